@@ -1,0 +1,143 @@
+/* Recognition handle: all state of the pvs_ layer, one record in the work memory.
+ * Pointers into the work memory are MO_OFFSET values from its start; pointers to caller
+ * blocks (dictionaries, page) sit in MO_PTR_HOLDERs. Each group ends with a reserve from
+ * which later fields of that group are carved; the total size is fixed. */
+#ifndef VANTREL_PVS_HANDLE_H
+#define VANTREL_PVS_HANDLE_H
+
+#include <stddef.h>
+
+#include "mo_ptr.h"
+#include "pvs_string.h"
+
+#define PVS_HANDLE_SIZE 517192
+#define PVS_DIC_SLOTS 3
+#define PVS_PART_STRINGS 6
+#define PVS_TRIAL_AREAS 4
+#define PVS_RCOG_STORE_BYTES 162000   /* 100 boxes of (box, count, 100 results of 4 words) */
+
+#define PVS_GROUP_PRESET_BYTES 128
+#define PVS_GROUP_LINE_BYTES 40000
+#define PVS_GROUP_IMAGE_BYTES 170000
+#define PVS_GROUP_KEYWORD_BYTES 282000
+#define PVS_GROUP_JOBS_BYTES 25000
+
+/* Option-word bits read by the engine core. */
+#define PVS_OPT_SECOND_DIC 0x10u
+#define PVS_OPT_THIRD_DIC 0x80u
+#define PVS_OPT_HORIZONTAL 0x100u
+#define PVS_OPT_VERTICAL 0x200u
+#define PVS_OPT_DIRECTION_MASK 0x700u
+
+typedef struct PVS_PRESET_GROUP {
+  MO_UINT32 class_mask;
+  MO_UINT32 class_italic;
+  MO_UINT32 class_vert;
+  MO_UINT16 lang_mask;
+  MO_UINT16 pad;
+  MO_UINT32 option_preset;     /* first copy: as the preset set it (direction bits per string) */
+  MO_UINT32 option;            /* second copy: the word in force */
+  MO_UINT32 word_ffff;         /* 0xffff when option bit 0x80 is set at string set-up */
+  MO_INT32 lang_id;
+  MO_INT32 sub_lang;
+  MO_PTR_HOLDER dic[PVS_DIC_SLOTS];   /* recognition dictionaries: main, second, third slot */
+  MO_UINT32 mem_size;          /* length of the carved work memory */
+  MO_UINT8 reserve[64];
+} PVS_PRESET_GROUP;
+
+typedef struct PVS_LINE_GROUP {
+  MO_OFFSET line_work;         /* line-recognition work; 0 until the lists are laid out */
+  MO_UINT16 state;             /* line-recognition step state; 0 done */
+  MO_UINT16 pad;
+  MO_INT32 string_set;         /* 1 once a string is set up */
+  MO_INT32 counters[8];        /* line-recognition counters, cleared at string set-up */
+  MO_INT32 start_column;       /* start column of a pass */
+  MO_INT32 char_limit;         /* 0 none */
+  MO_INT32 vertical;           /* 0 horizontal, 1 vertical */
+  PVS_STRING work;             /* working record that line recognition fills */
+  MO_OFFSET raw_list;
+  MO_OFFSET post_list;
+  PVS_STRING spare;            /* exchange record of sorting, collector of partial results */
+  MO_INT32 per_string;         /* per-string value, 0 at each string set-up */
+  MO_INT32 ref_height;
+  MO_UINT8 char_buf[PVS_CHARS][PVS_CHAR_BUF_BYTES];
+  MO_INT32 work_carved;        /* 1 once pvs_get_work_mem carved the line work */
+  MO_OFFSET plane1;            /* first plane, 2048 x 64 bytes */
+  MO_OFFSET line_image;        /* line-image buffer (binarised image) */
+  MO_OFFSET plane2;
+  MO_OFFSET area1, area2, area3;   /* record areas of line recognition */
+  MO_INT32 work_words[4];      /* working words cleared when the line work is carved */
+  MO_UINT8 reserve[PVS_GROUP_LINE_BYTES - 33036];
+} PVS_LINE_GROUP;
+
+typedef struct PVS_IMAGE_GROUP {
+  MO_PTR_HOLDER page;          /* grey page of the current string */
+  MO_INT32 page_width, page_height, page_bytes;
+  MO_INT32 line_width, line_height, line_bytes;
+  MO_INT32 part_box[4];        /* x, y, width, height of a partial recognition */
+  MO_INT32 last_box[4];        /* box classified last */
+  MO_INT32 store_count;        /* boxes in the recognition store */
+  MO_INT32 store_cursor;
+  MO_UINT8 store[PVS_RCOG_STORE_BYTES];
+  MO_UINT8 reserve[PVS_GROUP_IMAGE_BYTES - 162072];
+} PVS_IMAGE_GROUP;
+
+typedef struct PVS_KEYWORD_GROUP {
+  MO_UINT8 area[PVS_GROUP_KEYWORD_BYTES];   /* keyword tables and their counts; cleared per page */
+} PVS_KEYWORD_GROUP;
+
+typedef struct PVS_JOBS_GROUP {
+  MO_UINT16 chardir_state;
+  MO_UINT16 rotation_state;
+  MO_UINT16 vcard_state;
+  MO_UINT16 pad;
+  MO_OFFSET part_image;        /* part-recognition image buffer, 288,000 bytes */
+  MO_OFFSET part_area;         /* part-recognition area, 40,240 bytes */
+  MO_OFFSET part_str[PVS_PART_STRINGS];
+  MO_OFFSET trial[PVS_TRIAL_AREAS];
+  MO_OFFSET rotation_record;   /* 124 bytes */
+  MO_INT32 orient_first;       /* orientation code saved at the start of the direction job */
+  MO_INT32 orient_second;      /* orientation code that receives the direction result */
+  MO_INT32 part_char_limit;
+  MO_INT32 trial_no;
+  MO_INT32 turn_code;
+  MO_INT32 vcard_word;         /* card-type working word, 0 at string set-up */
+  MO_UINT8 reserve[PVS_GROUP_JOBS_BYTES - 84];
+} PVS_JOBS_GROUP;
+
+typedef struct PVS_HANDLE {
+  PVS_PRESET_GROUP preset;
+  PVS_LINE_GROUP line;
+  PVS_IMAGE_GROUP image;
+  PVS_KEYWORD_GROUP keyword;
+  PVS_JOBS_GROUP jobs;
+  MO_UINT8 tail_reserve[PVS_HANDLE_SIZE - PVS_GROUP_PRESET_BYTES - PVS_GROUP_LINE_BYTES -
+                        PVS_GROUP_IMAGE_BYTES - PVS_GROUP_KEYWORD_BYTES - PVS_GROUP_JOBS_BYTES - 12];
+  MO_INT32 no_image;           /* -1 when cutting the current string failed, else 0 */
+  MO_INT32 post_cands;         /* candidates per character of the post call */
+  MO_INT32 revision;           /* revision flag of the page */
+} PVS_HANDLE;
+
+#ifdef __cplusplus
+static_assert(sizeof(PVS_PRESET_GROUP) == PVS_GROUP_PRESET_BYTES, "preset group size");
+static_assert(sizeof(PVS_LINE_GROUP) == PVS_GROUP_LINE_BYTES, "line group size");
+static_assert(sizeof(PVS_IMAGE_GROUP) == PVS_GROUP_IMAGE_BYTES, "image group size");
+static_assert(sizeof(PVS_KEYWORD_GROUP) == PVS_GROUP_KEYWORD_BYTES, "keyword group size");
+static_assert(sizeof(PVS_JOBS_GROUP) == PVS_GROUP_JOBS_BYTES, "jobs group size");
+static_assert(sizeof(PVS_HANDLE) == PVS_HANDLE_SIZE, "PVS_HANDLE size");
+static_assert(alignof(PVS_HANDLE) == 4, "PVS_HANDLE must need only 4-byte alignment");
+#endif
+
+/* Size of the recognition handle for the work-memory plan. */
+MO_INT32 pvs_get_handle_size(MO_UINT32 *size);
+
+#ifdef __cplusplus
+/* The work memory starts a fixed distance before the recognition handle. */
+MO_UINT8 *pvs_mem_base(PVS_HANDLE *p);
+/* Pointer at an offset of the work memory, or NULL for offset 0 or a block that runs past its end. */
+void *pvs_mem_at(PVS_HANDLE *p, MO_OFFSET offset, MO_UINT32 bytes);
+PVS_STRING *pvs_raw_list(PVS_HANDLE *p);
+PVS_STRING *pvs_post_list(PVS_HANDLE *p);
+#endif
+
+#endif

@@ -1,0 +1,11 @@
+/* Line recognition: one bounded step over the line image set up by pvs_ocr_init. */
+#ifndef VANTREL_PVS_LINERECOG_H
+#define VANTREL_PVS_LINERECOG_H
+
+#include "pvs_handle.h"
+
+/* Returns a negative engine error, 0 while working, and when the line is done (step state 0)
+ * its result word: 0 or a notice (0x4110, 0x411B). */
+MO_INT32 pvs_linerecog(PVS_HANDLE *p);
+
+#endif
