@@ -9,6 +9,7 @@
 
 #include "mo_ptr.h"
 #include "pvs_string.h"
+#include "../recognition/pvs_rcog_types.h"
 
 #define PVS_HANDLE_SIZE 517192
 #define PVS_DIC_SLOTS 3
@@ -67,7 +68,8 @@ typedef struct PVS_LINE_GROUP {
   MO_OFFSET plane2;
   MO_OFFSET area1, area2, area3;   /* record areas of line recognition */
   MO_INT32 work_words[4];      /* working words cleared when the line work is carved */
-  MO_UINT8 reserve[PVS_GROUP_LINE_BYTES - 33036];
+  PVS_RCOG_LINE rcog;          /* line heights, baselines and template layout of the classifier */
+  MO_UINT8 reserve[PVS_GROUP_LINE_BYTES - 33036 - sizeof(PVS_RCOG_LINE)];
 } PVS_LINE_GROUP;
 
 typedef struct PVS_IMAGE_GROUP {
@@ -75,10 +77,8 @@ typedef struct PVS_IMAGE_GROUP {
   MO_INT32 page_width, page_height, page_bytes;
   MO_INT32 line_width, line_height, line_bytes;
   MO_INT32 part_box[4];        /* x, y, width, height of a partial recognition */
-  MO_INT32 last_box[4];        /* box classified last */
-  MO_INT32 store_count;        /* boxes in the recognition store */
-  MO_INT32 store_cursor;
-  MO_UINT8 store[PVS_RCOG_STORE_BYTES];
+  PVS_RCOG_BOX last_box;       /* box classified last */
+  PVS_RCOG_STORE store;        /* count, cursor and 100 boxes of (box, count, 100 results of 4 words) */
   MO_UINT8 reserve[PVS_GROUP_IMAGE_BYTES - 162072];
 } PVS_IMAGE_GROUP;
 

@@ -1,0 +1,23 @@
+// Line-image binarisation: stretch, sharpen, windowed thresholds, speck removal.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t PVS_ERR_BIN_MISSING = static_cast<int32_t>(0x80002112u);
+constexpr int32_t PVS_ERR_BIN_RANGE = static_cast<int32_t>(0x80002212u);
+
+constexpr int PVS_LINE_W_MAX = 2048;
+constexpr int PVS_LINE_H_MAX = 64;
+// Threshold windows: 2m - 1 with m up to 256 blocks.
+constexpr int PVS_BIN_WINDOWS = 511;
+
+// One step by the low byte of *step: 0 arms, 1 binarises, 2 removes specks and
+// clears the low byte. The grey image is changed in place.
+int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step);
+int32_t pvs_bin_laplacian(const uint8_t* grey, int W, int H, int n, int m, uint8_t* low, uint8_t* high);
+int32_t pvs_bin_binarize(const uint8_t* grey, int W, int H, int n, int m, uint8_t* bin, const uint8_t* low,
+                         const uint8_t* high);
+int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count);
+
+// Block width and block count of a line image of height H and width W.
+void pvs_bin_blocks(int W, int H, int* n, int* m);

@@ -1,0 +1,94 @@
+// Character classifier: shape parameters, size normalisation, box sums,
+// gradient features and the two-stage template classifier.
+#pragma once
+
+#include <cstdint>
+
+#include "pvs_dic.h"
+#include "pvs_handle.h"
+
+constexpr int32_t PVS_ERR_RCOG_MISSING = static_cast<int32_t>(0x80002130u);
+constexpr int32_t PVS_ERR_RCOG_RANGE = static_cast<int32_t>(0x80002230u);
+constexpr int32_t PVS_ERR_SIZENORM_MISSING = static_cast<int32_t>(0x80002131u);
+constexpr int32_t PVS_ERR_SIZENORM_RANGE = static_cast<int32_t>(0x80002231u);
+constexpr int32_t PVS_ERR_BNORM_MISSING = static_cast<int32_t>(0x80002132u);
+constexpr int32_t PVS_ERR_BNORM_RANGE = static_cast<int32_t>(0x80002232u);
+constexpr int32_t PVS_ERR_FEATURE_MISSING = static_cast<int32_t>(0x80002133u);
+constexpr int32_t PVS_ERR_FEATURE_RANGE = static_cast<int32_t>(0x80002233u);
+constexpr int32_t PVS_ERR_CHARFORM_MISSING = static_cast<int32_t>(0x80002134u);
+constexpr int32_t PVS_ERR_CHARFORM_RANGE = static_cast<int32_t>(0x80002234u);
+constexpr int32_t PVS_ERR_BAYES_MISSING = static_cast<int32_t>(0x80002135u);
+constexpr int32_t PVS_ERR_BAYES_RANGE = static_cast<int32_t>(0x80002235u);
+
+constexpr uint32_t PVS_OPT_STORE = 0x10;
+constexpr uint32_t PVS_OPT_SINGLE_PASS = 0x100000;
+
+constexpr int PVS_CAND_MAX = 10;
+constexpr int PVS_SCORE_MAX = 511;
+
+// Candidate: code, score and attribute word, each high byte first.
+struct PVS_CANDIDATE {
+  uint8_t code[2];
+  uint8_t score[2];
+  uint8_t attr[2];
+  uint8_t zero[2];
+};
+static_assert(sizeof(PVS_CANDIDATE) == 8);
+
+struct PVS_FIRST_ENTRY {
+  int32_t group, index, dist, score, shape;
+};
+static_assert(sizeof(PVS_FIRST_ENTRY) == 20);
+
+// Classifier work area (in the line-recognition work).
+struct PVS_RCOG_WORK {
+  uint8_t frame[64 * 64];
+  uint8_t boxed[64 * 64];
+  int16_t acc[PVS_ACC_MAX];
+  PVS_FIRST_ENTRY first[PVS_FIRST_MAX];
+  PVS_CANDIDATE cand[PVS_CAND_MAX];
+};
+static_assert(sizeof(PVS_RCOG_WORK) == 4096 + 4096 + 4232 + 20000 + 80);
+
+// What one classification call works on: the handle's option word, vertical flag,
+// line state, last box and store, and the line work's dictionary information and work area.
+struct PVS_RCOG_CTX {
+  uint32_t option;
+  int32_t vertical;
+  PVS_RCOG_LINE* line;
+  PVS_RCOG_BOX* last;
+  PVS_RCOG_STORE* store;
+  PVS_DIC_INFO* dic;
+  PVS_RCOG_WORK* work;
+};
+
+// Forgets the last box; with first = 1 and the store option also empties the store.
+void pvs_rcog_pass_start(PVS_RCOG_CTX* ctx, int first);
+
+int32_t pvs_recognition(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image,
+                        const PVS_RCOG_BOX* box, int pass);
+int32_t pvs_rcog_get_charform(const PVS_RCOG_CTX* ctx, const PVS_RCOG_BOX* box, int pass,
+                              uint8_t* aspect, uint8_t* height, uint8_t* offset, uint8_t* width);
+int32_t pvs_rcog_sizenorm(uint8_t* frame, const uint8_t* image, int width, int height, int N, int M);
+int32_t pvs_rcog_bnorm(const uint8_t* frame, uint8_t* boxed, int M);
+int32_t pvs_rcog_turn(uint8_t* frame, uint8_t* scratch, int M);
+int32_t pvs_rcog_feature(const uint8_t* boxed, int16_t* acc, const PVS_DIC_HEADER* h, uint8_t* feature);
+int32_t pvs_rcog_charformdist(const uint8_t shape[4], const uint8_t* model, int32_t* dist);
+int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wanted, const uint8_t shape[4],
+                       const PVS_DIC_INFO* dic, PVS_CANDIDATE* cand, PVS_CHAR* slot, uint32_t option,
+                       PVS_RCOG_CTX* ctx, int pass, const PVS_TEMPLATE_LAYOUT* layout);
+int32_t pvs_rcog_bayes_second(int wanted, const uint8_t shape[4], const PVS_DIC_INFO* dic,
+                              PVS_CANDIDATE* cand, PVS_CHAR* slot, PVS_RCOG_CTX* ctx, int entry,
+                              const PVS_TEMPLATE_LAYOUT* layout);
+
+// Rank of a second-stage distance over a 512-entry big-endian threshold table.
+int32_t pvs_rcog_rank(const uint8_t* table, int32_t w);
+
+// Line heights H, second height and top offset T from the maximum character
+// height and the baseline statistics.
+int32_t pvs_rcog_get_highline(const PVS_RCOG_CTX* ctx, int pass, int32_t* H, int32_t* second, int32_t* T);
+
+// Features of one character image as the classifier sees it (sizenorm, turn for
+// vertical lines, box sums, features); used by the trainer.
+int32_t pvs_rcog_extract(PVS_RCOG_WORK* work, const PVS_DIC_HEADER* h, const uint8_t* image, int width,
+                         int height, int vertical, uint8_t* feature);

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "recognition/pvs_binarize.h"
+
+namespace {
+
+struct Line {
+  int W, H;
+  std::vector<uint8_t> grey, bin;
+  Line(int w, int h, uint8_t bg) : W(w), H(h), grey(w * h, bg), bin(w * h, 9) {}
+  void rect(int x0, int y0, int w, int h, uint8_t v) {
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) grey[y * W + x] = v;
+  }
+  int32_t run(int32_t* gain = nullptr) {
+    uint16_t step = 0x0200;
+    int32_t g = 0;
+    for (int i = 0; i < 3; ++i) {
+      const int32_t rc = pvs_binarize(grey.data(), W, H, bin.data(), &g, &step);
+      if (rc != 0) return rc;
+    }
+    EXPECT_EQ(step, 0x0200);
+    if (gain) *gain = g;
+    return 0;
+  }
+  int ink() const {
+    int n = 0;
+    for (uint8_t v : bin) n += v == 0;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST(Binarize, StretchGain) {
+  struct Case { uint8_t bg, fg; int32_t gain; uint8_t low_after; };
+  const Case cases[] = {{200, 40, 1, 40}, {120, 100, 8, 47}, {170, 100, 2, 0}, {140, 100, 4, 0}};
+  for (const auto& c : cases) {
+    Line l(60, 20, c.bg);
+    l.rect(20, 5, 10, 10, c.fg);
+    int32_t gain = 0;
+    ASSERT_EQ(l.run(&gain), 0);
+    EXPECT_EQ(gain, c.gain) << int(c.bg) << "/" << int(c.fg);
+    if (c.gain == 1 || c.gain == 8) EXPECT_EQ(l.grey[0 * 60 + 0] == c.bg || c.gain != 1, true);
+    if (c.gain == 8) EXPECT_EQ(l.grey[(5 + 5) * 60 + 25], c.low_after);  // (255 - 160) / 2
+  }
+}
+
+TEST(Binarize, TextBecomesInkAndBackgroundStays) {
+  Line l(80, 24, 210);
+  l.rect(10, 4, 4, 16, 30);   // a bar
+  l.rect(30, 4, 12, 3, 30);   // a stroke
+  l.rect(50, 4, 8, 16, 30);   // a block
+  ASSERT_EQ(l.run(), 0);
+  EXPECT_EQ(l.bin[10 * 80 + 11], 0);
+  EXPECT_EQ(l.bin[5 * 80 + 35], 0);
+  EXPECT_EQ(l.bin[12 * 80 + 53], 0);
+  EXPECT_EQ(l.bin[12 * 80 + 25], 1);
+  EXPECT_EQ(l.bin[12 * 80 + 70], 1);
+  for (uint8_t v : l.bin) EXPECT_LE(v, 1);
+}
+
+TEST(Binarize, SpeckRemoval) {
+  struct Case { int size; bool kept; };
+  for (const Case c : {Case{2, false}, Case{4, true}}) {
+    std::vector<uint8_t> bin(30 * 20, 1);
+    for (int y = 8; y < 8 + c.size; ++y)
+      for (int x = 10; x < 10 + c.size; ++x) bin[y * 30 + x] = 0;
+    int32_t count = -1;
+    ASSERT_EQ(pvs_bin_isocount(bin.data(), 30, 20, &count), 0);
+    int ink = 0;
+    for (uint8_t v : bin) ink += v == 0;
+    EXPECT_EQ(ink > 0, c.kept) << c.size;
+    EXPECT_EQ(count > 0, !c.kept) << c.size;
+  }
+}
+
+TEST(Binarize, BlocksAndLongLines) {
+  int n, m;
+  pvs_bin_blocks(100, 19, &n, &m);
+  EXPECT_EQ(n, 10);
+  EXPECT_EQ(m, 10);
+  pvs_bin_blocks(100, 40, &n, &m);
+  EXPECT_EQ(n, 20);
+  pvs_bin_blocks(7, 5, &n, &m);
+  EXPECT_EQ(m, 1);
+  // The longest lines need more than 256 threshold windows.
+  for (int W : {1500, 2048}) {
+    Line l(W, 20, 220);
+    for (int x = 5; x + 6 < W; x += 12) l.rect(x, 4, 3, 12, 20);
+    ASSERT_EQ(l.run(), 0) << W;
+    EXPECT_GT(l.ink(), (W / 12) * 20);
+    EXPECT_EQ(l.bin[10 * W + W - 20 + ((W - 20 - 5) % 12 < 3 ? 5 : 0)] <= 1, true);
+  }
+}
+
+TEST(Binarize, WindowWithoutEvidenceInherits) {
+  Line l(120, 20, 210);
+  l.rect(4, 4, 3, 12, 30);  // evidence only in the first block
+  std::vector<uint8_t> lo(511), hi(511);
+  int n, m;
+  pvs_bin_blocks(l.W, l.H, &n, &m);
+  ASSERT_EQ(pvs_bin_laplacian(l.grey.data(), l.W, l.H, n, m, lo.data(), hi.data()), 0);
+  EXPECT_GT(hi[0], lo[0]);
+  for (int i = 1; i < 2 * m - 1; ++i) {
+    EXPECT_EQ(hi[i], hi[i - 1]) << i;
+  }
+}
+
+TEST(Binarize, Errors) {
+  std::vector<uint8_t> g(100 * 100), b(100 * 100);
+  int32_t gain;
+  uint16_t step = 1;
+  EXPECT_EQ(pvs_binarize(g.data(), 4, 20, b.data(), &gain, &step), PVS_ERR_BIN_RANGE);
+  EXPECT_EQ(pvs_binarize(g.data(), 20, 65, b.data(), &gain, &step), PVS_ERR_BIN_RANGE);
+  EXPECT_EQ(pvs_binarize(g.data(), 2049, 20, b.data(), &gain, &step), PVS_ERR_BIN_RANGE);
+  EXPECT_EQ(pvs_binarize(nullptr, 20, 20, b.data(), &gain, &step), PVS_ERR_BIN_MISSING);
+  EXPECT_EQ(step, 1);
+}
