@@ -1,0 +1,291 @@
+#include "render/card.h"
+#include "render/page.h"
+#include "render/truth_io.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include <opencv2/imgcodecs.hpp>
+
+using namespace vantrel::render;
+
+namespace {
+
+// Pixels where `page` differs from `blank` by more than `threshold` grey levels.
+std::vector<cv::Point> inkPixels(const cv::Mat& page, const cv::Mat& blank, int threshold)
+{
+    cv::Mat diff;
+    cv::absdiff(page, blank, diff);
+    std::vector<cv::Point> out;
+    cv::findNonZero(diff > threshold, out);
+    return out;
+}
+
+Page render(const PageSpec& spec, FontSet& fonts)
+{
+    Page page;
+    std::string error;
+    EXPECT_TRUE(renderPage(spec, fonts, &page, &error)) << error;
+    return page;
+}
+
+// The same page with only line `keep` visible (-1: none); text of hidden lines takes its ground's grey.
+PageSpec onlyLine(PageSpec spec, int keep)
+{
+    for (int i = 0; i < int(spec.lines.size()); ++i) {
+        if (i != keep) {
+            spec.lines[i].ink = spec.lines[i].ground >= 0 ? spec.lines[i].ground : spec.background;
+        }
+    }
+    return spec;
+}
+
+struct CardCase {
+    const char* name;
+    CardStyle style;
+    int width, height;
+    const char* font;
+    Degradation geometry; // only geometric changes, so that ink stays countable
+    int bandLine;         // line drawn light on a dark band, -1 none
+    double grow;          // allowance for resampling
+};
+
+Degradation geometry(int turns, double rotation, double keystone)
+{
+    Degradation d;
+    d.quarterTurns = turns;
+    d.rotation = rotation;
+    d.keystone = keystone;
+    d.margin = 40;
+    return d;
+}
+
+void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
+
+class CardTruth : public ::testing::TestWithParam<CardCase> {};
+
+// Each line's box holds all of that line's ink and none of another line's; the character
+// boxes of a line hold its ink between them.
+TEST_P(CardTruth, LineAndCharacterBoxesHoldTheirInk)
+{
+    const CardCase& c = GetParam();
+    FontSet fonts;
+    Card card;
+    std::string error;
+    ASSERT_TRUE(makeCard(c.style, 7, c.width, c.height, c.font, fonts, &card, &error)) << error;
+    PageSpec spec = card.spec;
+    spec.degradation = c.geometry;
+    if (c.bandLine >= 0) {
+        spec.lines[c.bandLine].ground = 40;
+        spec.lines[c.bandLine].ink = 230;
+    }
+    const Page full = render(spec, fonts);
+    const Page blank = render(onlyLine(spec, -1), fonts);
+    ASSERT_EQ(full.lines.size(), spec.lines.size());
+    ASSERT_GE(full.lines.size(), 6u);
+    const int threshold = c.grow > 0 ? 8 : 0;
+    const Direction dir = c.style == CardStyle::JapaneseVertical ? Direction::Vertical : Direction::Horizontal;
+
+    for (int i = 0; i < int(spec.lines.size()); ++i) {
+        SCOPED_TRACE(spec.lines[i].text);
+        const LineTruth& truth = full.lines[i];
+        EXPECT_EQ(truth.direction, dir);
+        EXPECT_EQ(truth.colour, i == c.bandLine ? 2 : 1);
+        EXPECT_EQ(truth.text, spec.lines[i].text);
+        const Page alone = render(onlyLine(spec, i), fonts);
+        const std::vector<cv::Point> ink = inkPixels(alone.image, blank.image, threshold);
+        ASSERT_GT(ink.size(), 50u);
+        int outside = 0, outsideChars = 0;
+        for (const cv::Point& p : ink) {
+            outside += !quadContains(truth.box, p, c.grow);
+            bool inChar = false;
+            for (const CharTruth& ch : truth.chars) {
+                inChar = inChar || (!ch.blank && quadContains(ch.box, p, c.grow));
+            }
+            outsideChars += !inChar;
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(outsideChars, 0);
+        for (int j = 0; j < int(spec.lines.size()); ++j) {
+            if (j == i) {
+                continue;
+            }
+            int inOther = 0;
+            for (const cv::Point& p : ink) {
+                inOther += quadContains(full.lines[j].box, p);
+            }
+            EXPECT_EQ(inOther, 0) << "ink inside the box of " << spec.lines[j].text;
+        }
+        // Every character box with ink holds some of it; upright boxes are tight on all sides.
+        for (const CharTruth& ch : truth.chars) {
+            if (ch.blank) {
+                continue;
+            }
+            int inside = 0;
+            double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+            for (const cv::Point& p : ink) {
+                if (quadContains(ch.box, p)) {
+                    ++inside;
+                    minX = std::min(minX, double(p.x));
+                    maxX = std::max(maxX, double(p.x));
+                    minY = std::min(minY, double(p.y));
+                    maxY = std::max(maxY, double(p.y));
+                }
+            }
+            EXPECT_GT(inside, 0) << "empty box for U+" << std::hex << uint32_t(ch.code);
+            if (c.grow == 0 && inside > 0) {
+                EXPECT_EQ(minX, ch.box[0].x + 0.5);
+                EXPECT_EQ(minY, ch.box[0].y + 0.5);
+                EXPECT_EQ(maxX, ch.box[2].x - 0.5);
+                EXPECT_EQ(maxY, ch.box[2].y - 0.5);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, CardTruth,
+    ::testing::Values(CardCase{"JapaneseUpright", CardStyle::Japanese, 1000, 600, "ipag", Degradation{}, -1, 0.0},
+                      CardCase{"LatinUpright", CardStyle::Latin, 1000, 600, "liberation-serif", Degradation{}, 0, 0.0},
+                      CardCase{"JapaneseVertical", CardStyle::JapaneseVertical, 600, 1000, "noto-sans-cjk",
+                               Degradation{}, 3, 0.0},
+                      CardCase{"JapaneseSkewedKeystoned", CardStyle::Japanese, 1000, 600, "ipam",
+                               geometry(0, 4.0, 0.05), 0, 1.0},
+                      CardCase{"LatinTurnedAndSkewed", CardStyle::Latin, 1000, 600, "dejavu-sans",
+                               geometry(1, -3.0, -0.04), -1, 1.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each character box has the size of its glyph rendered alone, and 'vert' turns the long vowel mark.
+TEST(RenderLine, CharacterBoxesMatchTheGlyphAlone)
+{
+    FontSet fonts;
+    std::string error;
+    struct Case {
+        const char* font;
+        const char* text;
+        Direction dir;
+    } cases[] = {
+        {"ipag", "株式会社ミドリノ精機", Direction::Horizontal},
+        {"dejavu-serif", "Rebecca J. Alvarez", Direction::Horizontal},
+        {"noto-serif-cjk", "東京都千代田区（ー）", Direction::Vertical},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Font* font = fonts.get(c.font, &error);
+        ASSERT_NE(font, nullptr) << error;
+        const RenderedLine line = font->renderLine(fromUtf8(c.text), 40, c.dir);
+        EXPECT_EQ(line.missingGlyphs, 0);
+        ASSERT_EQ(line.chars.size(), fromUtf8(c.text).size());
+        for (const CharBox& ch : line.chars) {
+            const RenderedLine alone = font->renderLine(std::u32string(1, ch.code), 40, c.dir);
+            EXPECT_NEAR(ch.ink.width, alone.inkBox.width, 1) << "U+" << std::hex << uint32_t(ch.code);
+            EXPECT_NEAR(ch.ink.height, alone.inkBox.height, 1) << "U+" << std::hex << uint32_t(ch.code);
+        }
+    }
+    Font* font = fonts.get("noto-sans-cjk", &error);
+    ASSERT_NE(font, nullptr) << error;
+    const cv::Rect across = font->renderLine(U"ー", 48, Direction::Horizontal).inkBox;
+    const cv::Rect down = font->renderLine(U"ー", 48, Direction::Vertical).inkBox;
+    EXPECT_GT(across.width, 3 * across.height);
+    EXPECT_GT(down.height, 3 * down.width);
+}
+
+// The same seed gives the same bytes; another noise seed gives other bytes.
+TEST(RenderPage, SameSeedSameBytes)
+{
+    FontSet fonts;
+    Card card;
+    std::string error;
+    ASSERT_TRUE(makeCard(CardStyle::Japanese, 11, 800, 480, "", fonts, &card, &error)) << error;
+    Card again;
+    ASSERT_TRUE(makeCard(CardStyle::Japanese, 11, 800, 480, "", fonts, &again, &error)) << error;
+    EXPECT_EQ(card.fields, again.fields);
+    PageSpec spec = card.spec;
+    spec.degradation = photoDegradation(5, 3.0, 0.0);
+    spec.degradation.saltPepper = 0.002;
+    spec.degradation.keystone = 0.03;
+    const Page a = render(spec, fonts);
+    const Page b = render(spec, fonts);
+    ASSERT_EQ(a.image.size(), b.image.size());
+    EXPECT_EQ(cv::norm(a.image, b.image, cv::NORM_INF), 0.0);
+    EXPECT_EQ(truthJson(a, card.fields), truthJson(b, card.fields));
+    spec.degradation.seed ^= 1;
+    const Page c = render(spec, fonts);
+    EXPECT_GT(cv::norm(a.image, c.image, cv::NORM_L1), 0.0);
+}
+
+TEST(Fonts, ReservedFontsAreRefused)
+{
+    for (const char* name : {"NimbusSans-Regular.otf", "/x/NimbusRoman-Bold.otf", "Nimbus Sans", "Roboto-Thin.ttf",
+                             "OpenSans-Regular.ttf", "Open Sans", "Lato-Bold.ttf", "Carlito-Regular.ttf",
+                             "sawarabi-gothic-medium.ttf", "Sawarabi Mincho", "umeplus-gothic.ttf",
+                             "BIZUDGothic-Regular.ttf", "BIZ UDPMincho"}) {
+        EXPECT_TRUE(isReservedFontName(name)) << name;
+    }
+    for (const char* name : {"LiberationSans-Regular.ttf", "ipag.ttf", "C059-Roman.otf", "Noto Sans", "Plato.ttf"}) {
+        EXPECT_FALSE(isReservedFontName(name)) << name;
+    }
+    for (const FontInfo& f : fontRegistry()) {
+        EXPECT_FALSE(isReservedFontName(f.path) || isReservedFontName(f.family)) << f.id;
+    }
+
+    std::string error;
+    const std::string root = defaultFontRoot();
+    EXPECT_EQ(Font::openFile(root + "/opentype/urw-base35/NimbusSans-Regular.otf", 0, &error), nullptr);
+    EXPECT_NE(error.find("reserved"), std::string::npos) << error;
+
+    // A link with an innocent name still leads to the reserved file.
+    const auto dir = std::filesystem::temp_directory_path() / ("vantrel-render-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto link = dir / "plain.otf";
+    std::filesystem::create_symlink(root + "/opentype/urw-base35/NimbusRoman-Regular.otf", link);
+    error.clear();
+    EXPECT_EQ(Font::openFile(link.string(), 0, &error), nullptr);
+    EXPECT_NE(error.find("reserved"), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
+
+    // Files outside the allowed list are not opened either.
+    error.clear();
+    EXPECT_EQ(Font::openFile(root + "/opentype/urw-base35/NimbusMonoPS-Regular.otf", 0, &error), nullptr);
+    EXPECT_NE(error.find("allowed"), std::string::npos) << error;
+
+    error.clear();
+    EXPECT_NE(Font::openFile(root + "/truetype/liberation2/LiberationSans-Regular.ttf", 0, &error), nullptr) << error;
+    for (Script s : {Script::Japanese, Script::Latin}) {
+        EXPECT_FALSE(availableFonts(s, FontUse::Training).empty());
+        EXPECT_FALSE(availableFonts(s, FontUse::HeldOut).empty());
+    }
+}
+
+// The program writes the sample card photo and a card with its ground truth.
+TEST(RenderProgram, WritesSampleCardAndTruth)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("vantrel-render-cli-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string bin = std::string(VANTREL_BINARY_DIR) + "/bin/vantrel-render";
+    const std::string sample = (dir / "sample.png").string();
+    ASSERT_EQ(std::system((bin + " --sample-card " + sample + " >/dev/null").c_str()), 0);
+    const cv::Mat photo = cv::imread(sample, cv::IMREAD_UNCHANGED);
+    ASSERT_FALSE(photo.empty());
+    EXPECT_EQ(photo.type(), CV_8UC1);
+    EXPECT_LE(std::max(photo.cols, photo.rows), 1600);
+
+    const std::string card = (dir / "card.jpg").string(), truth = (dir / "card.json").string();
+    ASSERT_EQ(std::system((bin + " --card latin --seed 3 --size 800x480 --turn 180 --out " + card + " --truth " +
+                           truth + " >/dev/null")
+                              .c_str()),
+              0);
+    EXPECT_FALSE(cv::imread(card, cv::IMREAD_GRAYSCALE).empty());
+    std::ifstream in(truth);
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(json.find("\"turn\": 180"), std::string::npos);
+    EXPECT_NE(json.find("\"field\": \"E-MAIL\""), std::string::npos);
+    EXPECT_NE(json.find("\"colour\": 1"), std::string::npos);
+    EXPECT_NE(std::system((bin + " --line x --font NimbusSans-Regular --out " + card + " 2>/dev/null").c_str()), 0);
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+#include "render/font_registry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace vantrel::render {
+
+namespace {
+
+constexpr Script J = Script::Japanese;
+constexpr Script L = Script::Latin;
+constexpr FontUse T = FontUse::Training;
+constexpr FontUse H = FontUse::HeldOut;
+
+const std::vector<FontInfo> kFonts = {
+    // Japanese, training
+    {"ipag", "IPAGothic", "opentype/ipafont-gothic/ipag.ttf", 0, J, T, false, false},
+    {"ipagp", "IPAPGothic", "opentype/ipafont-gothic/ipagp.ttf", 0, J, T, false, false},
+    {"ipam", "IPAMincho", "opentype/ipafont-mincho/ipam.ttf", 0, J, T, false, false},
+    {"ipamp", "IPAPMincho", "opentype/ipafont-mincho/ipamp.ttf", 0, J, T, false, false},
+    {"ipaexg", "IPAexGothic", "opentype/ipaexfont-gothic/ipaexg.ttf", 0, J, T, false, false},
+    {"ipaexm", "IPAexMincho", "opentype/ipaexfont-mincho/ipaexm.ttf", 0, J, T, false, false},
+    {"noto-sans-cjk", "Noto Sans CJK JP", "opentype/noto/NotoSansCJK-Regular.ttc", 0, J, T, false, false},
+    {"noto-sans-cjk-bold", "Noto Sans CJK JP", "opentype/noto/NotoSansCJK-Bold.ttc", 0, J, T, true, false},
+    {"noto-serif-cjk", "Noto Serif CJK JP", "opentype/noto/NotoSerifCJK-Regular.ttc", 0, J, T, false, false},
+    {"noto-serif-cjk-bold", "Noto Serif CJK JP", "opentype/noto/NotoSerifCJK-Bold.ttc", 0, J, T, true, false},
+    {"vlgothic", "VL Gothic", "truetype/vlgothic/VL-Gothic-Regular.ttf", 0, J, T, false, false},
+    {"vlpgothic", "VL PGothic", "truetype/vlgothic/VL-PGothic-Regular.ttf", 0, J, T, false, false},
+    {"takao-gothic", "TakaoGothic", "truetype/takao-gothic/TakaoGothic.ttf", 0, J, T, false, false},
+    {"takao-pgothic", "TakaoPGothic", "truetype/takao-gothic/TakaoPGothic.ttf", 0, J, T, false, false},
+    {"takao-mincho", "TakaoMincho", "truetype/takao-mincho/TakaoMincho.ttf", 0, J, T, false, false},
+    {"takao-pmincho", "TakaoPMincho", "truetype/takao-mincho/TakaoPMincho.ttf", 0, J, T, false, false},
+    {"hanazono", "HanaMinA", "truetype/hanazono/HanaMinA.ttf", 0, J, T, false, false},
+    {"droid-fallback", "Droid Sans Fallback", "truetype/droid/DroidSansFallbackFull.ttf", 0, J, T, false, false},
+    {"migmix-1p", "MigMix 1P", "truetype/migmix/migmix-1p-regular.ttf", 0, J, T, false, false},
+    {"migmix-1p-bold", "MigMix 1P", "truetype/migmix/migmix-1p-bold.ttf", 0, J, T, true, false},
+    {"migmix-2p", "MigMix 2P", "truetype/migmix/migmix-2p-regular.ttf", 0, J, T, false, false},
+    {"migmix-2p-bold", "MigMix 2P", "truetype/migmix/migmix-2p-bold.ttf", 0, J, T, true, false},
+    // Japanese, held out
+    {"motoya-cedar", "MotoyaLCedar", "truetype/motoya-l-cedar/MTLc3m.ttf", 0, J, H, false, false},
+    {"mplus1", "M PLUS 1", "opentype/mplus/Mplus1-Regular.otf", 0, J, H, false, false},
+    {"mplus1-bold", "M PLUS 1", "opentype/mplus/Mplus1-Bold.otf", 0, J, H, true, false},
+    {"mplus2", "M PLUS 2", "opentype/mplus/Mplus2-Regular.otf", 0, J, H, false, false},
+    // Latin, training
+    {"dejavu-sans", "DejaVu Sans", "truetype/dejavu/DejaVuSans.ttf", 0, L, T, false, false},
+    {"dejavu-sans-bold", "DejaVu Sans", "truetype/dejavu/DejaVuSans-Bold.ttf", 0, L, T, true, false},
+    {"dejavu-sans-italic", "DejaVu Sans", "truetype/dejavu/DejaVuSans-Oblique.ttf", 0, L, T, false, true},
+    {"dejavu-serif", "DejaVu Serif", "truetype/dejavu/DejaVuSerif.ttf", 0, L, T, false, false},
+    {"dejavu-serif-bold", "DejaVu Serif", "truetype/dejavu/DejaVuSerif-Bold.ttf", 0, L, T, true, false},
+    {"dejavu-serif-italic", "DejaVu Serif", "truetype/dejavu/DejaVuSerif-Italic.ttf", 0, L, T, false, true},
+    {"liberation-sans", "Liberation Sans", "truetype/liberation2/LiberationSans-Regular.ttf", 0, L, T, false, false},
+    {"liberation-sans-bold", "Liberation Sans", "truetype/liberation2/LiberationSans-Bold.ttf", 0, L, T, true, false},
+    {"liberation-sans-italic", "Liberation Sans", "truetype/liberation2/LiberationSans-Italic.ttf", 0, L, T, false, true},
+    {"liberation-serif", "Liberation Serif", "truetype/liberation2/LiberationSerif-Regular.ttf", 0, L, T, false, false},
+    {"liberation-serif-bold", "Liberation Serif", "truetype/liberation2/LiberationSerif-Bold.ttf", 0, L, T, true, false},
+    {"liberation-serif-italic", "Liberation Serif", "truetype/liberation2/LiberationSerif-Italic.ttf", 0, L, T, false, true},
+    {"freesans", "FreeSans", "truetype/freefont/FreeSans.ttf", 0, L, T, false, false},
+    {"freesans-bold", "FreeSans", "truetype/freefont/FreeSansBold.ttf", 0, L, T, true, false},
+    {"freesans-italic", "FreeSans", "truetype/freefont/FreeSansOblique.ttf", 0, L, T, false, true},
+    {"freeserif", "FreeSerif", "truetype/freefont/FreeSerif.ttf", 0, L, T, false, false},
+    {"freeserif-bold", "FreeSerif", "truetype/freefont/FreeSerifBold.ttf", 0, L, T, true, false},
+    {"freeserif-italic", "FreeSerif", "truetype/freefont/FreeSerifItalic.ttf", 0, L, T, false, true},
+    {"noto-sans", "Noto Sans", "truetype/noto/NotoSans-Regular.ttf", 0, L, T, false, false},
+    {"noto-sans-bold", "Noto Sans", "truetype/noto/NotoSans-Bold.ttf", 0, L, T, true, false},
+    {"noto-sans-italic", "Noto Sans", "truetype/noto/NotoSans-Italic.ttf", 0, L, T, false, true},
+    {"noto-serif", "Noto Serif", "truetype/noto/NotoSerif-Regular.ttf", 0, L, T, false, false},
+    {"noto-serif-bold", "Noto Serif", "truetype/noto/NotoSerif-Bold.ttf", 0, L, T, true, false},
+    {"noto-serif-italic", "Noto Serif", "truetype/noto/NotoSerif-Italic.ttf", 0, L, T, false, true},
+    {"c059", "C059", "opentype/urw-base35/C059-Roman.otf", 0, L, T, false, false},
+    {"c059-bold", "C059", "opentype/urw-base35/C059-Bold.otf", 0, L, T, true, false},
+    {"c059-italic", "C059", "opentype/urw-base35/C059-Italic.otf", 0, L, T, false, true},
+    {"p052", "P052", "opentype/urw-base35/P052-Roman.otf", 0, L, T, false, false},
+    {"p052-bold", "P052", "opentype/urw-base35/P052-Bold.otf", 0, L, T, true, false},
+    {"p052-italic", "P052", "opentype/urw-base35/P052-Italic.otf", 0, L, T, false, true},
+    {"urw-bookman", "URW Bookman", "opentype/urw-base35/URWBookman-Light.otf", 0, L, T, false, false},
+    {"urw-bookman-bold", "URW Bookman", "opentype/urw-base35/URWBookman-Demi.otf", 0, L, T, true, false},
+    {"urw-bookman-italic", "URW Bookman", "opentype/urw-base35/URWBookman-LightItalic.otf", 0, L, T, false, true},
+    // Latin, held out
+    {"urw-gothic", "URW Gothic", "opentype/urw-base35/URWGothic-Book.otf", 0, L, H, false, false},
+    {"urw-gothic-bold", "URW Gothic", "opentype/urw-base35/URWGothic-Demi.otf", 0, L, H, true, false},
+    {"urw-gothic-italic", "URW Gothic", "opentype/urw-base35/URWGothic-BookOblique.otf", 0, L, H, false, true},
+    {"caladea", "Caladea", "truetype/crosextra/Caladea-Regular.ttf", 0, L, H, false, false},
+    {"caladea-bold", "Caladea", "truetype/crosextra/Caladea-Bold.ttf", 0, L, H, true, false},
+    {"caladea-italic", "Caladea", "truetype/crosextra/Caladea-Italic.ttf", 0, L, H, false, true},
+};
+
+// Reserved families, lower case with spaces, dashes and underscores removed.
+constexpr std::string_view kReserved[] = {
+    "bizud", "sawarabi", "umeplus", "nimbussans", "nimbusroman", "opensans", "roboto", "carlito",
+};
+// Short names that count only at the start of a name ("Lato", "Lato-Bold.ttf").
+constexpr std::string_view kReservedPrefix[] = {"lato"};
+
+std::string squeeze(std::string_view name)
+{
+    std::string out;
+    for (char c : name) {
+        if (c == ' ' || c == '-' || c == '_') {
+            continue;
+        }
+        out.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+    }
+    return out;
+}
+
+} // namespace
+
+const char* defaultFontRoot() { return "/usr/share/fonts"; }
+
+const std::vector<FontInfo>& fontRegistry() { return kFonts; }
+
+std::string fontPath(const FontInfo& font, const std::string& root) { return root + "/" + font.path; }
+
+std::vector<FontInfo> availableFonts(Script script, FontUse use, const std::string& root)
+{
+    std::vector<FontInfo> out;
+    for (const FontInfo& f : kFonts) {
+        std::error_code ec;
+        if (f.script == script && f.use == use && std::filesystem::is_regular_file(fontPath(f, root), ec)) {
+            out.push_back(f);
+        }
+    }
+    return out;
+}
+
+const FontInfo* findFont(std::string_view id)
+{
+    for (const FontInfo& f : kFonts) {
+        if (id == f.id) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+bool isReservedFontName(std::string_view name)
+{
+    // Judge the last path component only.
+    std::size_t slash = name.find_last_of('/');
+    if (slash != std::string_view::npos) {
+        name = name.substr(slash + 1);
+    }
+    const std::string s = squeeze(name);
+    for (std::string_view r : kReserved) {
+        if (s.find(r) != std::string::npos) {
+            return true;
+        }
+    }
+    for (std::string_view r : kReservedPrefix) {
+        if (s.rfind(r, 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace vantrel::render

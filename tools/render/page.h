@@ -1,0 +1,112 @@
+// Grey pages of text lines with ground truth, and their photo-like degradations.
+#pragma once
+
+#include "render/font.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+namespace vantrel::render {
+
+// Opened fonts by registry id; one set per thread.
+class FontSet {
+public:
+    explicit FontSet(std::string root = defaultFontRoot()) : root_(std::move(root)) {}
+    // Null (and *error set) when the id is unknown, the file is missing or the font is refused.
+    Font* get(const std::string& id, std::string* error);
+
+private:
+    std::string root_;
+    std::map<std::string, std::unique_ptr<Font>> fonts_;
+};
+
+struct LineSpec {
+    std::string text;                 // UTF-8
+    std::string font;                 // registry id
+    int pixelSize = 32;               // em size in pixels
+    Direction direction = Direction::Horizontal;
+    cv::Point2d position;             // top-left of the line's advance box on the card
+    int ink = 25;                     // grey of the text
+    int ground = -1;                  // grey of a band behind the line; -1: none
+    std::string field;                // card field the line shows ("NAME", "TEL", ...), "" for none
+};
+
+// Applied in this order: table margin, quarter turn, rotation and keystone,
+// contrast and gamma, inversion, blur, noise, salt and pepper, JPEG round trip.
+struct Degradation {
+    uint64_t seed = 1;
+    int margin = 0;            // darker table around the card, pixels on each side
+    int surround = 80;         // grey of that table
+    int quarterTurns = 0;      // clockwise, 0..3
+    double rotation = 0.0;     // degrees, clockwise
+    double keystone = 0.0;     // top edge shorter by this fraction of the width (negative: bottom edge)
+    double keystoneSide = 0.0; // left edge shorter by this fraction of the height (negative: right edge)
+    double contrast = 1.0;     // range kept around mid grey
+    double gamma = 1.0;
+    bool invert = false;       // light text on a dark ground
+    double blur = 0.0;         // Gaussian sigma in pixels
+    double noise = 0.0;        // Gaussian sigma in grey levels
+    double saltPepper = 0.0;   // fraction of pixels set to black or white
+    int jpegQuality = 0;       // 0: no JPEG round trip
+};
+
+// Random photo-like degradations in the trainer's ranges, from one seed.
+Degradation photoDegradation(uint64_t seed, double maxRotation = 1.0, double invertShare = 0.1);
+
+struct PageSpec {
+    int width = 1000;
+    int height = 600;
+    int background = 235;
+    std::vector<LineSpec> lines;
+    Degradation degradation;
+};
+
+// Corners of the upright text: top-left, top-right, bottom-right, bottom-left, in page pixels
+// (pixel centres at integer coordinates, so an ink box [x0, x1] spans x0 - 0.5 .. x1 + 0.5).
+using Quad = std::array<cv::Point2d, 4>;
+
+struct CharTruth {
+    char32_t code = 0;
+    bool blank = true; // no ink: the quad is the advance cell
+    Quad box;
+};
+
+struct LineTruth {
+    std::string text;
+    std::string field;
+    std::string font;
+    int pixelSize = 0;
+    int colour = 1; // 1 dark on light, 2 light on dark
+    Direction direction = Direction::Horizontal; // writing direction on the upright card
+    Quad box;
+    std::vector<CharTruth> chars;
+};
+
+struct Page {
+    cv::Mat image;          // CV_8U
+    std::vector<LineTruth> lines;
+    cv::Matx33d transform;  // upright card pixels to page pixels
+    int quarterTurns = 0;
+};
+
+// Renders every line onto the card, degrades it and maps the truth. False (and *error) when a
+// font cannot be opened or has no glyph for a character.
+bool renderPage(const PageSpec& spec, FontSet& fonts, Page* page, std::string* error);
+
+// One line on a page just large enough for it plus padding on each side.
+bool renderLinePage(LineSpec line, int padding, int background, const Degradation& degradation,
+                    FontSet& fonts, Page* page, std::string* error);
+
+// Degrades an image; *transform receives the map from input to output pixel coordinates.
+cv::Mat degrade(const cv::Mat& image, int background, const Degradation& d, cv::Matx33d* transform);
+
+cv::Point2d mapPoint(const cv::Matx33d& t, cv::Point2d p);
+
+// True when p lies inside the quad grown by `grow` pixels on every side.
+bool quadContains(const Quad& q, cv::Point2d p, double grow = 0.0);
+
+} // namespace vantrel::render
