@@ -13,6 +13,8 @@ typedef uint16_t MO_UINT16;
 typedef uint32_t MO_UINT32;
 typedef int16_t MO_INT16;
 typedef int32_t MO_INT32;
+typedef int64_t MO_INT64;
+typedef uint64_t MO_UINT64;
 
 /* The caller allocates mo_get_handle_size() bytes (4-byte aligned, as malloc gives). */
 typedef struct MO_HANDLE_BLOCK *MO_HANDLE;

@@ -9,6 +9,8 @@
 #define MO_HANDLE_SIZE 68
 #define MO_SRCH_HANDLE_SIZE 8888   /* PVS_SRCH_HANDLE */
 #define MO_LINE_WORK_SIZE 1872468  /* line-recognition work for the longest line, 2048 x 64 */
+#define MO_PAGE_MIN 64             /* page sides the public calls accept */
+#define MO_PAGE_MAX 1920
 
 /* Work-memory plan: result area, recognition handle, search handle, shared area. */
 #define MO_OFFSET_RESULT 0u
@@ -43,6 +45,8 @@ static_assert(MO_OFFSET_SHARED == 547020, "carving offsets");
 static_assert(MO_OFFSET_PVS % 4 == 0 && MO_OFFSET_SRCH % 4 == 0 && MO_OFFSET_SHARED % 4 == 0,
               "carved regions keep 4-byte alignment");
 
+inline bool mo_valid_scale(MO_INT32 s) { return s == 1 || s == 2 || s == 4 || s == 5; }
+
 inline MO_UINT8 *mo_hb_base(MO_HANDLE h) { return (MO_UINT8 *)mo_ptr_get(&h->base); }
 inline MT_RESULT *mo_hb_result(MO_HANDLE h) { return (MT_RESULT *)mo_hb_base(h); }
 inline PVS_HANDLE *mo_hb_pvs(MO_HANDLE h) {
@@ -69,5 +73,10 @@ MO_INT32 mo_plan_size(MO_INT32 width, MO_INT32 height, MO_INT32 scale, MO_UINT32
 MO_INT32 pvs_calcworkmem(MO_INT32 width, MO_INT32 height, MO_UINT32 *size);
 /* Line-recognition work size for the longest line. */
 MO_INT32 pvs_GetWorkSize(MO_UINT32 *size);
+
+/* Detected-string count as the getters see it (at most 50); MO_NG when it cannot be read. */
+MO_INT32 mo_detected_count(MO_HANDLE h, MO_INT32 *count);
+/* MO_OK when the index names a detected string (only 0 when there are none), else -3. */
+MO_INT32 mo_check_string_index(MO_HANDLE h, MO_INT32 string_index);
 
 #endif

@@ -132,6 +132,15 @@ static_assert(alignof(PVS_HANDLE) == 4, "PVS_HANDLE must need only 4-byte alignm
 MO_INT32 pvs_get_handle_size(MO_UINT32 *size);
 
 #ifdef __cplusplus
+/* Preset setters: 0, or 0x80002150 for a NULL handle (or dictionary), 0x80002250 for a zero option word. */
+MO_INT32 pvs_set_language(PVS_HANDLE *p, MO_UINT32 mask);
+MO_INT32 pvs_set_language_info(PVS_HANDLE *p, MO_INT32 id, MO_INT32 sub);
+MO_INT32 pvs_set_class(PVS_HANDLE *p, MO_UINT32 mask);
+MO_INT32 pvs_set_class_italic(PVS_HANDLE *p, MO_UINT32 mask);
+MO_INT32 pvs_set_class_vert(PVS_HANDLE *p, MO_UINT32 mask);
+MO_INT32 pvs_set_option(PVS_HANDLE *p, MO_UINT32 first, MO_UINT32 second);
+MO_INT32 pvs_set_dictionary(PVS_HANDLE *p, const MO_UINT8 *dic);
+
 /* The work memory starts a fixed distance before the recognition handle. */
 MO_UINT8 *pvs_mem_base(PVS_HANDLE *p);
 /* Pointer at an offset of the work memory, or NULL for offset 0 or a block that runs past its end. */

@@ -1,0 +1,55 @@
+/* Per-string recognition core: lists, line cut, string set-up and the recognition step. */
+#ifndef VANTREL_PVS_OCR_H
+#define VANTREL_PVS_OCR_H
+
+#include "pvs_handle.h"
+
+/* Layout of the shared work area from the recognition lists on. */
+#define PVS_PART_IMAGE_BYTES 288000
+#define PVS_PART_AREA_BYTES 40240
+#define PVS_TRIAL_BYTES 40240
+#define PVS_ROTATION_RECORD_BYTES 124
+#define PVS_LISTS_BYTES 1555684       /* lists and areas before the line-recognition work */
+#define PVS_LINE_WORK_MIN 316784      /* line-recognition work for the longest line */
+
+/* Line-recognition work, offsets from its start. */
+#define PVS_LW_LINE_IMAGE 131072
+#define PVS_LW_PLANE2 262144
+#define PVS_LW_AREA1 279040
+#define PVS_LW_AREA2 284000
+#define PVS_LW_AREA3 284280
+#define PVS_LINE_MAX_ALONG 2048
+#define PVS_LINE_MAX_ACROSS 64
+#define PVS_LINE_MIN 5
+
+#define PVS_LINE_STATE_START 256
+
+MO_INT32 pvs_ocr_all_init(PVS_HANDLE *p, MO_UINT8 *area, MO_INT32 revision_flag);
+MO_INT32 pvs_get_work_mem(PVS_HANDLE *p, MO_UINT8 **line_image);
+
+/* Cuts the upright box out of the page into line (room for 2048 x 64 bytes), scaled so that the
+ * line is at most 64 across and 2048 along; colour 2 is inverted. mark -1: no image (too small). */
+MO_INT32 pvs_ocr_cutimage(const MO_UINT8 *page, MO_INT32 width, MO_INT32 height, MO_INT32 colour, MO_INT32 x1,
+                          MO_INT32 y1, MO_INT32 x2, MO_INT32 y2, MO_INT32 x3, MO_INT32 y3, MO_INT32 x4,
+                          MO_INT32 y4, MO_UINT8 *line, MO_INT32 *line_width, MO_INT32 *line_height,
+                          MO_INT32 *scale, MO_INT32 vertical, MO_INT32 *mark);
+
+MO_INT32 pvs_ocr_init(PVS_HANDLE *p, const MO_UINT8 *page, MO_INT32 width, MO_INT32 height,
+                      MO_UINT8 *line, MO_INT32 x1, MO_INT32 y1, MO_INT32 line_width, MO_INT32 line_height,
+                      MO_INT32 string_index, MO_INT32 vertical, MO_INT32 colour, MO_INT32 scale, MO_INT32 mark);
+
+/* One step of line recognition; stores the finished working record in the raw list. */
+MO_INT32 pvs_ocr_divprocessing(PVS_HANDLE *p);
+/* Stores the working record of a finished line whose recognition answered result. */
+MO_INT32 pvs_ocr_store(PVS_HANDLE *p, MO_INT32 result);
+MO_INT32 pvs_ocr_get_status(PVS_HANDLE *p, MO_UINT16 *state);
+
+MO_INT32 pvs_get_num(PVS_HANDLE *p, MO_INT32 *count, MO_INT32 string_index);
+MO_INT32 pvs_get_candidate_num(PVS_HANDLE *p, MO_INT32 *count, MO_INT32 string_index, MO_INT32 char_index);
+MO_INT32 pvs_get_char(PVS_HANDLE *p, MO_UINT8 *code, MO_INT32 string_index, MO_INT32 char_index,
+                      MO_INT32 candidate_index);
+
+/* Raw-list record of a detected string, or NULL. */
+PVS_STRING *pvs_find_raw(PVS_HANDLE *p, MO_INT32 string_index);
+
+#endif
