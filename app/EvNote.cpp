@@ -403,7 +403,8 @@ void EvNote::setPropertiesWithOCRResult(const QString& text, bool toMemo)
         setAddressCity(city);
         setAddress(rest);
     }
-    setRemnants(unlabelled.isEmpty() ? QStringLiteral("") : unlabelled.join(u'\n'));
+    const QString remnants = unlabelled.join(u'\n');
+    setRemnants(remnants.isNull() ? QStringLiteral("") : remnants);
 }
 
 void EvNote::splitAddress(const QString& address, QString& pref, QString& city, QString& rest)

@@ -101,34 +101,6 @@ EvNote archivedCard()
     return card;
 }
 
-void expectSameCard(const EvNote& a, const EvNote& b)
-{
-    EXPECT_EQ(a.noteId(), b.noteId());
-    for (int i = 0; i < EvNote::StringFieldCount; ++i) {
-        const auto id = EvNote::StringField(i);
-        EXPECT_EQ(a.stringField(id), b.stringField(id)) << EvNote::fieldName(id);
-        EXPECT_EQ(a.stringField(id).isNull(), b.stringField(id).isNull()) << EvNote::fieldName(id);
-    }
-    EXPECT_EQ(a.photoFileNames(), b.photoFileNames());
-    EXPECT_EQ(a.tags(), b.tags());
-    EXPECT_EQ(a.createdDate(), b.createdDate());
-    EXPECT_EQ(a.updatedDate(), b.updatedDate());
-    EXPECT_EQ(a.cachedDate(), b.cachedDate());
-    EXPECT_EQ(a.isValid(), b.isValid());
-    EXPECT_EQ(a.deleted(), b.deleted());
-    ASSERT_EQ(a.cachedImages().has_value(), b.cachedImages().has_value());
-    if (a.cachedImages()) {
-        ASSERT_EQ(a.cachedImages()->keys(), b.cachedImages()->keys());
-        for (int index : a.cachedImages()->keys()) {
-            const auto& x = a.cachedImages()->value(index);
-            const auto& y = b.cachedImages()->value(index);
-            ASSERT_EQ(x.keys(), y.keys());
-            for (int size : x.keys())
-                EXPECT_EQ(x.value(size).convertToFormat(QImage::Format_RGB32),
-                          y.value(size).convertToFormat(QImage::Format_RGB32));
-        }
-    }
-}
 } // namespace
 
 TEST(EvNoteArchive, RoundTripKeepsEveryKeyAbsentAndEmptyApart)
