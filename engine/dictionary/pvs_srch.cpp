@@ -1,4 +1,5 @@
 // Search handle set-up, result getters and small byte helpers.
+#include "njd_reader.h"
 #include "pvs_srch.h"
 
 extern "C" {
@@ -101,21 +102,8 @@ void pvs_srch_memset(void *dst, int32_t value, int32_t n)
     }
 }
 
-// Strings handled here are short; the count stops at 65,535 bytes.
-int32_t pvs_srch_strlen(const uint8_t *s)
-{
-    int32_t n = 0;
-    while (n < 0xffff && s[n] != 0) {
-        ++n;
-    }
-    return n;
-}
+int32_t pvs_srch_strlen(const uint8_t *s) { return mo_nj_strlen(s); }
 
-void pvs_srch_strcpy(uint8_t *dst, const uint8_t *src)
-{
-    const int32_t n = pvs_srch_strlen(src);
-    pvs_srch_memcpy(dst, src, n);
-    dst[n] = 0;
-}
+void pvs_srch_strcpy(uint8_t *dst, const uint8_t *src) { mo_nj_strcpy(dst, src); }
 
 } // extern "C"

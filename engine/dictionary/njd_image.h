@@ -1,0 +1,105 @@
+// Internal view of a word-dictionary image: header fields, bit fields, stems
+// and trie nodes. Every read is bounded by the length the header gives.
+#ifndef VANTREL_NJD_IMAGE_H
+#define VANTREL_NJD_IMAGE_H
+
+#include <stdint.h>
+
+#include "mo_nj.h"
+
+namespace njd {
+
+constexpr int16_t err(uint32_t kind, uint32_t fid)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(0x8000u | (kind << 8) | fid));
+}
+
+// error kinds
+constexpr uint32_t K_NO_ENTRY = 0x00, K_NO_KEY = 0x01, K_NO_WORD = 0x05, K_KEY_LONG = 0x06,
+                   K_OPERATION = 0x09, K_MODE = 0x0A, K_NO_NOTATION = 0x0B, K_NOTATION_LONG = 0x0C,
+                   K_NO_CONDITION = 0x0D, K_KIND = 0x0E, K_BUFFER = 0x14, K_NO_RECORD = 0x19,
+                   K_NO_DATA = 0x1B, K_BROKEN = 0x22, K_FREQ_RANGE = 0x2B, K_NO_WORK = 0x2E;
+
+constexpr uint32_t HEADER_SIZE = 90;
+constexpr uint32_t KIND_LEARN_2 = 0x00020002u, KIND_LEARN_3 = 0x00020003u;
+
+inline uint32_t be(const uint8_t *p, int n)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) {
+        v = (v << 8) | p[i];
+    }
+    return v;
+}
+
+inline bool is_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// Header of a basic image.
+struct Basic {
+    const uint8_t *img;
+    uint32_t len; // 28 + both area sizes
+    uint32_t kind;
+    uint32_t max_yomi, max_hyouki;
+    uint8_t flags;
+    uint32_t pos_off;
+    int32_t pos_base;
+    uint32_t pos_w;
+    uint32_t freq_off;
+    uint32_t stem_off, stem_end;
+    uint32_t wn, wfront, wback, wfreq, wx, wr;
+    uint32_t char_off, char_n, char_w;
+    uint32_t trie_off, ws, wc, entry;
+    uint32_t idx_off, idx_n, idx_w;
+
+    bool has_index() const { return (flags & 0x03) != 0; }
+    bool has_yomi() const { return (flags & 0x80) != 0; }
+    uint32_t stem_area() const { return stem_end - stem_off; }
+    uint32_t trie_size() const { return stem_off - trie_off; }
+};
+
+// Reads the header; false when the image cannot be a sound basic image.
+bool read_basic(const uint8_t *img, Basic *b);
+uint32_t image_kind(const uint8_t *img);
+uint32_t image_length(const uint8_t *img);
+
+// Reads n (<= 32) bits at bit offset pos of the bytes [p, p + limit).
+bool bits(const uint8_t *p, uint32_t limit, uint64_t pos, uint32_t n, uint32_t *out);
+
+struct Stem {
+    uint32_t off; // stem-area offset
+    bool end, kata;
+    uint32_t freq_i, front_i, back_i;
+    uint32_t nlen, rlen; // notation bytes, reading characters
+    uint32_t hdr;        // header bytes
+    uint32_t size;
+};
+bool parse_stem(const Basic &b, uint32_t off, Stem *s);
+// Offset of the group end at or after a stem; false on a broken area.
+bool group_end(const Basic &b, uint32_t off, Stem *end);
+
+struct Node {
+    uint32_t off; // trie offset
+    uint8_t flags;
+    uint32_t nlabel;
+    uint32_t child; // trie offset of the child list (flags & 4)
+    uint32_t stem;  // stem-area offset (flags & 2)
+    uint8_t label[17];
+    uint32_t size;
+    bool last() const { return (flags & 0x8) != 0; }
+    bool has_child() const { return (flags & 0x4) != 0; }
+    bool has_stem() const { return (flags & 0x2) != 0; }
+};
+bool parse_node(const Basic &b, uint32_t off, Node *n);
+
+// Decoded reading of a group end into buf (zero-terminated); byte length or -1
+// when it does not fit into cap bytes (terminator included) or is broken.
+int32_t decode_yomi(const Basic &b, const Stem &end, uint8_t *buf, uint32_t cap);
+// Byte length of a group's reading as decoded.
+uint32_t yomi_bytes(const Basic &b, const Stem &end);
+
+uint32_t freq_value(const Basic &b, const Stem &s);
+uint32_t pos_entry(const Basic &b, uint32_t index);
+
+} // namespace njd
+
+#endif
