@@ -271,11 +271,12 @@ int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count) {
   if (!size_ok(W, H)) return PVS_ERR_BIN_RANGE;
   int32_t n = 0;
   auto at = [&](int x, int y, int dx, int dy) {
+    // mirror each axis on its own, then clamp: a corner never reads outside the line
     int xx = x + dx, yy = y + dy;
-    if (xx < 0 || xx >= W || yy < 0 || yy >= H) {
-      xx = x - dx;
-      yy = y - dy;
-    }
+    if (xx < 0 || xx >= W) xx = x - dx;
+    if (yy < 0 || yy >= H) yy = y - dy;
+    xx = xx < 0 ? 0 : (xx >= W ? W - 1 : xx);
+    yy = yy < 0 ? 0 : (yy >= H ? H - 1 : yy);
     return bin[yy * W + xx];
   };
   for (int y = 0; y < H; ++y) {
