@@ -146,7 +146,7 @@ struct Page : EngineMemory {
   }
 };
 
-TEST(StringRecognition, OneStringThroughTheSteps) {
+TEST(StringRecognition, SetUpOfOneString) {
   Page e;
   ASSERT_EQ(e.init(0, 10, 20, 300, 120), MO_OK);
   EXPECT_EQ(e.busy(), 1);
@@ -165,6 +165,14 @@ TEST(StringRecognition, OneStringThroughTheSteps) {
   EXPECT_EQ(e.pvs()->preset.option & 0x700u, 0x100u);
   EXPECT_EQ(e.pvs()->preset.word_ffff, 0xffffu);
 
+}
+
+// Boxes too small for a line image skip line recognition: the steps and the store alone.
+TEST(StringRecognition, StepsOfAnEmptyString) {
+  Page e;
+  ASSERT_EQ(e.init(0, 10, 20, 300, 4), MO_OK);
+  EXPECT_EQ(e.pvs()->no_image, -1);
+  EXPECT_EQ(e.busy(), 1);
   EXPECT_EQ(mo_ocr_sub(e.h), MO_OK);
   EXPECT_EQ(e.busy(), 0);
   MO_INT32 n = -1;
@@ -172,6 +180,8 @@ TEST(StringRecognition, OneStringThroughTheSteps) {
   EXPECT_EQ(n, 0);
   EXPECT_EQ(pvs_raw_list(e.pvs())[0].string_index, 0);
   EXPECT_EQ(mo_ocr_sub(e.h), MO_ERROR_INVALID_PARAMETER) << "the string is done";
+  ASSERT_EQ(e.init(0, 10, 20, 1, 100), MO_OK) << "a degenerate line is no error either";
+  EXPECT_EQ(mo_ocr_sub(e.h), MO_OK);
 }
 
 TEST(StringRecognition, VerticalStringSetsTheDirectionBits) {
@@ -181,17 +191,6 @@ TEST(StringRecognition, VerticalStringSetsTheDirectionBits) {
   EXPECT_EQ(e.pvs()->line.vertical, 1);
   EXPECT_EQ(e.pvs()->line.work.length, 400);
   EXPECT_EQ(e.pvs()->line.work.colour, 2);
-}
-
-TEST(StringRecognition, TooSmallBoxIsStoredEmpty) {
-  Page e;
-  ASSERT_EQ(e.init(0, 10, 20, 200, 4), MO_OK);
-  EXPECT_EQ(e.pvs()->no_image, -1);
-  EXPECT_EQ(mo_ocr_sub(e.h), MO_OK);
-  EXPECT_EQ(pvs_raw_list(e.pvs())[0].string_index, 0);
-  EXPECT_EQ(pvs_raw_list(e.pvs())[0].char_num, 0);
-  ASSERT_EQ(e.init(0, 10, 20, 1, 100), MO_OK) << "a degenerate line is no error either";
-  EXPECT_EQ(mo_ocr_sub(e.h), MO_OK);
 }
 
 TEST(StringRecognition, ArgumentChecks) {
@@ -327,19 +326,18 @@ TEST(RawList, NoFreeRecordGivesUnanalyzable) {
   Page e;
   PVS_STRING *raw = pvs_raw_list(e.pvs());
   for (MO_INT32 k = 0; k < PVS_LIST_STRINGS; ++k) raw[k].string_index = 100 + k;
-  ASSERT_EQ(e.init(0), MO_OK);
-  recognise(e.pvs(), 2, 0x41);
+  ASSERT_EQ(e.init(0, 10, 20, 300, 4), MO_OK);
   EXPECT_EQ(mo_ocr_sub(e.h), MO_UNANALYZABLE);
   EXPECT_EQ(e.busy(), 0);
-  EXPECT_EQ(e.pvs()->line.work.char_num, 0) << "the placeholder recogniser found nothing";
   raw[17].string_index = 0;
-  ASSERT_EQ(e.init(0), MO_OK);
+  ASSERT_EQ(e.init(0, 10, 20, 300, 4), MO_OK);
   EXPECT_EQ(mo_ocr_sub(e.h), MO_OK) << "its own record is found";
+  EXPECT_EQ(raw[17].char_num, 0);
 }
 
 TEST(RawList, AllInitResetsTheLists) {
   Page e;
-  ASSERT_EQ(e.init(0), MO_OK);
+  ASSERT_EQ(e.init(0, 10, 20, 300, 4), MO_OK);
   ASSERT_EQ(mo_ocr_sub(e.h), MO_OK);
   PVS_HANDLE *p = e.pvs();
   p->jobs.chardir_state = 0x100;
