@@ -32,8 +32,12 @@ TEST(MemoryPlan, FiguresAndRefusals) {
     MO_UINT32 size = 0;
     EXPECT_EQ(mo_get_memory_size(h, &size, c.width, c.height, c.scale), c.status)
         << c.width << "x" << c.height << "/" << c.scale;
+    EXPECT_EQ(mo_get_memory_size(h, nullptr, c.width, c.height, c.scale), MO_ERROR_INVALID_PARAMETER);
     if (c.status == MO_OK) {
       EXPECT_EQ(size, c.size) << c.width << "x" << c.height << "/" << c.scale;
+      EXPECT_EQ(h->max_width, c.width);
+      EXPECT_EQ(h->max_height, c.height);
+      EXPECT_EQ(h->scale, c.scale);
     } else {
       EXPECT_EQ(h->max_width, 0) << "a refused call changes nothing";
     }
