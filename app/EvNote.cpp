@@ -409,8 +409,9 @@ void EvNote::setPropertiesWithOCRResult(const QString& text, bool toMemo)
 
 void EvNote::splitAddress(const QString& address, QString& pref, QString& city, QString& rest)
 {
-    static const QRegularExpression prefPattern(QStringLiteral("^(京都府|.+?[都道府県])"));
-    static const QRegularExpression cityPattern(QStringLiteral(
+    // One compiled pattern per thread: the reader runs on the sync thread and the main thread.
+    thread_local const QRegularExpression prefPattern(QStringLiteral("^(京都府|.+?[都道府県])"));
+    thread_local const QRegularExpression cityPattern(QStringLiteral(
         "^(大和郡山市|蒲郡市|小郡市|郡上市|杵島郡大町町|佐波郡玉村町|(?:[^市]*?|余市|高市)郡.+?[町村]|"
         "(?:石狩|伊達|八戸|盛岡|奥州|南相馬|上越|姫路|宇陀|黒部|小諸|富山|岩国|周南|佐伯|西海)市|"
         ".*?[^0-9一二三四五六七八九十上下]区|四日市市|廿日市市|.+?市|.+?町|.+?村)"));
@@ -470,7 +471,7 @@ void EvNote::setPhotoDownloader(std::function<void(EvNote&)> downloader)
 
 bool EvNote::isServiceGuid(const QString& guid)
 {
-    static const QRegularExpression pattern(
+    thread_local const QRegularExpression pattern(
         QStringLiteral("^[a-f0-9]{8}-[a-f0-9]{4}-[a-f0-9]{4}-[a-f0-9]{4}-[a-f0-9]{12}$"));
     return pattern.match(guid).hasMatch();
 }
