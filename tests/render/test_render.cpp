@@ -53,12 +53,14 @@ struct CardCase {
     double grow;          // allowance for resampling
 };
 
-Degradation geometry(int turns, double rotation, double keystone)
+Degradation geometry(int turns, double rotation, double keystone, double keystoneSide = 0.0, bool invert = false)
 {
     Degradation d;
     d.quarterTurns = turns;
     d.rotation = rotation;
     d.keystone = keystone;
+    d.keystoneSide = keystoneSide;
+    d.invert = invert;
     d.margin = 40;
     return d;
 }
@@ -93,8 +95,9 @@ TEST_P(CardTruth, LineAndCharacterBoxesHoldTheirInk)
         SCOPED_TRACE(spec.lines[i].text);
         const LineTruth& truth = full.lines[i];
         EXPECT_EQ(truth.direction, dir);
-        EXPECT_EQ(truth.colour, i == c.bandLine ? 2 : 1);
+        EXPECT_EQ(truth.colour, (i == c.bandLine) != c.geometry.invert ? 2 : 1);
         EXPECT_EQ(truth.text, spec.lines[i].text);
+        EXPECT_EQ(truth.pixelSize, spec.lines[i].pixelSize);
         const Page alone = render(onlyLine(spec, i), fonts);
         const std::vector<cv::Point> ink = inkPixels(alone.image, blank.image, threshold);
         ASSERT_GT(ink.size(), 50u);
@@ -137,10 +140,12 @@ TEST_P(CardTruth, LineAndCharacterBoxesHoldTheirInk)
             }
             EXPECT_GT(inside, 0) << "empty box for U+" << std::hex << uint32_t(ch.code);
             if (c.grow == 0 && inside > 0) {
-                EXPECT_EQ(minX, ch.box[0].x + 0.5);
-                EXPECT_EQ(minY, ch.box[0].y + 0.5);
-                EXPECT_EQ(maxX, ch.box[2].x - 0.5);
-                EXPECT_EQ(maxY, ch.box[2].y - 0.5);
+                const double x0 = std::min(ch.box[0].x, ch.box[2].x), x1 = std::max(ch.box[0].x, ch.box[2].x);
+                const double y0 = std::min(ch.box[0].y, ch.box[2].y), y1 = std::max(ch.box[0].y, ch.box[2].y);
+                EXPECT_EQ(minX, x0 + 0.5);
+                EXPECT_EQ(minY, y0 + 0.5);
+                EXPECT_EQ(maxX, x1 - 0.5);
+                EXPECT_EQ(maxY, y1 - 0.5);
             }
         }
     }
@@ -155,7 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CardCase{"JapaneseSkewedKeystoned", CardStyle::Japanese, 1000, 600, "ipam",
                                geometry(0, 4.0, 0.05), 0, 1.0},
                       CardCase{"LatinTurnedAndSkewed", CardStyle::Latin, 1000, 600, "dejavu-sans",
-                               geometry(1, -3.0, -0.04), -1, 1.0}),
+                               geometry(1, -3.0, -0.04), -1, 1.0},
+                      CardCase{"VerticalInvertedTurnedBack", CardStyle::JapaneseVertical, 600, 1000, "ipaexm",
+                               geometry(3, 2.0, 0.0, 0.05, true), 2, 1.0},
+                      CardCase{"LatinUpsideDown", CardStyle::Latin, 1000, 600, "urw-gothic", geometry(2, 0.0, 0.0),
+                               -1, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each character box has the size of its glyph rendered alone, and 'vert' turns the long vowel mark.
@@ -230,6 +239,10 @@ TEST(Fonts, ReservedFontsAreRefused)
     }
     for (const FontInfo& f : fontRegistry()) {
         EXPECT_FALSE(isReservedFontName(f.path) || isReservedFontName(f.family)) << f.id;
+        std::string error;
+        const std::unique_ptr<Font> font = Font::open(f, &error);
+        ASSERT_NE(font, nullptr) << error;
+        EXPECT_EQ(font->familyName(), f.family);
     }
 
     std::string error;
@@ -272,6 +285,13 @@ TEST(RenderProgram, WritesSampleCardAndTruth)
     ASSERT_FALSE(photo.empty());
     EXPECT_EQ(photo.type(), CV_8UC1);
     EXPECT_LE(std::max(photo.cols, photo.rows), 1600);
+    const std::string again = (dir / "again.png").string();
+    ASSERT_EQ(std::system((bin + " --sample-card " + again + " >/dev/null").c_str()), 0);
+    auto bytes = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(bytes(sample), bytes(again));
 
     const std::string card = (dir / "card.jpg").string(), truth = (dir / "card.json").string();
     ASSERT_EQ(std::system((bin + " --card latin --seed 3 --size 800x480 --turn 180 --out " + card + " --truth " +
@@ -286,6 +306,41 @@ TEST(RenderProgram, WritesSampleCardAndTruth)
     EXPECT_NE(json.find("\"colour\": 1"), std::string::npos);
     EXPECT_NE(std::system((bin + " --line x --font NimbusSans-Regular --out " + card + " 2>/dev/null").c_str()), 0);
     std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// Shapes under the text are drawn but get no truth; a hidden line leaves only its band.
+TEST(RenderPage, ShapesAndBands)
+{
+    FontSet fonts;
+    PageSpec spec;
+    spec.width = 400;
+    spec.height = 200;
+    spec.shapes = {{Shape::Kind::Disc, cv::Rect(300, 20, 60, 60), 30, 0},
+                   {Shape::Kind::Rule, cv::Rect(20, 150, 200, 3), 30, 0},
+                   {Shape::Kind::Frame, cv::Rect(0, 0, 400, 200), 30, 2}};
+    LineSpec line;
+    line.text = "Kestrel";
+    line.font = "liberation-sans";
+    line.pixelSize = 40;
+    line.position = {20, 90};
+    line.ink = 240;
+    line.ground = 20;
+    spec.lines = {line};
+    const Page page = render(spec, fonts);
+    ASSERT_EQ(page.lines.size(), 1u);
+    EXPECT_EQ(page.lines[0].colour, 2);
+    EXPECT_EQ(page.image.at<uint8_t>(50, 330), 30);
+    EXPECT_EQ(page.image.at<uint8_t>(151, 100), 30);
+    EXPECT_EQ(page.image.at<uint8_t>(100, 0), 30);
+    EXPECT_EQ(page.image.at<uint8_t>(100, 200), 235);
+    // The band reaches beyond the ink on every side.
+    const Quad& box = page.lines[0].box;
+    const cv::Point inside(int(box[0].x) - 2, int(box[0].y) - 2);
+    EXPECT_EQ(page.image.at<uint8_t>(inside), 20);
 }
 
 } // namespace

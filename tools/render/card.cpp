@@ -298,7 +298,26 @@ bool makeCard(CardStyle style, uint64_t seed, int width, int height, const std::
             }
             return false;
         }
-        fontId = choice[rng.below(uint32_t(choice.size()))].id;
+        // From the seed's pick on, the first face that has every kind of character a card uses.
+        const std::u32string probe = script == Script::Latin ? U"Aa0@&+" : U"Aa0@〒ア漢ー";
+        const uint32_t first = rng.below(uint32_t(choice.size()));
+        for (uint32_t k = 0; k < choice.size() && fontId.empty(); ++k) {
+            const FontInfo& candidate = choice[(first + k) % choice.size()];
+            Font* f = fonts.get(candidate.id, nullptr);
+            bool complete = f != nullptr;
+            for (char32_t c : probe) {
+                complete = complete && f->hasGlyph(c);
+            }
+            if (complete) {
+                fontId = candidate.id;
+            }
+        }
+        if (fontId.empty()) {
+            if (error) {
+                *error = "no installed font has the card's characters";
+            }
+            return false;
+        }
     }
     Font* f = fonts.get(fontId, error);
     if (!f) {

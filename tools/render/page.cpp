@@ -228,6 +228,21 @@ bool renderPage(const PageSpec& spec, FontSet& fonts, Page* page, std::string* e
         cv::Point offset;
         int ground;
     };
+    for (const Shape& sh : spec.shapes) {
+        const cv::Scalar grey(std::clamp(sh.grey, 0, 255));
+        switch (sh.kind) {
+        case Shape::Kind::Disc:
+            cv::ellipse(card, (sh.box.tl() + sh.box.br()) / 2, sh.box.size() / 2, 0, 0, 360, grey, cv::FILLED,
+                        cv::LINE_AA);
+            break;
+        case Shape::Kind::Rule:
+            card(sh.box & cv::Rect(0, 0, card.cols, card.rows)).setTo(grey);
+            break;
+        case Shape::Kind::Frame:
+            cv::rectangle(card, sh.box, grey, std::max(1, sh.thickness), cv::LINE_8);
+            break;
+        }
+    }
     std::vector<Placed> placed;
     for (const LineSpec& ls : spec.lines) {
         Font* font = fonts.get(ls.font, error);

@@ -57,11 +57,21 @@ struct Degradation {
 // Random photo-like degradations in the trainer's ranges, from one seed.
 Degradation photoDegradation(uint64_t seed, double maxRotation = 1.0, double invertShare = 0.1);
 
+// Ink that is not text: a logo disc, a rule under a line, a thin frame round the card.
+struct Shape {
+    enum class Kind { Disc, Rule, Frame };
+    Kind kind = Kind::Rule;
+    cv::Rect box;      // the disc's bounding square, the rule's extent, the frame's outer edge
+    int grey = 25;
+    int thickness = 2; // of the frame
+};
+
 struct PageSpec {
     int width = 1000;
     int height = 600;
     int background = 235;
     std::vector<LineSpec> lines;
+    std::vector<Shape> shapes; // drawn under the text
     Degradation degradation;
 };
 
