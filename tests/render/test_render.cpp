@@ -323,7 +323,7 @@ TEST(RenderPage, ShapesAndBands)
                    {Shape::Kind::Rule, cv::Rect(20, 150, 200, 3), 30, 0},
                    {Shape::Kind::Frame, cv::Rect(0, 0, 400, 200), 30, 2}};
     LineSpec line;
-    line.text = "Kestrel";
+    line.text = "Kes trel";
     line.font = "liberation-sans";
     line.pixelSize = 40;
     line.position = {20, 90};
@@ -341,6 +341,23 @@ TEST(RenderPage, ShapesAndBands)
     const Quad& box = page.lines[0].box;
     const cv::Point inside(int(box[0].x) - 2, int(box[0].y) - 2);
     EXPECT_EQ(page.image.at<uint8_t>(inside), 20);
+    // Advance cells follow each other; the blank keeps its cell as its box.
+    const std::vector<CharTruth>& chars = page.lines[0].chars;
+    ASSERT_EQ(chars.size(), 8u);
+    EXPECT_TRUE(chars[3].blank);
+    EXPECT_EQ(chars[3].box, chars[3].cell);
+    for (std::size_t k = 1; k < chars.size(); ++k) {
+        EXPECT_NEAR(chars[k].cell[0].x, chars[k - 1].cell[1].x, 1e-9);
+        EXPECT_FALSE(k != 3 && chars[k].blank);
+    }
+
+    std::string error;
+    Page refused;
+    spec.width = kMaxPageSide + 1;
+    EXPECT_FALSE(renderPage(spec, fonts, &refused, &error));
+    spec.width = 400;
+    spec.degradation.margin = 1 << 30;
+    EXPECT_FALSE(renderPage(spec, fonts, &refused, &error));
 }
 
 } // namespace

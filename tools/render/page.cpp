@@ -134,10 +134,10 @@ cv::Mat degrade(const cv::Mat& image, int background, const Degradation& d, cv::
     cv::Matx33d t = cv::Matx33d::eye();
     cv::Mat img = image.clone();
     int border = background;
-    if (d.margin > 0) {
-        cv::copyMakeBorder(img, img, d.margin, d.margin, d.margin, d.margin, cv::BORDER_CONSTANT,
-                           cv::Scalar(d.surround));
-        t = cv::Matx33d(1, 0, d.margin, 0, 1, d.margin, 0, 0, 1) * t;
+    const int margin = std::clamp(d.margin, 0, kMaxPageSide);
+    if (margin > 0) {
+        cv::copyMakeBorder(img, img, margin, margin, margin, margin, cv::BORDER_CONSTANT, cv::Scalar(d.surround));
+        t = cv::Matx33d(1, 0, margin, 0, 1, margin, 0, 0, 1) * t;
         border = d.surround;
     }
     const int turns = ((d.quarterTurns % 4) + 4) % 4;
@@ -222,7 +222,15 @@ Degradation photoDegradation(uint64_t seed, double maxRotation, double invertSha
 
 bool renderPage(const PageSpec& spec, FontSet& fonts, Page* page, std::string* error)
 {
-    cv::Mat card(std::max(spec.height, 1), std::max(spec.width, 1), CV_8U, cv::Scalar(spec.background));
+    const int margin = std::max(spec.degradation.margin, 0);
+    if (margin > kMaxPageSide || spec.width < 1 || spec.height < 1 || spec.width > kMaxPageSide - 2 * margin ||
+        spec.height > kMaxPageSide - 2 * margin) {
+        if (error) {
+            *error = "page size out of range";
+        }
+        return false;
+    }
+    cv::Mat card(spec.height, spec.width, CV_8U, cv::Scalar(spec.background));
     struct Placed {
         RenderedLine line;
         cv::Point offset;
@@ -310,7 +318,8 @@ bool renderPage(const PageSpec& spec, FontSet& fonts, Page* page, std::string* e
             ct.blank = c.ink.empty();
             const cv::Rect2d cell(c.cell.x + p.offset.x - 0.5, c.cell.y + p.offset.y - 0.5, c.cell.width,
                                   c.cell.height);
-            ct.box = mapQuad(out.transform, rectQuad(ct.blank ? cell : pixelOutline(c.ink + p.offset)));
+            ct.cell = mapQuad(out.transform, rectQuad(cell));
+            ct.box = ct.blank ? ct.cell : mapQuad(out.transform, rectQuad(pixelOutline(c.ink + p.offset)));
             lt.chars.push_back(ct);
         }
         out.lines.push_back(std::move(lt));

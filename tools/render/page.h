@@ -81,8 +81,9 @@ using Quad = std::array<cv::Point2d, 4>;
 
 struct CharTruth {
     char32_t code = 0;
-    bool blank = true; // no ink: the quad is the advance cell
-    Quad box;
+    bool blank = true; // no ink: box is the advance cell
+    Quad box;          // tight box of the character's ink
+    Quad cell;         // the advance cell the shaper gave the character
 };
 
 struct LineTruth {
@@ -103,8 +104,11 @@ struct Page {
     int quarterTurns = 0;
 };
 
+constexpr int kMaxPageSide = 8192;
+
 // Renders every line onto the card, degrades it and maps the truth. False (and *error) when a
-// font cannot be opened or has no glyph for a character.
+// font cannot be opened, has no glyph for a character, or the page is empty or larger than
+// kMaxPageSide on a side (margin included).
 bool renderPage(const PageSpec& spec, FontSet& fonts, Page* page, std::string* error);
 
 // One line on a page just large enough for it plus padding on each side.

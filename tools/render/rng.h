@@ -28,14 +28,13 @@ struct Rng {
     // Uniform integer in [0, n); n > 0.
     uint32_t below(uint32_t n) { return uint32_t((next() >> 32) % n); }
 
-    // Approximately standard normal (sum of twelve uniforms): exact arithmetic, no libm.
+    // Approximately standard normal: the sum of four 16-bit uniforms from one draw, scaled to
+    // unit variance (tails end at 3.46). Integer sums, so no libm differences.
     double normal()
     {
-        double s = 0.0;
-        for (int i = 0; i < 12; ++i) {
-            s += uniform();
-        }
-        return s - 6.0;
+        const uint64_t r = next();
+        const uint64_t sum = (r & 0xFFFF) + ((r >> 16) & 0xFFFF) + ((r >> 32) & 0xFFFF) + (r >> 48);
+        return (double(sum) + 2.0 - 131072.0) * (1.7320508075688772 / 65536.0);
     }
 
     template <typename T, std::size_t N>

@@ -96,6 +96,8 @@ std::string truthJson(const Page& page, const std::vector<std::pair<std::string,
             out += l.chars[k].blank ? ", \"blank\": true" : "";
             out += ", \"box\": ";
             appendQuad(out, l.chars[k].box);
+            out += ", \"cell\": ";
+            appendQuad(out, l.chars[k].cell);
             out += "}";
         }
         out += "]}";
