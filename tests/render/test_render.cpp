@@ -304,7 +304,10 @@ TEST(RenderProgram, WritesSampleCardAndTruth)
     EXPECT_NE(json.find("\"turn\": 180"), std::string::npos);
     EXPECT_NE(json.find("\"field\": \"E-MAIL\""), std::string::npos);
     EXPECT_NE(json.find("\"colour\": 1"), std::string::npos);
-    EXPECT_NE(std::system((bin + " --line x --font NimbusSans-Regular --out " + card + " 2>/dev/null").c_str()), 0);
+    const std::string reserved = std::string(defaultFontRoot()) + "/opentype/urw-base35/NimbusSans-Regular.otf";
+    EXPECT_NE(std::system((bin + " --line x --font " + reserved + " --out " + card + " 2>/dev/null").c_str()), 0);
+    const std::string allowed = std::string(defaultFontRoot()) + "/truetype/dejavu/DejaVuSans.ttf";
+    EXPECT_EQ(std::system((bin + " --line Ab --font " + allowed + " --out " + card + " >/dev/null").c_str()), 0);
     std::filesystem::remove_all(dir);
 }
 

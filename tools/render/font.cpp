@@ -80,13 +80,7 @@ std::unique_ptr<Font> Font::openFile(const std::string& path, int faceIndex, std
     if (real.empty()) {
         return fail("font file not found");
     }
-    const FontInfo* known = nullptr;
-    for (const FontInfo& f : fontRegistry()) {
-        if (f.faceIndex == faceIndex && canonical(fontPath(f, root)) == real) {
-            known = &f;
-            break;
-        }
-    }
+    const FontInfo* known = findFontByPath(real, faceIndex, root);
     if (!known) {
         return fail("font is not in the allowed list");
     }

@@ -134,6 +134,22 @@ const FontInfo* findFont(std::string_view id)
     return nullptr;
 }
 
+const FontInfo* findFontByPath(const std::string& path, int faceIndex, const std::string& root)
+{
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(path, ec);
+    if (ec) {
+        return nullptr;
+    }
+    for (const FontInfo& f : kFonts) {
+        std::error_code fec;
+        if (f.faceIndex == faceIndex && std::filesystem::canonical(fontPath(f, root), fec) == real && !fec) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
 bool isReservedFontName(std::string_view name)
 {
     // Judge the last path component only.

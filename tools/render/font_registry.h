@@ -33,6 +33,9 @@ std::vector<FontInfo> availableFonts(Script script, FontUse use, const std::stri
 
 const FontInfo* findFont(std::string_view id);
 
+// The registry entry whose file is `path` (links resolved), or null.
+const FontInfo* findFontByPath(const std::string& path, int faceIndex, const std::string& root = defaultFontRoot());
+
 std::string fontPath(const FontInfo& font, const std::string& root = defaultFontRoot());
 
 // True when a file name or family name belongs to a font kept out of the project.

@@ -16,7 +16,7 @@ namespace {
 const char* const kUsage =
     "usage: vantrel-render --sample-card OUT.png\n"
     "       vantrel-render --card jp|jp-vertical|latin [--seed N] [--font ID] [--size WxH] --out OUT.png\n"
-    "       vantrel-render --line TEXT --font ID [--height PX] [--vertical] [--padding PX] --out OUT.png\n"
+    "       vantrel-render --line TEXT --font ID|FILE [--height PX] [--vertical] [--padding PX] --out OUT.png\n"
     "       vantrel-render --list-fonts\n"
     "options for pages: --truth OUT.json --margin PX --surround GREY --turn 0|90|180|270 --rotate DEG\n"
     "  --keystone F --keystone-side F --contrast F --gamma F --invert --blur SIGMA --noise SIGMA\n"
@@ -169,8 +169,18 @@ int main(int argc, char** argv)
         d.invert = d.invert != p.invert;
     }
 
-    FontSet fonts;
     std::string error;
+    if (font.find('/') != std::string::npos) {
+        // A font named by its file: it must be a registry font, and never a reserved one.
+        const FontInfo* known = findFontByPath(font, 0);
+        if (!known) {
+            Font::openFile(font, 0, &error);
+            std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
+            return 1;
+        }
+        font = known->id;
+    }
+    FontSet fonts;
     Page page;
     std::vector<std::pair<std::string, std::string>> fields;
     bool ok = false;
