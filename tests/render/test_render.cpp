@@ -112,6 +112,19 @@ TEST_P(CardTruth, LineAndCharacterBoxesHoldTheirInk)
         }
         EXPECT_EQ(outside, 0);
         EXPECT_EQ(outsideChars, 0);
+        // The line's ink mask lies on the same pixels.
+        cv::Mat mask;
+        ASSERT_TRUE(lineInkMask(spec, i, fonts, &mask, &error)) << error;
+        ASSERT_EQ(mask.size(), full.image.size());
+        std::vector<cv::Point> masked;
+        cv::findNonZero(mask > threshold, masked);
+        EXPECT_GE(masked.size() * 10, ink.size() * 9);
+        EXPECT_LE(masked.size() * 9, ink.size() * 10);
+        int maskOutside = 0;
+        for (const cv::Point& p : masked) {
+            maskOutside += !quadContains(truth.box, p, c.grow);
+        }
+        EXPECT_EQ(maskOutside, 0);
         for (int j = 0; j < int(spec.lines.size()); ++j) {
             if (j == i) {
                 continue;

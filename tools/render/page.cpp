@@ -328,6 +328,36 @@ bool renderPage(const PageSpec& spec, FontSet& fonts, Page* page, std::string* e
     return true;
 }
 
+bool lineInkMask(const PageSpec& spec, int line, FontSet& fonts, cv::Mat* mask, std::string* error)
+{
+    if (line < 0 || line >= int(spec.lines.size())) {
+        if (error) {
+            *error = "no such line";
+        }
+        return false;
+    }
+    PageSpec alone;
+    alone.width = spec.width;
+    alone.height = spec.height;
+    alone.background = 0;
+    alone.lines = {spec.lines[line]};
+    alone.lines[0].ink = 255;
+    alone.lines[0].ground = -1;
+    const Degradation& d = spec.degradation;
+    alone.degradation.margin = d.margin;
+    alone.degradation.surround = 0;
+    alone.degradation.quarterTurns = d.quarterTurns;
+    alone.degradation.rotation = d.rotation;
+    alone.degradation.keystone = d.keystone;
+    alone.degradation.keystoneSide = d.keystoneSide;
+    Page page;
+    if (!renderPage(alone, fonts, &page, error)) {
+        return false;
+    }
+    *mask = page.image;
+    return true;
+}
+
 bool renderLinePage(LineSpec line, int padding, int background, const Degradation& degradation, FontSet& fonts,
                     Page* page, std::string* error)
 {
