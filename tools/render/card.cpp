@@ -42,15 +42,15 @@ struct JpPlace {
     const char* zip;  // first three digits
     const char* area; // prefecture, city and ward
     const char* town;
+    const char* dial; // area code
 };
 const JpPlace kPlaces[] = {
-    {"141", "東京都品川区", "西五反田"}, {"980", "宮城県仙台市青葉区", "本町"},
-    {"532", "大阪府大阪市淀川区", "西宮原"}, {"231", "神奈川県横浜市中区", "海岸通"},
-    {"060", "北海道札幌市北区", "北七条西"}, {"101", "東京都千代田区", "神田錦町"},
-    {"460", "愛知県名古屋市中区", "栄"}, {"812", "福岡県福岡市博多区", "博多駅前"},
+    {"141", "東京都品川区", "西五反田", "03"},       {"980", "宮城県仙台市青葉区", "本町", "022"},
+    {"532", "大阪府大阪市淀川区", "西宮原", "06"},   {"231", "神奈川県横浜市中区", "海岸通", "045"},
+    {"060", "北海道札幌市北区", "北七条西", "011"},  {"101", "東京都千代田区", "神田錦町", "03"},
+    {"460", "愛知県名古屋市中区", "栄", "052"},      {"812", "福岡県福岡市博多区", "博多駅前", "092"},
 };
 const char* const kBuilding[] = {"サクラビル", "第3ビル", "センタービル", "ヒルズタワー"};
-const char* const kAreaCode[] = {"03", "06", "045", "022", "011", "052", "092", "075"};
 const char* const kKanjiDigit[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
 
 const char* const kFirst[] = {"Rebecca", "Oliver", "Priya", "Daniel", "Marco", "Lucia", "Katharina", "Elodie",
@@ -184,7 +184,7 @@ void japaneseCard(Rng& rng, Layout& lay, bool vertical)
     const std::string building =
         std::string(rng.pick(kBuilding)) + std::to_string(2 + rng.below(9)) + "F";
     const std::string address = std::string(place.area) + place.town + block;
-    const std::string area = rng.pick(kAreaCode);
+    const std::string area = place.dial;
     const std::string exchange = area.size() == 2 ? "1234" : "123";
     const std::string tel = area + "-" + exchange + "-" + digits(rng, 4);
     const std::string fax = area + "-" + exchange + "-" + digits(rng, 4);

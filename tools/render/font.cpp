@@ -111,8 +111,8 @@ RenderedLine Font::renderLine(std::u32string_view text, int pixelSize, Direction
     RenderedLine line;
     line.text = std::u32string(text);
     line.direction = direction;
-    line.pixelSize = pixelSize;
     pixelSize = std::clamp(pixelSize, 4, 1000);
+    line.pixelSize = pixelSize;
 
     FT_Face face = impl_->face;
     if (impl_->size != pixelSize || !impl_->hbFont) {

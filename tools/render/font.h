@@ -33,6 +33,7 @@ struct RenderedLine {
     int missingGlyphs = 0; // code points the face has no glyph for
 };
 
+// Not shared between threads: each thread opens its own fonts (FontSet).
 class Font {
 public:
     // Opens a registry font. On failure returns null and sets *error.
@@ -49,7 +50,7 @@ public:
     std::string familyName() const;
     bool hasGlyph(char32_t code) const;
 
-    // Shapes and rasterises one line; pixelSize is the em size in pixels.
+    // Shapes and rasterises one line; pixelSize is the em size in pixels (4..1000).
     // Vertical lines are shaped top to bottom with the 'vert' feature.
     RenderedLine renderLine(std::u32string_view text, int pixelSize, Direction direction);
 
