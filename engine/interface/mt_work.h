@@ -1,0 +1,164 @@
+// Working record of the string detector and its internal functions.
+// Every function returns a 16-bit signed code: 0 done, else a detector code.
+#pragma once
+#include <stdint.h>
+#include "mt_types.h"
+
+struct MT_COMPONENT {
+    int16_t x0, y0;
+    int16_t width, height;  // rightmost column / bottom row while gathered
+    int16_t cx, cy;
+    int32_t count;
+    int32_t peak;
+    int32_t mean;           // mean response x 10 (sum while gathered)
+    int16_t state;          // 0 unused, 1 kept, -1 rejected
+    int16_t id;
+    int16_t strno;
+    int16_t area;
+};
+static_assert(sizeof(MT_COMPONENT) == 32);
+
+// Window over the plane: component table, count holder, rows and columns.
+struct MT_WINDOW {
+    uint32_t table;  // offset of the component table in the work area
+    uint32_t count;  // offset of the component count
+    int32_t top, bottom, left, right;
+};
+static_assert(sizeof(MT_WINDOW) == 24);
+
+enum {
+    MT_COMPONENTS = 10000,
+    MT_MAX_ID = 9999,
+    MT_EQUIV = 30000,
+    MT_RUNS = 50,
+    MT_AREAS = 7,
+};
+
+// Plane and table "pointers" are byte offsets from the start of the record,
+// which sits at the start of the shared work area.
+struct MT_WORK {
+    int32_t page_w, page_h, region_x, region_y, region_w, region_h;
+    int32_t plane_w, plane_h;
+    int32_t plane_area;
+    int32_t threshold;
+    uint32_t p1_reduced, p1_response, p1_rotated;
+    uint32_t p0_smoothed, p0_label, p0_string;
+    uint32_t ink1, ink2, ink_sel;
+    uint32_t scratch;
+    int32_t comp_count;
+    uint32_t hist;
+    int32_t pass_colour;
+    int32_t centre_x, centre_y, window_half;
+    int32_t pass_direction;
+    int32_t layout, scale;
+    MT_WINDOW area[MT_AREAS];
+    uint32_t comp_table;
+    uint32_t flag_table;
+    int32_t affine[4];
+    int32_t apex[8];
+    int32_t skew;
+    int32_t diag;
+    int32_t saved_w, saved_h;
+    int32_t colour_decide;
+    int32_t runs[MT_RUNS][5];
+};
+static_assert(sizeof(MT_WORK) == MT_WORK_SIZE);
+
+// Byte sizes of the fixed areas of the shared work area.
+enum {
+    MT_HIST_BYTES = 3840,
+    MT_COMP_BYTES = 320000,
+    MT_FLAG_BYTES = 20000,
+    MT_SCRATCH_BYTES = 40000,
+    MT_FIXED_BYTES = 385200,
+};
+
+inline int16_t *mt_plane(MT_WORK *rec, uint32_t off) {
+    return reinterpret_cast<int16_t *>(reinterpret_cast<uint8_t *>(rec) + off);
+}
+inline MT_COMPONENT *mt_comps(MT_WORK *rec) {
+    return reinterpret_cast<MT_COMPONENT *>(reinterpret_cast<uint8_t *>(rec) + rec->comp_table);
+}
+inline int16_t *mt_flags(MT_WORK *rec) { return mt_plane(rec, rec->flag_table); }
+inline int16_t *mt_scratch(MT_WORK *rec) { return mt_plane(rec, rec->scratch); }
+
+inline bool mt_scale_ok(int32_t s) { return s == 1 || s == 2 || s == 4 || s == 5; }
+// Plane sides accepted by the plane steps (wider when a skew turn is possible).
+bool mt_plane_ok(const MT_WORK *rec);
+bool mt_plane_size_ok(int32_t w, int32_t h, int32_t s, int32_t skew);
+
+// Sizes and carving.
+int16_t mt_alloc(MT_WORK **rec, uint8_t *work, int32_t w, int32_t h, int32_t s, MT_RESULT *result);
+
+// Trigonometry and square root.
+int16_t mt_get_sin(int32_t angle, int32_t *value);
+int16_t mt_get_cos(int32_t angle, int32_t *value);
+int32_t mt_sintable(int32_t degrees);
+int32_t mt_costable(int32_t degrees);
+int16_t mt_rotate_point(MT_WORK *rec, int32_t x, int32_t y, int32_t angle, int32_t *xo, int32_t *yo,
+                        int32_t kind);
+
+// Reduction and filtering.
+int16_t mt_resize(const uint8_t *page, MT_WORK *rec);
+int16_t mt_resize_convert(const uint8_t *page, MT_WORK *rec, int32_t kind);
+int16_t mt_flat_img(MT_WORK *rec);
+int16_t mt_log_filter(MT_WORK *rec);
+int16_t mt_make_binary(MT_WORK *rec);
+
+// Components and noise rejection.
+int16_t mt_label(MT_WORK *rec);
+int16_t mt_reject_noize(MT_WORK *rec, int32_t row, int32_t mode);
+int16_t mt_log_nrej(MT_WORK *rec, int32_t *sumH, int32_t *sumW, int32_t *n);
+int16_t mt_under_line_nrej(MT_WORK *rec);
+int16_t mt_size_nrej(MT_WORK *rec, int32_t sumH, int32_t sumW, int32_t n);
+int16_t mt_wh_nrej(MT_WORK *rec);
+int16_t mt_touch_nrej(MT_WORK *rec);
+int16_t mt_characteristic_nrej(MT_WORK *rec);
+int16_t mt_create_rect(MT_WORK *rec, const MT_WINDOW *window, int32_t label, int16_t *label_plane,
+                       int32_t component);
+
+// Skew and rotation.
+int16_t mt_hough(MT_WORK *rec, int32_t *angle);
+int16_t mt_rotate(MT_WORK *rec, int32_t angle);
+int16_t mt_extract_string(MT_WORK *rec, int32_t angle, MT_RESULT *result);
+
+// Colour and direction.
+int16_t mt_judge_color(MT_WORK *rec, int32_t *colour);
+int16_t mt_auto_direction(MT_WORK *rec, int32_t *direction);
+int16_t mt_set_direction(MT_WORK *rec, int32_t direction);
+int16_t mt_back_direction(MT_WORK *rec, MT_RESULT *result, int32_t direction, int32_t layout);
+
+// Blocks, lines and division.
+int16_t mt_connect_rect_multi(MT_WORK *rec);
+int16_t mt_make_domain(MT_WORK *rec, const MT_WINDOW *window, int16_t *map);
+int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int16_t *label_plane,
+                         int32_t depth);
+int16_t mt_cut_vertically(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int32_t *pieces,
+                          int32_t *count);
+int16_t mt_cut_horizontally(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int16_t *label_plane);
+int16_t mt_cut_smallbig(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int32_t *pieces,
+                        int32_t *count);
+int16_t mt_make_histgram(MT_WORK *rec, const MT_WINDOW *window, int16_t *profile);
+int16_t mt_make_ctt_hist(MT_WORK *rec, const MT_WINDOW *window, int16_t *profile);
+int16_t mt_histgram_string_number(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int32_t *lines,
+                                  int32_t *bounds);
+int16_t mt_check_strname(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch);
+int16_t mt_check_oneline(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch);
+int16_t mt_check_string_number(MT_WORK *rec, const MT_WINDOW *window, int32_t components, int32_t *lines);
+
+// String boxes.
+int16_t mt_adjust_horizontally(MT_WORK *rec);
+int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result);
+int16_t mt_result_marge(MT_WORK *rec, MT_RESULT *result);
+int32_t mt_check_area(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py);
+void mt_sort_strings(MT_STRING *strings, int32_t n);
+
+// The job and the result getters.
+int16_t mt_div_detect_string(const uint8_t *page, int32_t W, int32_t H, int32_t x, int32_t y, int32_t w,
+                             int32_t h, uint8_t *work, MT_RESULT *result, const MT_PARAM *param,
+                             uint16_t *state);
+int16_t mt_get_string_number(const MT_RESULT *result, int32_t *n);
+int16_t mt_get_coordinate_value(const MT_RESULT *result, int32_t index, int32_t *x1, int32_t *y1, int32_t *x2,
+                                int32_t *y2, int32_t *x3, int32_t *y3, int32_t *x4, int32_t *y4);
+int16_t mt_get_color(const MT_RESULT *result, int32_t index, int32_t *colour);
+int16_t mt_get_direction(const MT_RESULT *result, int32_t *direction);
