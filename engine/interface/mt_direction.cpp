@@ -69,16 +69,26 @@ bool profile_score(const int32_t *p, int32_t n, int32_t g, int64_t *score) {
 
 }  // namespace
 
+// Thin strokes of the text's own colour give the strong, concentrated responses; the ring of
+// opposite response around them is weaker. The colour whose ink holds more response energy wins.
 int16_t mt_judge_color(MT_WORK *rec, int32_t *colour) {
-    if (rec == nullptr || colour == nullptr) return -3800;
+    if (rec == nullptr || colour == nullptr || !mt_plane_ok(rec)) return -3800;
     const MT_COMPONENT *t = mt_comps(rec);
-    int64_t sum = 0;
     for (int32_t i = 1; i <= MT_MAX_ID - 1; ++i) {
         if (t[i].state == 0) break;
         if (t[i].id < 1 || t[i].id > MT_MAX_ID || (t[i].state != 1 && t[i].state != -1)) return -3800;
-        if (t[i].state == 1) sum += t[i].count;
     }
-    *colour = sum < 2000 ? 2 : 1;
+    const int16_t *ink1 = mt_plane(rec, rec->ink1);
+    const int16_t *ink2 = mt_plane(rec, rec->ink2);
+    const int64_t area = static_cast<int64_t>(rec->saved_w) * rec->saved_h;
+    if (area <= 0 || area > static_cast<int64_t>(rec->plane_area)) return -3800;
+    const int32_t T = rec->threshold;
+    int64_t e1 = 0, e2 = 0;
+    for (int64_t i = 0; i < area; ++i) {
+        if (ink1[i] >= T && ink1[i] > 0) e1 += static_cast<int64_t>(ink1[i]) * ink1[i];
+        if (ink2[i] >= T && ink2[i] > 0) e2 += static_cast<int64_t>(ink2[i]) * ink2[i];
+    }
+    *colour = e2 > e1 ? 2 : 1;
     return 0;
 }
 

@@ -172,10 +172,43 @@ bool covered(const MT_STRING &c, const MT_STRING *others, int32_t n) {
     return false;
 }
 
+struct Rect {
+    int64_t x0, y0, x1, y1;
+};
+
+Rect rect_of(const MT_STRING &e) {
+    Rect r{e.x1, e.y1, e.x1, e.y1};
+    const int32_t xs[4] = {e.x1, e.x2, e.x3, e.x4}, ys[4] = {e.y1, e.y2, e.y3, e.y4};
+    for (int k = 0; k < 4; ++k) {
+        if (xs[k] < r.x0) r.x0 = xs[k];
+        if (xs[k] > r.x1) r.x1 = xs[k];
+        if (ys[k] < r.y0) r.y0 = ys[k];
+        if (ys[k] > r.y1) r.y1 = ys[k];
+    }
+    return r;
+}
+
+int64_t area(const Rect &r) { return (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1); }
+
+// The ring of opposite response around a line of text makes a box of the other colour
+// that encloses the line; such a box holds at least 80 % of a string of the other pass.
+bool encloses_other(const MT_STRING &c, const MT_STRING *others, int32_t n) {
+    const Rect a = rect_of(c);
+    for (int32_t j = 0; j < n; ++j) {
+        const Rect b = rect_of(others[j]);
+        const int64_t w = (a.x1 < b.x1 ? a.x1 : b.x1) - (a.x0 > b.x0 ? a.x0 : b.x0) + 1;
+        const int64_t h = (a.y1 < b.y1 ? a.y1 : b.y1) - (a.y0 > b.y0 ? a.y0 : b.y0) + 1;
+        if (w <= 0 || h <= 0) continue;
+        if (10 * w * h >= 8 * area(b) && area(a) > area(b)) return true;
+    }
+    return false;
+}
+
+// A checked string goes when it lies inside a string of the other pass or rings one.
 int32_t remove_covered(MT_STRING *checked, int32_t n, const MT_STRING *others, int32_t m) {
     int32_t k = 0;
     for (int32_t i = 0; i < n; ++i)
-        if (!covered(checked[i], others, m)) checked[k++] = checked[i];
+        if (!covered(checked[i], others, m) && !encloses_other(checked[i], others, m)) checked[k++] = checked[i];
     return k;
 }
 
