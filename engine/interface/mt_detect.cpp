@@ -128,7 +128,8 @@ int16_t build(MT_WORK *rec, MT_RESULT *result, uint16_t *state) {
         return 0;
     };
     if (rc != 0) return no_strings(rc);
-    int32_t judged = rec->pass_colour;
+    // The colour-1 pass judges the colour; judged 2, the colour-2 pass judges the direction.
+    int32_t judged = 0;
     if (rec->colour_decide == 1 && rec->pass_colour == 1) {
         rc = mt_judge_color(rec, &judged);
         if (rc != 0) return rc;

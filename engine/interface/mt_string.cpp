@@ -75,15 +75,17 @@ void merge_wide_layouts(Boxes &b, int32_t e) {
             const int32_t K = iabs(C - QC) * Kf;
             const int32_t E = Q.x0 > P.x0 ? Q.x0 - P.width - 1 : P.x0 - Q.width - 1;
             const int32_t D = cls == PLAIN ? iabs(o - L) : iabs(B - L);
+            // Heights may differ by a quarter of the taller box (ascenders, descenders, kana).
+            const int32_t Dt = imax(o, L) / 4;
             const int32_t M = imax(o, L);
             bool pass;
             if (cls == WIDE) {
-                pass = D <= 2 * N && L >= K && 5 * E < sw;
+                pass = D <= 2 * imax(N, Dt) && L >= K && 5 * E < sw;
             } else if (cls == MIDDLE) {
-                pass = K <= L && D <= N && 5 * E < sw;
+                pass = K <= L && D <= imax(N, Dt) && 5 * E < sw;
             } else if (rec->layout == 2048) {
                 const int32_t G = (e < M && B < 4 * o && box_w(Q) < 4 * L) ? 4 : 1;
-                pass = K <= L && D <= N && E <= G * M;
+                pass = K <= L && D <= imax(N, Dt) && E <= G * M;
             } else {
                 const MT_COMPONENT &left = Q.x0 >= P.x0 ? P : Q;
                 const int32_t S = box_w(left), U = box_h(left);
@@ -330,8 +332,9 @@ int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result) {
         const MT_COMPONENT &c = t[i];
         const int32_t x = c.x0, y = c.y0, w = c.width, h = c.height, num = c.strno;
         if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > pw || y + h > ph) return -2200;
-        const int32_t u = y == 0 ? y : y - 1;
-        const int32_t v = u + h + 1 < ph ? h + 2 : h;
+        // Components already reach about a plane pixel past the ink, so the box is not widened.
+        const int32_t u = y;
+        const int32_t v = h;
         int32_t a = 0, f = 0, a2 = 0, f2 = 0;
         const int32_t lo = u + v - 1 < ph ? u + v - 1 : ph - 1;
         for (int32_t q = x; q < x + w; ++q) {
@@ -344,8 +347,8 @@ int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result) {
         const int32_t Af = a == 0 ? s * f : s * f / a;
         const int32_t Bf = imin(s * f2 / imax(a2, 1), s);
         MT_STRING &e = st[i];
-        e.x1 = e.x4 = imax(s * x - s, 0);
-        e.x2 = e.x3 = imin(s * (x + w + 1) - 1, s * pw - 1);
+        e.x1 = e.x4 = s * x;
+        e.x2 = e.x3 = imin(s * (x + w) - 1, s * pw - 1);
         e.y1 = e.y2 = s * u + imin(Af, s);
         e.y3 = e.y4 = s * (u + v) - Bf - 1;
         e.width = e.x2 - e.x1 + 1;

@@ -71,9 +71,9 @@ Figures measure(const render::Page& page, const Run& run, bool vertical) {
         }
         ++f.lines;
         f.found += found;
-        if (page.lines[i].colour == 2) {
+        if (page.lines[i].colour == 2 && found) {
             ++f.darkLines;
-            f.darkRight += found && dark;
+            f.darkRight += dark;
         }
     }
     return f;

@@ -12,7 +12,7 @@ struct Figures {
     int lines = 0, found = 0;          // ground-truth lines; lines found as one box
     int boxes = 0, strayBoxes = 0;     // boxes; boxes that overlap no line
     int pages = 0, verticalPages = 0, verticalRight = 0;
-    int darkLines = 0, darkRight = 0;  // light-on-dark lines; of those found with colour 2
+    int darkLines = 0, darkRight = 0;  // light-on-dark lines found; of those with colour 2
     int undecided = 0;                 // pages that end without a direction
     void add(const Figures& o);
     std::string text() const;
