@@ -153,6 +153,10 @@ int16_t mt_result_marge(MT_WORK *rec, MT_RESULT *result);
 int32_t mt_check_area(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py);
 void mt_sort_strings(MT_STRING *strings, int32_t n);
 
+// Distortion correction: one step of its job before detection.
+int16_t mt_div_correct_distortion(const uint8_t *page, int32_t W, int32_t H, int32_t colour, uint8_t *work,
+                                  MT_RESULT *result, uint16_t *state, int32_t s, int32_t *colour_in_use);
+
 // The job and the result getters.
 int16_t mt_div_detect_string(const uint8_t *page, int32_t W, int32_t H, int32_t x, int32_t y, int32_t w,
                              int32_t h, uint8_t *work, MT_RESULT *result, const MT_PARAM *param,

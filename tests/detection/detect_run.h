@@ -4,7 +4,10 @@
 #include <opencv2/core.hpp>
 
 #include <array>
+#include <cstdint>
 #include <vector>
+
+#include "mo_api.h"
 
 namespace vantrel::detect_test {
 
@@ -23,10 +26,23 @@ struct Run {
 };
 
 struct Config {
-    int layout = 2048, direction = 64, colour = 4, skew = 1, distortion = 2;  // public call values
+    int layout = 2048, direction = 64, colour = 4, skew = 1, distortion = 1;  // public call values
     int scale = 5;
     int maxCalls = 200;
 };
+
+// A handle with work memory planned for pages up to max_width x max_height.
+struct Engine {
+    explicit Engine(int max_width = 1920, int max_height = 1920, int scale = 5);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    std::vector<uint32_t> block, work;
+    MO_HANDLE h = nullptr;
+};
+
+// Status and step calls until the job is done or a step fails; the step states go to *states.
+int runSteps(MO_HANDLE h, const cv::Mat& grey, cv::Rect region, int max_calls, std::vector<int>* states = nullptr);
 
 // Drives mo_dtstr_* over the whole page with memory planned for 1,920 x 1,920.
 Run detect(const cv::Mat& grey, const Config& config = Config());

@@ -1,0 +1,395 @@
+// Detector internals on small hand-made planes, and the public detection calls on synthetic pages.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "detect_run.h"
+#include "mo_api.h"
+#include "mo_handle.h"
+#include "mt_work.h"
+
+using vantrel::detect_test::Config;
+using vantrel::detect_test::detect;
+
+namespace {
+
+// A work area carved for a w x h region, with the record set up as the start step does.
+struct Planes {
+    std::vector<uint32_t> mem;
+    MT_RESULT result{};
+    MT_WORK* rec = nullptr;
+
+    Planes(int w, int h, int s = 1, int layout = 2048) {
+        int32_t need = 0, rs = 0;
+        EXPECT_EQ(mt_get_size(w, h, &need, &rs, s), 0);
+        mem.assign(static_cast<size_t>(need) / 4 + 1, 0);
+        EXPECT_EQ(mt_alloc(&rec, reinterpret_cast<uint8_t*>(mem.data()), w, h, s, &result), 0);
+        rec->page_w = rec->region_w = w;
+        rec->page_h = rec->region_h = h;
+        rec->plane_w = rec->saved_w = w / s;
+        rec->plane_h = rec->saved_h = h / s;
+        rec->plane_area = rec->plane_w * rec->plane_h;
+        rec->scale = s;
+        rec->layout = layout;
+        rec->pass_colour = 1;
+        rec->ink_sel = rec->ink1;
+        rec->threshold = 1;
+    }
+    int16_t* ink() { return mt_plane(rec, rec->ink1); }
+    void fill(int x0, int y0, int x1, int y1, int16_t v = 100) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) ink()[y * rec->plane_w + x] = v;
+    }
+    MT_COMPONENT& comp(int id) { return mt_comps(rec)[id]; }
+};
+
+cv::Mat blankPage(int w, int h, int grey = 235) { return cv::Mat(h, w, CV_8U, cv::Scalar(grey)); }
+
+void text(cv::Mat& page, const char* s, int x, int y, double scale = 1.4, int thickness = 3, int ink = 25) {
+    cv::putText(page, s, {x, y}, cv::FONT_HERSHEY_SIMPLEX, scale, cv::Scalar(ink), thickness, cv::LINE_AA);
+}
+
+cv::Mat simpleCard() {
+    cv::Mat page = blankPage(1600, 1000);
+    text(page, "Vantrel Corporation", 120, 160, 2.2, 5);
+    text(page, "Aiko Tanaka", 120, 360, 2.6, 6);
+    text(page, "Tel 03-1234-5678", 120, 620);
+    text(page, "aiko@example.com", 120, 720);
+    text(page, "1-2-3 Minato, Tokyo", 120, 820);
+    return page;
+}
+
+}  // namespace
+
+TEST(DetectorTrig, TablesAndRootAnchors) {
+    int32_t v = 0;
+    ASSERT_EQ(mt_get_sin(60, &v), 0);
+    EXPECT_EQ(v, 511);
+    ASSERT_EQ(mt_get_cos(120, &v), 0);
+    EXPECT_EQ(v, 512);
+    int32_t a = 0, b = 0;
+    mt_get_sin(-179, &a);
+    mt_get_sin(179, &b);
+    EXPECT_EQ(a, -b);
+    EXPECT_NE(mt_get_cos(180, &v), 0);
+    EXPECT_NE(mt_get_sin(-180, &v), 0);
+    const struct { int deg, sin, cos; } whole[] = {{30, 32767, 56755}, {-30, -32767, 56755}, {60, 56755, 32768},
+                                                     {90, 65536, 0},      {360, 0, 65536},      {400, 42125, 50203}};
+    for (const auto& w : whole) {
+        EXPECT_EQ(mt_sintable(w.deg), w.sin) << w.deg;
+        EXPECT_EQ(mt_costable(w.deg), w.cos) << w.deg;
+    }
+    EXPECT_EQ(mt_sintable(400), mt_sintable(40));
+    const struct { int in, out; } roots[] = {{1, 1}, {8, 3}, {9, 3}, {0, -3400}};
+    for (const auto& r : roots) EXPECT_EQ(mt_sqrt(r.in), r.out) << r.in;
+}
+
+TEST(DetectorLabel, ConnectivityAndFindings) {
+    {
+        Planes p(64, 64);
+        p.fill(10, 10, 14, 14);
+        p.fill(15, 15, 19, 19);  // touches the first only at a corner
+        ASSERT_EQ(mt_label(p.rec), 0);
+        EXPECT_EQ(p.rec->comp_count, 2);
+    }
+    {
+        Planes p(64, 64);
+        p.fill(10, 10, 12, 30);  // left arm
+        p.fill(20, 10, 22, 30);  // right arm, joined only at the bottom
+        p.fill(10, 28, 22, 30);
+        p.fill(40, 40, 42, 42);
+        ASSERT_EQ(mt_label(p.rec), 0);
+        EXPECT_EQ(p.rec->comp_count, 2);
+        EXPECT_EQ(p.comp(1).width, 13);
+        EXPECT_EQ(p.comp(1).height, 21);
+    }
+    {
+        Planes p(64, 64);
+        p.fill(10, 10, 20, 20);
+        EXPECT_EQ(mt_label(p.rec), -703);
+    }
+    {
+        Planes p(64, 64);
+        EXPECT_EQ(mt_label(p.rec), -703);
+    }
+}
+
+TEST(DetectorNoise, SizeAndBorderTests) {
+    // Ten components of total width 100: width 121 goes, 120 stays.
+    for (int wide : {120, 121}) {
+        Planes p(400, 200);
+        MT_COMPONENT* t = mt_comps(p.rec);
+        std::memset(t, 0, sizeof(MT_COMPONENT) * 12);
+        for (int i = 1; i <= 10; ++i) {
+            t[i] = MT_COMPONENT{static_cast<int16_t>(10 + 30 * i), 50, 10, 10, 0, 0, 100, 0, 0, 1,
+                                static_cast<int16_t>(i), 0, 0};
+        }
+        t[10].x0 = 5;
+        t[10].width = static_cast<int16_t>(wide);
+        p.rec->comp_count = 10;
+        ASSERT_EQ(mt_size_nrej(p.rec, 100, 100, 10), 0);
+        EXPECT_EQ(t[10].state, wide == 121 ? -1 : 1) << wide;
+    }
+    // A box starting at column 2 touches the border; one at column 3 does not.
+    for (int x0 : {2, 3}) {
+        Planes p(200, 200);
+        MT_COMPONENT* t = mt_comps(p.rec);
+        std::memset(t, 0, sizeof(MT_COMPONENT) * 3);
+        t[1] = MT_COMPONENT{static_cast<int16_t>(x0), 50, 10, 10, 0, 0, 100, 0, 0, 1, 1, 0, 0};
+        p.rec->comp_count = 1;
+        ASSERT_EQ(mt_touch_nrej(p.rec), 0);
+        EXPECT_EQ(t[1].state, x0 == 2 ? -1 : 1);
+    }
+}
+
+TEST(DetectorNoise, UnderlineSplitsOffAndIsJudgedLater) {
+    Planes p(300, 200, 1);
+    p.fill(20, 30, 30, 70);    // letters standing on the rule
+    p.fill(60, 30, 70, 70);
+    p.fill(100, 30, 110, 70);
+    p.fill(20, 71, 250, 73);   // the rule, wider than a third of the plane
+    p.fill(200, 120, 210, 130);
+    ASSERT_EQ(mt_label(p.rec), 0);
+    const int before = p.rec->comp_count;
+    mt_flags(p.rec)[before + 1] = 77;  // stale value where the split-off part will go
+    ASSERT_EQ(mt_under_line_nrej(p.rec), 0);
+    ASSERT_EQ(p.rec->comp_count, before + 1);
+    const MT_COMPONENT& rule = p.comp(before + 1);
+    // The split is at the first thin row above the rule's widest row.
+    EXPECT_EQ(rule.y0, 70);
+    EXPECT_EQ(rule.height, 4);
+    EXPECT_EQ(p.comp(1).y0 + p.comp(1).height, 70);
+    EXPECT_EQ(mt_flags(p.rec)[before + 1], 1);
+}
+
+TEST(DetectorMerge, GapOfEightyJoinsEightyOneDoesNot) {
+    for (int gap : {80, 81}) {
+        Planes p(1000, 200, 2);
+        MT_COMPONENT* t = mt_comps(p.rec);
+        std::memset(t, 0, sizeof(MT_COMPONENT) * 4);
+        // Holders keep their rightmost column and bottom row in width and height.
+        t[1] = MT_COMPONENT{100, 50, 139, 69, 0, 0, 1, 0, 0, 1, 1, 1, 0};
+        const int16_t x0 = static_cast<int16_t>(140 + gap);
+        t[2] = MT_COMPONENT{x0, 50, static_cast<int16_t>(x0 + 39), 69, 0, 0, 1, 0, 0, 1, 2, 2, 0};
+        t[3] = MT_COMPONENT{400, 80, 439, 94, 0, 0, 1, 0, 0, 1, 3, 3, 0};  // keeps the mean height below 20
+        p.rec->comp_count = 3;
+        ASSERT_EQ(mt_adjust_horizontally(p.rec), 0);
+        EXPECT_EQ(p.rec->comp_count, gap == 80 ? 2 : 3) << gap;
+    }
+}
+
+TEST(DetectorDirection, TransposeAndTurnBack) {
+    Planes p(100, 60, 1);
+    p.fill(5, 7, 5, 7, 42);
+    p.rec->centre_x = 50;
+    p.rec->centre_y = 30;
+    ASSERT_EQ(mt_set_direction(p.rec, 32), 0);
+    EXPECT_EQ(p.rec->plane_w, 60);
+    EXPECT_EQ(p.rec->plane_h, 100);
+    // old (row 7, column 5) is new (row 100 - 1 - 5, column 7)
+    EXPECT_EQ(p.ink()[(100 - 1 - 5) * 60 + 7], 42);
+    ASSERT_EQ(mt_set_direction(p.rec, 32), 0);
+    EXPECT_EQ(p.rec->plane_w, 100);
+    EXPECT_EQ(p.rec->plane_h, 60);
+    // The transposed top rows are the region's right columns: a string at the top-left of the
+    // transposed region comes back at the region's top-right, with its sides exchanged.
+    Planes q(100, 60, 1);
+    ASSERT_EQ(mt_set_direction(q.rec, 32), 0);
+    q.result.count = 1;
+    q.result.str[0] = MT_STRING{0, 0, 29, 0, 29, 9, 0, 9, 30, 10, 1, 0, 1};
+    ASSERT_EQ(mt_back_direction(q.rec, &q.result, 32, 0x2000), 0);
+    const MT_STRING& e = q.result.str[0];
+    EXPECT_EQ(e.x1, 90);
+    EXPECT_EQ(e.x3, 99);
+    EXPECT_EQ(e.y1, 0);
+    EXPECT_EQ(e.y3, 29);
+    EXPECT_EQ(e.width, 10);
+    EXPECT_EQ(e.height, 30);
+}
+
+TEST(DetectionCalls, SetUpChecks) {
+    MO_INT32 size = 0;
+    ASSERT_EQ(mo_get_handle_size(&size), MO_OK);
+    std::vector<uint32_t> block(static_cast<size_t>(size) / 4 + 1);
+    MO_HANDLE h = reinterpret_cast<MO_HANDLE>(block.data());
+    ASSERT_EQ(mo_create_handle(h, static_cast<MO_UINT32>(size)), MO_OK);
+    EXPECT_EQ(mo_dtstr_init(nullptr, 2048, 64, 4, 1, 1), MO_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(mo_dtstr_init(h, 4096, 64, 4, 1, 1), MO_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(mo_dtstr_init(h, 2048, 48, 4, 1, 1), MO_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(mo_dtstr_init(h, 2048, 64, 3, 1, 1), MO_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(mo_dtstr_init(h, 2048, 64, 4, 0, 1), MO_ERROR_INVALID_PARAMETER);
+    ASSERT_EQ(mo_dtstr_init(h, 4096, 64, 4, 1, 2), MO_OK);
+    MO_INT32 busy = 0;
+    ASSERT_EQ(mo_dtstr_get_status(h, &busy), MO_OK);
+    EXPECT_EQ(busy, 1);
+    EXPECT_EQ(reinterpret_cast<MO_HANDLE_BLOCK*>(h)->dt_state, 0x100);
+    EXPECT_EQ(mo_dtstr_get_status(h, nullptr), MO_ERROR_INVALID_PARAMETER);
+
+    MO_UINT32 need = 0;
+    ASSERT_EQ(mo_get_memory_size(h, &need, 1920, 1920, 5), MO_OK);
+    std::vector<uint32_t> work(need / 4 + 1);
+    ASSERT_EQ(mo_set_handle(h, reinterpret_cast<MO_UINT8*>(work.data()), need), MO_OK);
+    cv::Mat page = simpleCard();
+    // Before any detection the getters refuse.
+    MO_INT32 n = 0, d = 0;
+    EXPECT_EQ(mo_dtstr_get_num(h, &n), MO_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(mo_dtstr_get_direction(h, &d), MO_NG);
+    ASSERT_EQ(mo_dtstr_init(h, 2048, 64, 4, 1, 2), MO_OK);
+    EXPECT_EQ(mo_dtstr_multi_sub(h, page.data, 1600, 1000, 0, 0, 63, 1000), MO_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(mo_dtstr_multi_sub(h, page.data, 1600, 1000, 1540, 0, 64, 1000), MO_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(mo_dtstr_multi_sub(h, nullptr, 1600, 1000, 0, 0, 1600, 1000), MO_ERROR_INVALID_PARAMETER);
+    // Layouts that are accepted but do not run.
+    ASSERT_EQ(mo_dtstr_init(h, 512, 64, 4, 1, 2), MO_OK);
+    EXPECT_EQ(mo_dtstr_multi_sub(h, page.data, 1600, 1000, 0, 0, 1600, 1000), MO_ERROR_INVALID_PARAMETER);
+    // The page or region may not change while the job runs.
+    ASSERT_EQ(mo_dtstr_init(h, 2048, 64, 4, 1, 2), MO_OK);
+    ASSERT_EQ(mo_dtstr_multi_sub(h, page.data, 1600, 1000, 0, 0, 1600, 1000), MO_OK);
+    EXPECT_EQ(mo_dtstr_multi_sub(h, page.data, 1600, 1000, 0, 0, 1500, 1000), MO_NG);
+    EXPECT_EQ(mo_dtstr_multi_sub(h, page.data, 1600, 1000, 0, 0, 1600, 1000), MO_OK);
+    EXPECT_EQ(mo_dtstr_multi_sub(nullptr, page.data, 1600, 1000, 0, 0, 1600, 1000), MO_ERROR_INVALID_HANDLE);
+}
+
+TEST(DetectionCalls, StepAccountingOfAHorizontalPage) {
+    Config off;
+    off.distortion = 2;
+    const auto run = detect(simpleCard(), off);
+    EXPECT_EQ(run.status, MO_OK);
+    const std::vector<int> expected = {0x100, 0x400, 0x600, 0x200, 0x300, 0x200, 0x300, 0x500};
+    EXPECT_EQ(run.states, expected);
+    EXPECT_EQ(run.direction, 16);
+    EXPECT_EQ(run.boxes.size(), 5u);
+    for (const auto& b : run.boxes) EXPECT_EQ(b.colour, 1);
+    // With the distortion flag on, the correction finds nothing and detection starts in the same call.
+    const auto on = detect(simpleCard());
+    const std::vector<int> expected_on = {0x10, 0x400, 0x600, 0x200, 0x300, 0x200, 0x300, 0x500};
+    EXPECT_EQ(on.states, expected_on);
+    EXPECT_EQ(on.boxes.size(), 5u);
+}
+
+TEST(DetectionCalls, BlankSmallAndOversizedPages) {
+    Config fixed;
+    fixed.colour = 1;
+    fixed.distortion = 2;
+    const auto blank_fixed = detect(blankPage(800, 500), fixed);
+    EXPECT_EQ(blank_fixed.status, MO_UNANALYZABLE);
+    EXPECT_EQ(blank_fixed.states.back(), 0x200);
+    const auto blank = detect(blankPage(800, 500));
+    EXPECT_EQ(blank.status, MO_OK);
+    EXPECT_TRUE(blank.boxes.empty());
+    EXPECT_EQ(blank.direction, 16);
+
+    cv::Mat tiny = blankPage(64, 64);
+    text(tiny, "Ab", 5, 40, 1.0, 2);
+    const auto small = detect(tiny);
+    EXPECT_TRUE(small.status == MO_OK || small.status == MO_UNANALYZABLE);
+    EXPECT_LE(small.calls, 20);
+
+    cv::Mat block = simpleCard();
+    cv::rectangle(block, cv::Rect(900, 250, 600, 600), cv::Scalar(20), cv::FILLED);
+    const auto dropped = detect(block);
+    EXPECT_EQ(dropped.status, MO_OK);
+    for (const auto& b : dropped.boxes) EXPECT_LE(static_cast<long>(b.rect().area()), 288000L);
+    EXPECT_GE(dropped.boxes.size(), 5u);
+}
+
+TEST(DetectionCalls, SixtyLinesReportFifty) {
+    cv::Mat page = blankPage(1600, 1000);
+    for (int row = 0; row < 20; ++row)
+        for (int col = 0; col < 3; ++col) text(page, "Line-42", 80 + col * 520, 60 + row * 46, 1.0, 2);
+    vantrel::detect_test::Engine engine;
+    MO_HANDLE h = engine.h;
+    // A grid of equal short words: the direction is given, the detector would read it as columns.
+    ASSERT_EQ(mo_dtstr_init(h, 2048, 16, 4, 1, 1), MO_OK);
+    ASSERT_EQ(vantrel::detect_test::runSteps(h, page, cv::Rect(0, 0, 1600, 1000), 50), MO_OK);
+    const MT_RESULT* r = mo_hb_result(h);
+    EXPECT_EQ(r->count, 60);
+    MO_INT32 n = 0, c = 0, x[8];
+    ASSERT_EQ(mo_dtstr_get_num(h, &n), MO_OK);
+    EXPECT_EQ(n, 50);
+    EXPECT_EQ(mo_dtstr_get_color(h, 49, &c), MO_OK);
+    EXPECT_EQ(mo_dtstr_get_color(h, 50, &c), MO_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(mo_dtstr_get_point(h, 50, &x[0], &x[1], &x[2], &x[3], &x[4], &x[5], &x[6], &x[7]),
+              MO_ERROR_INVALID_PARAMETER);
+    int32_t y[8];
+    EXPECT_EQ(mt_get_coordinate_value(r, 59, &y[0], &y[1], &y[2], &y[3], &y[4], &y[5], &y[6], &y[7]), 0);
+}
+
+TEST(DetectionCalls, SparseDarkCardKeepsADirection) {
+    cv::Mat page = blankPage(1600, 1000);
+    text(page, "Ken Sato", 600, 450, 1.2, 2);
+    text(page, "03-5555-0101", 600, 520, 1.0, 2);
+    const auto run = detect(page);
+    EXPECT_EQ(run.status, MO_OK);
+    EXPECT_EQ(run.direction, 16);
+    EXPECT_GE(run.boxes.size(), 1u);
+}
+
+TEST(DetectionCalls, RegionOriginIsAdded) {
+    cv::Mat page = simpleCard();
+    vantrel::detect_test::Engine engine;
+    MO_HANDLE h = engine.h;
+    ASSERT_EQ(mo_dtstr_init(h, 2048, 16, 1, 1, 2), MO_OK);
+    ASSERT_EQ(vantrel::detect_test::runSteps(h, page, cv::Rect(100, 560, 1200, 300), 20), MO_OK);
+    MO_INT32 n = 0;
+    ASSERT_EQ(mo_dtstr_get_num(h, &n), MO_OK);
+    ASSERT_GE(n, 2);
+    MO_INT32 p[8];
+    ASSERT_EQ(mo_dtstr_get_point(h, 0, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7]), MO_OK);
+    EXPECT_NEAR(p[0], 120, 15);
+    EXPECT_NEAR(p[5], 625, 20);
+}
+
+TEST(DetectionFuzz, RandomPagesRegionsAndParameters) {
+    std::mt19937 rng(12345);
+    const int layouts[] = {256, 2048, 4096, 16384};
+    const int directions[] = {16, 32, 64};
+    const int colours[] = {1, 2, 4};
+    const int scales[] = {1, 2, 4, 5};
+    for (int round = 0; round < 40; ++round) {
+        const int W = 64 + static_cast<int>(rng() % 700), H = 64 + static_cast<int>(rng() % 700);
+        cv::Mat page(H, W, CV_8U);
+        const int kind = static_cast<int>(rng() % 3);
+        if (kind == 0) cv::randu(page, 0, 256);
+        else {
+            page.setTo(static_cast<int>(rng() % 256));
+            for (int k = 0; k < 40; ++k) {
+                const cv::Point a(static_cast<int>(rng() % W), static_cast<int>(rng() % H));
+                const cv::Point b(a.x + static_cast<int>(rng() % 200), a.y + static_cast<int>(rng() % 60));
+                cv::rectangle(page, a, b, cv::Scalar(static_cast<int>(rng() % 256)), kind == 1 ? cv::FILLED : 2);
+            }
+        }
+        const int scale = scales[rng() % 4];
+        const int rw = 64 + static_cast<int>(rng() % (W - 63)), rh = 64 + static_cast<int>(rng() % (H - 63));
+        const int rx = static_cast<int>(rng() % (W - rw + 1)), ry = static_cast<int>(rng() % (H - rh + 1));
+        const int layout = layouts[rng() % 4];
+
+        vantrel::detect_test::Engine engine(W, H, scale);
+        MO_HANDLE h = engine.h;
+        ASSERT_FALSE(engine.work.empty());
+        const int distortion = (layout == 2048 || layout == 16384) && rng() % 2 ? 1 : 2;
+        ASSERT_EQ(mo_dtstr_init(h, layout, directions[rng() % 3], colours[rng() % 3], 1 + static_cast<int>(rng() % 2),
+                                distortion),
+                  MO_OK);
+        std::vector<int> states;
+        const int rc = vantrel::detect_test::runSteps(h, page, cv::Rect(rx, ry, rw, rh), 40, &states);
+        EXPECT_LT(states.size(), 40u) << "round " << round;
+        EXPECT_TRUE(rc == MO_OK || rc == MO_UNANALYZABLE || rc == MO_NG) << rc;
+        MO_INT32 n = 0;
+        if (mo_dtstr_get_num(h, &n) != MO_OK) continue;
+        EXPECT_LE(n, 50);
+        for (int i = 0; i < n; ++i) {
+            MO_INT32 p[8];
+            if (mo_dtstr_get_point(h, i, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7]) != MO_OK) continue;
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_GE(p[2 * k], 0);
+                EXPECT_LT(p[2 * k], W);
+                EXPECT_GE(p[2 * k + 1], 0);
+                EXPECT_LT(p[2 * k + 1], H);
+            }
+        }
+    }
+}
