@@ -240,6 +240,30 @@ int16_t mt_check_string_number(MT_WORK *rec, const MT_WINDOW *win, int32_t compo
         }
         counted += cls[i];
     }
+    // An equal split must fall on nearly empty rows; large characters made of many strokes
+    // otherwise pass for several lines. Without such rows the row histogram decides.
+    if (found > 1) {
+        const int16_t *lab = mt_plane(rec, rec->p1_rotated);
+        int32_t *rows = reinterpret_cast<int32_t *>(scr + SCR_ROWS);
+        int32_t peak = 0;
+        for (int32_t r = win->top; r <= win->bottom; ++r) {
+            const int16_t *row = lab + static_cast<int64_t>(r) * rec->plane_w;
+            int32_t n = 0;
+            for (int32_t x = win->left; x <= win->right; ++x) n += row[x] != 0;
+            rows[r - win->top] = n;
+            if (n > peak) peak = n;
+        }
+        for (int32_t k = 1; k < found; ++k) {
+            const int32_t b = k * H / found;
+            int32_t low = peak;
+            for (int32_t r = b - 1; r <= b + 1; ++r)
+                if (r >= 0 && r < H && rows[r] < low) low = rows[r];
+            if (4 * low > peak) {
+                found = -1;
+                break;
+            }
+        }
+    }
     *lines = found;
     return 0;
 }
@@ -585,7 +609,6 @@ int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, i
     }
     int16_t *map = mt_flags(rec);
     if (mt_make_domain(rec, win, map) != 0) return -1500;
-    const int32_t s = rec->scale, short_band = 20 / s - 2;
     int32_t band_start = -1;
     int16_t cur = 0;
     int32_t last_end = win->top - 1;
@@ -600,12 +623,14 @@ int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, i
             continue;
         }
         if (v == cur) continue;
-        if (v != 0 && r <= win->bottom && r - band_start < short_band) {
+        // A band closes at an empty row; a touching domain continues it (the strokes of one line
+        // of large characters often form domains of their own). Lines that touch are separated
+        // by the line count of the band.
+        if (v != 0 && r <= win->bottom) {
             cur = v;
             continue;
         }
-        // A directly following domain starts its own band on this row.
-        const int32_t band_end = r > win->bottom ? win->bottom : (v != 0 ? r - 1 : r);
+        const int32_t band_end = r > win->bottom ? win->bottom : r;
         MT_WINDOW band = make_window(rec, band_start, band_end, win->left, win->right);
         int32_t pieces[2 * MAX_PIECES], np = 0;
         if (mt_cut_vertically(rec, &band, scratch, pieces, &np) != 0) return -1500;
@@ -628,10 +653,6 @@ int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, i
         }
         last_end = band_end;
         band_start = -1;
-        if (v != 0 && r <= win->bottom) {
-            band_start = r;
-            cur = v;
-        }
     }
     return 0;
 }
