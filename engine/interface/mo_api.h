@@ -86,4 +86,17 @@ MO_INT32 mo_srch_get_result(MO_HANDLE h, MO_UINT8 *buffer, MO_INT32 length);
 }
 #endif
 
+/* Word-dictionary calls (no handle): mo_nj_search_word, mo_nj_get_word,
+   mo_nj_get_candidate, mo_nj_get_stroke, and the image checks mo_nj_validate and
+   mo_nj_validate_index, with their records. */
+#include "dictionary/mo_nj.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#ifdef __cplusplus
+}
+#endif
+
 #endif

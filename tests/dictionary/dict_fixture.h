@@ -72,4 +72,34 @@ inline Search run(const Bytes &img, uint8_t op, uint8_t mode, const std::string 
     return s;
 }
 
+// Shift-JIS bytes to the engine's 2-byte characters, 0x0000-terminated.
+inline std::vector<uint16_t> chars(const Bytes &sjis)
+{
+    std::vector<uint16_t> out;
+    for (size_t i = 0; i < sjis.size(); ++i) {
+        const uint8_t c = sjis[i];
+        if (((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < sjis.size()) {
+            out.push_back(static_cast<uint16_t>((c << 8) | sjis[i + 1]));
+            ++i;
+        } else {
+            out.push_back(c);
+        }
+    }
+    out.push_back(0);
+    return out;
+}
+
+// The engine's 2-byte characters back to bytes.
+inline Bytes bytes_of(const uint16_t *s, int32_t n)
+{
+    Bytes out;
+    for (int32_t i = 0; i < n; ++i) {
+        if (s[i] >> 8) {
+            out.push_back(static_cast<uint8_t>(s[i] >> 8));
+        }
+        out.push_back(static_cast<uint8_t>(s[i]));
+    }
+    return out;
+}
+
 } // namespace dtest

@@ -90,3 +90,153 @@ TEST(SrchHandle, HexHelpers)
 }
 
 } // namespace
+
+#include "dict_fixture.h"
+
+namespace {
+
+using dtest::Bytes;
+using dtest::chars;
+
+Bytes image_of(const std::vector<std::pair<Bytes, Bytes>> &words, bool prefix = true)
+{
+    std::vector<dictc::Entry> entries;
+    for (const auto &[r, n] : words) {
+        entries.push_back({r, n});
+    }
+    dictc::WriterOptions opt;
+    opt.prefix = prefix;
+    return dictc::write_basic(entries, opt);
+}
+
+Bytes b(const std::string &s) { return Bytes(s.begin(), s.end()); }
+
+
+std::vector<uint16_t> handle_string(const uint16_t *s, int32_t n) { return std::vector<uint16_t>(s, s + n); }
+
+struct KeyCase {
+    const char *name;
+    int32_t mode;
+    Bytes reading; // the key as the dictionary holds it
+    std::vector<uint16_t> word;
+};
+
+TEST(SrchLookup, KeyModesEncodeTheWord)
+{
+    const KeyCase cases[] = {
+        {"sjis", 1, dtest::sj("株式会社ab"), chars(dtest::sj("株式会社ab"))},
+        {"hex", 2, b("00610062"), {0x61, 0x62, 0}},
+        {"mixed", 3, b(std::string("a\x01") + "82a082a2" + "\x01"), {0x61, 0x82A0, 0x82A2, 0}},
+        {"mixed_runs", 3, b(std::string("\x01") + "8140" + "\x01" + "x" + "\x01" + "889f" + "\x01"),
+         {0x8140, 0x78, 0x889F, 0}},
+    };
+    for (const KeyCase &c : cases) {
+        const Bytes img = image_of({{c.reading, b("hit")}});
+        auto h = fresh_handle();
+        ASSERT_EQ(pvs_srch_set_dictionary(h.get(), img.data(), nullptr, c.mode), 0);
+        ASSERT_EQ(pvs_srch_awnn(h.get(), c.word.data(), PVS_SRCH_EXACT), 0) << c.name;
+        EXPECT_EQ(h->result_len, 3) << c.name;
+        EXPECT_EQ(handle_string(h->result, 3), (std::vector<uint16_t>{'h', 'i', 't'})) << c.name;
+        EXPECT_EQ(h->notation_len, 3) << c.name;
+        EXPECT_EQ(handle_string(h->reading, h->reading_len), handle_string(c.word.data(), static_cast<int32_t>(c.word.size()) - 1))
+            << c.name;
+        EXPECT_EQ(h->index_pos, -1);
+    }
+}
+
+TEST(SrchLookup, NotFoundAndWordsTooLongForTheirKey)
+{
+    std::string hex25;
+    for (int i = 0; i < 25; ++i) {
+        hex25 += "0061";
+    }
+    const Bytes img = image_of({{b(hex25), b("x")}});
+    auto h = fresh_handle();
+    pvs_srch_set_dictionary(h.get(), img.data(), nullptr, 2);
+    std::vector<uint16_t> w(25, 0x61);
+    w.push_back(0);
+    EXPECT_EQ(pvs_srch_awnn(h.get(), w.data(), PVS_SRCH_EXACT), 0);
+    EXPECT_EQ(h->result_len, 1);
+    w.back() = 0x61;
+    w.push_back(0);
+    EXPECT_EQ(pvs_srch_awnn(h.get(), w.data(), PVS_SRCH_EXACT), 0); // 26 characters: nothing
+    EXPECT_EQ(h->result_len, 0);
+    const uint16_t missing[] = {0x62, 0};
+    EXPECT_EQ(pvs_srch_awnn(h.get(), missing, PVS_SRCH_EXACT), 0);
+    EXPECT_EQ(h->result_len, 0);
+    // key mode 2 by notation: single-byte characters only
+    const uint16_t wide[] = {0x82A0, 0};
+    EXPECT_EQ(pvs_srch_awnn(h.get(), wide, PVS_SRCH_NOTATION), PVS_SRCH_ERR_RANGE);
+    EXPECT_EQ(pvs_srch_awnn(h.get(), wide, 3), PVS_SRCH_ERR_RANGE);
+    EXPECT_EQ(pvs_srch_awnn(nullptr, wide, 0), PVS_SRCH_ERR_NULL);
+    EXPECT_EQ(pvs_srch_awnn(h.get(), nullptr, 0), PVS_SRCH_ERR_NULL);
+
+    // key mode 1: a word whose key would pass 100 bytes finds nothing, even when
+    // its first 100 bytes are a word
+    const Bytes long_key(100, 'a');
+    const Bytes img1 = image_of({{long_key, b("x")}});
+    pvs_srch_set_dictionary(h.get(), img1.data(), nullptr, 1);
+    std::vector<uint16_t> w1(100, 'a');
+    w1.push_back(0);
+    EXPECT_EQ(pvs_srch_awnn(h.get(), w1.data(), PVS_SRCH_EXACT), 0);
+    EXPECT_EQ(h->result_len, 0);
+    std::vector<uint16_t> w2(101, 'a');
+    w2.push_back(0);
+    EXPECT_EQ(pvs_srch_awnn(h.get(), w2.data(), PVS_SRCH_EXACT), 0);
+    EXPECT_EQ(h->result_len, 0);
+    std::vector<uint16_t> w3(99, 'a');
+    w3.push_back(0);
+    const Bytes img3 = image_of({{Bytes(99, 'a'), b("x")}});
+    pvs_srch_set_dictionary(h.get(), img3.data(), nullptr, 1);
+    EXPECT_EQ(pvs_srch_awnn(h.get(), w3.data(), PVS_SRCH_EXACT), 0);
+    EXPECT_EQ(h->result_len, 1);
+}
+
+TEST(SrchLookup, IndexTableGivesTheResult)
+{
+    Bytes table(31, 0);
+    const Bytes text = dtest::sj("ノムラ");
+    table.push_back(static_cast<uint8_t>(text.size()));
+    table.insert(table.end(), text.begin(), text.end());
+    const Bytes img = image_of({{b("nomura"), b("1F")}, {b("bad"), b("1g")}, {b("huge"), b("80000000")}}, false);
+    auto h = fresh_handle();
+    pvs_srch_set_dictionary(h.get(), img.data(), table.data(), 1);
+    const auto w = chars(b("nomura"));
+    ASSERT_EQ(pvs_srch_awnn(h.get(), w.data(), PVS_SRCH_EXACT), 0);
+    EXPECT_EQ(h->index_pos, 31);
+    EXPECT_EQ(handle_string(h->result, h->result_len), handle_string(chars(text).data(), 3));
+    EXPECT_EQ(h->reading_len, 6); // exact lookups give the key as reading
+    EXPECT_EQ(pvs_srch_awnn(h.get(), chars(b("bad")).data(), PVS_SRCH_EXACT), PVS_SRCH_ERR_RANGE);
+    EXPECT_EQ(pvs_srch_awnn(h.get(), chars(b("huge")).data(), PVS_SRCH_EXACT), PVS_SRCH_ERR_RANGE);
+}
+
+TEST(SrchLookup, DictionaryErrorsBecomeTheSearchError)
+{
+    Bytes img = image_of({{b("ab"), b("x")}});
+    img[11] = 9; // a kind no reader takes
+    auto h = fresh_handle();
+    pvs_srch_set_dictionary(h.get(), img.data(), nullptr, 1);
+    EXPECT_EQ(pvs_srch_awnn(h.get(), chars(b("ab")).data(), PVS_SRCH_EXACT), PVS_SRCH_ERR_DIC);
+}
+
+TEST(SrchLookup, GivenWordFallsBackToShorterPrefixes)
+{
+    const Bytes img = image_of({{b("abz"), b("ABZ")}, {b("xyzw"), b("XYZW")}});
+    auto h = fresh_handle();
+    pvs_srch_set_dictionary(h.get(), img.data(), nullptr, 1);
+    const auto found = chars(b("xyzw"));
+    EXPECT_EQ(pvs_srch_op(h.get(), found.data(), 4), 0);
+    EXPECT_EQ(h->result_len, 4);
+    // "abcd", "abc" are not prefixes of a word; "ab" is
+    const auto w = chars(b("abcd"));
+    EXPECT_EQ(pvs_srch_op(h.get(), w.data(), 4), 0);
+    EXPECT_EQ(handle_string(h->result, h->result_len), (std::vector<uint16_t>{'A', 'B', 'Z'}));
+    EXPECT_EQ(handle_string(h->reading, h->reading_len), (std::vector<uint16_t>{'a', 'b', 'z'}));
+    const auto none = chars(b("qq"));
+    EXPECT_EQ(pvs_srch_op(h.get(), none.data(), 2), 0);
+    EXPECT_EQ(h->result_len, 0);
+    EXPECT_EQ(pvs_srch_op(h.get(), none.data(), 0), PVS_SRCH_ERR_RANGE);
+    EXPECT_EQ(pvs_srch_op(h.get(), none.data(), 101), PVS_SRCH_ERR_RANGE);
+}
+
+} // namespace
