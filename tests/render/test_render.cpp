@@ -367,6 +367,20 @@ TEST(RenderPage, ShapesAndBands)
         EXPECT_FALSE(k != 3 && chars[k].blank);
     }
 
+    // Every degradation at once on the smallest pages.
+    for (int side : {1, 2, 5}) {
+        PageSpec tiny;
+        tiny.width = side;
+        tiny.height = side;
+        tiny.degradation = photoDegradation(3, 5.0, 1.0);
+        tiny.degradation.keystone = 0.2;
+        tiny.degradation.keystoneSide = -0.2;
+        tiny.degradation.quarterTurns = 1;
+        tiny.degradation.saltPepper = 0.5;
+        const Page small = render(tiny, fonts);
+        EXPECT_EQ(small.image.size(), cv::Size(side, side));
+    }
+
     std::string error;
     Page refused;
     spec.width = kMaxPageSide + 1;

@@ -147,7 +147,7 @@ cv::Mat degrade(const cv::Mat& image, int background, const Degradation& d, cv::
                                                 cv::ROTATE_90_COUNTERCLOCKWISE};
         cv::rotate(img, img, flags[turns - 1]);
     }
-    if (d.rotation != 0.0 || d.keystone != 0.0 || d.keystoneSide != 0.0) {
+    if ((d.rotation != 0.0 || d.keystone != 0.0 || d.keystoneSide != 0.0) && img.cols > 1 && img.rows > 1) {
         const cv::Matx33d w = warpMatrix(d, img.cols, img.rows);
         cv::Mat out;
         cv::warpPerspective(img, out, cv::Mat(w), img.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
@@ -197,7 +197,10 @@ cv::Mat degrade(const cv::Mat& image, int background, const Degradation& d, cv::
     if (d.jpegQuality > 0) {
         std::vector<uint8_t> bytes;
         cv::imencode(".jpg", img, bytes, {cv::IMWRITE_JPEG_QUALITY, std::clamp(d.jpegQuality, 1, 100)});
-        img = cv::imdecode(bytes, cv::IMREAD_GRAYSCALE);
+        cv::Mat decoded = bytes.empty() ? cv::Mat() : cv::imdecode(bytes, cv::IMREAD_GRAYSCALE);
+        if (decoded.size() == img.size()) {
+            img = decoded;
+        }
     }
     if (transform) {
         *transform = t;
