@@ -84,7 +84,8 @@ void merge_wide_layouts(Boxes &b, int32_t e) {
             } else if (cls == MIDDLE) {
                 pass = K <= L && D <= imax(N, Dt) && 5 * E < sw;
             } else if (rec->layout == 2048) {
-                const int32_t G = (e < M && B < 4 * o && box_w(Q) < 4 * L) ? 4 : 1;
+                // Pieces of one line may stand up to two heights apart (wide spaces, faint strokes lost).
+                const int32_t G = (e < M && B < 4 * o && box_w(Q) < 4 * L) ? 4 : 2;
                 pass = K <= L && D <= imax(N, Dt) && E <= G * M;
             } else {
                 const MT_COMPONENT &left = Q.x0 >= P.x0 ? P : Q;

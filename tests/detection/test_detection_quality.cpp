@@ -79,7 +79,7 @@ TEST(DetectionQuality, RenderedCardsMeetTheGates) {
     for (const auto& st : styles) {
         for (const auto& kind : kinds()) {
             Figures part;
-            for (uint64_t seed = 1; seed <= 3; ++seed) {
+            for (uint64_t seed = 1; seed <= 5; ++seed) {
                 render::Card card;
                 std::string error;
                 ASSERT_TRUE(render::makeCard(st.style, seed * 7919 + st.w, st.w, st.h, "", fonts, &card, &error)) << error;
