@@ -591,13 +591,7 @@ int16_t mo_njd_b_get_word(const MO_NJ_CURSOR *cursor, MO_NJ_WORD *word)
     if (img == nullptr || !njd::read_basic(img, &b)) {
         return njd::err(njd::K_BROKEN, FID_TRIE);
     }
-    word->image = cursor->image;
-    word->pos[0] = cursor->pos[0];
-    word->pos[1] = cursor->pos[1];
-    word->pos[2] = cursor->pos[2];
-    word->aux = cursor->aux;
-    word->state = cursor->state;
-    word->zero = 0;
+    njd::copy_position(cursor, word);
     Stem s;
     if (!word_stem(b, word, &s)) {
         return njd::err(njd::K_BROKEN, FID_TRIE);

@@ -98,6 +98,18 @@ int32_t decode_yomi(const Basic &b, const Stem &end, uint8_t *buf, uint32_t cap)
 uint32_t yomi_bytes(const Basic &b, const Stem &end);
 
 uint32_t freq_value(const Basic &b, const Stem &s);
+
+// Copies the cursor's position into a word record.
+inline void copy_position(const MO_NJ_CURSOR *c, MO_NJ_WORD *w)
+{
+    w->image = c->image;
+    w->pos[0] = c->pos[0];
+    w->pos[1] = c->pos[1];
+    w->pos[2] = c->pos[2];
+    w->aux = c->aux;
+    w->state = c->state;
+    w->zero = 0;
+}
 uint32_t pos_entry(const Basic &b, uint32_t index);
 
 } // namespace njd

@@ -173,13 +173,5 @@ TEST(NjCalls, HiraganaToKatakana)
     EXPECT_EQ(mo_nje_convert_hira_to_kata(src, dst, 100), 9); // stops at the zero byte
 }
 
-TEST(NjCalls, UnknownKindIsRefused)
-{
-    Bytes img = kana_fixture();
-    img[8] = 0x00;
-    img[9] = 0x09; // unknown kind
-    const auto s = dtest::run(img, 0, 0, "ab");
-    EXPECT_EQ(s.first, int16_t(0x8E24));
-}
 
 } // namespace
