@@ -1,0 +1,6 @@
+#include "QVEvernote.h"
+
+QVEvernote& QVEvernote::sharedInstance()
+{
+    return static_cast<QVEvernote&>(Evernote::sharedInstance());
+}

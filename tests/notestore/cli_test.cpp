@@ -1,0 +1,121 @@
+// The standalone local service, and secrets kept out of files and console output.
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "SessionFixture.h"
+
+namespace {
+
+const QString kServerBinary = QStringLiteral(VANTREL_BINARY_DIR "/bin/vantrel-notestore");
+
+class CliTest : public SessionFixture {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_notestore";
+            static char* argv[] = {name, nullptr};
+            static QCoreApplication app(argc, argv);
+        }
+    }
+};
+
+TEST_F(CliTest, ServesTheAccountWhosePasswordArrivesOnStandardInput)
+{
+    QProcess p;
+    p.start(kServerBinary, {QStringLiteral("--user"), QStringLiteral("bob")});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    p.write("bob-Pw-93kd\n");
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForReadyRead(5000));
+    const QString first = QString::fromUtf8(p.readLine()).trimmed();
+    ASSERT_TRUE(first.startsWith(QStringLiteral("userstore http://127.0.0.1:"))) << first.toStdString();
+    ASSERT_TRUE(first.endsWith(QStringLiteral("/edam/user")));
+    EXPECT_FALSE(p.arguments().join(' ').contains(QStringLiteral("bob-Pw-93kd")));
+
+    secrets->writeSecret(QStringLiteral("bob"), QStringLiteral("bob-Pw-93kd"));
+    credentials->setUserName(QStringLiteral("bob"));
+    session = newSession(configFor(first.mid(10).toStdString()));
+    EXPECT_TRUE(session->connectCheck());
+    const auto notebooks = session->listNotebooks();
+    ASSERT_TRUE(notebooks.has_value());
+    EXPECT_EQ(notebooks->size(), 1u);
+
+    useWrongPassword();
+    secrets->writeSecret(QStringLiteral("bob"), QStringLiteral("wrong"));
+    EXPECT_FALSE(session->connectCheck());
+
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(5000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_FALSE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("bob-Pw-93kd")));
+}
+
+TEST_F(CliTest, RefusesToStartWithoutUserOrPassword)
+{
+    struct Case {
+        QStringList args;
+        QByteArray input;
+    };
+    const Case cases[] = {
+        {{}, "pw\n"},
+        {{QStringLiteral("--user"), QStringLiteral("bob")}, ""},
+        {{QStringLiteral("--user"), QStringLiteral("bob"), QStringLiteral("--port"), QStringLiteral("x")}, "pw\n"},
+        {{QStringLiteral("--user"), QStringLiteral("bob"), QStringLiteral("--password"), QStringLiteral("pw")}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QProcess p;
+        p.start(kServerBinary, c.args);
+        ASSERT_TRUE(p.waitForStarted(5000));
+        p.write(c.input);
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(5000));
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    }
+}
+
+TEST_F(CliTest, NoSecretInSettingsOrConsole)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("vantrel.ini"));
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("NoteService/userStoreUrl"), QString::fromStdString(server->userStoreUrl()));
+        settings.setValue(QStringLiteral("NOTEBOOK_NAME"), QStringLiteral("Cards"));
+    }
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("VANTREL_CONSUMER_KEY"), QString::fromLatin1(kConsumerKey));
+    env.insert(QStringLiteral("VANTREL_CONSUMER_SECRET"), QString::fromLatin1(kConsumerSecret));
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        session = newSession(NoteServiceConfig::load(settings, env));
+        EXPECT_TRUE(session->connectCheck());
+        EXPECT_TRUE(session->listNotebooks().has_value());
+        useWrongPassword();
+        EXPECT_FALSE(session->connectCheck());
+        server->setVersionAccepted(false);
+        session->listTags();
+        server->setVersionAccepted(true);
+        server->injectFault("authenticate", notestore::Fault{notestore::FaultKind::Drop});
+        EXPECT_FALSE(session->connectCheck());
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    const QString console = this->console->text();
+    EXPECT_FALSE(console.isEmpty());
+    for (const char* secret : {kPassword, "not-the-password", kConsumerKey, kConsumerSecret, "S=s1:"}) {
+        SCOPED_TRACE(secret);
+        EXPECT_FALSE(written.contains(secret));
+        EXPECT_FALSE(console.contains(QString::fromLatin1(secret)));
+    }
+}
+
+}  // namespace

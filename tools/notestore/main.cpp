@@ -1,0 +1,78 @@
+// vantrel-notestore --user NAME [--port N]
+// Serves one account of a local note service on loopback over HTTP. The account's password is
+// the first line of standard input. The first line printed is "userstore URL".
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "NoteStoreServer.h"
+
+namespace {
+
+int usage()
+{
+    std::cerr << "usage: vantrel-notestore --user NAME [--port N]\n"
+                 "  The password is read from the first line of standard input.\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string user;
+    int port = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--user" && i + 1 < argc) {
+            user = argv[++i];
+        } else if (arg == "--port" && i + 1 < argc) {
+            try {
+                port = std::stoi(argv[++i]);
+            } catch (...) {
+                return usage();
+            }
+            if (port < 0 || port > 65535)
+                return usage();
+        } else {
+            return usage();
+        }
+    }
+    if (user.empty())
+        return usage();
+
+    std::string password;
+    if (!std::getline(std::cin, password) || password.empty()) {
+        std::cerr << "vantrel-notestore: no password on standard input\n";
+        return 2;
+    }
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
+
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    notestore::NoteStoreServer::Options options;
+    options.userStorePort = port;
+    notestore::NoteStoreServer server(options);
+    server.addAccount(user, password);
+    std::fill(password.begin(), password.end(), '\0');
+    try {
+        server.start();
+    } catch (const std::exception& e) {
+        std::cerr << "vantrel-notestore: " << e.what() << "\n";
+        return 1;
+    }
+    std::cout << "userstore " << server.userStoreUrl() << std::endl;
+
+    int received = 0;
+    sigwait(&signals, &received);
+    server.stop();
+    return 0;
+}
