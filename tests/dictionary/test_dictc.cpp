@@ -68,6 +68,10 @@ TEST(Compiler, TextIsWrittenAsCp932)
     EXPECT_EQ(dtest::sj("㈱"), (Bytes{0x87, 0x8A}));
     EXPECT_EQ(dtest::sj("㈲Ⅰ"), (Bytes{0x87, 0x8B, 0x87, 0x54}));
     EXPECT_EQ(dtest::sj("ア"), (Bytes{0x83, 0x41}));
+    // trail bytes 0xF1-0xFC (ん is 0x82 0xF1) are ordinary
+    EXPECT_EQ(dictc::to_entries(dictc::parse_tsv("みかん\tミカン\n", "w.tsv")).size(), 1u);
+    EXPECT_TRUE(dictc::decodable(dtest::sj("あかのれん")));
+    EXPECT_FALSE(dictc::decodable(Bytes{0xFB, 0xFC}));
     struct Bad {
         const char *tsv;
         const char *error;

@@ -100,7 +100,7 @@ TEST(ShippedDictionaries, CommonNamesHaveTheirReadings)
     const Bytes mei = dictionary("mei.a");
     const std::pair<const char *, const char *> family[] = {
         {"佐藤", "サトウ"}, {"鈴木", "スズキ"}, {"高橋", "タカハシ"}, {"田中", "タナカ"},
-        {"渡辺", "ワタナベ"}, {"山本", "ヤマモト"}, {"上田", "ウエダ"}};
+        {"渡辺", "ワタナベ"}, {"じんの", "ジンノ"}, {"山本", "ヤマモト"}, {"上田", "ウエダ"}};
     for (const auto &[name, kana] : family) {
         EXPECT_EQ(first_reading(sei, name), dtest::str(dtest::sj(kana))) << name;
     }
@@ -138,6 +138,26 @@ TEST(ShippedDictionaries, CompanyReadingsAreExactOnly)
         ASSERT_EQ(pvs_srch_op(h.get(), w.data(), static_cast<int32_t>(w.size() - 1)), 0) << c.company;
         EXPECT_EQ(dtest::str(bytes_of(h->result, h->result_len)), dtest::str(dtest::sj(c.reading))) << c.company;
     }
+}
+
+TEST(ShippedDictionaries, EveryCompanyGetsItsFirstReading)
+{
+    const Bytes jj = dictionary("jj.a4");
+    const Bytes d4 = load(RES / "jj.d4");
+    auto h = std::make_unique<PVS_SRCH_HANDLE>();
+    ASSERT_EQ(pvs_srch_set_dictionary(h.get(), jj.data(), d4.data(), 1), 0);
+    std::set<Bytes> done;
+    size_t checked = 0;
+    for (const auto &e : dictc::to_entries(dictc::read_tsv((GEN / "org.tsv").string()))) {
+        if (!done.insert(e.reading).second) {
+            continue; // later readings of the same name are never offered first
+        }
+        const auto w = chars(e.reading);
+        ASSERT_EQ(pvs_srch_awnn(h.get(), w.data(), PVS_SRCH_EXACT), 0) << dtest::str(e.reading);
+        ASSERT_EQ(bytes_of(h->result, h->result_len), e.notation) << dtest::str(e.reading);
+        ++checked;
+    }
+    EXPECT_GT(checked, 15000u);
 }
 
 TEST(ShippedDictionaries, KeywordLookupWordsHaveNotationsOfTheirForm)

@@ -42,15 +42,7 @@ bool usable(const std::string &s)
 {
     try {
         const Bytes b = to_cp932(s);
-        if (b.empty() || b.size() > 100) {
-            return false;
-        }
-        for (uint8_t c : b) {
-            if (c >= 0xF1 && c <= 0xFC) {
-                return false;
-            }
-        }
-        return true;
+        return !b.empty() && b.size() <= 100 && decodable(b);
     } catch (const std::runtime_error &) {
         return false;
     }

@@ -160,6 +160,20 @@ Bytes to_cp932(const std::string &utf8)
     return Bytes(s.begin(), s.end());
 }
 
+bool decodable(const Bytes &b)
+{
+    for (size_t i = 0; i < b.size(); ++i) {
+        const uint8_t c = b[i];
+        if (c >= 0xF1 && c <= 0xFC) {
+            return false;
+        }
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xF0)) {
+            ++i;
+        }
+    }
+    return true;
+}
+
 std::string to_utf8(const std::string &text, const char *encoding) { return convert(text, encoding, "UTF-8"); }
 
 std::vector<SourceLine> parse_tsv(const std::string &text, const std::string &file)
@@ -298,14 +312,8 @@ std::vector<Entry> to_entries(const std::vector<SourceLine> &lines)
             if (b->size() > 100) {
                 fail(l, "more than 100 bytes");
             }
-            for (size_t i = 0; i < b->size(); ++i) {
-                const uint8_t c = (*b)[i];
-                if (c >= 0xF1 && c <= 0xFC) {
-                    fail(l, "an extension character the engine cannot decode");
-                }
-                if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xF0)) {
-                    ++i;
-                }
+            if (!decodable(*b)) {
+                fail(l, "an extension character the engine cannot decode");
             }
         }
         out.push_back(std::move(e));

@@ -26,6 +26,10 @@ Bytes to_cp932(const std::string &utf8);
 // EUC-JP (or another iconv encoding) to UTF-8.
 std::string to_utf8(const std::string &text, const char *encoding);
 
+// True when the engine's key decoding reads every character of the CP932 text
+// as the character it is (lead bytes 0xF1-0xFC are not read as lead bytes).
+bool decodable(const Bytes &cp932);
+
 // Reads "reading<TAB>notation" lines; '#' starts a comment line.
 std::vector<SourceLine> read_tsv(const std::string &path);
 std::vector<SourceLine> parse_tsv(const std::string &text, const std::string &file);
