@@ -10,6 +10,7 @@
 #include "mo_ptr.h"
 #include "pvs_string.h"
 #include "../recognition/pvs_rcog_types.h"
+#include "../recognition/pvs_line_types.h"
 
 #define PVS_HANDLE_SIZE 517192
 #define PVS_DIC_SLOTS 3
@@ -69,7 +70,8 @@ typedef struct PVS_LINE_GROUP {
   MO_OFFSET area1, area2, area3;   /* record areas of line recognition */
   MO_INT32 work_words[4];      /* working words cleared when the line work is carved */
   PVS_RCOG_LINE rcog;          /* line heights, baselines and template layout of the classifier */
-  MO_UINT8 reserve[PVS_GROUP_LINE_BYTES - 33036 - sizeof(PVS_RCOG_LINE)];
+  PVS_LINE_STATE lr;           /* line-recognition driver state */
+  MO_UINT8 reserve[PVS_GROUP_LINE_BYTES - 33036 - sizeof(PVS_RCOG_LINE) - sizeof(PVS_LINE_STATE)];
 } PVS_LINE_GROUP;
 
 typedef struct PVS_IMAGE_GROUP {

@@ -1,0 +1,342 @@
+// Whole-projection cuts (Latin and Japanese forms), their acceptance test,
+// the choice among the cut results and the skip over an unreadable run.
+#include <cstring>
+
+#include "pvs_line.h"
+
+namespace {
+
+constexpr int32_t kAllMissing = pvs_missing(PVS_M_ALLPROJ), kAllRange = pvs_range(PVS_M_ALLPROJ);
+constexpr int32_t kJpMissing = pvs_missing(PVS_M_ALLPROJ_JP), kJpRange = pvs_range(PVS_M_ALLPROJ_JP);
+constexpr int32_t kSelMissing = pvs_missing(PVS_M_SELECT), kSelRange = pvs_range(PVS_M_SELECT);
+constexpr int32_t kMoveMissing = pvs_missing(PVS_M_MOVE), kMoveRange = pvs_range(PVS_M_MOVE);
+
+int32_t abs_i(int32_t v) { return v < 0 ? -v : v; }
+
+bool is_mw(uint16_t code) { return code == 'm' || code == 'w' || code == 'M' || code == 'W'; }
+
+}  // namespace
+
+void pvs_line_ctx(PVS_HANDLE* p, PVS_RCOG_CTX* ctx) {
+  ctx->option = p->preset.option;
+  ctx->vertical = p->line.vertical;
+  ctx->line = &p->line.rcog;
+  ctx->last = &p->image.last_box;
+  ctx->store = &p->image.store;
+  ctx->dic = static_cast<PVS_DIC_INFO*>(pvs_mem_at(p, p->line.area2, sizeof(PVS_DIC_INFO)));
+  ctx->work = static_cast<PVS_RCOG_WORK*>(pvs_mem_at(p, p->line.area3, sizeof(PVS_RCOG_WORK)));
+}
+
+int32_t pvs_line_classify(PVS_HANDLE* p, PVS_CHAR* slot, const uint8_t* image, const PVS_BOX* box, int pass) {
+  PVS_RCOG_CTX ctx;
+  pvs_line_ctx(p, &ctx);
+  const PVS_RCOG_BOX rb{box->x, box->y, box->w, box->h};
+  slot->exclude = 0;
+  const int32_t rc = pvs_recognition(&ctx, slot, image, &rb, pass);
+  if (rc != 0) return rc;
+  pvs_slot_set_box(slot, box);
+  slot->reserved = -1;
+  return 0;
+}
+
+// Line and character trims of a box over columns left..right (or the row edges), rows top..bottom.
+int32_t pvs_trim_box(PVS_HANDLE* p, const uint8_t* band, int W, int H, int left, int right, const uint16_t* edges,
+                     int32_t* top, int32_t* bottom) {
+  const PVS_LINE_STATE& lr = p->line.lr;
+  int32_t rc = 0;
+  const bool at_top = *top == 0 && lr.band_top == 0;
+  const bool at_bottom = *bottom == H - 1 && lr.band_top + lr.band_h >= lr.bin_h;
+  if (edges) {
+    if (at_top) rc = pvs_trim_line_top_kern(band, W, left, edges, top, *bottom);
+    if (rc == 0 && at_bottom) rc = pvs_trim_line_bottom_kern(band, W, left, edges, *top, bottom);
+    if (rc == 0) rc = pvs_trim_char_top_kern(band, W, left, edges, top, *bottom);
+    if (rc == 0) rc = pvs_trim_char_bottom_kern(band, W, left, edges, *top, bottom);
+  } else {
+    if (at_top) rc = pvs_trim_line_top(band, W, left, right, top, *bottom);
+    if (rc == 0 && at_bottom) rc = pvs_trim_line_bottom(band, W, left, right, *top, bottom);
+    if (rc == 0) rc = pvs_trim_char_top(band, W, left, right, top, *bottom);
+    if (rc == 0) rc = pvs_trim_char_bottom(band, W, left, right, *top, bottom);
+  }
+  return rc;
+}
+
+// Box of columns x..right after the trims, narrowed to its ink. verdict: accept when a box was made.
+static int32_t ink_box(PVS_HANDLE* p, const uint8_t* band, int W, int H, int x, int right, PVS_BOX* box,
+                       int32_t* verdict, bool backwards) {
+  int32_t top = 0, bottom = 0, rc = 0;
+  rc = pvs_srch_top(&top, band, W, H, 0, x, right);
+  if (rc == 0) rc = pvs_srch_bottom(&bottom, band, W, H, H - 1, x, right);
+  if (rc != 0) return rc;
+  if (top == PVS_NONE) {
+    *verdict = PVS_V_END;
+    return 0;
+  }
+  rc = pvs_trim_box(p, band, W, H, x, right, nullptr, &top, &bottom);
+  if (rc != 0) return rc;
+  int32_t left = 0, r2 = 0;
+  rc = pvs_srch_left(&left, band, W, x, top, bottom, right - x + 1);
+  if (rc != 0) return rc;
+  if (left == PVS_NONE) {
+    *verdict = PVS_V_END;
+    return 0;
+  }
+  if (backwards) {
+    rc = pvs_srch_right_rev(&r2, band, W, right, top, bottom, right - left + 1);
+    if (rc != 0) return rc;
+    if (r2 == PVS_NONE) {
+      *verdict = PVS_V_REJECT;
+      return 0;
+    }
+  } else {
+    rc = pvs_srch_right(&r2, band, W, left, top, bottom, right - left + 1);
+    if (rc != 0) return rc;
+    if (r2 == PVS_NONE) r2 = right;
+  }
+  rc = pvs_srch_top(&top, band, W, H, top, left, r2);
+  if (rc == 0) rc = pvs_srch_bottom(&bottom, band, W, H, bottom, left, r2);
+  if (rc != 0) return rc;
+  if (top == PVS_NONE || bottom < top) {
+    *verdict = PVS_V_REJECT;
+    return 0;
+  }
+  *box = {left, top, r2 - left + 1, bottom - top + 1};
+  *verdict = PVS_V_ACCEPT;
+  return 0;
+}
+
+int32_t pvs_check_allcut(int32_t* verdict, const PVS_CHAR* slot, int pitch_flag, int32_t score_limit) {
+  if (!verdict || !slot) return kAllMissing;
+  if (pitch_flag < 0 || pitch_flag > 2 || score_limit < 0 || slot->width < 1 || slot->width > 2048 ||
+      slot->height < 1 || slot->height > 64)
+    return kAllRange;
+  const int32_t w = slot->width, h = slot->height, s = pvs_first_score(slot);
+  *verdict = PVS_V_ACCEPT;
+  if (slot->cand_num > 0 && is_mw(pvs_char_code(slot, 0))) {
+    if (w >= 2 * h - h / 4) {
+      *verdict = PVS_V_KEEP;
+    } else if ((w >= 2 * h - h / 2 || w - w / 8 < h) && s > 170) {
+      *verdict = PVS_V_KEEP;
+    }
+  }
+  const int32_t limit = pitch_flag == 1 ? score_limit : 185;
+  if (s >= limit) *verdict = PVS_V_KEEP;
+  return 0;
+}
+
+int32_t pvs_allprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8_t* band, int W, int H, int x,
+                          int pass, int est, int endmark) {
+  if (!p || !verdict || !image || !band) return kAllMissing;
+  if (W < 1 || W > 2048 || H < 1 || H > 64 || x < 0 || x > W || pass < 0 || pass > 1 || est < 1 || est > W ||
+      endmark < 0 || endmark > 1)
+    return kAllRange;
+  PVS_CHAR* slot = &p->line.lr.cut[0];
+  if (p->line.lr.italic) {
+    *verdict = PVS_V_REJECT;
+    return 0;
+  }
+  int32_t right = 0;
+  int32_t rc = pvs_srch_right(&right, band, W, x, 0, H - 1, est);
+  if (rc != 0) return rc;
+  if (right == PVS_NONE) {
+    if (endmark == 0) {
+      *verdict = PVS_V_REJECT;
+      return 0;
+    }
+    right = x + est - 1;
+  }
+  if (right >= W) right = W - 1;
+  if (right < x) {
+    *verdict = PVS_V_END;
+    return 0;
+  }
+  PVS_BOX box{};
+  rc = ink_box(p, band, W, H, x, right, &box, verdict, false);
+  if (rc != 0 || *verdict != PVS_V_ACCEPT) return rc;
+  rc = pvs_get_image(image, W, band, &box);
+  if (rc == 0) rc = pvs_line_classify(p, slot, image, &box, pass);
+  if (rc != 0) return rc;
+  const PVS_LINE_STATE& lr = p->line.lr;
+  return pvs_check_allcut(verdict, slot, lr.pitch_flag, lr.score_limit);
+}
+
+int32_t pvs_allprojection_jp(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass,
+                             int est, int endmark) {
+  if (!p || !verdict || !band) return kJpMissing;
+  if (W < 1 || W > 2048 || H < 1 || H > 64 || x < 0 || x > W || pass < 0 || pass > 1 || est < 1 || est > W ||
+      endmark < 0 || endmark > 1)
+    return kJpRange;
+  uint8_t* image = pvs_char_image(p);
+  if (!image) return kJpMissing;
+  PVS_LINE_STATE& lr = p->line.lr;
+
+  // Boxes from x to the end of the first, second, ... ink run within the estimated width.
+  int32_t rights[5];
+  int n = 0, budget = est, run_start = x;
+  int32_t r = 0;
+  int32_t rc = pvs_srch_right(&r, band, W, x, 0, H - 1, budget);
+  if (rc != 0) return rc;
+  for (int k = 0; k < 5; ++k) {
+    if (r == PVS_NONE) {
+      if (endmark == 1 && run_start < W - 1) rights[n++] = x + est - 1 < W ? x + est - 1 : W - 1;
+      break;
+    }
+    rights[n++] = r;
+    budget -= r - run_start + 1;
+    if (budget <= 0) break;
+    int32_t nx = 0;
+    rc = pvs_srch_left(&nx, band, W, r + 1, 0, H - 1, budget);
+    if (rc != 0) return rc;
+    if (nx == PVS_NONE) break;
+    budget -= nx - (r + 1);
+    if (budget <= 0) break;
+    run_start = nx;
+    rc = pvs_srch_right(&r, band, W, nx, 0, H - 1, budget);
+    if (rc != 0) return rc;
+  }
+  if (n == 0) {
+    *verdict = PVS_V_REJECT;
+    return 0;
+  }
+  PVS_BOX boxes[5];
+  int32_t dev[5];
+  const int32_t ref = lr.pitch_flag == 1 ? lr.pitch : p->line.rcog.max_height;
+  for (int k = 0; k < n; ++k) {
+    int32_t v = 0;
+    rc = ink_box(p, band, W, H, x, rights[k], &boxes[k], &v, true);
+    if (rc != 0) return rc;
+    if (v != PVS_V_ACCEPT) {
+      *verdict = v;
+      return 0;
+    }
+    dev[k] = abs_i(boxes[k].w - ref);
+  }
+  int order[5] = {0, 1, 2, 3, 4};
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && dev[order[j]] < dev[order[j - 1]]; --j) {
+      const int t = order[j];
+      order[j] = order[j - 1];
+      order[j - 1] = t;
+    }
+  PVS_CHAR trial;
+  std::memset(&trial, 0, sizeof trial);
+  PVS_CHAR* best = &lr.cut[0];
+  bool have = false;
+  for (int i = 0; i < n; ++i) {
+    const PVS_BOX& b = boxes[order[i]];
+    rc = pvs_get_image(image, W, band, &b);
+    if (rc == 0) rc = pvs_line_classify(p, &trial, image, &b, pass);
+    if (rc != 0) return rc;
+    int32_t v = PVS_V_KEEP;
+    rc = pvs_check_allcut(&v, &trial, lr.pitch_flag, lr.score_limit);
+    if (rc != 0) return rc;
+    if (v == PVS_V_ACCEPT) {
+      trial.buf = best->buf;
+      *best = trial;
+      *verdict = PVS_V_ACCEPT;
+      return 0;
+    }
+    if (!have || pvs_first_score(&trial) < pvs_first_score(best)) {
+      trial.buf = best->buf;
+      *best = trial;
+      have = true;
+    }
+  }
+  *verdict = have && pvs_first_score(best) < PVS_SCORE_NONE ? PVS_V_KEEP : PVS_V_REJECT;
+  return 0;
+}
+
+int32_t pvs_selcutid(int32_t* chosen, const PVS_CHAR* cuts) {
+  if (!chosen || !cuts) return kSelMissing;
+  int32_t best = PVS_SCORE_NONE;
+  *chosen = PVS_CUT_NONE;
+  for (int k = 0; k < PVS_CUT_RESULTS; ++k) {
+    if (cuts[k].cand_num <= 0) continue;
+    const int32_t s = pvs_char_score(&cuts[k], 0);
+    if (s < best) {
+      best = s;
+      *chosen = k;
+    }
+  }
+  return 0;
+}
+
+// Aspect of two lengths on a 0..128 scale, 64 when equal.
+static int32_t aspect(int32_t p, int32_t q) {
+  if (p <= 0 || q <= 0) return 0;
+  return p < q ? 64 * p / q : 128 - 64 * q / p;
+}
+
+int32_t pvs_selcutid_jp(int32_t* chosen, const PVS_CHAR* cuts, const int32_t* verdicts, int vertical) {
+  if (!chosen || !cuts || !verdicts) return kSelMissing;
+  *chosen = PVS_CUT_NONE;
+  const PVS_CHAR& d = cuts[1];
+  if (d.cand_num > 0) {
+    int a = -1;
+    if (cuts[0].cand_num > 0) {
+      a = (cuts[3].cand_num > 0 && pvs_first_score(&cuts[3]) < pvs_first_score(&cuts[0])) ? 3 : 0;
+    } else if (cuts[3].cand_num > 0) {
+      a = 3;
+    } else {
+      *chosen = 1;
+      return 0;
+    }
+    const PVS_CHAR& c = cuts[a];
+    if (c.width < 1 || c.height < 1 || d.width < 1 || d.height < 1 || c.height > 2048 || d.height > 2048)
+      return kSelRange;
+    const int32_t a_across = vertical ? c.width : c.height, a_along = vertical ? c.height : c.width;
+    const int32_t d_across = vertical ? d.width : d.height, d_along = vertical ? d.height : d.width;
+    const int32_t g = aspect(a_along, a_across), h = aspect(d_along, d_across);
+    int pick = -1;
+    if (abs_i(g - h) > 15) {
+      pick = abs_i(h - 64) < abs_i(g - 64) ? 1 : a;
+    } else {
+      const int32_t l = aspect(a_across, d_across);
+      if (abs_i(l - 64) > 15) pick = a_across < d_across ? 1 : a;
+    }
+    if (pick >= 0 && pvs_first_score(&cuts[pick]) <= 184) {
+      *chosen = pick;
+      return 0;
+    }
+  }
+  if (verdicts[0] == PVS_V_ACCEPT) *chosen = 0;
+  else if (verdicts[3] == PVS_V_ACCEPT) *chosen = 3;
+  else if (verdicts[1] == PVS_V_ACCEPT) *chosen = 1;
+  return 0;
+}
+
+int32_t pvs_movestart(int32_t* position, int W, int H, uint8_t* band, int italic, int32_t* end) {
+  if (!position || !band || !end) return kMoveMissing;
+  if (W < 1 || W > 2048 || H < 1 || H > 64 || *position < 0 || *position > W + (H - 1) / 4 || italic < 0 ||
+      italic > 1)
+    return kMoveRange;
+  *end = 0;
+  int32_t s = 0, e = 0, rc = 0;
+  if (!italic) {
+    if (*position >= W) {
+      *end = 1;
+      return 0;
+    }
+    rc = pvs_srch_left(&s, band, W, *position, 0, H - 1, W - *position);
+    if (rc == 0 && s != PVS_NONE) rc = pvs_srch_right(&e, band, W, s, 0, H - 1, W - s);
+    if (rc != 0) return rc;
+    if (s == PVS_NONE || e == PVS_NONE) {
+      *end = 1;
+      return 0;
+    }
+    *position = e + 1;
+    return 0;
+  }
+  const int limit = W + (H - 1) / 4;
+  rc = pvs_srch_left_italic(&s, band, W, H, *position, limit - *position);
+  if (rc == 0 && s != PVS_NONE) rc = pvs_srch_right_italic(&e, band, W, H, s, limit - s);
+  if (rc != 0) return rc;
+  if (s == PVS_NONE || e == PVS_NONE || e >= W) {
+    *end = 1;
+    return 0;
+  }
+  int32_t next = 0;
+  rc = pvs_paint_italic(&next, band, W, H, e);
+  if (rc != 0) return rc;
+  *position = next;
+  return 0;
+}

@@ -1,0 +1,243 @@
+// Forced cut: cuts at valleys of the column ink profile, ordered by grey-level evidence.
+#include "pvs_line.h"
+
+namespace {
+
+constexpr int32_t kFcMissing = pvs_missing(PVS_M_FORCE), kFcRange = pvs_range(PVS_M_FORCE);
+constexpr int32_t kSelMissing = pvs_missing(PVS_M_SELECT), kSelRange = pvs_range(PVS_M_SELECT);
+constexpr int kWindowMax = 144;
+
+bool up_char(uint16_t code) {
+  static const char kUp[] = "bhknrufptFRE";
+  for (int k = 0; k < 12; ++k)
+    if (code == static_cast<uint8_t>(kUp[k])) return true;
+  return false;
+}
+
+// Reference height of the forced cut.
+int32_t reference_height(const PVS_HANDLE* p, int pass) {
+  const PVS_RCOG_LINE& rl = p->line.rcog;
+  if (pass == 0) {
+    if (rl.stats[PVS_BL_N_TALL] > 0) return rl.stats[PVS_BL_TALL_H];
+    if (rl.stats[PVS_BL_N_SMALL] > 0) {
+      const int32_t x = rl.stats[PVS_BL_SMALL_H];
+      return x + x / 4 + x / 8;
+    }
+  }
+  return rl.max_height;
+}
+
+}  // namespace
+
+int32_t pvs_check_fcdcut(int32_t* verdict, const PVS_CHAR* slot, int32_t score_limit) {
+  if (!verdict || !slot) return kSelMissing;
+  if (score_limit < 0) return kSelRange;
+  const int32_t s = pvs_first_score(slot);
+  if (s >= score_limit || slot->height <= slot->width) return 0;
+  if (up_char(pvs_char_code(slot, 0))) {
+    *verdict = PVS_V_REJECT;
+  } else if (slot->cand_num > 1 && pvs_char_score(slot, 1) < score_limit && up_char(pvs_char_code(slot, 1))) {
+    *verdict = PVS_V_REJECT;
+  }
+  return 0;
+}
+
+int32_t pvs_fcd_make_histgram(int32_t* ink, int32_t* grey_sum, int n, const uint8_t* bin, const uint8_t* grey,
+                              int row_step, int rows, int first) {
+  if (!ink || !grey_sum || !bin || !grey) return kFcMissing;
+  if (n < 1 || n > kWindowMax || rows < 1 || rows > 64 || first < 0 || first + n > row_step || row_step > 2048)
+    return kFcRange;
+  for (int j = 0; j < n; ++j) {
+    int32_t k = 0, g = 0;
+    for (int r = 0; r < rows; ++r) {
+      const int at = r * row_step + first + j;
+      if (bin[at] == 0) {
+        ++k;
+        g += grey[at];
+      }
+    }
+    ink[j] = k;
+    grey_sum[j] = g;
+  }
+  return 0;
+}
+
+int32_t pvs_fcd_srch_hist_valley(int row_step, int rows, int first, int n, const int32_t* ink,
+                                 const int32_t* grey_sum, int32_t* points, int32_t* count, int R, uint32_t option) {
+  if (!ink || !grey_sum || !points || !count) return kFcMissing;
+  if (R <= 0 || n < 1 || n > kWindowMax || rows < 1 || rows > 64 || first < 0 || row_step < 1) return kFcRange;
+  const int span = R / 5 + 1;
+  *count = 0;
+  for (int h = 0; h < n - span;) {
+    if (ink[h] == 0 && (option & PVS_OPT_LATIN_CUTS)) break;
+    if (h < span) {
+      ++h;
+      continue;
+    }
+    bool valley = true, eq_left = false, eq_right = false;
+    for (int j = -span; j <= span && valley; ++j) {
+      if (j == 0 || h + j < 0 || h + j >= n) continue;
+      const int32_t k = ink[h + j];
+      if (k < ink[h] || (k == ink[h] && grey_sum[h + j] > grey_sum[h])) valley = false;
+      if (k == ink[h] && grey_sum[h + j] == grey_sum[h]) (j < 0 ? eq_left : eq_right) = true;
+    }
+    if (eq_left && eq_right) valley = false;
+    if (valley && ink[h] > 0 && 2 * ink[h] < R) {
+      points[(*count)++] = first + h;
+      if (*count >= PVS_FCD_POINTS) break;
+      h += span + 1;
+      continue;
+    }
+    ++h;
+  }
+  return 0;
+}
+
+int32_t pvs_fcd_laporder(int row_step, int rows, int first, int R, int count, int32_t* points, int32_t* lap,
+                         const uint8_t* bin, const uint8_t* grey) {
+  if (!points || !lap || !bin || !grey) return kFcMissing;
+  if (count < 0 || count > PVS_FCD_POINTS || rows < 1 || rows > 64 || row_step < 1 || row_step > 2048 || R < 0)
+    return kFcRange;
+  for (int k = 0; k < count; ++k) {
+    const int q = points[k];
+    if (q < 2 || q > row_step - 3) {
+      lap[k] = 0;
+      continue;
+    }
+    int32_t sum = 0, n = 0;
+    for (int r = 0; r < rows; ++r) {
+      const int at = r * row_step + q;
+      if (bin[at - 2] == 0 && bin[at] == 0 && bin[at + 2] == 0) {
+        sum += 2 * grey[at] - grey[at - 2] - grey[at + 2];
+        ++n;
+      }
+    }
+    lap[k] = n == 0 ? 32767 : sum / n;
+  }
+  // Far points first, then by descending value; equal keys keep their order.
+  auto key_before = [&](int a, int b) {
+    const bool fa = points[a] - first > R / 2, fb = points[b] - first > R / 2;
+    if (fa != fb) return fa;
+    return lap[a] > lap[b];
+  };
+  for (int pass = 0; pass < count; ++pass)
+    for (int k = count - 1; k > 0; --k)
+      if (key_before(k, k - 1)) {
+        const int32_t tp = points[k], tl = lap[k];
+        points[k] = points[k - 1];
+        lap[k] = lap[k - 1];
+        points[k - 1] = tp;
+        lap[k - 1] = tl;
+      }
+  return 0;
+}
+
+// Upright boxes of the forced cut; *count boxes, or a verdict other than accept.
+static int32_t fcd_cutexe(PVS_HANDLE* p, int32_t* verdict, PVS_BOX* boxes, int32_t* count, uint8_t* band, int W,
+                          int H, const uint8_t* grey, int x, int R, int est) {
+  *count = 0;
+  int n = est + R / 5 + 1;
+  if (x + n > W) n = W - x;
+  if (n > kWindowMax) {
+    *verdict = PVS_V_REJECT;
+    return 0;
+  }
+  if (n < 1) {
+    *verdict = PVS_V_END;
+    return 0;
+  }
+  int32_t ink[kWindowMax], gs[kWindowMax], pts[PVS_FCD_POINTS], lap[PVS_FCD_POINTS], np = 0;
+  int32_t rc = pvs_fcd_make_histgram(ink, gs, n, band, grey, W, H, x);
+  if (rc == 0) rc = pvs_fcd_srch_hist_valley(W, H, x, n, ink, gs, pts, &np, R, p->preset.option);
+  if (rc == 0) rc = pvs_fcd_laporder(W, H, x, R, np, pts, lap, band, grey);
+  if (rc != 0) return rc;
+  if (np == 0) {
+    *verdict = PVS_V_REJECT;
+    return 0;
+  }
+  if (np > 5) np = 5;
+  for (int k = 0; k < np; ++k) {
+    const int right = pts[k] - 1;
+    if (right < x) continue;
+    int32_t top = 0, bottom = 0, left = 0, last = 0;
+    rc = pvs_srch_top(&top, band, W, H, 0, x, right);
+    if (rc == 0) rc = pvs_srch_bottom(&bottom, band, W, H, H - 1, x, right);
+    if (rc != 0) return rc;
+    if (top == PVS_NONE) continue;
+    rc = pvs_trim_box(p, band, W, H, x, right, nullptr, &top, &bottom);
+    if (rc == 0) rc = pvs_srch_left(&left, band, W, x, top, bottom, right - x + 1);
+    if (rc == 0 && left != PVS_NONE) rc = pvs_srch_right_rev(&last, band, W, right, top, bottom, right - left + 1);
+    if (rc != 0) return rc;
+    if (left == PVS_NONE || last == PVS_NONE) continue;
+    rc = pvs_srch_top(&top, band, W, H, top, left, last);
+    if (rc == 0) rc = pvs_srch_bottom(&bottom, band, W, H, bottom, left, last);
+    if (rc != 0) return rc;
+    if (top == PVS_NONE || bottom < top) continue;
+    boxes[(*count)++] = {left, top, last - left + 1, bottom - top + 1};
+  }
+  *verdict = *count > 0 ? PVS_V_ACCEPT : PVS_V_REJECT;
+  return 0;
+}
+
+int32_t pvs_forceprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8_t* band, int W, int H, int x,
+                            int slant_limit, int pass, int est) {
+  if (!p || !verdict || !image || !band) return kFcMissing;
+  if (W < 5 || W > 2048 || H < 1 || H > 64 || x < 0 || x >= W || pass < 0 || pass > 1 || est < 1 ||
+      slant_limit < 0)
+    return kFcRange;
+  PVS_LINE_STATE& lr = p->line.lr;
+  *verdict = PVS_V_ACCEPT;
+  int32_t rc = pvs_check_fcdcut(verdict, &lr.cut[0], 275);
+  if (rc == 0 && *verdict != PVS_V_REJECT && (p->preset.option & PVS_OPT_LATIN_CUTS))
+    rc = pvs_check_fcdcut(verdict, &lr.cut[1], 275);
+  if (rc != 0) return rc;
+  if (*verdict == PVS_V_REJECT) return 0;
+  // Slanted windows are not cut by force: an italic line relies on the other strategies.
+  if (lr.italic) {
+    *verdict = PVS_V_REJECT;
+    return 0;
+  }
+  const int32_t R = reference_height(p, pass);
+  if (pass == 0 && p->line.rcog.stats[PVS_BL_SMALL_H] < 0) return kFcRange;
+  if (R <= 0) {
+    *verdict = PVS_V_REJECT;
+    return 0;
+  }
+  const uint8_t* grey = static_cast<const uint8_t*>(pvs_mem_at(p, p->line.plane1, 2048 * 64));
+  if (!grey) return kFcMissing;
+  grey += lr.band_top * W;
+  PVS_BOX boxes[5];
+  int32_t n = 0;
+  rc = fcd_cutexe(p, verdict, boxes, &n, band, W, H, grey, x, R, est);
+  if (rc != 0 || *verdict != PVS_V_ACCEPT) return rc;
+  const int32_t limit = lr.pitch_flag == 1 ? (lr.score_limit < 0 ? 0x7FFFFFFF : lr.score_limit) : 185;
+  PVS_CHAR trial{};
+  PVS_CHAR* best = &lr.cut[3];
+  bool have = false;
+  for (int k = 0; k < n; ++k) {
+    rc = pvs_get_image(image, W, band, &boxes[k]);
+    if (rc == 0) rc = pvs_line_classify(p, &trial, image, &boxes[k], pass);
+    if (rc != 0) return rc;
+    trial.buf = best->buf;
+    const int32_t s = pvs_first_score(&trial);
+    if (s < limit) {
+      *best = trial;
+      *verdict = PVS_V_ACCEPT;
+      return 0;
+    }
+    if (!have || s < pvs_first_score(best)) {
+      *best = trial;
+      have = true;
+    }
+  }
+  *verdict = have && pvs_first_score(best) < PVS_SCORE_NONE ? PVS_V_KEEP : PVS_V_REJECT;
+  return 0;
+}
+
+int32_t pvs_forcecutout(int32_t* next, uint8_t* band, int W, int H, int cut_column, const PVS_CHAR* box, int italic) {
+  if (!next || !band || !box) return kFcMissing;
+  if (W < 5 || W > 2048 || H < 1 || H > 64) return kFcRange;
+  if (italic) return pvs_paint_italic(next, band, W, H, cut_column);
+  *next = box->x + box->width;
+  return 0;
+}

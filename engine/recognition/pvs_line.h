@@ -1,0 +1,141 @@
+// Line recognition internals: ink searches, trims, character images, ink hiding,
+// cutting strategies, cut selection, baselines, spaces and line corrections.
+// Band: width W, height H, one byte a pixel: 0 ink, 1 background, 2 ink hidden by a cut.
+#pragma once
+
+#include <cstdint>
+
+#include "pvs_handle.h"
+#include "pvs_rcog.h"
+
+constexpr int32_t pvs_err(uint32_t kind, uint32_t module) {
+  return static_cast<int32_t>(0x80000000u | (kind << 8) | module);
+}
+// Modules of line recognition.
+constexpr uint32_t PVS_M_LINE = 0x10, PVS_M_SIDEPROJ = 0x13, PVS_M_ITALIC = 0x14, PVS_M_ALLPROJ = 0x15,
+                   PVS_M_DIV = 0x16, PVS_M_FORCE = 0x18, PVS_M_MOVE = 0x19, PVS_M_BASELINE = 0x1A,
+                   PVS_M_SPACE = 0x1B, PVS_M_CORR = 0x1D, PVS_M_SRCH = 0x21, PVS_M_TRIM = 0x22,
+                   PVS_M_IMAGE = 0x23, PVS_M_PAINT = 0x24, PVS_M_SELECT = 0x25, PVS_M_HIGHLINE = 0x34,
+                   PVS_M_ALLPROJ_JP = 0x41, PVS_M_BIN = 0x90;
+constexpr int32_t pvs_missing(uint32_t module) { return pvs_err(0x21, module); }
+constexpr int32_t pvs_range(uint32_t module) { return pvs_err(0x22, module); }
+
+// Verdicts of a cutting strategy.
+constexpr int32_t PVS_V_ACCEPT = 0, PVS_V_END = 1, PVS_V_REJECT = 2, PVS_V_KEEP = 3;
+constexpr int32_t PVS_NONE = -1;
+constexpr uint16_t PVS_SCORE_NONE = 0xFFFF;
+
+// Option bits read by line recognition.
+constexpr uint32_t PVS_OPT_NO_ITALIC = 0x1, PVS_OPT_ITALIC = 0x2, PVS_OPT_LATIN_CUTS = 0x10,
+                   PVS_OPT_SPACES = 0x1000;
+
+// Line stages (high byte of the step state).
+constexpr uint16_t PVS_LS_START = 256, PVS_LS_BIN = 512, PVS_LS_PREP = 768, PVS_LS_PASS1 = 1024,
+                   PVS_LS_PASS2 = 1280, PVS_LS_S1536 = 1536, PVS_LS_S1792 = 1792, PVS_LS_SPACE = 2048,
+                   PVS_LS_S2304 = 2304, PVS_LS_CORR = 2560;
+
+// Character-image buffer: the plane between the line image and the record areas.
+constexpr uint32_t PVS_CHAR_IMAGE_BYTES = 279040 - 262144;
+inline uint8_t* pvs_char_image(PVS_HANDLE* p) {
+  return static_cast<uint8_t*>(pvs_mem_at(p, p->line.plane2, PVS_CHAR_IMAGE_BYTES));
+}
+
+struct PVS_BOX {
+  int32_t x, y, w, h;
+};
+
+// Ink searches; results are a column or row, or PVS_NONE.
+int32_t pvs_srch_left(int32_t* out, const uint8_t* band, int W, int x, int top, int bottom, int count);
+int32_t pvs_srch_right(int32_t* out, const uint8_t* band, int W, int x, int top, int bottom, int count);
+int32_t pvs_srch_top(int32_t* out, const uint8_t* band, int W, int H, int r, int left, int right);
+int32_t pvs_srch_bottom(int32_t* out, const uint8_t* band, int W, int H, int r, int left, int right);
+int32_t pvs_srch_left_italic(int32_t* out, const uint8_t* band, int W, int H, int x, int count);
+int32_t pvs_srch_right_italic(int32_t* out, const uint8_t* band, int W, int H, int x, int count);
+int32_t pvs_srch_top_kern(int32_t* out, const uint8_t* band, int W, int H, int r, int left, const uint16_t* edges);
+int32_t pvs_srch_bottom_kern(int32_t* out, const uint8_t* band, int W, int H, int r, int left,
+                             const uint16_t* edges);
+int32_t pvs_srch_right_rev(int32_t* out, const uint8_t* band, int W, int x, int top, int bottom, int count);
+
+// Trims of a box over columns left..right (or left..edge-1 with row edges); rows top..bottom.
+int32_t pvs_trim_line_top(const uint8_t* band, int W, int left, int right, int32_t* top, int bottom);
+int32_t pvs_trim_line_bottom(const uint8_t* band, int W, int left, int right, int top, int32_t* bottom);
+int32_t pvs_trim_char_top(const uint8_t* band, int W, int left, int right, int32_t* top, int bottom);
+int32_t pvs_trim_char_bottom(const uint8_t* band, int W, int left, int right, int top, int32_t* bottom);
+int32_t pvs_trim_line_top_kern(const uint8_t* band, int W, int left, const uint16_t* edges, int32_t* top, int bottom);
+int32_t pvs_trim_line_bottom_kern(const uint8_t* band, int W, int left, const uint16_t* edges, int top,
+                                  int32_t* bottom);
+int32_t pvs_trim_char_top_kern(const uint8_t* band, int W, int left, const uint16_t* edges, int32_t* top, int bottom);
+int32_t pvs_trim_char_bottom_kern(const uint8_t* band, int W, int left, const uint16_t* edges, int top,
+                                  int32_t* bottom);
+
+// Character images: 0 ink, 1 background, box.w x box.h bytes.
+int32_t pvs_get_image(uint8_t* image, int W, const uint8_t* band, const PVS_BOX* box);
+int32_t pvs_get_image_kern(uint8_t* image, int W, const uint8_t* band, const PVS_BOX* box, const uint16_t* edges);
+int32_t pvs_get_image_italic(uint8_t* image, int W, const uint8_t* band, const PVS_BOX* box, int left, int right);
+
+// Ink hiding.
+int32_t pvs_paint_kern(int32_t* next, uint8_t* band, int W, int H, const uint16_t* edges);
+int32_t pvs_paint_italic_kern(int32_t* next, uint8_t* band, int W, int H, const uint16_t* edges);
+int32_t pvs_paint_italic(int32_t* next, uint8_t* band, int W, int H, int x);
+int32_t pvs_paint_return(uint8_t* band, int W, int H);
+
+// Classification of a character image into a cut result, with the line's context.
+void pvs_line_ctx(PVS_HANDLE* p, PVS_RCOG_CTX* ctx);
+int32_t pvs_line_classify(PVS_HANDLE* p, PVS_CHAR* slot, const uint8_t* image, const PVS_BOX* box, int pass);
+
+int32_t pvs_trim_box(PVS_HANDLE* p, const uint8_t* band, int W, int H, int left, int right, const uint16_t* edges,
+                     int32_t* top, int32_t* bottom);
+
+// Strategies and choices.
+int32_t pvs_allprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8_t* band, int W, int H, int x,
+                          int pass, int est, int endmark);
+int32_t pvs_allprojection_jp(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass,
+                             int est, int endmark);
+int32_t pvs_check_allcut(int32_t* verdict, const PVS_CHAR* slot, int pitch_flag, int32_t score_limit);
+int32_t pvs_selcutid(int32_t* chosen, const PVS_CHAR* cuts);
+int32_t pvs_selcutid_jp(int32_t* chosen, const PVS_CHAR* cuts, const int32_t* verdicts, int vertical);
+int32_t pvs_movestart(int32_t* position, int W, int H, uint8_t* band, int italic, int32_t* end);
+
+int32_t pvs_divcut_exe(PVS_HANDLE* p, int32_t* verdict, PVS_BOX* box, const uint8_t* band, int W, int H, int x,
+                       uint16_t* edges, uint8_t* scratch, int32_t* italic_next);
+int32_t pvs_divprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8_t* band, int W, int H, int x,
+                          uint16_t* edges, int32_t* italic_next, int pass);
+int32_t pvs_kerncutout(int32_t* next, uint8_t* band, int W, int H, const uint16_t* edges, int italic);
+
+int32_t pvs_check_fcdcut(int32_t* verdict, const PVS_CHAR* slot, int32_t score_limit);
+int32_t pvs_fcd_make_histgram(int32_t* ink, int32_t* grey_sum, int n, const uint8_t* bin, const uint8_t* grey,
+                              int row_step, int rows, int first);
+int32_t pvs_fcd_srch_hist_valley(int row_step, int rows, int first, int n, const int32_t* ink,
+                                 const int32_t* grey_sum, int32_t* points, int32_t* count, int R, uint32_t option);
+int32_t pvs_fcd_laporder(int row_step, int rows, int first, int R, int count, int32_t* points, int32_t* lap,
+                         const uint8_t* bin, const uint8_t* grey);
+int32_t pvs_forceprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8_t* band, int W, int H, int x,
+                            int slant_limit, int pass, int est);
+int32_t pvs_forcecutout(int32_t* next, uint8_t* band, int W, int H, int cut_column, const PVS_CHAR* box,
+                        int italic);
+
+// Baselines, spaces, corrections.
+int32_t pvs_same_baseline(int32_t* unusable, int32_t* stats, int32_t* offsets, int32_t* xs, const PVS_STRING* s);
+int32_t pvs_insertspace(PVS_STRING* s, int italic, uint8_t (*buffers)[PVS_CHAR_BUF_BYTES]);
+int32_t pvs_corr_custom(PVS_HANDLE* p);
+int32_t pvs_corr_mpoint(PVS_HANDLE* p);
+
+// Driver pieces.
+int32_t pvs_sideproj(int32_t* top, int32_t* height, const uint8_t* image, int W, int H);
+int32_t pvs_italic(int32_t* flag, const uint8_t* band, int W, int H);
+int32_t pvs_get_max_char_height(int32_t* height, const uint8_t* band, int W, int H);
+int32_t pvs_remove_edge_runs(uint8_t* image, int W, int H);
+// Card set-aside test over the band; *aside 1 when the line is set aside.
+int32_t pvs_card_test(int32_t* aside, const uint8_t* band, int W, int H, uint8_t* scratch);
+int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass);
+
+// Slot helpers.
+inline uint16_t pvs_first_score(const PVS_CHAR* c) {
+  return c->cand_num > 0 ? pvs_char_score(c, 0) : PVS_SCORE_NONE;
+}
+inline void pvs_slot_set_box(PVS_CHAR* c, const PVS_BOX* b) {
+  c->x = b->x;
+  c->y = b->y;
+  c->width = b->w;
+  c->height = b->h;
+}

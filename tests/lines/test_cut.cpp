@@ -1,0 +1,275 @@
+// Ink searches, trims, ink hiding, cut acceptance and selection, the forced cut's valleys.
+#include <gtest/gtest.h>
+
+#include "lines_fixture.h"
+
+using linetest::Band;
+
+namespace {
+
+PVS_CHAR slot_of(uint16_t code, uint16_t score, int w, int h, uint16_t code2 = 0, uint16_t score2 = 0) {
+  PVS_CHAR c{};
+  c.cand_num = code2 ? 2 : 1;
+  pvs_char_set_code(&c, 0, code);
+  pvs_char_set_score(&c, 0, score);
+  if (code2) {
+    pvs_char_set_code(&c, 1, code2);
+    pvs_char_set_score(&c, 1, score2);
+  }
+  c.width = w;
+  c.height = h;
+  return c;
+}
+
+TEST(InkSearch, Table) {
+  Band b(20, 8);
+  b.ink(3, 2, 4, 4);   // columns 3..6, rows 2..5
+  b.ink(10, 0, 2, 8);  // columns 10..11, all rows
+  int32_t out = 0;
+  struct Case {
+    const char* what;
+    int32_t rc, got, want;
+  };
+  auto left = [&](int x, int t, int bo, int n) { pvs_srch_left(&out, b.data(), 20, x, t, bo, n); return out; };
+  auto right = [&](int x, int t, int bo, int n) { pvs_srch_right(&out, b.data(), 20, x, t, bo, n); return out; };
+  auto rev = [&](int x, int t, int bo, int n) { pvs_srch_right_rev(&out, b.data(), 20, x, t, bo, n); return out; };
+  auto top = [&](int r, int l, int ri) { pvs_srch_top(&out, b.data(), 20, 8, r, l, ri); return out; };
+  auto bottom = [&](int r, int l, int ri) { pvs_srch_bottom(&out, b.data(), 20, 8, r, l, ri); return out; };
+  const Case cases[] = {
+      {"left finds the first ink column", 0, left(0, 0, 7, 20), 3},
+      {"left within rows 0..1 skips the box", 0, left(0, 0, 1, 20), 10},
+      {"left limited by count", 0, left(0, 0, 7, 3), PVS_NONE},
+      {"right: column before the first empty", 0, right(3, 0, 7, 20), 6},
+      {"right: all columns ink gives none", 0, right(3, 0, 7, 4), PVS_NONE},
+      {"right: bottom above top gives x - 1", 0, right(5, 4, 3, 5), 4},
+      {"right: at the band end gives none", 0, right(20, 0, 7, 5), PVS_NONE},
+      {"reverse search", 0, rev(9, 0, 7, 10), 6},
+      {"top", 0, top(0, 0, 8), 2},
+      {"bottom", 0, bottom(7, 0, 8), 5},
+      {"top over the bar", 0, top(0, 0, 19), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+  EXPECT_EQ(pvs_srch_left(nullptr, b.data(), 20, 0, 0, 7, 5), static_cast<int32_t>(0x80002121u));
+  EXPECT_EQ(pvs_srch_left(&out, b.data(), 20, 21, 0, 7, 5), static_cast<int32_t>(0x80002221u));
+}
+
+TEST(InkSearch, SlantedColumnsAndRowEdges) {
+  Band b(12, 8);
+  // A slanted stroke: row i at column 6 - i / 4.
+  for (int i = 0; i < 8; ++i) b.ink(6 - i / 4, i, 1, 1);
+  int32_t out = 0;
+  ASSERT_EQ(pvs_srch_left_italic(&out, b.data(), 12, 8, 0, 13), 0);
+  EXPECT_EQ(out, 6);
+  ASSERT_EQ(pvs_srch_right_italic(&out, b.data(), 12, 8, 6, 7), 0);
+  EXPECT_EQ(out, 6);
+  uint16_t edges[64];
+  for (uint16_t& e : edges) e = 6;
+  ASSERT_EQ(pvs_srch_top_kern(&out, b.data(), 12, 8, 0, 0, edges), 0);
+  EXPECT_EQ(out, 4);  // rows 4..7 hold the stroke at column 5
+  ASSERT_EQ(pvs_srch_bottom_kern(&out, b.data(), 12, 8, 7, 0, edges), 0);
+  EXPECT_EQ(out, 7);
+}
+
+struct DotCase {
+  const char* what;
+  int box_w, dot_w, empty_rows;
+  bool trimmed;
+};
+
+TEST(Trim, DotAboveALetter) {
+  const DotCase cases[] = {
+      {"3-pixel dot over a 20-wide box is trimmed", 20, 3, 5, true},
+      {"4-pixel dot over a 20-wide box is trimmed", 20, 4, 5, true},
+      {"5-pixel dot is kept", 20, 5, 5, false},
+      {"dot closer than 5 rows is kept", 20, 3, 4, false},
+      {"dot over a narrow box is kept", 12, 3, 5, false},
+  };
+  for (const DotCase& c : cases) {
+    Band b(c.box_w, 40);
+    b.ink(2, 0, c.dot_w, 2);
+    const int letter = 2 + c.empty_rows;
+    b.ink(0, letter, c.box_w, 20);
+    int32_t top = 0;
+    ASSERT_EQ(pvs_trim_char_top(b.data(), c.box_w, 0, c.box_w - 1, &top, letter + 19), 0) << c.what;
+    EXPECT_EQ(top, c.trimmed ? letter : 0) << c.what;
+  }
+}
+
+TEST(Trim, LineEdges) {
+  // A fragment of the line above in rows 0..1, a gap, then the letter.
+  Band b(10, 30);
+  b.ink(0, 0, 10, 2);
+  b.ink(0, 14, 10, 16);
+  int32_t top = 0;
+  ASSERT_EQ(pvs_trim_line_top(b.data(), 10, 0, 9, &top, 29), 0);
+  EXPECT_EQ(top, 14);
+  Band c(10, 32);
+  c.ink(0, 0, 10, 20);
+  c.ink(0, 30, 10, 2);
+  int32_t bottom = 31;
+  ASSERT_EQ(pvs_trim_line_bottom(c.data(), 10, 0, 9, 0, &bottom), 0);
+  EXPECT_EQ(bottom, 19);
+}
+
+TEST(Paint, KernItalicAndReturn) {
+  Band b(10, 8);
+  b.ink(0, 0, 10, 8);
+  uint16_t edges[64] = {};
+  for (int r = 0; r < 8; ++r) edges[r] = static_cast<uint16_t>(3 + r / 2);
+  int32_t next = 0;
+  ASSERT_EQ(pvs_paint_kern(&next, b.data(), 10, 8, edges), 0);
+  EXPECT_EQ(next, 3);
+  EXPECT_EQ(b.px[0 * 10 + 3], 0);  // row 0 edge 3: nothing painted past it
+  EXPECT_EQ(b.px[7 * 10 + 5], 2);  // row 7 edge 6: columns 3..5 hidden
+  EXPECT_EQ(b.px[7 * 10 + 6], 0);
+  ASSERT_EQ(pvs_paint_return(b.data(), 10, 8), 0);
+  for (uint8_t v : b.px) EXPECT_EQ(v, 0);
+  // A slanted column past the right end is clipped: the next row's first pixels stay ink.
+  ASSERT_EQ(pvs_paint_italic(&next, b.data(), 10, 8, 10), 0);
+  EXPECT_EQ(b.px[1 * 10 + 0], 0);
+  EXPECT_EQ(b.px[0 * 10 + 9], 2);
+  EXPECT_EQ(next, 10 - 1 + 1);
+}
+
+struct AllcutCase {
+  const char* what;
+  uint16_t code, score;
+  int w, h, pitch_flag, limit;
+  int32_t verdict;
+};
+
+TEST(CheckAllcut, Table) {
+  const AllcutCase cases[] = {
+      {"m 35x20 is kept whatever its score", 'm', 10, 35, 20, 2, 0, PVS_V_KEEP},
+      {"m 30x20 with score 171 is kept", 'm', 171, 30, 20, 2, 0, PVS_V_KEEP},
+      {"m 30x20 with score 170 is accepted", 'm', 170, 30, 20, 2, 0, PVS_V_ACCEPT},
+      {"pitch flag 2: 185 is not accepted", 'a', 185, 10, 20, 2, 300, PVS_V_KEEP},
+      {"pitch flag 2: 184 is accepted", 'a', 184, 10, 20, 2, 300, PVS_V_ACCEPT},
+      {"pitch flag 1 uses the line's limit", 'a', 150, 10, 20, 1, 150, PVS_V_KEEP},
+      {"pitch flag 1 below the line's limit", 'a', 149, 10, 20, 1, 150, PVS_V_ACCEPT},
+      {"narrow W with high score is kept", 'W', 200, 18, 20, 2, 0, PVS_V_KEEP},
+  };
+  for (const AllcutCase& c : cases) {
+    const PVS_CHAR s = slot_of(c.code, c.score, c.w, c.h);
+    int32_t v = -1;
+    ASSERT_EQ(pvs_check_allcut(&v, &s, c.pitch_flag, c.limit), 0) << c.what;
+    EXPECT_EQ(v, c.verdict) << c.what;
+  }
+}
+
+TEST(SelectCut, LowestFirstScoreAndTies) {
+  PVS_CHAR cuts[4] = {};
+  int32_t chosen = -1;
+  ASSERT_EQ(pvs_selcutid(&chosen, cuts), 0);
+  EXPECT_EQ(chosen, PVS_CUT_NONE);
+  cuts[1] = slot_of('a', 120, 10, 20);
+  cuts[3] = slot_of('b', 120, 10, 20);
+  ASSERT_EQ(pvs_selcutid(&chosen, cuts), 0);
+  EXPECT_EQ(chosen, 1);
+  cuts[0] = slot_of('c', 0xFFFF, 10, 20);
+  ASSERT_EQ(pvs_selcutid(&chosen, cuts), 0);
+  EXPECT_EQ(chosen, 1);
+}
+
+struct JpCase {
+  const char* what;
+  int aw, ah, dw, dh;
+  uint16_t dscore;
+  int32_t want;
+};
+
+TEST(SelectCut, JapaneseAspect) {
+  const int32_t verdicts[4] = {PVS_V_KEEP, PVS_V_KEEP, PVS_V_REJECT, PVS_V_REJECT};
+  const JpCase cases[] = {
+      {"square division against a box twice as wide", 40, 20, 20, 20, 184, 1},
+      {"the same division scored 185 falls back", 40, 20, 20, 20, 185, PVS_CUT_NONE},
+      {"similar shapes and heights fall back", 20, 20, 21, 20, 100, PVS_CUT_NONE},
+      {"division taller than the whole box", 20, 20, 20, 10, 100, 0},
+  };
+  for (const JpCase& c : cases) {
+    PVS_CHAR cuts[4] = {};
+    cuts[0] = slot_of(0x88A0, 150, c.aw, c.ah);
+    cuts[1] = slot_of(0x88A1, c.dscore, c.dw, c.dh);
+    int32_t chosen = -1;
+    ASSERT_EQ(pvs_selcutid_jp(&chosen, cuts, verdicts, 0), 0) << c.what;
+    EXPECT_EQ(chosen, c.want) << c.what;
+  }
+}
+
+struct FcdCase {
+  const char* what;
+  uint16_t code, score;
+  int w, h;
+  uint16_t code2, score2;
+  int32_t verdict;
+};
+
+TEST(CheckFcdcut, UpCharacters) {
+  const FcdCase cases[] = {
+      {"n scored 200 on a tall box prevents the forced cut", 'n', 200, 10, 20, 0, 0, PVS_V_REJECT},
+      {"n scored 275 does not", 'n', 275, 10, 20, 0, 0, PVS_V_ACCEPT},
+      {"n on a wide box does not", 'n', 200, 20, 20, 0, 0, PVS_V_ACCEPT},
+      {"second candidate h below 275 prevents it", 'a', 200, 10, 20, 'h', 274, PVS_V_REJECT},
+      {"second candidate h at 275 does not", 'a', 200, 10, 20, 'h', 275, PVS_V_ACCEPT},
+  };
+  for (const FcdCase& c : cases) {
+    const PVS_CHAR s = slot_of(c.code, c.score, c.w, c.h, c.code2, c.score2);
+    int32_t v = PVS_V_ACCEPT;
+    ASSERT_EQ(pvs_check_fcdcut(&v, &s, 275), 0) << c.what;
+    EXPECT_EQ(v, c.verdict) << c.what;
+  }
+}
+
+TEST(ForcedCut, ValleysAreSpacedByTheReferenceHeight) {
+  // Ink profile with a dip at every sixth column.
+  int32_t ink[100], grey[100], points[10], count = 0;
+  for (int j = 0; j < 100; ++j) {
+    ink[j] = j % 6 == 0 ? 1 : 8;
+    grey[j] = 100;
+  }
+  const int R = 20;  // span R / 5 + 1 = 5
+  ASSERT_EQ(pvs_fcd_srch_hist_valley(100, 20, 7, 100, ink, grey, points, &count, R, 0), 0);
+  ASSERT_GE(count, 2);
+  for (int k = 1; k < count; ++k) EXPECT_EQ(points[k] - points[k - 1], R / 5 + 2);
+  EXPECT_GE(points[0] - 7, R / 5 + 1);
+  // Ink counts at or above R / 2 are no cut points.
+  for (int j = 0; j < 100; ++j) ink[j] = j % 6 == 0 ? 10 : 15;
+  ASSERT_EQ(pvs_fcd_srch_hist_valley(100, 20, 0, 100, ink, grey, points, &count, R, 0), 0);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(ForcedCut, LaplacianOrder) {
+  // Two points near the start, one far; far points first, then by descending value.
+  Band b(40, 4);
+  b.ink(0, 0, 40, 4);
+  std::vector<uint8_t> grey(160, 100);
+  for (int r = 0; r < 4; ++r) grey[r * 40 + 6] = 200;   // bright valley at 6
+  for (int r = 0; r < 4; ++r) grey[r * 40 + 30] = 120;  // weaker one at 30
+  int32_t pts[3] = {4, 6, 30}, lap[3];
+  ASSERT_EQ(pvs_fcd_laporder(40, 4, 0, 20, 3, pts, lap, b.data(), grey.data()), 0);
+  EXPECT_EQ(pts[0], 30);
+  EXPECT_EQ(pts[1], 6);
+  EXPECT_EQ(pts[2], 4);
+}
+
+TEST(ForcedCut, WindowOf145ColumnsIsRefused) {
+  linetest::Rig rig(linetest::kCard, linetest::tiny_dictionary({'a', 'b'}));
+  PVS_HANDLE* p = rig.p;
+  MO_UINT8* line = nullptr;
+  ASSERT_EQ(pvs_get_work_mem(p, &line), 0);
+  Band b(400, 40);
+  b.ink(0, 0, 300, 40);
+  p->line.lr = {};
+  p->line.lr.band_w = 400;
+  p->line.lr.band_h = 40;
+  p->line.lr.bin_h = 40;
+  p->line.lr.pitch_flag = 2;
+  for (PVS_CHAR& c : p->line.lr.cut) c.cut_id = PVS_CUT_NONE;
+  p->line.rcog.max_height = 40;  // R / 5 + 1 = 9
+  int32_t v = -1;
+  uint8_t* image = pvs_char_image(p);
+  ASSERT_EQ(pvs_forceprojection(p, &v, image, b.data(), 400, 40, 0, 0, 1, 136), 0);
+  EXPECT_EQ(v, PVS_V_REJECT);
+}
+
+}  // namespace

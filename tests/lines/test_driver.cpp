@@ -1,0 +1,134 @@
+// The line driver: stage order, empty and set-aside lines, single pass, vertical lines, long lines.
+#include <gtest/gtest.h>
+
+#include "lines_fixture.h"
+
+using linetest::Band;
+using linetest::Rig;
+
+namespace {
+
+std::vector<uint8_t> dic() { return linetest::tiny_dictionary({'a', 'b', 'c', 'd'}); }
+
+Band letters(int n, int pitch = 14, int w = 9, int H = 24) {
+  Band b(n * pitch + 8, H);
+  for (int k = 0; k < n; ++k) b.ink(4 + pitch * k, 3 + (k % 3), w, H - 8);
+  return b;
+}
+
+bool ascending(const std::vector<uint16_t>& v) {
+  for (size_t k = 1; k < v.size(); ++k)
+    if (v[k] <= v[k - 1]) return false;
+  return true;
+}
+
+TEST(LineDriver, EmptyLineEndsAfterPreparation) {
+  Rig rig(linetest::kLatin, dic());
+  Band b(120, 20);
+  ASSERT_EQ(rig.run(linetest::grey_of(b), 120, 20), 0);
+  EXPECT_EQ(rig.stages(), (std::vector<uint16_t>{256, 512, 768}));
+  EXPECT_EQ(rig.work().char_num, 0);
+  EXPECT_EQ(rig.p->line.state, 0);
+}
+
+TEST(LineDriver, StagesRunInOrder) {
+  Rig rig(linetest::kLatin, dic());
+  Band b = letters(8);
+  ASSERT_EQ(rig.run(linetest::grey_of(b), b.W, b.H), 0);
+  const std::vector<uint16_t> st = rig.stages();
+  EXPECT_TRUE(ascending(st));
+  ASSERT_GE(st.size(), 5u);
+  EXPECT_EQ((std::vector<uint16_t>(st.begin(), st.begin() + 4)), (std::vector<uint16_t>{256, 512, 768, 1024}));
+  EXPECT_EQ(st.back(), 2560);
+  EXPECT_EQ(rig.work().char_num, 8);
+  // Binarisation takes three steps, one character one step.
+  int bin_steps = 0, pass_steps = 0;
+  for (uint16_t s : rig.states) {
+    bin_steps += (s & 0xFF00) == 512;
+    pass_steps += (s & 0xFF00) == 1024;
+  }
+  EXPECT_EQ(bin_steps, 3);
+  EXPECT_EQ(pass_steps, 9);  // eight characters and the call that finds no more ink
+  for (int k = 0; k < 8; ++k) {
+    EXPECT_EQ(rig.work().ch[k].x, 4 + 14 * k) << k;
+    EXPECT_EQ(rig.work().ch[k].width, 9) << k;
+    EXPECT_EQ(rig.work().ch[k].y, 3 + (k % 3)) << k;  // line-image rows
+    EXPECT_EQ(rig.work().ch[k].cut_id, 0) << k;
+  }
+}
+
+TEST(LineDriver, SinglePassOption) {
+  Rig rig(linetest::kJapanese, dic());
+  Band b = letters(6, 26, 22, 26);
+  ASSERT_EQ(rig.run(linetest::grey_of(b), b.W, b.H), 0);
+  int first_pass_calls = 0;
+  for (uint16_t s : rig.states) first_pass_calls += (s & 0xFF00) == 1024;
+  EXPECT_EQ(first_pass_calls, 1);
+  EXPECT_EQ(rig.p->line.lr.pass, 1);
+  EXPECT_EQ(rig.p->line.lr.pitch_flag, 1);
+  EXPECT_EQ(rig.p->line.lr.score_limit, 185);
+  EXPECT_EQ(rig.p->line.lr.pitch, rig.p->line.rcog.max_height);
+  EXPECT_EQ(rig.work().char_num, 6);
+}
+
+TEST(LineDriver, VerticalLineIsTurnedAndReadOnce) {
+  linetest::Preset vert = linetest::kCard;
+  vert.id = 5;
+  vert.vert = 0x2f;
+  Rig rig(vert, dic());
+  // Five blocks down a 24-wide column.
+  Band b(24, 5 * 26 + 6);
+  for (int k = 0; k < 5; ++k) b.ink(2, 4 + 26 * k, 20, 20);
+  ASSERT_EQ(rig.run(linetest::grey_of(b), b.W, b.H, 1), 0);
+  EXPECT_EQ(rig.p->line.lr.bin_w, b.H);
+  EXPECT_EQ(rig.p->line.lr.bin_h, b.W);
+  EXPECT_EQ(rig.work().char_num, 5);
+  EXPECT_EQ(rig.p->line.lr.pass, 1);
+  EXPECT_EQ(rig.p->line.rcog.unusable, 1);
+}
+
+TEST(LineDriver, MoreThanHundredCharactersGiveTheNotice) {
+  Rig rig(linetest::kLatin, dic());
+  Band b(110 * 8 + 8, 20);
+  for (int k = 0; k < 110; ++k) b.ink(4 + 8 * k, 3, 5, 14);
+  const int32_t rc = rig.run(linetest::grey_of(b), b.W, b.H);
+  EXPECT_EQ(rc, PVS_NOTICE_LONG_LINE);
+  EXPECT_EQ(rig.work().char_num, 100);
+  // Exactly 100 characters leave no ink behind: no notice.
+  Band c(100 * 8 + 8, 20);
+  for (int k = 0; k < 100; ++k) c.ink(4 + 8 * k, 3, 5, 14);
+  EXPECT_EQ(rig.run(linetest::grey_of(c), c.W, c.H), 0);
+  EXPECT_EQ(rig.work().char_num, 100);
+}
+
+TEST(LineDriver, CardPresetSetsAsideSquareLines) {
+  Rig rig(linetest::kCard, dic());
+  Band squares(10 * 34 + 10, 34);
+  for (int k = 0; k < 10; ++k) squares.ink(5 + 34 * k, 2, 28, 30);
+  ASSERT_EQ(rig.run(linetest::grey_of(squares), squares.W, squares.H), 0);
+  EXPECT_EQ(rig.work().char_num, 0);
+  EXPECT_EQ(rig.work().lang_mask & 1, 1);
+  EXPECT_EQ(rig.work().ch[0].cand_num, 10);
+  EXPECT_EQ(pvs_char_score(&rig.work().ch[0], 9), 0xFFFF);
+  EXPECT_EQ(rig.stages(), (std::vector<uint16_t>{256, 512, 768}));
+
+  Rig latin(linetest::kCard, dic());
+  Band b = letters(12, 14, 8, 26);
+  ASSERT_EQ(latin.run(linetest::grey_of(b), b.W, b.H), 0);
+  EXPECT_EQ(latin.work().char_num, 12);
+  EXPECT_EQ(latin.work().lang_mask & 1, 0);
+}
+
+TEST(LineDriver, ErrorsEndTheLine) {
+  Rig rig(linetest::kLatin, dic());
+  EXPECT_EQ(pvs_linerecog(nullptr), static_cast<int32_t>(0x80002110u));
+  // A source line narrower than 5 columns.
+  Band b(120, 20);
+  b.ink(10, 2, 6, 10);
+  ASSERT_EQ(rig.run(linetest::grey_of(b), 120, 20), 0);
+  rig.p->line.state = 256;
+  rig.p->image.line_width = 4;
+  EXPECT_EQ(pvs_linerecog(rig.p), static_cast<int32_t>(0x80002210u));
+}
+
+}  // namespace
