@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dic_writer.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -34,7 +35,10 @@ TEST(NoHeap, AFullRecognitionSequenceAllocatesNothing) {
   std::vector<std::uint32_t> block(MO_HANDLE_SIZE / 4);
   std::vector<std::uint32_t> work(4285132 / 4);
   std::vector<MO_UINT8> page(640 * 480, 200);
-  static MO_UINT8 dic[16];
+  // A valid recognition dictionary, written before allocations are counted.
+  vantrel::dic::Image img;
+  img.rank = vantrel::dic::linear_rank(100);
+  std::vector<MO_UINT8> dic = vantrel::dic::write(img);
   MO_HANDLE h = reinterpret_cast<MO_HANDLE>(block.data());
 
   const long before = g_news.load();
@@ -44,7 +48,7 @@ TEST(NoHeap, AFullRecognitionSequenceAllocatesNothing) {
   ASSERT_EQ(mo_create_handle(h, static_cast<MO_UINT32>(hs)), MO_OK);
   ASSERT_EQ(mo_get_memory_size(h, &size, 1920, 1920, 5), MO_OK);
   ASSERT_EQ(mo_set_handle(h, reinterpret_cast<MO_UINT8 *>(work.data()), size), MO_OK);
-  ASSERT_EQ(mo_set_language(h, 9, dic, dic, nullptr), MO_OK);
+  ASSERT_EQ(mo_set_language(h, 9, dic.data(), dic.data(), nullptr), MO_OK);
   ASSERT_EQ(mo_ocr_all_init(h, 1), MO_OK);
   ASSERT_EQ(mo_ocr_init(h, page.data(), 640, 480, 10, 10, 609, 10, 609, 109, 10, 109, 0, 16, 2), MO_OK);
   // The outcome depends on the recogniser and its dictionary; only the allocations count here.
