@@ -45,7 +45,7 @@ int32_t validate_basic(const uint8_t *img)
     uint32_t off = 0;
     njd::Stem s{};
     s.end = true;
-    while (off < b.stem_area()) {
+    while (off < njd::stem_area(b)) {
         if (!njd::parse_stem(b, off, &s)) {
             return BAD_STEM;
         }
@@ -61,22 +61,22 @@ int32_t validate_basic(const uint8_t *img)
     // nodes tile the trie, the entry node is one of them
     off = 0;
     bool entry_seen = false;
-    while (off < b.trie_size()) {
+    while (off < njd::trie_size(b)) {
         njd::Node n;
         if (!njd::parse_node(b, off, &n)) {
             return BAD_TRIE;
         }
-        if (!n.has_child() && !n.has_stem() && n.last()) {
+        if (!njd::has_child(n) && !njd::has_stem(n) && njd::is_last(n)) {
             return BAD_TRIE;
         }
         entry_seen = entry_seen || off == b.entry;
         off += n.size;
     }
-    if (b.trie_size() > 0 && !entry_seen) {
+    if (njd::trie_size(b) > 0 && !entry_seen) {
         return BAD_TRIE;
     }
-    if (b.has_index()) {
-        if (!b.has_yomi()) {
+    if (njd::has_index(b)) {
+        if (!njd::has_yomi(b)) {
             return BAD_INDEX;
         }
         for (uint32_t i = 0; i < b.idx_n; ++i) {
@@ -161,7 +161,7 @@ int32_t mo_nj_validate_index(const uint8_t *image, uint32_t length, const uint8_
     njd::Basic b;
     njd::read_basic(image, &b);
     uint32_t off = 0;
-    while (off < b.stem_area()) {
+    while (off < njd::stem_area(b)) {
         njd::Stem s;
         if (!njd::parse_stem(b, off, &s)) {
             return BAD_STEM;

@@ -70,13 +70,13 @@ int32_t key_chars(const Basic &b, const uint8_t *key, uint32_t len, uint8_t *out
 }
 
 // Walks the trie for key characters. 1 node found, 0 not found, <0 error.
-int32_t walk(const Basic &b, const uint8_t *k, uint32_t n, bool prefix, Node *out)
+int32_t search_node(const Basic &b, const uint8_t *k, uint32_t n, bool prefix, Node *out)
 {
     uint32_t off = b.entry;
     bool at_entry = true;
     bool retried = false;
     uint32_t ki = 0;
-    const uint32_t bound = b.trie_size() + 2;
+    const uint32_t bound = njd::trie_size(b) + 2;
     for (uint32_t step = 0; step < bound; ++step) {
         Node node;
         if (!njd::parse_node(b, off, &node)) {
@@ -98,13 +98,13 @@ int32_t walk(const Basic &b, const uint8_t *k, uint32_t n, bool prefix, Node *ou
             }
             ki += node.nlabel;
             if (ki == n) {
-                if (!prefix && !node.has_stem()) {
+                if (!prefix && !njd::has_stem(node)) {
                     return 0;
                 }
                 *out = node;
                 return 1;
             }
-            if (!node.has_child()) {
+            if (!njd::has_child(node)) {
                 return 0;
             }
             off = node.child;
@@ -117,7 +117,7 @@ int32_t walk(const Basic &b, const uint8_t *k, uint32_t n, bool prefix, Node *ou
             at_entry = false;
             continue;
         }
-        if (node.last() || node.label[0] > k[ki]) {
+        if (njd::is_last(node) || node.label[0] > k[ki]) {
             return 0;
         }
         off += node.size;
@@ -129,12 +129,12 @@ int32_t walk(const Basic &b, const uint8_t *k, uint32_t n, bool prefix, Node *ou
 // First stem of a subtree: first children down to a node with a stem.
 int32_t first_stem(const Basic &b, Node node, uint32_t *stem)
 {
-    for (uint32_t step = 0; step <= b.trie_size(); ++step) {
-        if (node.has_stem()) {
+    for (uint32_t step = 0; step <= njd::trie_size(b); ++step) {
+        if (njd::has_stem(node)) {
             *stem = node.stem;
             return 1;
         }
-        if (!node.has_child()) {
+        if (!njd::has_child(node)) {
             return 0;
         }
         if (!njd::parse_node(b, node.child, &node)) {
@@ -147,20 +147,20 @@ int32_t first_stem(const Basic &b, Node node, uint32_t *stem)
 // Last group of a list: last siblings down to one without a child.
 int32_t last_group_of_list(const Basic &b, uint32_t off, uint32_t *stem)
 {
-    for (uint32_t step = 0; step <= b.trie_size(); ++step) {
+    for (uint32_t step = 0; step <= njd::trie_size(b); ++step) {
         Node node;
         if (!njd::parse_node(b, off, &node)) {
             return njd::err(njd::K_BROKEN, FID_TRIE);
         }
-        if (!node.last()) {
+        if (!njd::is_last(node)) {
             off += node.size;
             continue;
         }
-        if (node.has_child()) {
+        if (njd::has_child(node)) {
             off = node.child;
             continue;
         }
-        if (!node.has_stem()) {
+        if (!njd::has_stem(node)) {
             return njd::err(njd::K_BROKEN, FID_TRIE);
         }
         *stem = node.stem;
@@ -193,14 +193,14 @@ void place(MO_NJ_CURSOR *c, uint32_t first, uint32_t cur, uint32_t last)
 // Exact run: next admitted stem at or after off within the group.
 int16_t exact_from(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *c, uint32_t off)
 {
-    for (uint32_t n = 0; n <= b.stem_area(); ++n) {
+    for (uint32_t n = 0; n <= njd::stem_area(b); ++n) {
         Stem s;
         if (off > c->pos[2] || !njd::parse_stem(b, off, &s)) {
             return 0;
         }
         if (admitted(b, cond, s)) {
             place(c, c->pos[1], off, c->pos[2]);
-            c->current_freq = static_cast<uint16_t>(njd::freq_value(b, s));
+            c->current_freq = static_cast<uint16_t>(njd::get_stem_hindo(b, s));
             return 1;
         }
         if (s.end) {
@@ -218,12 +218,12 @@ int16_t prefix_best(const Basic &b, MO_NJ_CURSOR *c, uint32_t limit)
     uint32_t off = c->pos[1];
     int32_t best = -1;
     uint32_t best_off = 0;
-    for (uint32_t n = 0; n <= b.stem_area() && off <= c->pos[2]; ++n) {
+    for (uint32_t n = 0; n <= njd::stem_area(b) && off <= c->pos[2]; ++n) {
         Stem s;
         if (!njd::parse_stem(b, off, &s)) {
             return njd::err(njd::K_BROKEN, FID_TRIE);
         }
-        const int32_t f = static_cast<int32_t>(njd::freq_value(b, s));
+        const int32_t f = static_cast<int32_t>(njd::get_stem_hindo(b, s));
         if (static_cast<uint32_t>(f) < limit && f > best) {
             best = f;
             best_off = off;
@@ -254,17 +254,17 @@ int16_t prefix_next(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *c
         if (!stem_at(b, c, &n)) {
             return njd::err(njd::K_BROKEN, FID_TRIE);
         }
-        c->current_freq = static_cast<uint16_t>(njd::freq_value(b, n));
+        c->current_freq = static_cast<uint16_t>(njd::get_stem_hindo(b, n));
         return 1;
     }
     // same frequency later in the run, else the next lower frequency
     uint32_t off = cur + s.size;
-    for (uint32_t n = 0; n <= b.stem_area() && off <= c->pos[2]; ++n) {
+    for (uint32_t n = 0; n <= njd::stem_area(b) && off <= c->pos[2]; ++n) {
         Stem t;
         if (!njd::parse_stem(b, off, &t)) {
             return njd::err(njd::K_BROKEN, FID_TRIE);
         }
-        if (njd::freq_value(b, t) == c->current_freq) {
+        if (njd::get_stem_hindo(b, t) == c->current_freq) {
             place(c, c->pos[1], off, c->pos[2]);
             return 1;
         }
@@ -296,7 +296,7 @@ int32_t stem_notation(const Basic &b, const Stem &s, uint8_t *buf)
         return -1;
     }
     uint8_t raw[MAX_KEY + 1];
-    const int32_t n = njd::decode_yomi(b, end, raw, sizeof raw);
+    const int32_t n = njd::get_stem_yomi_string(b, end, raw, sizeof raw);
     if (n < 0) {
         return -1;
     }
@@ -320,9 +320,9 @@ bool index_stem(const Basic &b, uint32_t i, Stem *s)
     return njd::parse_stem(b, off, s);
 }
 
-// Compares key with a notation: <0 key sorts first, 0 equal, >0 after;
-// *shorter set when they agree over the shorter length and the stored one is shorter.
-int32_t cmp_notation(const uint8_t *key, uint32_t klen, const uint8_t *n, uint32_t nlen)
+// Compares the key with a stored notation (or reading): <0 the key sorts
+// first, 0 equal, >0 after; a shorter string sorts first.
+int32_t str_muhenkan_cmp(const uint8_t *key, uint32_t klen, const uint8_t *n, uint32_t nlen)
 {
     const uint32_t m = klen < nlen ? klen : nlen;
     for (uint32_t i = 0; i < m; ++i) {
@@ -350,7 +350,7 @@ int16_t notation_from(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR 
         if (n < 0) {
             return njd::err(njd::K_BROKEN, FID_TRIE);
         }
-        if (cmp_notation(key, cond->key_len, buf, static_cast<uint32_t>(n)) != 0) {
+        if (str_muhenkan_cmp(key, cond->key_len, buf, static_cast<uint32_t>(n)) != 0) {
             return 0;
         }
         if (admitted(b, cond, s)) {
@@ -358,7 +358,7 @@ int16_t notation_from(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR 
             c->pos[1] = 0;
             c->pos[2] = b.idx_n * b.idx_w;
             c->aux = 16;
-            c->current_freq = static_cast<uint16_t>(njd::freq_value(b, s));
+            c->current_freq = static_cast<uint16_t>(njd::get_stem_hindo(b, s));
             return 1;
         }
     }
@@ -382,7 +382,7 @@ int16_t notation_start(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR
         if (n < 0) {
             return njd::err(njd::K_BROKEN, FID_TRIE);
         }
-        const int32_t r = cmp_notation(key, cond->key_len, buf, static_cast<uint32_t>(n));
+        const int32_t r = str_muhenkan_cmp(key, cond->key_len, buf, static_cast<uint32_t>(n));
         if (r == 0) {
             found = mid;
         }
@@ -406,7 +406,7 @@ int16_t start(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *c)
         return 0;
     }
     if (op == MO_NJ_OP_NOTATION) {
-        if (cond->mode != 0 || !b.has_index() || klen > b.max_hyouki) {
+        if (cond->mode != 0 || !njd::has_index(b) || klen > b.max_hyouki) {
             return 0;
         }
         return notation_start(b, cond, c);
@@ -421,7 +421,7 @@ int16_t start(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *c)
     Node node;
     uint32_t first = 0, last = 0;
     if (op == MO_NJ_OP_PREFIX) {
-        if (!b.has_yomi()) {
+        if (!njd::has_yomi(b)) {
             return 0;
         }
         if (klen == 0) {
@@ -445,7 +445,7 @@ int16_t start(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *c)
             if (n <= 0) {
                 return 0;
             }
-            int32_t r = walk(b, k, static_cast<uint32_t>(n), true, &node);
+            int32_t r = search_node(b, k, static_cast<uint32_t>(n), true, &node);
             if (r <= 0) {
                 return static_cast<int16_t>(r);
             }
@@ -453,7 +453,7 @@ int16_t start(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *c)
             if (r <= 0) {
                 return static_cast<int16_t>(r);
             }
-            if (node.has_child()) {
+            if (njd::has_child(node)) {
                 r = last_group_of_list(b, node.child, &last);
                 if (r <= 0) {
                     return static_cast<int16_t>(r);
@@ -472,7 +472,7 @@ int16_t start(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *c)
             if (!stem_at(b, c, &s)) {
                 return njd::err(njd::K_BROKEN, FID_TRIE);
             }
-            c->current_freq = static_cast<uint16_t>(njd::freq_value(b, s));
+            c->current_freq = static_cast<uint16_t>(njd::get_stem_hindo(b, s));
             return 1;
         }
         return prefix_best(b, c, 64);
@@ -485,7 +485,7 @@ int16_t start(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *c)
     if (n <= 0) {
         return 0;
     }
-    const int32_t r = walk(b, k, static_cast<uint32_t>(n), false, &node);
+    const int32_t r = search_node(b, k, static_cast<uint32_t>(n), false, &node);
     if (r <= 0) {
         return static_cast<int16_t>(r);
     }
@@ -611,14 +611,14 @@ int16_t mo_njd_b_get_word(const MO_NJ_CURSOR *cursor, MO_NJ_WORD *word)
             if (!njd::group_end(b, s.off, &end)) {
                 return njd::err(njd::K_BROKEN, FID_TRIE);
             }
-            yomi = njd::yomi_bytes(b, end);
+            yomi = njd::get_stem_yomi_data(b, end);
             len1 = yomi;
         }
         len2 = s.nlen != 0 ? s.nlen : yomi;
     }
     word->len1 = static_cast<uint16_t>((front << 7) | (len1 & 0x7Fu));
     word->len2 = static_cast<uint16_t>((back << 7) | (len2 & 0x7Fu));
-    const uint32_t value = njd::freq_value(b, s);
+    const uint32_t value = njd::get_stem_hindo(b, s);
     word->freq = static_cast<uint16_t>(cursor->min_freq +
                                        (static_cast<uint32_t>(cursor->max_freq - cursor->min_freq) * value) / 63u);
     return 1;
@@ -630,7 +630,7 @@ int16_t mo_njd_b_get_stroke(const MO_NJ_WORD *word, uint8_t *buf, uint16_t buf_l
     if (!word_basic(word, &b)) {
         return njd::err(njd::K_BROKEN, FID_STROKE);
     }
-    if (!b.has_yomi()) {
+    if (!njd::has_yomi(b)) {
         return njd::err(njd::K_NO_DATA, FID_STROKE);
     }
     Stem s, end;
@@ -640,7 +640,7 @@ int16_t mo_njd_b_get_stroke(const MO_NJ_WORD *word, uint8_t *buf, uint16_t buf_l
     if (end.rlen == 0) {
         return njd::err(njd::K_NO_DATA, FID_STROKE);
     }
-    const int32_t n = njd::decode_yomi(b, end, buf, buf_len);
+    const int32_t n = njd::get_stem_yomi_string(b, end, buf, buf_len);
     if (n < 0) {
         return njd::err(njd::K_BUFFER, FID_STROKE);
     }
@@ -686,7 +686,7 @@ int16_t mo_njd_b_get_candidate(const MO_NJ_WORD *word, uint8_t *buf, uint16_t bu
         if (!njd::group_end(b, s.off, &end)) {
             return njd::err(njd::K_BROKEN, FID_CANDIDATE);
         }
-        n = njd::decode_yomi(b, end, raw, sizeof raw);
+        n = njd::get_stem_yomi_string(b, end, raw, sizeof raw);
         if (n < 0) {
             return njd::err(njd::K_BROKEN, FID_CANDIDATE);
         }

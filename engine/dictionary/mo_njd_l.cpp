@@ -104,7 +104,7 @@ int32_t gather(const Ring &r, const Que &q, uint32_t from, uint32_t n, uint8_t *
     return static_cast<int32_t>(n);
 }
 
-int32_t get_yomi(const Ring &r, const Que &q, uint8_t *out) { return gather(r, q, 0, q.ylen, out); }
+int32_t get_string(const Ring &r, const Que &q, uint8_t *out) { return gather(r, q, 0, q.ylen, out); }
 
 // Notation, or the reading (in katakana when flagged) when none is stored.
 int32_t get_hyouki(const Ring &r, const Que &q, uint8_t *out)
@@ -113,7 +113,7 @@ int32_t get_hyouki(const Ring &r, const Que &q, uint8_t *out)
         return gather(r, q, q.ylen, q.nlen, out);
     }
     uint8_t raw[MAX_TEXT + 1];
-    const int32_t n = get_yomi(r, q, raw);
+    const int32_t n = get_string(r, q, raw);
     if (n < 0) {
         return n;
     }
@@ -135,12 +135,12 @@ uint32_t entry_record(const Ring &r, uint32_t op, uint32_t i) { return njd::be(r
 // The string an index compares by.
 int32_t index_string(const Ring &r, uint32_t op, const Que &q, uint8_t *out)
 {
-    return op == MO_NJ_OP_NOTATION ? get_hyouki(r, q, out) : get_yomi(r, q, out);
+    return op == MO_NJ_OP_NOTATION ? get_hyouki(r, q, out) : get_string(r, q, out);
 }
 
 uint32_t age(const Ring &r, uint32_t n) { return n >= r.oldest ? n - r.oldest : n + r.count - r.oldest; }
 
-uint16_t frequency(const Ring &r, const MO_NJ_CURSOR *c, uint32_t n)
+uint16_t get_hindo(const Ring &r, const MO_NJ_CURSOR *c, uint32_t n)
 {
     if (r.count <= 1) {
         return c->max_freq;
@@ -279,7 +279,7 @@ int32_t chain_match(const Ring &r, const Que &start, const uint8_t *key, uint32_
     uint32_t ky = 0, kn = 0;
     for (uint32_t words = 1; words <= MAX_CHAIN; ++words) {
         uint8_t y[MAX_TEXT + 1], h[MAX_TEXT + 1];
-        const int32_t yl = get_yomi(r, q, y);
+        const int32_t yl = get_string(r, q, y);
         const int32_t hl = get_hyouki(r, q, h);
         if (yl <= 0 || hl <= 0 || ky + static_cast<uint32_t>(yl) > klen || kn + static_cast<uint32_t>(hl) > nlen) {
             return -1;
@@ -456,7 +456,7 @@ int16_t mo_njd_l_search_word(MO_NJ_WORK *work, const MO_NJ_CONDITION *cond, MO_N
     if (res > 0) {
         uint32_t rec = 0;
         current_record(r, op, cursor->pos, &rec);
-        cursor->current_freq = frequency(r, cursor, rec);
+        cursor->current_freq = get_hindo(r, cursor, rec);
         cursor->state = static_cast<uint8_t>((cursor->state & 0xF0u) | MO_NJ_ST_ON_WORD);
         return 1;
     }
@@ -497,7 +497,7 @@ int16_t mo_njd_l_get_word(MO_NJ_WORK *work, const MO_NJ_CURSOR *cursor, MO_NJ_WO
     const uint32_t second = op == MO_NJ_OP_NOTATION ? q.ylen : hyouki;
     word->len1 = static_cast<uint16_t>((q.front << 7) | (first & 0x7Fu));
     word->len2 = static_cast<uint16_t>((q.back << 7) | (second & 0x7Fu));
-    word->freq = frequency(r, cursor, rec);
+    word->freq = get_hindo(r, cursor, rec);
     njd::copy_position(cursor, word);
     return 1;
 }
@@ -515,7 +515,7 @@ int16_t mo_njd_l_get_stroke(MO_NJ_WORK *work, const MO_NJ_WORD *word, uint8_t *b
     if (buf_len < q.ylen + 1u) {
         return njd::err(njd::K_BUFFER, FID_STROKE);
     }
-    const int32_t n = get_yomi(r, q, work->buf);
+    const int32_t n = get_string(r, q, work->buf);
     if (n < 0) {
         return njd::err(njd::K_BROKEN, FID_STROKE);
     }

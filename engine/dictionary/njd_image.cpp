@@ -43,16 +43,16 @@ bool read_basic(const uint8_t *img, Basic *b)
     if (b->len < HEADER_SIZE + 4) {
         return false;
     }
-    b->stem_end = b->has_index() ? b->idx_off : b->len - 4;
+    b->stem_end = has_index(*b) ? b->idx_off : b->len - 4;
     if (b->wn > 16 || b->wfront > 16 || b->wback > 16 || b->wfreq > 16 || b->wx > 16 ||
         b->wr > 16 || b->ws > 32 || b->wc > 32 || b->wn == 0) {
         return false;
     }
     if (b->trie_off < HEADER_SIZE || b->trie_off > b->stem_off || b->stem_off > b->stem_end ||
-        b->stem_end > b->len - 4 || b->entry >= b->trie_size()) {
+        b->stem_end > b->len - 4 || b->entry >= trie_size(*b)) {
         return false;
     }
-    if (b->has_index()) {
+    if (has_index(*b)) {
         if (b->idx_w < 1 || b->idx_w > 4 ||
             static_cast<uint64_t>(b->idx_off) + static_cast<uint64_t>(b->idx_n) * b->idx_w >
                 b->len - 4) {
@@ -94,7 +94,7 @@ bool bits(const uint8_t *p, uint32_t limit, uint64_t pos, uint32_t n, uint32_t *
 
 bool parse_stem(const Basic &b, uint32_t off, Stem *s)
 {
-    const uint32_t area = b.stem_area();
+    const uint32_t area = stem_area(b);
     if (off >= area) {
         return false;
     }
@@ -106,7 +106,7 @@ bool parse_stem(const Basic &b, uint32_t off, Stem *s)
     s->end = (p[0] & 0x80) != 0;
     s->kata = (p[0] & 0x40) != 0;
     at = 1;
-    if (b.has_index()) {
+    if (has_index(b)) {
         at += 1;
     }
     at += b.wx;
@@ -119,7 +119,7 @@ bool parse_stem(const Basic &b, uint32_t off, Stem *s)
     ok = ok && bits(p, limit, at, b.wn, &s->nlen);
     at += b.wn;
     s->rlen = 0;
-    if (s->end && b.has_yomi()) {
+    if (s->end && has_yomi(b)) {
         ok = ok && bits(p, limit, at, b.wr, &v);
         at += b.wr;
         s->rlen = v;
@@ -138,7 +138,7 @@ bool parse_stem(const Basic &b, uint32_t off, Stem *s)
 
 bool group_end(const Basic &b, uint32_t off, Stem *end)
 {
-    const uint32_t area = b.stem_area();
+    const uint32_t area = stem_area(b);
     // each stem takes at least one byte
     for (uint32_t n = 0; n <= area; ++n) {
         if (!parse_stem(b, off, end)) {
@@ -154,7 +154,7 @@ bool group_end(const Basic &b, uint32_t off, Stem *end)
 
 bool parse_node(const Basic &b, uint32_t off, Node *n)
 {
-    const uint32_t size = b.trie_size();
+    const uint32_t size = trie_size(b);
     if (off >= size) {
         return false;
     }
@@ -171,7 +171,7 @@ bool parse_node(const Basic &b, uint32_t off, Node *n)
     n->child = 0;
     n->stem = 0;
     uint32_t v = 0;
-    if (n->has_child()) {
+    if (has_child(*n)) {
         if (!bits(p, limit, at, b.wc, &v)) {
             return false;
         }
@@ -182,12 +182,12 @@ bool parse_node(const Basic &b, uint32_t off, Node *n)
         }
         n->child = static_cast<uint32_t>(child);
     }
-    if (n->has_stem()) {
+    if (has_stem(*n)) {
         if (!bits(p, limit, at, b.ws, &v)) {
             return false;
         }
         at += b.ws;
-        if (v >= b.stem_area()) {
+        if (v >= stem_area(b)) {
             return false;
         }
         n->stem = v;
@@ -226,7 +226,7 @@ uint32_t yomi_char(const Basic &b, uint8_t code, uint8_t *out)
 
 } // namespace
 
-int32_t decode_yomi(const Basic &b, const Stem &end, uint8_t *buf, uint32_t cap)
+int32_t get_stem_yomi_string(const Basic &b, const Stem &end, uint8_t *buf, uint32_t cap)
 {
     if (cap == 0) {
         return -1;
@@ -248,7 +248,7 @@ int32_t decode_yomi(const Basic &b, const Stem &end, uint8_t *buf, uint32_t cap)
     return static_cast<int32_t>(at);
 }
 
-uint32_t yomi_bytes(const Basic &b, const Stem &end)
+uint32_t get_stem_yomi_data(const Basic &b, const Stem &end)
 {
     const uint8_t *r = b.img + b.stem_off + end.off + end.hdr + end.nlen;
     uint32_t n = 0;
@@ -259,7 +259,7 @@ uint32_t yomi_bytes(const Basic &b, const Stem &end)
     return n;
 }
 
-uint32_t freq_value(const Basic &b, const Stem &s)
+uint32_t get_stem_hindo(const Basic &b, const Stem &s)
 {
     const uint64_t at = static_cast<uint64_t>(b.freq_off) + s.freq_i;
     if (at >= b.len - 4) {

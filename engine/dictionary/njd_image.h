@@ -50,12 +50,12 @@ struct Basic {
     uint32_t char_off, char_n, char_w;
     uint32_t trie_off, ws, wc, entry;
     uint32_t idx_off, idx_n, idx_w;
-
-    bool has_index() const { return (flags & 0x03) != 0; }
-    bool has_yomi() const { return (flags & 0x80) != 0; }
-    uint32_t stem_area() const { return stem_end - stem_off; }
-    uint32_t trie_size() const { return stem_off - trie_off; }
 };
+
+inline bool has_index(const Basic &b) { return (b.flags & 0x03) != 0; }
+inline bool has_yomi(const Basic &b) { return (b.flags & 0x80) != 0; }
+inline uint32_t stem_area(const Basic &b) { return b.stem_end - b.stem_off; }
+inline uint32_t trie_size(const Basic &b) { return b.stem_off - b.trie_off; }
 
 // Reads the header; false when the image cannot be a sound basic image.
 bool read_basic(const uint8_t *img, Basic *b);
@@ -85,19 +85,20 @@ struct Node {
     uint32_t stem;  // stem-area offset (flags & 2)
     uint8_t label[17];
     uint32_t size;
-    bool last() const { return (flags & 0x8) != 0; }
-    bool has_child() const { return (flags & 0x4) != 0; }
-    bool has_stem() const { return (flags & 0x2) != 0; }
 };
+
+inline bool is_last(const Node &n) { return (n.flags & 0x8) != 0; }
+inline bool has_child(const Node &n) { return (n.flags & 0x4) != 0; }
+inline bool has_stem(const Node &n) { return (n.flags & 0x2) != 0; }
 bool parse_node(const Basic &b, uint32_t off, Node *n);
 
 // Decoded reading of a group end into buf (zero-terminated); byte length or -1
 // when it does not fit into cap bytes (terminator included) or is broken.
-int32_t decode_yomi(const Basic &b, const Stem &end, uint8_t *buf, uint32_t cap);
+int32_t get_stem_yomi_string(const Basic &b, const Stem &end, uint8_t *buf, uint32_t cap);
 // Byte length of a group's reading as decoded.
-uint32_t yomi_bytes(const Basic &b, const Stem &end);
+uint32_t get_stem_yomi_data(const Basic &b, const Stem &end);
 
-uint32_t freq_value(const Basic &b, const Stem &s);
+uint32_t get_stem_hindo(const Basic &b, const Stem &s);
 
 // Copies the cursor's position into a word record.
 inline void copy_position(const MO_NJ_CURSOR *c, MO_NJ_WORD *w)
