@@ -153,3 +153,39 @@ TEST(Compiler, CompiledEntriesRoundTripWithoutFalseHits)
 }
 
 } // namespace
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// The command line names the file and line of a refused source and writes nothing.
+TEST(Compiler, CommandLineRefusesABadSource)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("dictc_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path src = dir / "bad.tsv";
+    std::ofstream(src) << "SCH_KEY_REP_0001\t0%0%0%A%B%0%0%0\nTEL\t100\n";
+    const fs::path out = dir / "out.a";
+    const std::string cmd = std::string(VANTREL_BINARY_DIR) + "/bin/vantrel-dictc build --keywords --out " +
+                            out.string() + " " + src.string() + " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string text;
+    char buf[256];
+    while (fgets(buf, sizeof buf, p) != nullptr) {
+        text += buf;
+    }
+    const int status = pclose(p);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(text.find(src.string() + ":2: a keyword's notation begins with 4 hexadecimal digits"), std::string::npos)
+        << text;
+    EXPECT_FALSE(fs::exists(out));
+    fs::remove_all(dir);
+}
+
+} // namespace
