@@ -393,3 +393,53 @@ TEST(DetectionFuzz, RandomPagesRegionsAndParameters) {
         }
     }
 }
+
+TEST(DetectorMerge, ColourPassesMerge) {
+    // Strings as {x1, y1, x3, y3}; the merge keeps the judged colour's pass whole.
+    auto str = [](int x1, int y1, int x3, int y3) {
+        return MT_STRING{x1, y1, x3, y1, x3, y3, x1, y3, x3 - x1 + 1, y3 - y1 + 1, 0, 0, 0};
+    };
+    const struct {
+        const char* name;
+        int judged;
+        MT_STRING second;
+        int kept;  // strings after the merge
+    } cases[] = {
+        {"inside a first-pass string", 1, str(110, 105, 300, 140), 1},
+        {"one corner inside", 1, str(450, 130, 700, 200), 2},
+        {"ring around a first-pass string", 1, str(90, 90, 520, 160), 1},
+        {"apart", 1, str(100, 400, 500, 450), 2},
+        {"judged 2: the first pass is checked", 2, str(90, 90, 520, 160), 1},
+    };
+    for (const auto& c : cases) {
+        Planes p(800, 600, 5);
+        p.rec->colour_decide = 1;
+        p.result.colour = c.judged;
+        p.result.direction = 16;
+        p.result.count = 1;
+        p.result.str[0] = str(100, 100, 500, 150);
+        p.result.count2 = 1;
+        p.result.str2[0] = c.second;
+        ASSERT_EQ(mt_result_marge(p.rec, &p.result), 0) << c.name;
+        EXPECT_EQ(p.result.count, c.kept) << c.name;
+        int colour2 = 0;
+        for (int i = 0; i < p.result.count; ++i) colour2 += p.result.str[i].colour == 2;
+        if (c.judged == 2) {
+            // Judged 2, the first-pass string inside the second-pass one goes.
+            EXPECT_EQ(colour2, 1) << c.name;
+        }
+    }
+}
+
+TEST(DetectorColour, JudgedByTheStrongerInk) {
+    for (int colour : {1, 2}) {
+        cv::Mat page = blankPage(1600, 1000, colour == 1 ? 235 : 30);
+        text(page, "Ken Sato", 600, 450, 1.2, 2, colour == 1 ? 25 : 230);
+        text(page, "03-5555-0101", 600, 520, 1.0, 2, colour == 1 ? 25 : 230);
+        const auto run = detect(page);
+        ASSERT_EQ(run.status, MO_OK);
+        ASSERT_GE(run.boxes.size(), 2u) << colour;
+        for (const auto& b : run.boxes) EXPECT_EQ(b.colour, colour);
+        EXPECT_EQ(run.direction, 16);
+    }
+}
