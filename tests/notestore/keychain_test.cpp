@@ -2,6 +2,8 @@
 // unlocked keyring (with-keyring.sh), never against the user's own keyring.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <QCoreApplication>
 
 #include "SecretStoreCredentials.h"
@@ -22,6 +24,11 @@ TEST(SecretStoreKeychainTest, KeepsReadsAndRemovesAPassword)
     SecretStoreCredentials credentials(store);
     credentials.setUserName(account);
     EXPECT_EQ(credentials.password(), QStringLiteral("c-Pw-5521"));
+
+    // The session signs in from the synchronisation thread too.
+    std::optional<QString> fromThread;
+    std::thread([&] { fromThread = credentials.password(); }).join();
+    EXPECT_EQ(fromThread, QStringLiteral("c-Pw-5521"));
 
     EXPECT_TRUE(store.removeSecret(account));
     EXPECT_FALSE(store.readSecret(account).has_value());
