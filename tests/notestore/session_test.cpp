@@ -97,6 +97,21 @@ TEST_F(SessionTest, RefusedVersionAlertsOnEveryOperationUntilSignInSucceeds)
     EXPECT_EQ(alerts->alerts().size(), 3u);
 }
 
+TEST_F(SessionTest, RefusedVersionWithAnEarlierClientLetsTheServiceRefuseTheCall)
+{
+    ASSERT_TRUE(session->listNotebooks().has_value());
+    session->logout();
+    server->setVersionAccepted(false);
+    try {
+        session->listNotebooks();
+        FAIL() << "call without a token accepted";
+    } catch (const edam::EDAMUserException& e) {
+        EXPECT_EQ(e.errorCode, edam::EDAMErrorCode::INVALID_AUTH);
+    }
+    EXPECT_EQ(alerts->alerts().size(), 1u);
+    EXPECT_EQ(server->callCount("authenticate"), 1);
+}
+
 TEST_F(SessionTest, FailedVersionCheckReachesTheCaller)
 {
     server->injectFault("checkVersion", Fault{FaultKind::Drop});
