@@ -3,6 +3,8 @@
 
 namespace {
 
+constexpr int64_t kMinInkPercent = 15;
+
 int32_t iabs(int32_t v) { return v < 0 ? -v : v; }
 int32_t imin(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t imax(int32_t a, int32_t b) { return a > b ? a : b; }
@@ -147,6 +149,16 @@ void merge_other_layouts(Boxes &b, int32_t e) {
     }
 }
 
+// Text fills a good part of its box; a chain of noise specks strung along a row does not.
+bool dense_enough(const MT_WORK *rec, const int16_t *sp, const MT_COMPONENT &c) {
+    int64_t ink = 0;
+    for (int32_t y = c.y0; y < c.y0 + c.height; ++y) {
+        const int16_t *row = sp + static_cast<int64_t>(y) * rec->plane_w;
+        for (int32_t x = c.x0; x < c.x0 + c.width; ++x) ink += row[x] == c.strno;
+    }
+    return 100 * ink >= kMinInkPercent * c.width * c.height;
+}
+
 MT_STRING *pass_array(MT_WORK *rec, MT_RESULT *result, int32_t **count) {
     if (rec->colour_decide == 1 && rec->pass_colour != 1) {
         *count = &result->count2;
@@ -256,18 +268,22 @@ int16_t mt_adjust_horizontally(MT_WORK *rec) {
     for (int32_t i = 1; i <= n; ++i)
         if (t[i].id > 0 && t[i].id <= MT_MAX_ID) map[t[i].id] = t[i].strno;
     // Boxes first, in table order, then sorted by left column.
-    int32_t nb = 0;
+    int32_t nb = 0, ne = 0;
     int64_t hsum = 0;
     for (int32_t i = 1; i <= n; ++i) {
         if (!is_box(t[i])) continue;
         if (box_h(t[i]) <= 0) return -2101;
-        hsum += box_h(t[i]);
+        // The mean height counts boxes of string size: specks of noise would pull it down.
+        if (box_h(t[i]) >= 20 / s && box_w(t[i]) >= 20 / s) {
+            hsum += box_h(t[i]);
+            ++ne;
+        }
         const MT_COMPONENT c = t[i];
         for (int32_t k = i; k > nb + 1; --k) t[k] = t[k - 1];
         t[++nb] = c;
     }
     if (nb == 0) return -2100;
-    const int32_t e = static_cast<int32_t>(hsum / nb);
+    const int32_t e = ne > 0 ? static_cast<int32_t>(hsum / ne) : 0;
     int32_t end = nb;
     for (int32_t pass = 0; pass < nb && end > 1; ++pass) {
         int32_t last = 1;
@@ -302,6 +318,7 @@ int16_t mt_adjust_horizontally(MT_WORK *rec) {
         if (c.state == -1 || c.id == -1 || c.strno == 0) continue;
         if (c.width < 20 / s || c.height < 20 / s) continue;
         if (c.width > 150 / s && c.height > 150 / s) continue;
+        if (!dense_enough(rec, sp, c)) continue;
         t[k++] = c;
     }
     rec->comp_count = k;

@@ -177,6 +177,11 @@ TEST(DetectorMerge, GapOfEightyJoinsEightyOneDoesNot) {
         t[2] = MT_COMPONENT{x0, 50, static_cast<int16_t>(x0 + 39), 69, 0, 0, 1, 0, 0, 1, 2, 2, 0};
         t[3] = MT_COMPONENT{400, 80, 439, 94, 0, 0, 1, 0, 0, 1, 3, 3, 0};  // keeps the mean height below 20
         p.rec->comp_count = 3;
+        // Each box is inked on the label plane under its own id.
+        int16_t* lab = mt_plane(p.rec, p.rec->p1_rotated);
+        for (int i = 1; i <= 3; ++i)
+            for (int y = t[i].y0; y <= t[i].height; ++y)
+                for (int x = t[i].x0; x <= t[i].width; ++x) lab[y * p.rec->plane_w + x] = static_cast<int16_t>(i);
         ASSERT_EQ(mt_adjust_horizontally(p.rec), 0);
         EXPECT_EQ(p.rec->comp_count, gap == 80 ? 2 : 3) << gap;
     }
