@@ -130,7 +130,9 @@ int32_t pvs_dic_validate(const uint8_t* image, size_t length) {
 
   const int D = h.dim, A = h.axes;
   const uint64_t R = 60u + 2u * D + A + static_cast<uint64_t>(A) * D;
+  // The first stage reads x[o] and mean[o]: o stays inside the features written and the mean.
   const int written = pvs_dic_features_written(&h);
+  const int order_limit = written < D ? written : D;
   for (int j = 0; j < PVS_DIC_GROUPS; ++j) {
     const uint64_t begin = start[4 + j];
     const uint64_t end = begin + R * h.count[j];
@@ -139,7 +141,7 @@ int32_t pvs_dic_validate(const uint8_t* image, size_t length) {
     for (uint32_t t = 0; t < h.count[j]; ++t) {
       const uint8_t* order = image + begin + t * R + 60 + D + A + static_cast<uint64_t>(A) * D;
       for (int i = 0; i < D; ++i) {
-        if (order[i] >= written) return PVS_ERR_DICVALID_BAD;
+        if (order[i] >= order_limit) return PVS_ERR_DICVALID_BAD;
       }
     }
   }

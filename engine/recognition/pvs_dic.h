@@ -78,5 +78,6 @@ int32_t pvs_dic_check_header(const PVS_DIC_HEADER* h);
 int32_t pvs_dicread(const uint8_t* image, PVS_DIC_INFO* info, PVS_TEMPLATE_LAYOUT* layout);
 
 // Checks a whole image of the given length: header invariants, section bounds,
-// rank table, every template group and first-stage order. 0 or an error code.
+// rank table, every template group and first-stage order (each entry below D
+// and the features written). 0 or an error code.
 int32_t pvs_dic_validate(const uint8_t* image, size_t length);

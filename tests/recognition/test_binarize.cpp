@@ -77,6 +77,20 @@ TEST(Binarize, SpeckRemoval) {
   }
 }
 
+TEST(Binarize, SpeckRemovalAtCornersStaysInsideTheImage) {
+  // Ink in each corner of the smallest images: the ring around a corner pixel
+  // reaches outside on both axes and must be mirrored back inside.
+  for (int W : {5, 6, 9}) {
+    for (int H : {5, 7}) {
+      std::vector<uint8_t> bin(static_cast<size_t>(W * H), 1);  // exact size: the sanitizer build sees any stray read
+      bin[0] = bin[W - 1] = bin[(H - 1) * W] = bin[H * W - 1] = 0;
+      int32_t count = -1;
+      ASSERT_EQ(pvs_bin_isocount(bin.data(), W, H, &count), 0);
+      for (int i = 0; i < W * H; ++i) EXPECT_LE(bin[i], 1);
+    }
+  }
+}
+
 TEST(Binarize, BlocksAndLongLines) {
   int n, m;
   pvs_bin_blocks(100, 19, &n, &m);

@@ -130,6 +130,7 @@ TEST(DicValidate, RefusesDamagedImages) {
       {"group count past its section", [](auto& v) { put16(v, 48, 2); }},
       {"order byte past the features", [=](auto& v) { v[order + 3] = 200; }},
       {"order byte in group 31", [=](auto& v) { v[order + 3 * R + 57] = 64; }},
+      {"order byte past the mean", [=](auto& v) { v[order + 5] = 58; }},
   };
   for (const auto& c : cases) {
     auto bad = good;

@@ -1,0 +1,138 @@
+// The built recognition dictionaries: format, class layout, held-out accuracy,
+// and a trainer that gives the same bytes twice.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+
+#include "charsets.h"
+#include "check.h"
+#include "recognition/pvs_dic.h"
+#include "recognition/pvs_rcog.h"
+#include "render/font.h"
+#include "render/page.h"
+#include "samples.h"
+
+namespace fs = std::filesystem;
+using namespace vantrel;
+using namespace vantrel::train;
+
+namespace {
+
+std::vector<uint8_t> readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const DicId kDics[] = {DicId::Latin, DicId::CardJp, DicId::BigJe};
+
+std::vector<uint8_t> load(DicId id) { return readFile(fs::path(VANTREL_RESOURCE_DIR) / dicFileName(id)); }
+
+}  // namespace
+
+TEST(Dictionaries, ValidUniqueAndLaidOut) {
+  for (DicId id : kDics) {
+    const auto bytes = load(id);
+    ASSERT_FALSE(bytes.empty()) << dicFileName(id);
+    std::string err;
+    EXPECT_TRUE(checkDictionary(id, bytes, &err)) << dicFileName(id) << ": " << err;
+    PVS_DIC_INFO info{};
+    PVS_TEMPLATE_LAYOUT layout{};
+    ASSERT_EQ(pvs_dicread(bytes.data(), &info, &layout), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), 4), dicIdBytes(id));
+    EXPECT_EQ(info.header.dim, 90);
+    EXPECT_EQ(info.header.axes, 12);
+    EXPECT_EQ(info.header.first_len, 32);
+    // Template group 1: exactly the digits and '-'; in the card dictionary they carry bit 0x1000.
+    std::set<uint16_t> group1;
+    for (int t = 0; t < info.header.count[1]; ++t) {
+      const uint8_t* tp = bytes.data() + info.start[5] + static_cast<uint32_t>(t) * layout.off[PVS_TL_SIZE];
+      group1.insert(pvs_be16(tp + 22));
+      if (id == DicId::CardJp) EXPECT_TRUE(pvs_be16(tp) & 0x1000);
+    }
+    EXPECT_EQ(group1, (std::set<uint16_t>{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '-'})) << dicFileName(id);
+  }
+}
+
+// Glyph-level top-1 accuracy on held-out fonts, degraded like a card photo.
+TEST(Dictionaries, HeldOutAccuracy) {
+  const auto defs = allClasses(false, false);
+  const PVS_DIC_HEADER header = featureHeader();
+  struct Measure {
+    const char* font;
+    bool japanese;
+    int pxMin, pxMax;
+  };
+  const Measure measures[] = {{"motoya-cedar", true, 36, 56},   {"mplus1", true, 36, 56},
+                              {"motoya-cedar", true, 27, 32},   {"mplus1", true, 27, 32},
+                              {"urw-gothic", false, 24, 48},   {"caladea", false, 24, 48}};
+  std::vector<uint32_t> jp, latin;
+  for (uint32_t c = 0; c < defs.size(); ++c) {
+    if (defs[c].italic) continue;
+    if (isJapanese(defs[c].kind) && defs[c].kind != Kind::Symbol && defs[c].kind != Kind::Wide && c % 7 == 0) jp.push_back(c);
+    if (defs[c].kind == Kind::Letter || (defs[c].kind == Kind::Digit && defs[c].ch != '-')) latin.push_back(c);
+  }
+  const auto bigje = load(DicId::BigJe), latinDic = load(DicId::Latin);
+  ASSERT_FALSE(bigje.empty());
+  ASSERT_FALSE(latinDic.empty());
+  render::FontSet fonts;
+  for (const Measure& m : measures) {
+    std::string err;
+    render::Font* font = fonts.get(m.font, &err);
+    ASSERT_NE(font, nullptr) << err;
+    const auto& classes = m.japanese ? jp : latin;
+    std::vector<Sample> samples;
+    for (size_t i = 0, line = 0; i < classes.size(); i += 8, ++line) {
+      LineJob job;
+      job.seed = 777 + line;
+      job.px = m.pxMin + static_cast<int>(line % static_cast<size_t>(m.pxMax - m.pxMin + 1));
+      job.spaced = !m.japanese;
+      for (size_t k = i; k < std::min(classes.size(), i + 8); ++k)
+        if (font->hasGlyph(defs[classes[k]].ch)) job.classes.push_back(classes[k]);
+      harvestLine(*font, defs, job, header, samples);
+    }
+    const auto& bytes = m.japanese ? bigje : latinDic;
+    PVS_DIC_INFO info{};
+    PVS_RCOG_LINE line{};
+    ASSERT_EQ(pvs_dicread(bytes.data(), &info, &line.layout), 0);
+    info.class_mask = m.japanese ? 0x2f000f : 0x2f;
+    info.lang_mask = m.japanese ? 0xff0f : 0xff0e;
+    auto work = std::make_unique<PVS_RCOG_WORK>();
+    auto store = std::make_unique<PVS_RCOG_STORE>();
+    PVS_RCOG_BOX last{};
+    PVS_RCOG_CTX ctx{0, 0, &line, &last, store.get(), &info, work.get()};
+    int ok = 0;
+    for (const Sample& s : samples) {
+      uint8_t f[PVS_FEATURE_MAX] = {};
+      std::copy(s.f, s.f + kFeatures, f);
+      PVS_CHAR slot{};
+      ASSERT_EQ(pvs_rcog_bayes(f, work->first, 10, s.shape, &info, work->cand, &slot, 0, &ctx, 1, &line.layout), 0);
+      ok += slot.cand_num > 0 && pvs_be16(work->cand[0].code) == defs[s.cls].code;
+    }
+    ASSERT_GT(samples.size(), classes.size() * 9 / 10) << m.font;
+    const double pct = 100.0 * ok / static_cast<double>(samples.size());
+    std::printf("%s %d-%d px: top-1 %.1f %% of %zu\n", m.font, m.pxMin, m.pxMax, pct, samples.size());
+    const double gate = m.japanese ? (m.pxMin >= 36 ? 97.0 : 90.0) : 70.0;
+    EXPECT_GE(pct, gate) << m.font << " " << m.pxMin << "-" << m.pxMax << " px";
+  }
+}
+
+TEST(Trainer, TwoRunsGiveIdenticalBytes) {
+  const fs::path base = fs::temp_directory_path() / ("vantrel-train-test-" + std::to_string(::getpid()));
+  const std::string exe = std::string(VANTREL_BINARY_DIR) + "/bin/vantrel-train";
+  for (const char* run : {"a", "b"}) {
+    const std::string cmd = exe + " --quick --threads 2 --reps-latin 2 --out " + (base / run).string() + " > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  for (DicId id : kDics) {
+    const auto a = readFile(base / "a" / dicFileName(id)), b = readFile(base / "b" / dicFileName(id));
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, b) << dicFileName(id);
+  }
+  fs::remove_all(base);
+}

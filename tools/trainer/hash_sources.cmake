@@ -1,0 +1,15 @@
+# Writes OUT with the hash of every file in SOURCES (a ;-separated list), so that
+# the trainer's cache key changes whenever its code or the engine's feature code does.
+set(_all "")
+foreach(f IN LISTS SOURCES)
+  file(SHA256 "${f}" _h)
+  string(APPEND _all "${_h}")
+endforeach()
+string(SHA256 _hash "${_all}")
+set(_text "#pragma once\n#define VANTREL_TRAINER_SOURCE_HASH \"${_hash}\"\n")
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" _old)
+endif()
+if(NOT "${_old}" STREQUAL "${_text}")
+  file(WRITE "${OUT}" "${_text}")
+endif()

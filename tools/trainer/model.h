@@ -1,0 +1,47 @@
+// Class models (mean, principal axes, MQDF weights, shape model), the global
+// first-stage order, the calibrated rank table and dictionary assembly.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "charsets.h"
+#include "dic_writer.h"
+#include "samples.h"
+
+namespace vantrel::train {
+
+constexpr int kDim = 90;
+constexpr int kAxes = 12;
+
+struct Settings {
+  double beta = 3.0;         // residual variance h^2 = beta x mean minor eigenvalue
+  double shapeScale = 48.0;  // shape weight = shapeScale / sigma
+  double rankScale = 40.0;   // rank r at genuine tail probability exp(-r / rankScale)
+};
+
+struct ClassModel {
+  bool valid = false;
+  int samples = 0;
+  std::array<uint8_t, kDim> mean{};
+  std::array<uint8_t, kAxes> weight{};
+  std::array<int8_t, kAxes * kDim> axes{};
+  std::array<uint8_t, 8> shape{};
+  bool wide = false;
+};
+
+// Trains one model per class from the samples (indexed by class).
+std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std::vector<Sample>& train,
+                                    const Settings& settings);
+
+// Features ranked by between-class over within-class variance, the first kDim of them.
+std::vector<uint8_t> firstStageOrder(const std::vector<Sample>& train, size_t classes);
+
+// Second-stage distance of a sample to a model, in the engine's integer arithmetic.
+int32_t secondStageDistance(const ClassModel& m, const uint8_t* f);
+
+// Rank thresholds from genuine distances: rank r at tail probability exp(-r / scale).
+std::array<uint32_t, 512> rankTable(std::vector<int32_t> genuine, double scale);
+
+}  // namespace vantrel::train

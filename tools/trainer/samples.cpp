@@ -1,0 +1,147 @@
+#include "samples.h"
+
+#include <algorithm>
+#include <memory>
+#include <opencv2/core.hpp>
+
+#include "recognition/pvs_binarize.h"
+#include "recognition/pvs_rcog.h"
+#include "render/page.h"
+#include "render/rng.h"
+
+namespace vantrel::train {
+
+const char* bandName(int band) {
+  static const char* names[] = {"16-23 px", "24-31 px", "32-47 px", "48-64 px"};
+  return names[band & 3];
+}
+
+PVS_DIC_HEADER featureHeader() {
+  PVS_DIC_HEADER h{};
+  h.dim = 90;
+  h.axes = 12;
+  for (int d = 0; d < 4; ++d) {
+    h.dir[d] = 1;
+    h.mesh[d] = 5;
+    h.cell[d] = 7;
+  }
+  h.frame = 64;
+  h.inner = 60;
+  h.first_cap = 200;
+  h.first_len = 32;
+  return h;
+}
+
+int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job,
+                const PVS_DIC_HEADER& header, std::vector<Sample>& out) {
+  std::u32string text;
+  for (size_t i = 0; i < job.classes.size(); ++i) {
+    if (job.spaced && i > 0) text.push_back(U' ');
+    text.push_back(defs[job.classes[i]].ch);
+  }
+  const int wanted = static_cast<int>(job.classes.size());
+  const render::RenderedLine line = font.renderLine(text, job.px, render::Direction::Horizontal);
+  if (line.inkBox.empty() || line.coverage.empty()) return wanted;
+
+  render::Rng rng(job.seed);
+  const int pad = 2 + static_cast<int>(rng.below(3));
+  const int W = line.inkBox.width + 2 * pad, H = line.inkBox.height + 2 * pad;
+  if (H > PVS_LINE_H_MAX || W > PVS_LINE_W_MAX || H < 5 || W < 5) return wanted;
+  const int ground = 170 + static_cast<int>(rng.below(80));
+  const int ink = static_cast<int>(rng.below(90));
+  cv::Mat canvas(H, W, CV_8U, cv::Scalar(ground));
+  const cv::Point shift(pad - line.inkBox.x, pad - line.inkBox.y);
+  for (int y = 0; y < line.coverage.rows; ++y) {
+    const uint8_t* cov = line.coverage.ptr<uint8_t>(y);
+    uint8_t* dst = canvas.ptr<uint8_t>(y + pad);
+    for (int x = 0; x < line.coverage.cols; ++x) {
+      dst[x + pad] = static_cast<uint8_t>(ground - (cov[x] * (ground - ink) + 127) / 255);
+    }
+  }
+  render::Degradation d = render::photoDegradation(rng.next(), 0.0, 0.0);
+  cv::Matx33d t;
+  cv::Mat grey = render::degrade(canvas, ground, d, &t);
+  if (grey.size() != canvas.size() || !grey.isContinuous()) return wanted;
+
+  std::vector<uint8_t> g(grey.data, grey.data + W * H), bin(static_cast<size_t>(W * H), 1);
+  uint16_t step = 0;
+  int32_t gain = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (pvs_binarize(g.data(), W, H, bin.data(), &gain, &step) != 0) return wanted;
+  }
+  int top = -1, bottom = -1;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      if (bin[y * W + x] == 0) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+    }
+  }
+  if (top < 0) return wanted;
+  const int M = bottom - top + 1;
+
+  PVS_RCOG_LINE rline{};
+  rline.max_height = M;
+  rline.line_h = M;
+  PVS_RCOG_BOX last{-1, -1, -1, -1};
+  auto store = std::make_unique<PVS_RCOG_STORE>();
+  PVS_RCOG_CTX ctx{0, 0, &rline, &last, store.get(), nullptr, nullptr};
+  auto work = std::make_unique<PVS_RCOG_WORK>();
+  const int band = M < 24 ? 0 : (M < 32 ? 1 : (M < 48 ? 2 : 3));
+
+  int lost = 0;
+  size_t k = 0;
+  for (size_t i = 0; i < line.chars.size() && k < job.classes.size(); ++i) {
+    const render::CharBox& cb = line.chars[i];
+    if (cb.code == U' ') continue;
+    const uint32_t cls = job.classes[k++];
+    if (cb.ink.empty()) {
+      ++lost;
+      continue;
+    }
+    const int grow = job.spaced ? 1 : 0;
+    int x0 = std::max(0, cb.ink.x + shift.x - grow), x1 = std::min(W - 1, cb.ink.x + cb.ink.width - 1 + shift.x + grow);
+    int y0 = std::max(0, cb.ink.y + shift.y - 1), y1 = std::min(H - 1, cb.ink.y + cb.ink.height - 1 + shift.y + 1);
+    auto colInk = [&](int x) {
+      for (int y = y0; y <= y1; ++y)
+        if (bin[y * W + x] == 0) return true;
+      return false;
+    };
+    auto rowInk = [&](int y) {
+      for (int x = x0; x <= x1; ++x)
+        if (bin[y * W + x] == 0) return true;
+      return false;
+    };
+    while (x0 <= x1 && !colInk(x0)) ++x0;
+    while (x1 >= x0 && !colInk(x1)) --x1;
+    while (y0 <= y1 && !rowInk(y0)) ++y0;
+    while (y1 >= y0 && !rowInk(y1)) --y1;
+    const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
+    if (x0 > x1 || y0 > y1 || bw < 2 || bh < 2) {
+      ++lost;
+      continue;
+    }
+    std::vector<uint8_t> img(static_cast<size_t>(bw * bh));
+    for (int y = 0; y < bh; ++y)
+      for (int x = 0; x < bw; ++x) img[y * bw + x] = bin[(y0 + y) * W + x0 + x] & 1;
+    Sample s;
+    s.cls = cls;
+    s.band = static_cast<uint8_t>(band);
+    s.wem = static_cast<uint8_t>(std::min(255, 100 * cb.ink.width / std::max(1, job.px)));
+    s.font = static_cast<uint16_t>(job.font);
+    const PVS_RCOG_BOX box{x0, y0 - top, bw, bh};
+    uint8_t feature[PVS_FEATURE_MAX] = {};
+    if (pvs_rcog_get_charform(&ctx, &box, 1, &s.shape[0], &s.shape[1], &s.shape[2], &s.shape[3]) != 0 ||
+        pvs_rcog_extract(work.get(), &header, img.data(), bw, bh, 0, feature) != 0) {
+      ++lost;
+      continue;
+    }
+    std::copy(feature, feature + kFeatures, s.f);
+    out.push_back(s);
+  }
+  return lost + static_cast<int>(job.classes.size() - k);
+}
+
+}  // namespace vantrel::train

@@ -1,0 +1,43 @@
+// Training and measuring samples: rendered lines, degraded like a card photo,
+// binarised and measured by the engine's own code.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "charsets.h"
+#include "recognition/pvs_dic.h"
+#include "render/font.h"
+
+namespace vantrel::train {
+
+constexpr int kFeatures = 100;
+
+struct Sample {
+  uint32_t cls = 0;
+  uint8_t f[kFeatures] = {};
+  uint8_t shape[4] = {};
+  uint8_t band = 0;  // maximum character height of the line: 0 below 24, 1 24-31, 2 32-47, 3 48 and up
+  uint8_t wem = 0;   // ink width in hundredths of the em
+  uint16_t font = 0;
+};
+
+const char* bandName(int band);
+
+struct LineJob {
+  int font = 0;        // index into the job's font list
+  uint64_t seed = 0;
+  int px = 32;         // em size in pixels
+  bool spaced = false; // a space between characters (no ligatures, no touching)
+  std::vector<uint32_t> classes;
+};
+
+// Harvests one sample per character of the job's line. Returns the number of
+// characters lost (not rendered, not found after binarisation, or too thin).
+int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job,
+                const PVS_DIC_HEADER& header, std::vector<Sample>& out);
+
+// Feature header of the trained dictionaries.
+PVS_DIC_HEADER featureHeader();
+
+}  // namespace vantrel::train
