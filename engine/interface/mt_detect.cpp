@@ -195,7 +195,7 @@ int16_t finish(MT_WORK *rec, MT_RESULT *result, const MT_PARAM *param, uint16_t 
         result->str[k++] = e;
     }
     result->count = k;
-    *state = param->distortion == 1 && result->correction != 0 ? ST_REWRITE : 0;
+    *state = param->distortion == 1 ? ST_REWRITE : 0;
     return 0;
 }
 
@@ -266,7 +266,8 @@ int16_t mt_div_detect_string(const uint8_t *page, int32_t W, int32_t H, int32_t 
         rc = finish(rec, result, param, state);
         break;
     default:
-        // No correction was found, so there is nothing to rewrite.
+        // Rewriting the page inside the boxes belongs to the distortion correction; without a
+        // correction (kind 0) the job is done.
         *state = 0;
         break;
     }

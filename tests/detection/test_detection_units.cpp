@@ -270,7 +270,7 @@ TEST(DetectionCalls, StepAccountingOfAHorizontalPage) {
     for (const auto& b : run.boxes) EXPECT_EQ(b.colour, 1);
     // With the distortion flag on, the correction finds nothing and detection starts in the same call.
     const auto on = detect(simpleCard());
-    const std::vector<int> expected_on = {0x10, 0x400, 0x600, 0x200, 0x300, 0x200, 0x300, 0x500};
+    const std::vector<int> expected_on = {0x10, 0x400, 0x600, 0x200, 0x300, 0x200, 0x300, 0x500, 0x700};
     EXPECT_EQ(on.states, expected_on);
     EXPECT_EQ(on.boxes.size(), 5u);
 }
