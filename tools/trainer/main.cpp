@@ -37,6 +37,7 @@ struct Options {
   int repsJp = 3, repsLatin = 8, repsEval = 1, confusions = 0;
   bool level2 = false, quick = false, latinOnly = false;
   uint64_t seed = 20261212;
+  Settings settings;
 };
 
 void usage() {
@@ -76,6 +77,11 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--confusions") o.confusions = static_cast<int>(n);
     } else if (a == "--level2") {
       o.level2 = true;
+    } else if (a == "--shape-scale" || a == "--beta") {
+      if (!value(v)) return false;
+      const double x = std::stod(v);
+      if (a == "--shape-scale") o.settings.shapeScale = x;
+      if (a == "--beta") o.settings.beta = x;
     } else if (a == "--latin-only") {
       o.latinOnly = true;
     } else if (a == "--quick") {
@@ -413,7 +419,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto t0 = std::chrono::steady_clock::now();
-  const Settings settings;
+  const Settings settings = o.settings;
 
   // Fonts, sorted as the registry lists them; reserved fonts are never in the registry.
   using render::FontUse;

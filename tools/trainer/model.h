@@ -17,7 +17,7 @@ constexpr int kAxes = 12;
 
 struct Settings {
   double beta = 3.0;         // residual variance h^2 = beta x mean minor eigenvalue
-  double shapeScale = 48.0;  // shape weight = shapeScale / sigma
+  double shapeScale = 96.0;  // shape weight = shapeScale / sigma
   double rankScale = 40.0;   // rank r at genuine tail probability exp(-r / rankScale)
 };
 
