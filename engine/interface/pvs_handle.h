@@ -104,7 +104,10 @@ typedef struct PVS_JOBS_GROUP {
   MO_INT32 trial_no;
   MO_INT32 turn_code;
   MO_INT32 vcard_word;         /* card-type working word, 0 at string set-up */
-  MO_UINT8 reserve[PVS_GROUP_JOBS_BYTES - 84];
+  MO_INT32 rotation_type;      /* rotation job: type, page size and blocks fixed at its first step */
+  MO_INT32 rotation_width, rotation_height;
+  MO_PTR_HOLDER rotation_page, rotation_buffer;
+  MO_UINT8 reserve[PVS_GROUP_JOBS_BYTES - 112];
 } PVS_JOBS_GROUP;
 
 typedef struct PVS_HANDLE {
