@@ -109,15 +109,6 @@ extern "C" MO_INT32 mo_rotate_init(MO_HANDLE h) {
     return MO_OK;
 }
 
-extern "C" MO_INT32 mo_get_rotate_status(MO_HANDLE h, MO_INT32 *busy) {
-    if (h == nullptr) return MO_ERROR_INVALID_HANDLE;
-    if (busy == nullptr) return MO_ERROR_INVALID_PARAMETER;
-    PVS_HANDLE *p = mo_hb_pvs(h);
-    if (p == nullptr) return MO_NG;
-    *busy = p->jobs.rotation_state != 0 ? 1 : 0;
-    return MO_OK;
-}
-
 extern "C" MO_INT32 mo_rotate_input_image_sub(MO_HANDLE h, MO_UINT8 *page, MO_INT32 *width, MO_INT32 *height,
                                               MO_INT32 type, MO_UINT8 *buffer) {
     if (h == nullptr) return MO_ERROR_INVALID_HANDLE;
