@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -99,6 +100,8 @@ struct TurnCase {
     int cv_code;
 };
 
+void PrintTo(const TurnCase &c, std::ostream *os) { *os << c.w << "x" << c.h << "_type" << c.type; }
+
 class RotationBytes : public ::testing::TestWithParam<TurnCase> {};
 
 TEST_P(RotationBytes, PageEqualsOpenCvRotation) {
@@ -158,6 +161,8 @@ struct TripCase {
     int32_t first, second;
 };
 
+void PrintTo(const TripCase &c, std::ostream *os) { *os << "type" << c.first << "_then" << c.second; }
+
 class RotationRoundTrip : public ::testing::TestWithParam<TripCase> {};
 
 TEST_P(RotationRoundTrip, GivesBackTheStart) {
@@ -194,6 +199,8 @@ struct CornerCase {
     int32_t type;
     int cv_code;
 };
+
+void PrintTo(const CornerCase &c, std::ostream *os) { *os << "type" << c.type; }
 
 class RotationCorners : public ::testing::TestWithParam<CornerCase> {};
 
@@ -302,6 +309,8 @@ struct Refusal {
     bool null_page, null_buffer;
     MO_INT32 status;
 };
+
+void PrintTo(const Refusal &c, std::ostream *os) { *os << c.name; }
 
 class RotationRefusals : public ::testing::TestWithParam<Refusal> {};
 
