@@ -1,4 +1,5 @@
 // The resumable string-detection job and the result getters.
+#include "mt_distortion.h"
 #include "mt_work.h"
 
 namespace {
@@ -199,9 +200,24 @@ int16_t finish(MT_WORK *rec, MT_RESULT *result, const MT_PARAM *param, uint16_t 
     return 0;
 }
 
+// Rewrites the page inside the found boxes through the stored correction, ten
+// strings a call; the last call copies them back and ends the job.
+int16_t rewrite(uint8_t *page, int32_t W, int32_t H, uint8_t *work, MT_RESULT *result, const MT_PARAM *param,
+                uint16_t *state) {
+    int16_t rc = 0;
+    if (result->correction == 1)
+        rc = mt_string_rect_affine(page, W, H, work, result->affine, result->str, result->count, param->scale, state);
+    else if (result->correction == 2)
+        rc = mt_string_rect_projtrans(page, W, H, work, result->apex, result->str, result->count, param->scale, state);
+    else
+        *state = 0x900;
+    if (rc == 0 && *state == 0x900) *state = 0;
+    return rc;
+}
+
 }  // namespace
 
-int16_t mt_div_detect_string(const uint8_t *page, int32_t W, int32_t H, int32_t x, int32_t y, int32_t w,
+int16_t mt_div_detect_string(uint8_t *page, int32_t W, int32_t H, int32_t x, int32_t y, int32_t w,
                              int32_t h, uint8_t *work, MT_RESULT *result, const MT_PARAM *param,
                              uint16_t *state) {
     if (page == nullptr || work == nullptr || result == nullptr || param == nullptr || state == nullptr) return -1;
@@ -266,9 +282,7 @@ int16_t mt_div_detect_string(const uint8_t *page, int32_t W, int32_t H, int32_t 
         rc = finish(rec, result, param, state);
         break;
     default:
-        // Rewriting the page inside the boxes belongs to the distortion correction; without a
-        // correction (kind 0) the job is done.
-        *state = 0;
+        rc = rewrite(page, W, H, work, result, param, state);
         break;
     }
     if (rc != 0) return select_error_code(rc, result, decide);

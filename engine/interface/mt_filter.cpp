@@ -1,4 +1,5 @@
 // Page reduction, 3 x 3 smoothing, 5 x 5 centre-surround response and ink planes.
+#include "mt_distortion.h"
 #include "mt_work.h"
 
 namespace {
@@ -49,7 +50,10 @@ int16_t mt_resize_convert(const uint8_t *page, MT_WORK *rec, int32_t kind) {
     if (rec == nullptr) return -400;
     const int32_t c = rec->pass_colour;
     if ((c != 1 && c != 2 && c != 4) || kind < 0 || kind > 2) return -400;
-    if (kind != 0) return -400;
+    // Pixels that a corrected reduction reads from outside the page take the ground colour.
+    const int32_t fill = rec->colour_decide == 1 ? 1 : c;
+    if (kind == 1) return mt_resize_affine(page, rec, fill);
+    if (kind == 2) return mt_resize_projtrans(page, rec, fill);
     return mt_resize(page, rec);
 }
 

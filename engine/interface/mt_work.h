@@ -158,7 +158,7 @@ int16_t mt_div_correct_distortion(const uint8_t *page, int32_t W, int32_t H, int
                                   MT_RESULT *result, uint16_t *state, int32_t s, int32_t *colour_in_use);
 
 // The job and the result getters.
-int16_t mt_div_detect_string(const uint8_t *page, int32_t W, int32_t H, int32_t x, int32_t y, int32_t w,
+int16_t mt_div_detect_string(uint8_t *page, int32_t W, int32_t H, int32_t x, int32_t y, int32_t w,
                              int32_t h, uint8_t *work, MT_RESULT *result, const MT_PARAM *param,
                              uint16_t *state);
 int16_t mt_get_string_number(const MT_RESULT *result, int32_t *n);

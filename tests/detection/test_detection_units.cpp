@@ -268,9 +268,11 @@ TEST(DetectionCalls, StepAccountingOfAHorizontalPage) {
     EXPECT_EQ(run.direction, 16);
     EXPECT_EQ(run.boxes.size(), 5u);
     for (const auto& b : run.boxes) EXPECT_EQ(b.colour, 1);
-    // With the distortion flag on, the correction finds nothing and detection starts in the same call.
+    // With the distortion flag on, the correction fits the level page, finds nothing to correct and
+    // detection starts in the call of its last step; the rewrite state ends at once.
     const auto on = detect(simpleCard());
-    const std::vector<int> expected_on = {0x10, 0x400, 0x600, 0x200, 0x300, 0x200, 0x300, 0x500, 0x700};
+    const std::vector<int> expected_on = {0x10, 0x21, 0x20, 0x30, 0x40, 0x400, 0x600,
+                                          0x200, 0x300, 0x200, 0x300, 0x500, 0x700};
     EXPECT_EQ(on.states, expected_on);
     EXPECT_EQ(on.boxes.size(), 5u);
 }

@@ -1,0 +1,70 @@
+// Distortion correction: line fit over the whole page, corrected reductions
+// and the full-resolution rewrite of the page inside the found boxes.
+#pragma once
+#include <stdint.h>
+#include "mt_work.h"
+
+enum {
+    MT_CORRECT_NONE = 0,
+    MT_CORRECT_AFFINE = 1,
+    MT_CORRECT_PROJECTIVE = 2,
+
+    MT_LINE_ROWS = 601,    // intercepts 300 .. -300
+    MT_LINE_SLOPES = 201,  // slopes -0.5 .. 0.5 in steps of 0.005
+    MT_ANGLE_DISTANCES = 501,
+    MT_ANGLE_COLUMNS = 18,  // -9 .. 8 degrees
+    MT_VOTE_BYTES = 4 * (MT_LINE_ROWS * MT_LINE_SLOPES + MT_ANGLE_DISTANCES * MT_ANGLE_COLUMNS),
+    MT_REWRITE_COLUMNS = 1920,
+    MT_REWRITE_BATCH = 10,
+};
+
+// One step of the correction job (states 0x10 .. 0x60, hands over 0x100).
+int16_t mt_div_correct_distortion(const uint8_t *page, int32_t W, int32_t H, int32_t colour, uint8_t *work,
+                                  MT_RESULT *result, uint16_t *state, int32_t s, int32_t *colour_in_use);
+
+// Carving for the whole page; vote tables behind the detector's areas.
+int16_t mt_correct_alloc(MT_WORK **rec, uint8_t *work, int32_t W, int32_t H, int32_t s);
+int16_t mt_correct_tables(uint8_t *work, int32_t W, int32_t H, int32_t s, int32_t **lines, int32_t **angles);
+
+// Line fit.
+int16_t mt_correct_HoughAB(MT_WORK *rec, int32_t *lines);
+int16_t mt_correct_HoughRT(const int32_t *lines, int32_t *angles, int32_t *angle, int32_t *distance);
+int16_t mt_correct_ABpeak(const int32_t *lines, int32_t angle, int32_t distance, int32_t sw, int32_t sh,
+                          MT_WORK *rec);
+int16_t mt_correct_avgheight(MT_WORK *rec, int32_t *height);
+int16_t mt_correct_apex4(int32_t sw, int32_t sh, int32_t height, MT_WORK *rec);
+
+// Affine turn derived from the top slope: cosine and sine x 1024, centre row.
+struct MT_AFFINE_MAP {
+    int32_t C, S;
+    int32_t half_w;  // W / 2
+    int32_t c;       // centre row of the turn, page pixels
+};
+int16_t mt_affine_map(const int32_t *affine, int32_t W, int32_t s, MT_AFFINE_MAP *map);
+
+// Projective map of the trapezoid between the apex points onto a rectangle.
+struct MT_PROJ_MAP {
+    int32_t W;
+    int32_t yTL;
+    int32_t m0;
+    int64_t HL, HR;
+    int64_t cprime;  // (W - 1) x (HL x HR / span) / 16
+    int64_t tstep;   // HL x (yTR - yTL) / 16
+    int64_t xstep;   // (W - 1) x HL / 16
+};
+int16_t mt_proj_map(const int32_t *apex, int32_t W, MT_PROJ_MAP *map);
+// D(x) and X4(x) of one column; false when the column has no sample.
+bool mt_proj_column(const MT_PROJ_MAP *map, int32_t x, int64_t *D, int64_t *X4);
+// Source position of page position (x, y) in 1/1024 (affine) or 1/4 (projective) pixels.
+void mt_affine_sample(const MT_AFFINE_MAP *map, int32_t x, int32_t y, int64_t *X, int64_t *Y);
+bool mt_proj_sample(const MT_PROJ_MAP *map, int32_t x, int32_t y, int64_t *X, int64_t *Y);
+
+// Corrected reductions of the region into the reduced image.
+int16_t mt_resize_affine(const uint8_t *page, MT_WORK *rec, int32_t fill_colour);
+int16_t mt_resize_projtrans(const uint8_t *page, MT_WORK *rec, int32_t fill_colour);
+
+// Rewrite of the page inside every box (detection states 0x700, 0x800 -> 0x900).
+int16_t mt_string_rect_affine(uint8_t *page, int32_t W, int32_t H, uint8_t *work, const int32_t *affine,
+                              const MT_STRING *strings, int32_t count, int32_t s, uint16_t *state);
+int16_t mt_string_rect_projtrans(uint8_t *page, int32_t W, int32_t H, uint8_t *work, const int32_t *apex,
+                                 const MT_STRING *strings, int32_t count, int32_t s, uint16_t *state);
