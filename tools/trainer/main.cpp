@@ -34,8 +34,8 @@ namespace {
 struct Options {
   std::string out, cache, report, fontRoot = render::defaultFontRoot();
   int threads = 2;
-  int repsJp = 3, repsLatin = 8, repsEval = 1, confusions = 0;
-  bool level2 = false, quick = false, latinOnly = false;
+  int repsJp = 4, repsLatin = 8, repsEval = 1, confusions = 0;
+  bool level2 = true, quick = false, latinOnly = false;
   uint64_t seed = 20261212;
   Settings settings;
 };
@@ -43,7 +43,7 @@ struct Options {
 void usage() {
   std::fprintf(stderr,
                "usage: vantrel-train --out DIR [--cache DIR] [--report FILE] [--threads N]\n"
-               "                     [--reps-jp N] [--reps-latin N] [--reps-eval N] [--level2] [--quick]\n"
+               "                     [--reps-jp N] [--reps-latin N] [--reps-eval N] [--level1-only] [--quick]\n"
                "                     [--seed N] [--font-root DIR]\n");
 }
 
@@ -75,8 +75,8 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--reps-eval") o.repsEval = static_cast<int>(n);
       if (a == "--seed") o.seed = static_cast<uint64_t>(n);
       if (a == "--confusions") o.confusions = static_cast<int>(n);
-    } else if (a == "--level2") {
-      o.level2 = true;
+    } else if (a == "--level1-only") {
+      o.level2 = false;
     } else if (a == "--shape-scale" || a == "--beta") {
       if (!value(v)) return false;
       const double x = std::stod(v);
