@@ -136,3 +136,18 @@ TEST(Trainer, TwoRunsGiveIdenticalBytes) {
   }
   fs::remove_all(base);
 }
+
+TEST(Trainer, CacheServesAnUnchangedRun) {
+  const fs::path base = fs::temp_directory_path() / ("vantrel-train-cache-" + std::to_string(::getpid()));
+  const std::string exe = std::string(VANTREL_BINARY_DIR) + "/bin/vantrel-train";
+  for (const char* run : {"a", "b"}) {
+    const std::string cmd = exe + " --quick --threads 2 --reps-latin 2 --cache " + (base / "cache").string() +
+                            " --out " + (base / run).string() + " > " + (base / run).string() + ".log";
+    fs::create_directories(base);
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  const auto log = readFile(base / "b.log");
+  EXPECT_NE(std::string(log.begin(), log.end()).find("taken from the cache"), std::string::npos);
+  for (DicId id : kDics) EXPECT_EQ(readFile(base / "a" / dicFileName(id)), readFile(base / "b" / dicFileName(id)));
+  fs::remove_all(base);
+}
