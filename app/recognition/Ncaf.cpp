@@ -1,0 +1,481 @@
+#include "Ncaf.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "dictionary/mo_nj.h"
+
+const char *homePath = nullptr;
+const char *bundlePath = nullptr;
+
+std::recursive_mutex &recognitionMutex()
+{
+    static std::recursive_mutex m;
+    return m;
+}
+
+const char *statusName(int status, char (&scratch)[16])
+{
+    static const char *const status_code[] = {"MO_OK", "MO_NG", " ", "MO_ERROR_INVALID_PARAMETER",
+                                              "MO_UNANALYZABLE", "MO_ERROR_INVALID_HANDLE"};
+    if (status <= 0 && status >= -5) return status_code[-status];
+    std::snprintf(scratch, sizeof scratch, "%d", status);
+    return scratch;
+}
+
+int load_bmp_buff(const char * /*dir*/, unsigned char *buffer, unsigned char **slot)
+{
+    if (buffer == nullptr || slot == nullptr) return -1;
+    // The address only: the buffer holds pixels, not text.
+    std::printf("p_bmp_buff: %p\n", static_cast<void *>(buffer));
+    std::printf("addr: %p\n", static_cast<void *>(slot));
+    *slot = buffer;
+    return 0;
+}
+
+int load_file2(const char *dir, const char *name, unsigned char **slot, long *length)
+{
+    const std::string path = std::string(dir ? dir : "") + (name ? name : "");
+    std::printf("%s\n", path.c_str());
+    if (slot == nullptr || *slot != nullptr) return -1;
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        std::printf("Can not open file:%s\n", path.c_str());
+        return -1;
+    }
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        return -1;
+    }
+    unsigned char *buf = static_cast<unsigned char *>(std::malloc(size > 0 ? static_cast<size_t>(size) : 1));
+    if (buf == nullptr) {
+        std::fclose(f);
+        return -1;
+    }
+    const size_t got = size > 0 ? std::fread(buf, 1, static_cast<size_t>(size), f) : 0;
+    std::fclose(f);
+    if (got != static_cast<size_t>(size)) {
+        std::free(buf);
+        return -1;
+    }
+    *slot = buf;
+    if (length != nullptr) *length = size;
+    return 0;
+}
+
+int dib24_to_grayimage(unsigned char *out, int width, int height, const unsigned char *rows)
+{
+    if (out == nullptr || rows == nullptr) return -1;
+    if (width <= 0 || height <= 0) return 0;
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+    for (int i = 0; i < height; ++i) {
+        const unsigned char *src = rows + stride * static_cast<size_t>(height - 1 - i);
+        unsigned char *dst = out + static_cast<size_t>(width) * static_cast<size_t>(i);
+        for (int x = 0; x < width; ++x, src += 3)
+            dst[x] = static_cast<unsigned char>((11 * src[0] + 59 * src[1] + 30 * src[2]) / 100);
+    }
+    return 0;
+}
+
+void free_memory(unsigned char **slot)
+{
+    if (slot == nullptr || *slot == nullptr) return;
+    std::free(*slot);
+    *slot = nullptr;
+}
+
+namespace {
+
+// Bound of every job loop (a job that never finishes ends the run).
+constexpr int kJobSteps = 1 << 20;
+constexpr int kMaxStrings = 50;
+constexpr MO_UINT32 kAllCategories = 1023;
+
+const char *label(MO_UINT32 category)
+{
+    switch (category) {
+    case 1: return "TEL:";
+    case 2: return "E-MAIL:";
+    case 4: return "URL:";
+    case 8: return "ADDRESS:";
+    case 16: return "ZIPCODE:";
+    case 32: return "NAME:";
+    case 64: return "COMPANY:";
+    case 128: return "FAX:";
+    case 256: return "DEPARTMENT:";
+    case 512: return "TITLE:";
+    default: return "";
+    }
+}
+
+void put(std::FILE *f, const char *s) { std::fputs(s, f); }
+
+void putBytes(std::FILE *f, const std::uint8_t *s, size_t n)
+{
+    if (n > 0) std::fwrite(s, 1, n, f);
+}
+
+// One family-name or given-name lookup: 1 found (reading in kana, terminated), 0 not, -1 failure.
+int lookup(const std::uint8_t *image, const std::uint8_t *key, std::uint8_t (&kana)[MO_NJ_MAX_KEY + 1])
+{
+    MO_NJ_WORK work{};
+    MO_NJ_DIC_ENTRY entry;
+    mo_nj_set_entry(&entry, image, 0, 63);
+    MO_NJ_CONDITION cond;
+    mo_nj_set_condition(&cond, MO_NJ_OP_EXACT, 0, &entry, key, nullptr);
+    const int16_t found = mo_nj_search_word(&work, &cond);
+    if (found < 0) {
+        std::printf("Error@nj_search_word\n");
+        return -1;
+    }
+    if ((static_cast<std::uint16_t>(found) & 0xffffu) == 0) return 0;
+    MO_NJ_WORD word;
+    if (mo_nj_get_word(&work, &cond, &word) <= 0) {
+        std::printf("Error@nj_get_word\n");
+        return -1;
+    }
+    const int16_t len = mo_nj_get_candidate(&work, &word, kana, sizeof kana);
+    if (len < 1) {
+        std::printf("Error@nj_get_word\n");
+        return -1;
+    }
+    kana[len < MO_NJ_MAX_KEY ? len : MO_NJ_MAX_KEY] = 0;
+    return 1;
+}
+
+} // namespace
+
+bool writeNameBlock(std::FILE *out, const std::uint8_t *name, const std::uint8_t *familyImage,
+                    const std::uint8_t *givenImage)
+{
+    // Key: whole double-byte characters up to the first 0 byte, at most 50 of them.
+    size_t len = 0;
+    while (len < MO_NJ_MAX_KEY && name[len] != 0) ++len;
+    len &= ~static_cast<size_t>(1);
+
+    std::uint8_t key[MO_NJ_MAX_KEY + 1];
+    std::uint8_t kana[MO_NJ_MAX_KEY + 1];
+    size_t family = 0;
+    for (size_t n = len; n >= 2; n -= 2) {
+        std::memcpy(key, name, n);
+        key[n] = 0;
+        const int r = lookup(familyImage, key, kana);
+        if (r < 0) return false;
+        if (r > 0) {
+            family = n;
+            break;
+        }
+    }
+    if (family == 0) {
+        put(out, "\n");
+        return true;
+    }
+    put(out, "NAME0:");
+    putBytes(out, name, family);
+    put(out, "\nKANA0:");
+    put(out, reinterpret_cast<const char *>(kana));
+    put(out, " \n");
+
+    const size_t rest = len - family;
+    std::memcpy(key, name + family, rest);
+    key[rest] = 0;
+    const int r = lookup(givenImage, key, kana);
+    if (r <= 0) {
+        put(out, "\n");
+        return r == 0;
+    }
+    put(out, "NAME1:");
+    putBytes(out, key, rest);
+    put(out, "\nKANA1:");
+    put(out, reinterpret_cast<const char *>(kana));
+    put(out, "\n");
+    return true;
+}
+
+namespace {
+
+enum Dic { kDicL, kDicCardJp, kDicJe, kNc, kNcL, kSei, kMei, kDicCount };
+
+const char *const kDicNames[kDicCount] = {"/pvsdicbig_l.dic", "/pvsdicbig_card_jp.dic", "/pvsdicbigje.dic",
+                                          "/nc.a",            "/nc_l.a",                "/sei.a",
+                                          "/mei.a"};
+
+struct Run {
+    const NcafEngine &e;
+    bool withNames;
+    unsigned char *bmp = nullptr;
+    unsigned char *grey = nullptr;
+    unsigned char *rotation = nullptr;
+    unsigned char *handle = nullptr;
+    unsigned char *work = nullptr;
+    unsigned char *dic[kDicCount] = {};
+    std::FILE *out = nullptr;
+    MO_HANDLE h = nullptr;
+    MO_INT32 W = 0, H = 0;
+    char scratch[16] = {};
+
+    bool ok(MO_INT32 ret, const char *format)
+    {
+        if (ret == MO_OK) return true;
+        std::printf(format, statusName(ret, scratch));
+        return false;
+    }
+
+    bool loadDictionary(Dic d, bool word)
+    {
+        long length = 0;
+        if (load_file2(bundlePath, kDicNames[d], &dic[d], &length) != 0) return false;
+        const MO_UINT32 n = static_cast<MO_UINT32>(length);
+        const bool sound = word ? e.validate_word_dic(dic[d], n) == 0 : e.validate_recognition_dic(dic[d], n) == 0;
+        if (!sound) std::printf("Invalid dictionary:%s%s\n", bundlePath, kDicNames[d]);
+        return sound;
+    }
+
+    // A job loop: status, then a step while busy. A failing step prints the status
+    // call made after it and the busy flag that reported.
+    template <typename Status, typename Step>
+    bool job(Status status, Step step, const char *message)
+    {
+        for (int n = 0; n < kJobSteps; ++n) {
+            MO_INT32 busy = 0;
+            MO_INT32 ret = status(&busy);
+            if (ret == MO_OK && !busy) return true;
+            if (ret == MO_OK && step() == MO_OK) continue;
+            if (ret == MO_OK) ret = status(&busy);
+            std::printf(message, statusName(ret, scratch), busy);
+            return false;
+        }
+        return false;
+    }
+
+    // Rotation job of the given type; W and H follow the turned page.
+    bool rotate(MO_INT32 type)
+    {
+        if (!ok(e.rotate_init(h), "Error@mo_rotate_init(ret:=%s)\n")) return false;
+        return job([&](MO_INT32 *busy) { return e.get_rotate_status(h, busy); },
+                   [&] { return e.rotate_input_image_sub(h, grey, &W, &H, type, rotation); },
+                   "Error@mo_post_get_rotation_status(ret:=%s)   %d\n");
+    }
+
+    bool characterDirection(MO_INT32 *dir)
+    {
+        if (!ok(e.chardir_init(h), "Error@mo_chardir_init(ret:=%s)\n")) return false;
+        return job([&](MO_INT32 *busy) { return e.get_chardir_status(h, busy); },
+                   [&] { return e.get_character_direction_sub(h, grey, W, H, dir); },
+                   "Error@mo_post_get_character_direction_sub(ret:=%s)   %d\n");
+    }
+
+    bool recognise(const MO_INT32 (&p)[8], MO_INT32 index, MO_INT32 direction, MO_INT32 colour)
+    {
+        e.ocr_init(h, grey, W, H, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], index, direction, colour);
+        return job([&](MO_INT32 *busy) { return e.ocr_get_status(h, busy); }, [&] { return e.ocr_sub(h); },
+                   "Error@mo_ocr(ret:=%s)   %d\n");
+    }
+
+    bool post(MO_INT32 count, MO_INT32 *post_str_num)
+    {
+        if (!ok(e.post(h, 1, 1, kAllCategories, count, 0), "Error@mo_post(ret:=%s)\n")) return false;
+        if (!ok(e.post_get_dtstr_num(h, post_str_num), "Error@mo_post_get_dtstr_num(ret:=%s)\n")) return false;
+        std::printf("post string post_str_num:%d\n", *post_str_num);
+        return true;
+    }
+
+    bool firstPass(MO_INT32 count)
+    {
+        for (MO_INT32 j = 0; j < count; ++j) {
+            MO_INT32 p[8];
+            MO_INT32 colour = 0;
+            if (!ok(e.dtstr_get_point(h, j, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7]),
+                    "Error@mo_dtstr_get_point(ret:=%s)\n") ||
+                !ok(e.dtstr_get_color(h, j, &colour), "Error@mo_dtstr_get_color(ret:=%s)\n") ||
+                !recognise(p, j, 16, colour))
+                return false;
+            MO_INT32 n = 0;
+            if (!ok(e.ocr_get_num(h, &n, j), "Error@mo_ocr_get_num(ret:=%s)\n")) return false;
+            for (MO_INT32 k = 0; k < n; ++k) {
+                MO_INT32 candidates = 0;
+                if (!ok(e.ocr_get_candidate_num(h, &candidates, j, k), "Error@mo_ocr_get_candidate_num(ret:=%s)\n"))
+                    return false;
+                for (MO_INT32 c = 0; c < candidates; ++c) {
+                    MO_UINT8 code[4] = {};
+                    if (!ok(e.ocr_get_char(h, code, j, k, c), "Error@mo_ocr_get_char(ret:=%s)\n")) return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    bool secondPass(MO_INT32 char_direction, MO_INT32 *post_str_num)
+    {
+        if ((char_direction == 2 || char_direction == 3) && !rotate(2)) return false;
+        MO_INT32 str_direction = 0;
+        if (!ok(e.dtstr_get_direction(h, &str_direction), "Error@mo_dtstr_get_direction(ret:=%s)\n") ||
+            !ok(e.set_language(h, 9, dic[kDicJe], dic[kNc], nullptr), "Error@mo_set_language(ret:=%s)\n"))
+            return false;
+        for (MO_INT32 u = 0; u < *post_str_num; ++u) {
+            MO_INT32 judge = 0;
+            if (!ok(e.post_judgment(h, u, &judge), "Error@mo_post_judgment(ret:=%s)\n")) return false;
+            if (judge == 0) continue;
+            MO_INT32 p[8];
+            MO_INT32 colour = 0;
+            if (!ok(e.post_get_point(h, u, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7]),
+                    "Error@mo_post_get_point(ret:=%s)\n") ||
+                !ok(e.post_get_color(h, u, &colour), "Error@mo_post_get_color(ret:=%s)\n") ||
+                !recognise(p, u, str_direction, colour))
+                return false;
+        }
+        // The post list's own count: strings split off by the first post call stay.
+        return post(*post_str_num, post_str_num);
+    }
+
+    bool writeResult(MO_INT32 post_str_num)
+    {
+        for (MO_INT32 u = 0; u < post_str_num; ++u) {
+            MO_UINT32 category = 0;
+            MO_INT32 chars = 0;
+            if (!ok(e.post_get_category(h, &category, u), "Error@mo_post_get_category(ret:=%s\n") ||
+                !ok(e.post_get_char_num(h, &chars, u), "Error@mo_post_get_char_num(ret:=%s\n"))
+                return false;
+            if (category == 0 || chars <= 0) continue;
+            put(out, label(category));
+            for (MO_INT32 k = 0; k < chars; ++k) {
+                MO_INT32 candidates = 0;
+                if (!ok(e.post_get_candidate_num(h, &candidates, u, k), "Error@mo_post_get_candidate_num(ret:=%s)\n"))
+                    return false;
+                MO_UINT8 code[4] = {};
+                if (!ok(e.post_get_char(h, code, u, k, 0), "Error@mo_post_get_char(ret:=%s)\n")) return false;
+                if (code[0] != 0) std::fputc(code[0], out);
+                std::fputc(code[1], out);
+                for (MO_INT32 c = 1; c < candidates; ++c)
+                    if (!ok(e.post_get_char(h, code, u, k, c), "Error@mo_post_get_char(ret:=%s)\n")) return false;
+            }
+            put(out, "\n");
+            if (withNames && category == 32) {
+                std::vector<std::uint8_t> name(2 * static_cast<size_t>(chars) + 2, 0);
+                if (!ok(e.post_get_str(h, name.data(), static_cast<MO_INT32>(name.size()), u),
+                        "Error@mo_post_get_str(ret:=%s)\n"))
+                    return false;
+                name[name.size() - 1] = name[name.size() - 2] = 0;
+                if (!writeNameBlock(out, name.data(), dic[kSei], dic[kMei])) return false;
+            }
+        }
+        return true;
+    }
+
+    bool openResult()
+    {
+        std::string dir = std::string(homePath ? homePath : "") + "/tmp";
+        ::mkdir(dir.c_str(), 0700);
+        out = std::fopen((dir + "/result.txt").c_str(), "wb");
+        if (out == nullptr) std::printf("Can not open file:%s/result.txt\n", dir.c_str());
+        return out != nullptr;
+    }
+
+    bool body(unsigned char *bmp_buff, unsigned char *color_buff, int w, int h0)
+    {
+        if (load_bmp_buff(homePath, bmp_buff, &bmp) != 0 || !openResult()) return false;
+        if (w <= 0 || h0 <= 0) return false;
+        W = w;
+        H = h0;
+        const size_t pageSize = static_cast<size_t>(w) * static_cast<size_t>(h0);
+        grey = static_cast<unsigned char *>(std::malloc(pageSize));
+        if (grey == nullptr || dib24_to_grayimage(grey, w, h0, color_buff) != 0) return false;
+        if (withNames && (!loadDictionary(kSei, true) || !loadDictionary(kMei, true))) return false;
+        rotation = static_cast<unsigned char *>(std::malloc(pageSize));
+        if (rotation == nullptr) return false;
+
+        MO_INT32 handle_size = 0;
+        if (!ok(e.get_handle_size(&handle_size), "Error@mo_get_handle_size(ret:=%s\n")) return false;
+        std::printf("handle_size:%d\n", handle_size);
+        handle = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(handle_size)));
+        if (handle == nullptr) return false;
+        if (!ok(e.create_handle(reinterpret_cast<MO_HANDLE>(handle), static_cast<MO_UINT32>(handle_size)),
+                "Error@mo_create_handle(ret:=%s)\n"))
+            return false;
+        this->h = reinterpret_cast<MO_HANDLE>(handle);
+        MO_UINT32 work_size = 0;
+        if (!ok(e.get_memory_size(this->h, &work_size, 1920, 1920, 5), "Error@mo_get_memory_size(ret:=%s)\n"))
+            return false;
+        std::printf("work_size:%d\n", static_cast<int>(work_size));
+        work = static_cast<unsigned char *>(std::malloc(work_size));
+        if (work == nullptr || !ok(e.set_handle(this->h, work, work_size), "Error@mo_set_handle(ret:=%s)\n"))
+            return false;
+
+        if (!loadDictionary(kDicL, false) || !loadDictionary(kDicCardJp, false) || !loadDictionary(kDicJe, false) ||
+            !loadDictionary(kNc, true) || !loadDictionary(kNcL, true))
+            return false;
+        MO_HANDLE hd = this->h;
+        if (!ok(e.set_language(hd, 9, dic[kDicJe], dic[kNc], nullptr), "Error@mo_set_language(ret:=%s)\n")) return false;
+
+        if (!ok(e.dtstr_init(hd, 2048, 64, 4, 1, 1), "Error@mo_dtstr_init(ret:=%s)\n")) return false;
+        for (int step = 0;; ++step) {
+            MO_INT32 busy = 0;
+            if (!ok(e.dtstr_get_status(hd, &busy), "Error@mo_dtstr_multi(ret:=%s)\n")) return false;
+            if (!busy) break;
+            if (step >= kJobSteps ||
+                !ok(e.dtstr_multi_sub(hd, grey, W, H, 0, 0, W, H), "Error@mo_dtstr_multi(ret:=%s)\n"))
+                return false;
+        }
+        MO_INT32 direction = 0;
+        if (!ok(e.dtstr_get_direction(hd, &direction), "Error@mo_dtstr_get_direction(ret:=%s)\n")) return false;
+        if (direction == 32 && !rotate(2)) return false;
+
+        MO_INT32 count = 0;
+        const MO_INT32 numRet = e.dtstr_get_num(hd, &count);
+        if (numRet != MO_UNANALYZABLE && !ok(numRet, "Error@mo_dtstr_get_num(ret:=%s)\n")) return false;
+        std::printf("string dtstr_num:%d\n", count);
+        if (count <= 0) {
+            std::printf("No string detected. Exit\n");
+            return false;
+        }
+        if (count > kMaxStrings) count = kMaxStrings;
+
+        if (!ok(e.ocr_all_init(hd, 0), "Error@mo_ocr_all_init(ret:=%s)\n")) return false;
+        MO_INT32 char_direction = 0;
+        MO_INT32 vcard_type = 0;
+        if (!characterDirection(&char_direction) ||
+            !ok(e.get_vcard_type(hd, grey, W, H, &vcard_type), "Error@mo_get_vcard_type(ret:=%s)\n"))
+            return false;
+        if ((char_direction == 1 || char_direction == 2) && !rotate(3)) return false;
+        MO_INT32 str_direction = 0;
+        if (!ok(e.dtstr_get_direction(hd, &str_direction), "Error@mo_dtstr_get_direction(ret:=%s)\n")) return false;
+        const MO_INT32 set = vcard_type != 0 ? e.set_language(hd, 1, dic[kDicL], dic[kNcL], nullptr)
+                                             : e.set_language(hd, 8, dic[kDicCardJp], dic[kNc], nullptr);
+        if (!ok(set, "Error@mo_set_language(ret:=%s)\n")) return false;
+
+        if (!firstPass(count)) return false;
+        MO_INT32 post_str_num = 0;
+        if (!post(count, &post_str_num)) return false;
+        if (vcard_type == 0 && !secondPass(char_direction, &post_str_num)) return false;
+        return writeResult(post_str_num);
+    }
+};
+
+} // namespace
+
+int runNcaf(const NcafEngine &engine, const char *path, const char *path2, unsigned char *bmp_buff,
+            unsigned char *color_buff, int w, int h, bool withNames)
+{
+    std::lock_guard<std::recursive_mutex> lock(recognitionMutex());
+    homePath = path;
+    bundlePath = path2;
+    Run run{engine, withNames, nullptr, nullptr, nullptr, nullptr, nullptr, {}, nullptr, nullptr, 0, 0, {}};
+    run.body(bmp_buff, color_buff, w, h);
+    if (run.h != nullptr) run.ok(engine.close_handle(run.h), "Error@mo_close_handle(ret:=%s)\n");
+    if (run.out != nullptr) std::fclose(run.out);
+    free_memory(&run.handle);
+    free_memory(&run.work);
+    for (unsigned char *&d : run.dic) free_memory(&d);
+    free_memory(&run.grey);
+    free_memory(&run.rotation);
+    // The block is ours on every path, also when it never reached its slot.
+    if (run.bmp == nullptr) run.bmp = bmp_buff;
+    free_memory(&run.bmp);
+    return 0;
+}

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdlib>
+#include <cstring>
+
+#include "Ncaf.h"
+#include "PixelBlock.h"
+
+namespace {
+
+std::uint32_t le32(const unsigned char *p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
+
+struct BlockCase {
+    int width;
+    int stride;
+};
+
+TEST(PixelBlock, HeaderRowsAndPadding)
+{
+    for (const BlockCase c : {BlockCase{3, 12}, BlockCase{4, 12}, BlockCase{5, 16}}) {
+        SCOPED_TRACE(c.width);
+        const int h = 2;
+        QImage img(c.width, h, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        img.setPixel(0, 0, qRgb(10, 20, 30));  // top left
+        img.setPixel(0, 1, qRgb(200, 100, 50)); // bottom left
+        unsigned char *block = buildPixelBlock(img);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block[0], 'B');
+        EXPECT_EQ(block[1], 'M');
+        EXPECT_EQ(le32(block + 4), 3u * c.width * h + 54);
+        EXPECT_EQ(le32(block + 12), 54u);
+        EXPECT_EQ(le32(block + 16), 40u);
+        EXPECT_EQ(le32(block + 20), unsigned(c.width));
+        EXPECT_EQ(le32(block + 24), unsigned(h));
+        EXPECT_EQ(block[28] | block[29] << 8, 1);
+        EXPECT_EQ(block[30] | block[31] << 8, 24);
+        EXPECT_EQ(le32(block + 36), 3u * c.width * h);
+        const unsigned char *rows = block + 56;
+        // Bottom row first, blue-green-red.
+        EXPECT_EQ(rows[0], 50);
+        EXPECT_EQ(rows[1], 100);
+        EXPECT_EQ(rows[2], 200);
+        EXPECT_EQ(rows[c.stride], 30);
+        EXPECT_EQ(rows[c.stride + 2], 10);
+        for (int pad = 3 * c.width; pad < c.stride; ++pad) EXPECT_EQ(rows[pad], 0);
+
+        // The drivers' grey page is top-down.
+        unsigned char grey[2 * 5];
+        ASSERT_EQ(dib24_to_grayimage(grey, c.width, h, rows), 0);
+        EXPECT_EQ(grey[0], (11 * 30 + 59 * 20 + 30 * 10) / 100);
+        EXPECT_EQ(grey[c.width], (11 * 50 + 59 * 100 + 30 * 200) / 100);
+        EXPECT_EQ(grey[1], 255);
+        std::free(block);
+    }
+}
+
+TEST(PixelBlock, NullImageGivesNoBlock) { EXPECT_EQ(buildPixelBlock(QImage()), nullptr); }
+
+TEST(DriverHelpers, NullArgumentsAndSlots)
+{
+    unsigned char page[4] = {};
+    EXPECT_EQ(dib24_to_grayimage(nullptr, 1, 1, page), -1);
+    EXPECT_EQ(dib24_to_grayimage(page, 1, 1, nullptr), -1);
+    unsigned char *slot = nullptr;
+    EXPECT_EQ(load_bmp_buff("/", nullptr, &slot), -1);
+    free_memory(nullptr);
+    free_memory(&slot);
+    EXPECT_EQ(load_file2("/nonexistent-dir", "/x.dic", &slot), -1);
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(load_file2("/", "x", nullptr), -1);
+}
+
+} // namespace
