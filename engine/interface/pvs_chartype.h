@@ -27,6 +27,15 @@
 /* Only the low 16 bits of code and the low 8 bits of the class count. 0, or 0x80002170 for NULL flag. */
 MO_INT32 pvs_check_char_type(MO_UINT32 code, MO_UINT32 cls, MO_UINT32 language_id, MO_INT32 *flag);
 
+#ifdef __cplusplus
+/* True when the code belongs to the class (classes 0, 1 and 2 admit every code). */
+inline bool pvs_char_is_class(MO_UINT32 code, MO_UINT32 cls, MO_UINT32 language_id) {
+  MO_INT32 flag = 1;
+  pvs_check_char_type(code, cls, language_id, &flag);
+  return flag == 0;
+}
+#endif
+
 MO_INT32 pvs_post_get_chardir_status(PVS_HANDLE *p, MO_UINT16 *state);
 MO_INT32 pvs_post_get_rotation_status(PVS_HANDLE *p, MO_UINT16 *state);
 MO_INT32 pvs_post_get_vcard_status(PVS_HANDLE *p, MO_UINT16 *state);

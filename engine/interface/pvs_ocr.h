@@ -13,6 +13,8 @@
 #define PVS_LINE_WORK_MIN 316784      /* line-recognition work for the longest line */
 
 /* Line-recognition work, offsets from its start. */
+#define PVS_LW_SRCH_SCRATCH 0         /* word-search scratch over the first plane: free once a line is done */
+#define PVS_LW_SRCH_SCRATCH_BYTES 131072
 #define PVS_LW_LINE_IMAGE 131072
 #define PVS_LW_PLANE2 262144
 #define PVS_LW_AREA1 279040

@@ -1,0 +1,57 @@
+// Character-correction passes over a string of the raw or the post list.
+#ifndef VANTREL_PVS_OCRPOST_H
+#define VANTREL_PVS_OCRPOST_H
+
+#include <stdint.h>
+
+#include "pvs_handle.h"
+#include "pvs_srch.h"
+
+#define PVS_OCRPOST_ERR_NULL ((int32_t)0x800021A0u)
+#define PVS_OCRPOST_ERR_RANGE ((int32_t)0x800022A0u)
+
+// Kinds of a character by its first candidate.
+#define PVS_KIND_OTHER 0
+#define PVS_KIND_KATAKANA 3
+#define PVS_KIND_LETTER 8
+#define PVS_KIND_KANJI 12
+#define PVS_KIND_HIRAGANA 13
+
+// Places of a character for the candidate order.
+#define PVS_PLACE_FIRST 0
+#define PVS_PLACE_INNER 1
+#define PVS_PLACE_LAST 2
+
+// Candidates the candidate order can move to first place.
+#define PVS_CHOICE_UPPER 1
+#define PVS_CHOICE_LOWER 2
+#define PVS_CHOICE_DIGIT 3
+#define PVS_CHOICE_KATAKANA 4
+
+
+int32_t pvs_ocrpost_get_char_kind(const PVS_HANDLE *p, const PVS_CHAR *c);
+int32_t pvs_ocrpost_kind_of(uint16_t code, int32_t lang_id);
+
+bool pvs_ocrpost_islower(uint16_t code);
+bool pvs_ocrpost_isupper(uint16_t code);
+bool pvs_ocrpost_isalphabet(uint16_t code);
+
+// String at a position (0..49) of the raw list (flag 0) or the post list, or NULL.
+PVS_STRING *pvs_ocrpost_string(PVS_HANDLE *p, int32_t position, int32_t list_flag);
+// The same as a pass's answer: 0, PVS_OCRPOST_ERR_NULL or PVS_OCRPOST_ERR_RANGE.
+int32_t pvs_ocrpost_checked_string(PVS_HANDLE *p, int32_t position, int32_t list_flag, PVS_STRING **s);
+
+int32_t pvs_ocrpost_get_current_index(const PVS_HANDLE *p, int32_t *out);
+int32_t pvs_ocrpost_insert_space(PVS_HANDLE *p, PVS_STRING *s, int32_t first, int32_t last);
+int32_t pvs_ocrpost_replace_char(PVS_HANDLE *p, int32_t position, int32_t list_flag);
+int32_t pvs_ocrpost_replace_candi_order(PVS_STRING *s, int32_t i, int32_t place, int32_t number, int32_t lang_id,
+                                        int32_t mode);
+int32_t pvs_ocrpost_replace_candi_order_sub(PVS_STRING *s, int32_t i, int32_t choice, int32_t lang_id);
+int32_t pvs_ocrpost_kana(PVS_HANDLE *p, int32_t position, int32_t list_flag);
+int32_t pvs_ocrpost_add_simshape_code(PVS_CHAR *c);
+int32_t pvs_ocrpost_replace_char_dic_krcn_sub(uint8_t high, uint8_t low, int32_t lang_id);
+int32_t pvs_ocrpost_replace_char_dic(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, int32_t position, int32_t list_flag);
+int32_t pvs_ocrpost_revise_word(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, PVS_STRING *s, int32_t string_index,
+                                int32_t first, int32_t length);
+
+#endif

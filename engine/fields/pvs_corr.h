@@ -1,0 +1,23 @@
+// Kana-size and urabe corrections of recognised Japanese strings.
+#ifndef VANTREL_PVS_CORR_H
+#define VANTREL_PVS_CORR_H
+
+#include <stdint.h>
+
+#include "pvs_handle.h"
+
+#define PVS_CORR_ERR_NULL ((int32_t)0x8000211Du)
+#define PVS_CORR_ERR_RANGE ((int32_t)0x8000221Du)
+
+int32_t pvs_corr_urabe(PVS_HANDLE *p, int32_t number);
+int32_t pvs_corr_kana(PVS_HANDLE *p, int32_t number, int32_t post_flag);
+
+// The large/small kana rule on one string under a language id.
+void pvs_corr_kana_string(PVS_STRING *s, int32_t lang_id);
+
+// Moves candidate k (1..) of c to first place; the ones before move down one place.
+void pvs_corr_lift(PVS_CHAR *c, int32_t k);
+// Position (1..) of code among the candidates of c after the first, or -1.
+int32_t pvs_corr_find(const PVS_CHAR *c, uint16_t code);
+
+#endif
