@@ -1,0 +1,184 @@
+// Detects the text strings of an image file and recognises each one, printing its
+// corners in the image's pixels and its first candidates in UTF-8.
+#include <iconv.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/core/utils/logger.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include "mo_api.h"
+#include "recognition/pvs_dic.h"
+
+namespace {
+
+constexpr int kMaxSide = 1920;
+constexpr int kScale = 5;
+constexpr MO_INT32 kVertical = 32;
+
+int usage() {
+  std::fprintf(stderr, "usage: vantrel-lines [--lang jp|en] IMAGE\n");
+  return 2;
+}
+
+// Grey as the drivers make it from 24-bit colour: (11 B + 59 G + 30 R) / 100.
+cv::Mat toGrey(const cv::Mat& bgr) {
+  cv::Mat grey(bgr.rows, bgr.cols, CV_8U);
+  for (int y = 0; y < bgr.rows; ++y) {
+    const cv::Vec3b* in = bgr.ptr<cv::Vec3b>(y);
+    uint8_t* out = grey.ptr<uint8_t>(y);
+    for (int x = 0; x < bgr.cols; ++x)
+      out[x] = static_cast<uint8_t>((11 * in[x][0] + 59 * in[x][1] + 30 * in[x][2]) / 100);
+  }
+  return grey;
+}
+
+std::string resourceDir() {
+  const char* env = std::getenv("VANTREL_RESOURCES");
+  return env && *env ? env : VANTREL_RESOURCE_DIR;
+}
+
+bool readFile(const std::string& path, std::vector<uint8_t>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !out->empty();
+}
+
+// Shift-JIS (CP932) bytes to UTF-8; unconvertible bytes become '?'.
+std::string toUtf8(const std::string& sjis) {
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return sjis;
+  std::string out(sjis.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(sjis.data());
+  size_t inLeft = sjis.size();
+  char* o = out.data();
+  size_t outLeft = out.size();
+  while (inLeft > 0) {
+    if (iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<size_t>(-1)) break;
+    if (outLeft == 0) break;
+    *o++ = '?';
+    --outLeft;
+    ++in;
+    --inLeft;
+  }
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string lang = "jp", path;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--lang") == 0 && i + 1 < argc) {
+      lang = argv[++i];
+      if (lang != "jp" && lang != "en") return usage();
+    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      return usage();
+    } else if (path.empty()) {
+      path = argv[i];
+    } else {
+      return usage();
+    }
+  }
+  if (path.empty()) return usage();
+  cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+
+  cv::Mat colour;
+  try {
+    colour = cv::imread(path, cv::IMREAD_COLOR);
+  } catch (const cv::Exception&) {
+    colour.release();
+  }
+  if (colour.empty()) {
+    std::fprintf(stderr, "vantrel-lines: cannot read an image from %s\n", path.c_str());
+    return 2;
+  }
+  if (colour.cols > kMaxSide || colour.rows > kMaxSide || colour.cols < 64 || colour.rows < 64) {
+    std::fprintf(stderr, "vantrel-lines: %s is %d x %d; each side must be 64 to %d pixels\n", path.c_str(),
+                 colour.cols, colour.rows, kMaxSide);
+    return 2;
+  }
+  cv::Mat grey = toGrey(colour);
+
+  const std::string dir = resourceDir();
+  const std::string recogName = lang == "en" ? "/pvsdicbig_l.dic" : "/pvsdicbigje.dic";
+  std::vector<uint8_t> recog, words;
+  if (!readFile(dir + recogName, &recog) || pvs_dic_validate(recog.data(), recog.size()) != 0) {
+    std::fprintf(stderr, "vantrel-lines: no valid recognition dictionary at %s%s\n", dir.c_str(), recogName.c_str());
+    return 1;
+  }
+  if (!readFile(dir + "/nc.a", &words)) {
+    std::fprintf(stderr, "vantrel-lines: no word dictionary at %s/nc.a\n", dir.c_str());
+    return 1;
+  }
+
+  MO_INT32 hsize = 0;
+  mo_get_handle_size(&hsize);
+  std::vector<uint32_t> block(static_cast<size_t>(hsize) / 4 + 1);
+  MO_HANDLE h = reinterpret_cast<MO_HANDLE>(block.data());
+  MO_UINT32 need = 0;
+  MO_INT32 rc = mo_create_handle(h, static_cast<MO_UINT32>(hsize));
+  if (rc == MO_OK) rc = mo_get_memory_size(h, &need, kMaxSide, kMaxSide, kScale);
+  std::vector<uint32_t> work;
+  if (rc == MO_OK) {
+    work.resize(need / 4 + 1);
+    rc = mo_set_handle(h, reinterpret_cast<MO_UINT8*>(work.data()), need);
+  }
+  // Detection under the Japanese-English preset, as the drivers do.
+  if (rc == MO_OK) rc = mo_set_language(h, 9, recog.data(), words.data(), nullptr);
+  if (rc == MO_OK) rc = mo_dtstr_init(h, 2048, 64, 4, 1, 1);
+  if (rc != MO_OK) {
+    std::fprintf(stderr, "vantrel-lines: engine set-up failed (%d)\n", rc);
+    return 1;
+  }
+  MO_INT32 busy = 1;
+  for (int calls = 0; calls < 1000 && rc == MO_OK; ++calls) {
+    rc = mo_dtstr_get_status(h, &busy);
+    if (rc != MO_OK || !busy) break;
+    rc = mo_dtstr_multi_sub(h, grey.data, grey.cols, grey.rows, 0, 0, grey.cols, grey.rows);
+  }
+  MO_INT32 count = 0, direction = 16;
+  if (rc == MO_OK && mo_dtstr_get_num(h, &count) != MO_OK) count = 0;
+  if (rc != MO_OK) count = 0;
+  if (mo_dtstr_get_direction(h, &direction) != MO_OK) direction = 16;
+  if (count > 50) count = 50;
+
+  if (lang == "en") rc = mo_set_language(h, 1, recog.data(), words.data(), nullptr);
+  if (rc == MO_OK || count == 0) rc = mo_ocr_all_init(h, 0);
+  for (MO_INT32 i = 0; i < count && rc == MO_OK; ++i) {
+    MO_INT32 p[8], c = 1;
+    if (mo_dtstr_get_point(h, i, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7]) != MO_OK) continue;
+    if (mo_dtstr_get_color(h, i, &c) != MO_OK) c = 1;
+    std::string sjis;
+    // A vertical page's strings are read as vertical lines, turned inside the engine.
+    if (mo_ocr_init(h, grey.data, grey.cols, grey.rows, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], i,
+                    direction == kVertical ? kVertical : 16, c == 2 ? 2 : 1) == MO_OK) {
+      for (int calls = 0; calls < 100000; ++calls) {
+        if (mo_ocr_get_status(h, &busy) != MO_OK || !busy) break;
+        if (mo_ocr_sub(h) != MO_OK) break;
+      }
+      MO_INT32 n = 0;
+      if (mo_ocr_get_num(h, &n, i) != MO_OK) n = 0;
+      for (MO_INT32 k = 0; k < n; ++k) {
+        MO_UINT8 code[2] = {0, 0};
+        if (mo_ocr_get_char(h, code, i, k, 0) != MO_OK) continue;
+        if (code[0] != 0) sjis.push_back(static_cast<char>(code[0]));
+        if (code[1] != 0) sjis.push_back(static_cast<char>(code[1]));
+      }
+    }
+    std::printf("%d %d %d %d %d %d %d %d\t%s\n", p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7],
+                toUtf8(sjis).c_str());
+  }
+  mo_close_handle(h);
+  return 0;
+}
