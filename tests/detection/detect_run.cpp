@@ -54,6 +54,10 @@ Run detect(const cv::Mat& grey, const Config& config) {
     if (run.status == MO_OK)
         run.status = runSteps(h, grey, cv::Rect(0, 0, grey.cols, grey.rows), config.maxCalls, &run.states);
     run.calls = static_cast<int>(run.states.size());
+    const MT_RESULT* result = mo_hb_result(h);
+    run.correction = result->correction;
+    for (int k = 0; k < 4; ++k) run.affine[k] = result->affine[k];
+    for (int k = 0; k < 8; ++k) run.apex[k] = result->apex[k];
     MO_INT32 dir = 0;
     run.direction = mo_dtstr_get_direction(h, &dir) == MO_OK ? dir : 0;
     MO_INT32 n = 0;

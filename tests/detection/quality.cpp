@@ -1,6 +1,9 @@
 #include "quality.h"
 
+#include <cmath>
 #include <sstream>
+
+#include "mt_distortion.h"
 
 namespace vantrel::detect_test {
 
@@ -18,7 +21,51 @@ cv::Rect lineRect(const render::LineTruth& l) {
                     cv::Point(static_cast<int>(x1 + 0.5), static_cast<int>(y1 + 0.5)));
 }
 
+// Page position whose corrected sample falls on source point p.
+cv::Point2d affineInverse(const MT_AFFINE_MAP& m, cv::Point2d p) {
+    int64_t X0, Y0, Xx, Yx, Xy, Yy;
+    mt_affine_sample(&m, 0, 0, &X0, &Y0);
+    mt_affine_sample(&m, 1024, 0, &Xx, &Yx);
+    mt_affine_sample(&m, 0, 1024, &Xy, &Yy);
+    const double a = (Xx - X0) / 1024.0 / 1024, b = (Xy - X0) / 1024.0 / 1024;
+    const double c = (Yx - Y0) / 1024.0 / 1024, d = (Yy - Y0) / 1024.0 / 1024;
+    const double u = p.x - X0 / 1024.0, v = p.y - Y0 / 1024.0, det = a * d - b * c;
+    return {(d * u - b * v) / det, (a * v - c * u) / det};
+}
+
+cv::Point2d projInverse(const MT_PROJ_MAP& m, int H, cv::Point2d p) {
+    int best = -1;
+    double bestGap = 1e18;
+    for (int x = 0; x < m.W; ++x) {
+        int64_t X, Y;
+        if (!mt_proj_sample(&m, x, 0, &X, &Y)) continue;
+        const double gap = std::abs(X / 4.0 - p.x);
+        if (gap < bestGap) bestGap = gap, best = x;
+    }
+    if (best < 0) return p;
+    int64_t X, Y0, Y1;
+    mt_proj_sample(&m, best, 0, &X, &Y0);
+    mt_proj_sample(&m, best, H, &X, &Y1);
+    const double step = (Y1 - Y0) / 4.0 / H;
+    return {static_cast<double>(best), step != 0 ? (p.y - Y0 / 4.0) / step : p.y};
+}
+
 }  // namespace
+
+render::Page straightenedTruth(const render::Page& page, const Run& run, int scale) {
+    render::Page out;
+    out.lines = page.lines;
+    MT_AFFINE_MAP am;
+    MT_PROJ_MAP pm;
+    const bool affine = run.correction == 1 && mt_affine_map(run.affine.data(), page.image.cols, scale, &am) == 0;
+    const bool proj = run.correction == 2 && mt_proj_map(run.apex.data(), page.image.cols, &pm) == 0;
+    for (auto& l : out.lines)
+        for (auto& p : l.box) {
+            if (affine) p = affineInverse(am, p);
+            if (proj) p = projInverse(pm, page.image.rows, p);
+        }
+    return out;
+}
 
 void Figures::add(const Figures& o) {
     lines += o.lines;

@@ -18,6 +18,10 @@ struct Figures {
     std::string text() const;
 };
 
+// The page's line truth carried into the corrected frame the boxes are given in
+// (the page itself when the run made no correction).
+render::Page straightenedTruth(const render::Page& page, const Run& run, int scale);
+
 // A line is found when one box covers at least 80 % of it and is at most twice its area.
 Figures measure(const render::Page& page, const Run& run, bool vertical);
 
