@@ -68,7 +68,11 @@ TEST(DistortionFigures, TurnedAndKeystonedPages) {
                 if (st.style == render::CardStyle::Japanese && c.japaneseKind >= 0)
                     EXPECT_EQ(run.correction, c.japaneseKind) << c.name << " seed " << seed;
                 kindList += std::to_string(run.correction);
-                part.add(measure(straightenedTruth(page, run, 5), run, false));
+                const Figures f = measure(straightenedTruth(page, run, 5), run, false);
+                if (f.found < f.lines || f.strayBoxes)
+                    std::printf("  %s %s seed %d kind %d: %s\n", st.name, c.name, static_cast<int>(seed), run.correction,
+                                f.text().c_str());
+                part.add(f);
             }
             std::printf("%-6s %-16s kinds %s  %s\n", st.name, c.name, kindList.c_str(), part.text().c_str());
             total.add(part);
