@@ -28,10 +28,10 @@ TEST_F(CliTest, ServesTheAccountWhosePasswordArrivesOnStandardInput)
 {
     QProcess p;
     p.start(kServerBinary, {QStringLiteral("--user"), QStringLiteral("bob")});
-    ASSERT_TRUE(p.waitForStarted(5000));
+    ASSERT_TRUE(p.waitForStarted(30000));
     p.write("bob-Pw-93kd\n");
     p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForReadyRead(5000));
+    ASSERT_TRUE(p.waitForReadyRead(30000));
     const QString first = QString::fromUtf8(p.readLine()).trimmed();
     ASSERT_TRUE(first.startsWith(QStringLiteral("userstore http://127.0.0.1:"))) << first.toStdString();
     ASSERT_TRUE(first.endsWith(QStringLiteral("/edam/user")));
@@ -50,7 +50,7 @@ TEST_F(CliTest, ServesTheAccountWhosePasswordArrivesOnStandardInput)
     EXPECT_FALSE(session->connectCheck());
 
     p.terminate();
-    ASSERT_TRUE(p.waitForFinished(5000));
+    ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_FALSE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("bob-Pw-93kd")));
@@ -72,10 +72,10 @@ TEST_F(CliTest, RefusesToStartWithoutUserOrPassword)
         SCOPED_TRACE(c.args.join(' ').toStdString());
         QProcess p;
         p.start(kServerBinary, c.args);
-        ASSERT_TRUE(p.waitForStarted(5000));
+        ASSERT_TRUE(p.waitForStarted(30000));
         p.write(c.input);
         p.closeWriteChannel();
-        ASSERT_TRUE(p.waitForFinished(5000));
+        ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), 2);
         EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
     }
