@@ -58,6 +58,27 @@ MO_INT64 line_size(MO_INT64 box_across, MO_INT64 box_along, MO_INT32 vertical, M
 
 }  // namespace
 
+void pvs_scale_box(const MO_UINT8 *page, MO_INT32 width, MO_INT32 x1, MO_INT32 y1, MO_INT32 bw, MO_INT32 bh,
+                   MO_UINT8 *line, MO_INT32 w, MO_INT32 h, MO_INT32 colour) {
+  for (MO_INT32 i = 0; i < h; ++i) {
+    const Sample sy = sample(i, h, bh);
+    const MO_UINT8 *upper = page + static_cast<MO_INT64>(y1 + sy.first) * width + x1;
+    const MO_UINT8 *lower = page + static_cast<MO_INT64>(y1 + sy.second) * width + x1;
+    for (MO_INT32 j = 0; j < w; ++j) {
+      const Sample sx = sample(j, w, bw);
+      const MO_INT64 v = (sx.weight * (kOne - sy.weight) * upper[sx.second] +
+                          sx.weight * sy.weight * lower[sx.second] +
+                          (kOne - sx.weight) * (kOne - sy.weight) * upper[sx.first] +
+                          (kOne - sx.weight) * sy.weight * lower[sx.first]) >>
+                         20;
+      line[i * w + j] = static_cast<MO_UINT8>(v > 255 ? 255 : v);
+    }
+  }
+  // Line recognition always sees dark text on a light ground.
+  if (colour != 1)
+    for (MO_INT32 k = 0; k < w * h; ++k) line[k] = static_cast<MO_UINT8>(255 - line[k]);
+}
+
 PVS_STRING *pvs_find_raw(PVS_HANDLE *p, MO_INT32 string_index) {
   PVS_STRING *raw = pvs_raw_list(p);
   if (raw == nullptr || string_index < 0) return nullptr;
@@ -172,26 +193,63 @@ MO_INT32 pvs_ocr_cutimage(const MO_UINT8 *page, MO_INT32 width, MO_INT32 height,
   const MO_INT32 h = static_cast<MO_INT32>(oh);
   if (ow == bw && oh == bh) {
     for (MO_INT32 i = 0; i < h; ++i) memcpy(line + i * w, page + static_cast<MO_INT64>(y1 + i) * width + x1, w);
+    // Line recognition always sees dark text on a light ground.
+    if (colour != 1)
+      for (MO_INT32 k = 0; k < w * h; ++k) line[k] = static_cast<MO_UINT8>(255 - line[k]);
   } else {
-    for (MO_INT32 i = 0; i < h; ++i) {
-      const Sample sy = sample(i, h, static_cast<MO_INT32>(bh));
-      const MO_UINT8 *upper = page + static_cast<MO_INT64>(y1 + sy.first) * width + x1;
-      const MO_UINT8 *lower = page + static_cast<MO_INT64>(y1 + sy.second) * width + x1;
-      for (MO_INT32 j = 0; j < w; ++j) {
-        const Sample sx = sample(j, w, static_cast<MO_INT32>(bw));
-        const MO_INT64 v = (sx.weight * (kOne - sy.weight) * upper[sx.second] +
-                            sx.weight * sy.weight * lower[sx.second] +
-                            (kOne - sx.weight) * (kOne - sy.weight) * upper[sx.first] +
-                            (kOne - sx.weight) * sy.weight * lower[sx.first]) >>
-                           20;
-        line[i * w + j] = static_cast<MO_UINT8>(v > 255 ? 255 : v);
-      }
-    }
+    pvs_scale_box(page, width, x1, y1, static_cast<MO_INT32>(bw), static_cast<MO_INT32>(bh), line, w, h, colour);
   }
-  // Line recognition always sees dark text on a light ground.
-  if (colour != 1)
-    for (MO_INT32 k = 0; k < w * h; ++k) line[k] = static_cast<MO_UINT8>(255 - line[k]);
   return PVS_OK;
+}
+
+void pvs_ocr_setup_line(PVS_HANDLE *p, MO_UINT8 *line, MO_INT32 x1, MO_INT32 y1, MO_INT32 line_width,
+                        MO_INT32 line_height, MO_INT32 vertical, MO_INT32 colour, MO_INT32 scale) {
+  PVS_LINE_GROUP &ln = p->line;
+  PVS_IMAGE_GROUP &im = p->image;
+  ln.string_set = 1;
+  im.store.count = 0;
+  im.store.cursor = 0;
+  memset(&im.last_box, 0, sizeof im.last_box);
+  memset(ln.counters, 0, sizeof ln.counters);
+  ln.start_column = 0;
+  ln.line_image = offset_of(p, line);
+  im.line_width = line_width;
+  im.line_height = line_height;
+  im.line_bytes = line_width * line_height;
+
+  PVS_STRING &s = ln.work;
+  memset(s.ch, 0, sizeof s.ch);
+  for (MO_INT32 k = 0; k < PVS_CHARS; ++k) {
+    s.ch[k].buf = k;
+    s.ch[k].reserved = -1;
+    s.ch[k].cut_id = PVS_CUT_NONE;
+  }
+  s.char_num = 0;
+  s.lang_id = 0;
+  s.lang_mask = p->preset.lang_mask;
+  s.category = 0;
+  s.ref_height = 0;
+  s.colour = colour;
+  s.length = vertical ? line_height : line_width;
+  s.string_index = 0;
+  s.scale = scale;
+  s.sep_no = -1;
+  s.split_pos = 0;
+  s.keyword_len = 0;
+  s.box_x = x1;
+  s.box_y = y1;
+  s.box_width = static_cast<MO_INT32>(static_cast<MO_INT64>(line_width) * scale / kOne);
+  s.box_height = static_cast<MO_INT32>(static_cast<MO_INT64>(line_height) * scale / kOne);
+
+  MO_UINT32 opt = p->preset.option_preset & ~PVS_OPT_DIRECTION_MASK;
+  opt |= vertical ? PVS_OPT_VERTICAL : PVS_OPT_HORIZONTAL;
+  p->preset.option_preset = opt;
+  p->preset.option = opt;
+  ln.vertical = vertical;
+  p->preset.word_ffff = (opt & PVS_OPT_THIRD_DIC) ? 0xffffu : 0u;
+  ln.per_string = 0;
+  p->jobs.vcard_word = 0;
+  ln.state = PVS_LINE_STATE_START;
 }
 
 MO_INT32 pvs_ocr_init(PVS_HANDLE *p, const MO_UINT8 *page, MO_INT32 width, MO_INT32 height,
@@ -209,58 +267,15 @@ MO_INT32 pvs_ocr_init(PVS_HANDLE *p, const MO_UINT8 *page, MO_INT32 width, MO_IN
     return PVS_ERR_CORE_RANGE;
   if (!in_memory(p, line, PVS_LINE_MAX_ALONG * PVS_LINE_MAX_ACROSS)) return PVS_ERR_CORE_RANGE;
 
-  PVS_LINE_GROUP &ln = p->line;
-  PVS_IMAGE_GROUP &im = p->image;
-  ln.string_set = 1;
-  im.store.count = 0;
-  im.store.cursor = 0;
-  memset(&im.last_box, 0, sizeof im.last_box);
-  memset(ln.counters, 0, sizeof ln.counters);
-  ln.start_column = 0;
-  ln.char_limit = 0;
-  mo_ptr_set(&im.page, page);
-  im.page_width = width;
-  im.page_height = height;
-  im.page_bytes = width * height;
-  ln.line_image = offset_of(p, line);
-  im.line_width = line_width;
-  im.line_height = line_height;
-  im.line_bytes = line_width * line_height;
-
-  PVS_STRING &s = ln.work;
-  memset(s.ch, 0, sizeof s.ch);
-  for (MO_INT32 k = 0; k < PVS_CHARS; ++k) {
-    s.ch[k].buf = k;
-    s.ch[k].reserved = -1;
-    s.ch[k].cut_id = PVS_CUT_NONE;
-  }
-  s.char_num = 0;
-  s.lang_id = p->preset.lang_id;
-  s.lang_mask = p->preset.lang_mask;
-  s.category = 0;
-  s.ref_height = 0;
-  s.colour = colour;
-  s.length = vertical ? line_height : line_width;
-  s.string_index = string_index;
-  s.scale = scale;
-  s.sep_no = -1;
-  s.split_pos = 0;
-  s.keyword_len = 0;
-  s.box_x = x1;
-  s.box_y = y1;
-  s.box_width = static_cast<MO_INT32>(static_cast<MO_INT64>(line_width) * scale / kOne);
-  s.box_height = static_cast<MO_INT32>(static_cast<MO_INT64>(line_height) * scale / kOne);
+  pvs_ocr_setup_line(p, line, x1, y1, line_width, line_height, vertical, colour, scale);
+  mo_ptr_set(&p->image.page, page);
+  p->image.page_width = width;
+  p->image.page_height = height;
+  p->image.page_bytes = width * height;
+  p->line.work.lang_id = p->preset.lang_id;
+  p->line.work.string_index = string_index;
+  p->line.char_limit = 0;
   p->no_image = mark;
-
-  MO_UINT32 opt = p->preset.option_preset & ~PVS_OPT_DIRECTION_MASK;
-  opt |= vertical ? PVS_OPT_VERTICAL : PVS_OPT_HORIZONTAL;
-  p->preset.option_preset = opt;
-  p->preset.option = opt;
-  ln.vertical = vertical;
-  p->preset.word_ffff = (opt & PVS_OPT_THIRD_DIC) ? 0xffffu : 0u;
-  ln.per_string = 0;
-  p->jobs.vcard_word = 0;
-  ln.state = PVS_LINE_STATE_START;
   return PVS_OK;
 }
 

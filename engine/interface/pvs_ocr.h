@@ -40,6 +40,16 @@ MO_INT32 pvs_ocr_init(PVS_HANDLE *p, const MO_UINT8 *page, MO_INT32 width, MO_IN
                       MO_UINT8 *line, MO_INT32 x1, MO_INT32 y1, MO_INT32 line_width, MO_INT32 line_height,
                       MO_INT32 string_index, MO_INT32 vertical, MO_INT32 colour, MO_INT32 scale, MO_INT32 mark);
 
+/* Bilinear 10-bit scaling of the box (x1, y1, bw x bh) of a page of the given width into a w x h line;
+ * colours other than 1 are inverted. */
+void pvs_scale_box(const MO_UINT8 *page, MO_INT32 width, MO_INT32 x1, MO_INT32 y1, MO_INT32 bw, MO_INT32 bh,
+                   MO_UINT8 *line, MO_INT32 w, MO_INT32 h, MO_INT32 colour);
+
+/* Line set-up shared by the string set-up and partial recognition: counters, line image, working
+ * record (string index 0, language id 0), options for the direction, step state 256. */
+void pvs_ocr_setup_line(PVS_HANDLE *p, MO_UINT8 *line, MO_INT32 x1, MO_INT32 y1, MO_INT32 line_width,
+                        MO_INT32 line_height, MO_INT32 vertical, MO_INT32 colour, MO_INT32 scale);
+
 /* One step of line recognition; stores the finished working record in the raw list. */
 MO_INT32 pvs_ocr_divprocessing(PVS_HANDLE *p);
 /* Stores the working record of a finished line whose recognition answered result. */
