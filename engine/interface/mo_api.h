@@ -82,6 +82,20 @@ MO_INT32 mo_srch(MO_HANDLE h, MO_INT32 mode, MO_INT32 string_index, MO_UINT8 *wo
 MO_INT32 mo_srch_get_num(MO_HANDLE h, MO_INT32 *count);
 MO_INT32 mo_srch_get_result(MO_HANDLE h, MO_UINT8 *buffer, MO_INT32 length);
 
+/* Card fields: the post call and the reads of the post list. Category values: TEL 1, E-MAIL 2,
+   URL 4, ADDRESS 8, ZIPCODE 16, NAME 32, COMPANY 64, FAX 128, DEPARTMENT 256, TITLE 512. */
+MO_INT32 mo_post(MO_HANDLE h, MO_INT32 all, MO_INT32 decide, MO_UINT32 request, MO_INT32 count, MO_INT32 index);
+MO_INT32 mo_post_get_dtstr_num(MO_HANDLE h, MO_INT32 *count);
+MO_INT32 mo_post_get_category(MO_HANDLE h, MO_UINT32 *category, MO_INT32 u);
+MO_INT32 mo_post_get_char_num(MO_HANDLE h, MO_INT32 *count, MO_INT32 u);
+MO_INT32 mo_post_get_candidate_num(MO_HANDLE h, MO_INT32 *count, MO_INT32 u, MO_INT32 k);
+MO_INT32 mo_post_get_color(MO_HANDLE h, MO_INT32 u, MO_INT32 *colour);
+MO_INT32 mo_post_get_char(MO_HANDLE h, MO_UINT8 *code, MO_INT32 u, MO_INT32 k, MO_INT32 c);
+MO_INT32 mo_post_get_point(MO_HANDLE h, MO_INT32 u, MO_INT32 *x1, MO_INT32 *y1, MO_INT32 *x2, MO_INT32 *y2,
+                           MO_INT32 *x3, MO_INT32 *y3, MO_INT32 *x4, MO_INT32 *y4);
+MO_INT32 mo_post_get_str(MO_HANDLE h, MO_UINT8 *buffer, MO_INT32 size, MO_INT32 u);
+MO_INT32 mo_post_judgment(MO_HANDLE h, MO_INT32 u, MO_INT32 *judgement);
+
 #ifdef __cplusplus
 }
 #endif
