@@ -690,9 +690,10 @@ bool EvNote::saveToLocal()
     return DaoEvNote::save(*this);
 }
 
-bool EvNote::deleteFromLocal()
+bool EvNote::deleteFromLocal(bool markForService)
 {
-    m_deleted = true;
+    if (markForService)
+        m_deleted = true;
     for (int i = getImageCount() - 1; i >= 0; --i)
         delImageAtIndex(i);
     if (m_cachedImages)

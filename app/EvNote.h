@@ -6,14 +6,22 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <mutex>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+namespace edam {
+class Note;
+}
+struct RecognitionDrivers;
+
 // One business card, kept as one note of the note service.
 // Every string field may be absent (null QString) or empty, and the two stay distinct.
-class EvNote {
+class EvNote : public std::enable_shared_from_this<EvNote> {
 public:
     enum StringField {
         Guid, Title, Content, Name, Name0, Name1, Kana0, Kana1, Company, Comkana,
@@ -148,9 +156,42 @@ public:
 
     bool hasWordInContents(const QString& word) const;
 
-    // Local store.
+    // Local store. A removal by the user also marks the card for deletion on the service.
     bool saveToLocal();
-    bool deleteFromLocal();
+    bool deleteFromLocal(bool markForService = true);
+
+    // Recognition of the first photo through the installed drivers.
+    static constexpr size_t kPixelBlockHeader = 56;
+    bool applyOCRAlone(bool alone, bool again = false, bool toMemo = false);
+    void setOCRedAlone(bool alone);
+    static void setRecognitionDrivers(std::shared_ptr<const RecognitionDrivers> drivers);
+    // Held by an engine run with the read of its result file, and by each reading lookup.
+    static std::mutex& recognitionMutex();
+    // 56-byte header, then bottom-up BGR rows padded to 4 bytes; 56 + 4 * w * h bytes.
+    static std::vector<uint8_t> pixelBlock(const QImage& photo);
+    // CP932 text; a bad sequence becomes U+FFFD.
+    static QString decodeCp932(const QByteArray& bytes);
+    // The reading of one word through the drivers' lookup; absent when none.
+    static QString searchCompanyReading(const QString& word);
+    // Longest known prefix first, then shortest known suffix; the trimmed name without a hit.
+    static QString companyReading(const QString& name, const std::function<QString(const QString&)>& lookup);
+
+    // Note service. A card built with a failed step is incomplete.
+    static std::optional<EvNote> initWithEDAMNote(const edam::Note& note);
+    bool isIncomplete() const { return m_incomplete; }
+    void setIncomplete(bool v) { m_incomplete = v; }
+    bool loadPhotosFromEverNote();
+    bool sendToEvernote();
+    void setFavorited(bool favorited);
+    void togglefav();
+    // "%@%@_%@" of name0, name1 and company, cleaned to the service's title rules.
+    QString noteTitle() const;
+    static QString cleanTitle(const QString& title);
+    // Without spaces (every space separator) and tabs at either end.
+    static QString trimBlanks(const QString& text);
+    // The photo file name of the resource at a position of the note, or empty when the
+    // resource is not a photo.
+    static QString photoFileNameForResource(const QString& guid, int position, const QString& mime);
 
     // Three-way order for the card list; absent values first, then by the collation.
     int compareCompanyAsc(const EvNote& other) const;
@@ -178,4 +219,5 @@ private:
     QDateTime m_cachedDate;
     bool m_isValid = false;
     bool m_deleted = false;
+    bool m_incomplete = false;
 };

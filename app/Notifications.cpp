@@ -1,0 +1,12 @@
+#include "Notifications.h"
+
+Notifications::Notifications()
+{
+    qRegisterMetaType<EvNotePtr>("EvNotePtr");
+}
+
+Notifications& Notifications::instance()
+{
+    static Notifications notifications;
+    return notifications;
+}
