@@ -14,7 +14,7 @@ cv::Mat cardPage(vantrel::render::CardStyle style, int w, int h) {
     vantrel::render::Page page;
     std::string error;
     if (!vantrel::render::makeCard(style, 11, w, h, "", fonts, &card, &error) ||
-        !vantrel::render::renderPage(card.spec, fonts, &page, &error))
+        !vantrel::render::renderPage(card.pageSpec, fonts, &page, &error))
         return cv::Mat(h, w, CV_8U, cv::Scalar(235));
     return page.image;
 }

@@ -67,7 +67,7 @@ void BM_CardPage(benchmark::State& state) {
   Card card;
   Page page;
   if (!makeCard(CardStyle::Japanese, 11, 1600, 960, "ipag", fonts, &card, nullptr) ||
-      !renderPage(card.spec, fonts, &page, nullptr)) {
+      !renderPage(card.pageSpec, fonts, &page, nullptr)) {
     state.SkipWithError("card not rendered");
     return;
   }

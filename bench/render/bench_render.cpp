@@ -39,7 +39,7 @@ static void BM_CardPhoto(benchmark::State& state)
     sampleCard(fonts, &card, nullptr);
     for (auto _ : state) {
         Page page;
-        renderPage(card.spec, fonts, &page, nullptr);
+        renderPage(card.pageSpec, fonts, &page, nullptr);
         benchmark::DoNotOptimize(page.image.data);
     }
 }

@@ -83,10 +83,10 @@ TEST(DetectionQuality, RenderedCardsMeetTheGates) {
                 render::Card card;
                 std::string error;
                 ASSERT_TRUE(render::makeCard(st.style, seed * 7919 + st.w, st.w, st.h, "", fonts, &card, &error)) << error;
-                card.spec.degradation = kind.d;
-                card.spec.degradation.seed = seed;
+                card.pageSpec.degradation = kind.d;
+                card.pageSpec.degradation.seed = seed;
                 render::Page page;
-                ASSERT_TRUE(render::renderPage(card.spec, fonts, &page, &error)) << error;
+                ASSERT_TRUE(render::renderPage(card.pageSpec, fonts, &page, &error)) << error;
                 const detect_test::Run run = detect(page.image);
                 const Figures f = measure(page, run, st.style == render::CardStyle::JapaneseVertical);
                 if (dump && (f.found < f.lines || f.strayBoxes || f.undecided || f.verticalRight < f.verticalPages ||

@@ -55,12 +55,12 @@ TEST(DistortionFigures, TurnedAndKeystonedPages) {
                 std::string error;
                 ASSERT_TRUE(render::makeCard(st.style, seed * 104729 + 17, 1600, 1000, "", fonts, &card, &error))
                     << error;
-                card.spec.degradation.rotation = c.rotation;
-                card.spec.degradation.keystone = c.keystone;
-                card.spec.degradation.keystoneSide = c.keystoneSide;
-                card.spec.degradation.seed = seed;
+                card.pageSpec.degradation.rotation = c.rotation;
+                card.pageSpec.degradation.keystone = c.keystone;
+                card.pageSpec.degradation.keystoneSide = c.keystoneSide;
+                card.pageSpec.degradation.seed = seed;
                 render::Page page;
-                ASSERT_TRUE(render::renderPage(card.spec, fonts, &page, &error)) << error;
+                ASSERT_TRUE(render::renderPage(card.pageSpec, fonts, &page, &error)) << error;
                 const detect_test::Run run = detect(page.image);
                 ASSERT_GE(run.correction, 0);
                 ASSERT_LE(run.correction, 2);

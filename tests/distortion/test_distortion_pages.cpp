@@ -49,9 +49,9 @@ cv::Mat card_page(uint64_t seed, render::CardStyle style, const render::Degradat
     render::Card card;
     std::string error;
     EXPECT_TRUE(render::makeCard(style, seed, 1600, 1000, "", fonts, &card, &error)) << error;
-    card.spec.degradation = d;
+    card.pageSpec.degradation = d;
     render::Page page;
-    EXPECT_TRUE(render::renderPage(card.spec, fonts, &page, &error)) << error;
+    EXPECT_TRUE(render::renderPage(card.pageSpec, fonts, &page, &error)) << error;
     return page.image.clone();
 }
 

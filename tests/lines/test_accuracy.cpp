@@ -184,8 +184,8 @@ Tally measure_cards(CardStyle style, const std::vector<uint8_t>& dic, const line
       if (f.italic) continue;
       std::string error;
       if (!makeCard(style, static_cast<uint64_t>(seed) * 104729, 1600, 960, f.id, fonts, &card, &error)) continue;
-      if (seed % 2 == 0) card.spec.degradation = photoDegradation(static_cast<uint64_t>(seed), 0.0, 0.0);
-      made = renderPage(card.spec, fonts, &page, &error);
+      if (seed % 2 == 0) card.pageSpec.degradation = photoDegradation(static_cast<uint64_t>(seed), 0.0, 0.0);
+      made = renderPage(card.pageSpec, fonts, &page, &error);
     }
     if (!made) continue;
     for (const LineTruth& line : page.lines) measure(rig, page, line, style == CardStyle::Latin, &run);

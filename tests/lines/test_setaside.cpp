@@ -74,8 +74,8 @@ TEST(SetAside, CardPresetOnRenderedCardLines) {
       const std::string font = pool[(seed / 2 + k) % pool.size()].id;
       std::string error;
       if (!makeCard(CardStyle::Japanese, seed * 7919, 1600, 960, font, fonts, &card, &error)) continue;
-      if (seed % 4 >= 2) card.spec.degradation = photoDegradation(seed, 0.0, 0.0);
-      made = renderPage(card.spec, fonts, &page, &error);
+      if (seed % 4 >= 2) card.pageSpec.degradation = photoDegradation(seed, 0.0, 0.0);
+      made = renderPage(card.pageSpec, fonts, &page, &error);
     }
     if (!made) continue;
     ++cards;

@@ -24,23 +24,23 @@ std::vector<cv::Point> inkPixels(const cv::Mat& page, const cv::Mat& blank, int 
     return out;
 }
 
-Page render(const PageSpec& spec, FontSet& fonts)
+Page render(const PageSpec& pageSpec, FontSet& fonts)
 {
     Page page;
     std::string error;
-    EXPECT_TRUE(renderPage(spec, fonts, &page, &error)) << error;
+    EXPECT_TRUE(renderPage(pageSpec, fonts, &page, &error)) << error;
     return page;
 }
 
 // The same page with only line `keep` visible (-1: none); text of hidden lines takes its ground's grey.
-PageSpec onlyLine(PageSpec spec, int keep)
+PageSpec onlyLine(PageSpec pageSpec, int keep)
 {
-    for (int i = 0; i < int(spec.lines.size()); ++i) {
+    for (int i = 0; i < int(pageSpec.lines.size()); ++i) {
         if (i != keep) {
-            spec.lines[i].ink = spec.lines[i].ground >= 0 ? spec.lines[i].ground : spec.background;
+            pageSpec.lines[i].ink = pageSpec.lines[i].ground >= 0 ? pageSpec.lines[i].ground : pageSpec.background;
         }
     }
-    return spec;
+    return pageSpec;
 }
 
 struct CardCase {
@@ -78,27 +78,27 @@ TEST_P(CardTruth, LineAndCharacterBoxesHoldTheirInk)
     Card card;
     std::string error;
     ASSERT_TRUE(makeCard(c.style, 7, c.width, c.height, c.font, fonts, &card, &error)) << error;
-    PageSpec spec = card.spec;
-    spec.degradation = c.geometry;
+    PageSpec pageSpec = card.pageSpec;
+    pageSpec.degradation = c.geometry;
     if (c.bandLine >= 0) {
-        spec.lines[c.bandLine].ground = 40;
-        spec.lines[c.bandLine].ink = 230;
+        pageSpec.lines[c.bandLine].ground = 40;
+        pageSpec.lines[c.bandLine].ink = 230;
     }
-    const Page full = render(spec, fonts);
-    const Page blank = render(onlyLine(spec, -1), fonts);
-    ASSERT_EQ(full.lines.size(), spec.lines.size());
+    const Page full = render(pageSpec, fonts);
+    const Page blank = render(onlyLine(pageSpec, -1), fonts);
+    ASSERT_EQ(full.lines.size(), pageSpec.lines.size());
     ASSERT_GE(full.lines.size(), 6u);
     const int threshold = c.grow > 0 ? 8 : 0;
     const Direction dir = c.style == CardStyle::JapaneseVertical ? Direction::Vertical : Direction::Horizontal;
 
-    for (int i = 0; i < int(spec.lines.size()); ++i) {
-        SCOPED_TRACE(spec.lines[i].text);
+    for (int i = 0; i < int(pageSpec.lines.size()); ++i) {
+        SCOPED_TRACE(pageSpec.lines[i].text);
         const LineTruth& truth = full.lines[i];
         EXPECT_EQ(truth.direction, dir);
         EXPECT_EQ(truth.colour, (i == c.bandLine) != c.geometry.invert ? 2 : 1);
-        EXPECT_EQ(truth.text, spec.lines[i].text);
-        EXPECT_EQ(truth.pixelSize, spec.lines[i].pixelSize);
-        const Page alone = render(onlyLine(spec, i), fonts);
+        EXPECT_EQ(truth.text, pageSpec.lines[i].text);
+        EXPECT_EQ(truth.pixelSize, pageSpec.lines[i].pixelSize);
+        const Page alone = render(onlyLine(pageSpec, i), fonts);
         const std::vector<cv::Point> ink = inkPixels(alone.image, blank.image, threshold);
         ASSERT_GT(ink.size(), 50u);
         int outside = 0, outsideChars = 0;
@@ -114,7 +114,7 @@ TEST_P(CardTruth, LineAndCharacterBoxesHoldTheirInk)
         EXPECT_EQ(outsideChars, 0);
         // The line's ink mask lies on the same pixels.
         cv::Mat mask;
-        ASSERT_TRUE(lineInkMask(spec, i, fonts, &mask, &error)) << error;
+        ASSERT_TRUE(lineInkMask(pageSpec, i, fonts, &mask, &error)) << error;
         ASSERT_EQ(mask.size(), full.image.size());
         std::vector<cv::Point> masked;
         cv::findNonZero(mask > threshold, masked);
@@ -125,7 +125,7 @@ TEST_P(CardTruth, LineAndCharacterBoxesHoldTheirInk)
             maskOutside += !quadContains(truth.box, p, c.grow);
         }
         EXPECT_EQ(maskOutside, 0);
-        for (int j = 0; j < int(spec.lines.size()); ++j) {
+        for (int j = 0; j < int(pageSpec.lines.size()); ++j) {
             if (j == i) {
                 continue;
             }
@@ -133,7 +133,7 @@ TEST_P(CardTruth, LineAndCharacterBoxesHoldTheirInk)
             for (const cv::Point& p : ink) {
                 inOther += quadContains(full.lines[j].box, p);
             }
-            EXPECT_EQ(inOther, 0) << "ink inside the box of " << spec.lines[j].text;
+            EXPECT_EQ(inOther, 0) << "ink inside the box of " << pageSpec.lines[j].text;
         }
         // Every character box with ink holds some of it; upright boxes are tight on all sides.
         for (const CharTruth& ch : truth.chars) {
@@ -225,17 +225,17 @@ TEST(RenderPage, SameSeedSameBytes)
     Card again;
     ASSERT_TRUE(makeCard(CardStyle::Japanese, 11, 800, 480, "", fonts, &again, &error)) << error;
     EXPECT_EQ(card.fields, again.fields);
-    PageSpec spec = card.spec;
-    spec.degradation = photoDegradation(5, 3.0, 0.0);
-    spec.degradation.saltPepper = 0.002;
-    spec.degradation.keystone = 0.03;
-    const Page a = render(spec, fonts);
-    const Page b = render(spec, fonts);
+    PageSpec pageSpec = card.pageSpec;
+    pageSpec.degradation = photoDegradation(5, 3.0, 0.0);
+    pageSpec.degradation.saltPepper = 0.002;
+    pageSpec.degradation.keystone = 0.03;
+    const Page a = render(pageSpec, fonts);
+    const Page b = render(pageSpec, fonts);
     ASSERT_EQ(a.image.size(), b.image.size());
     EXPECT_EQ(cv::norm(a.image, b.image, cv::NORM_INF), 0.0);
     EXPECT_EQ(truthJson(a, card.fields), truthJson(b, card.fields));
-    spec.degradation.seed ^= 1;
-    const Page c = render(spec, fonts);
+    pageSpec.degradation.seed ^= 1;
+    const Page c = render(pageSpec, fonts);
     EXPECT_GT(cv::norm(a.image, c.image, cv::NORM_L1), 0.0);
 }
 
@@ -332,10 +332,10 @@ namespace {
 TEST(RenderPage, ShapesAndBands)
 {
     FontSet fonts;
-    PageSpec spec;
-    spec.width = 400;
-    spec.height = 200;
-    spec.shapes = {{Shape::Kind::Disc, cv::Rect(300, 20, 60, 60), 30, 0},
+    PageSpec pageSpec;
+    pageSpec.width = 400;
+    pageSpec.height = 200;
+    pageSpec.shapes = {{Shape::Kind::Disc, cv::Rect(300, 20, 60, 60), 30, 0},
                    {Shape::Kind::Rule, cv::Rect(20, 150, 200, 3), 30, 0},
                    {Shape::Kind::Frame, cv::Rect(0, 0, 400, 200), 30, 2}};
     LineSpec line;
@@ -345,8 +345,8 @@ TEST(RenderPage, ShapesAndBands)
     line.position = {20, 90};
     line.ink = 240;
     line.ground = 20;
-    spec.lines = {line};
-    const Page page = render(spec, fonts);
+    pageSpec.lines = {line};
+    const Page page = render(pageSpec, fonts);
     ASSERT_EQ(page.lines.size(), 1u);
     EXPECT_EQ(page.lines[0].colour, 2);
     EXPECT_EQ(page.image.at<uint8_t>(50, 330), 30);
@@ -383,11 +383,11 @@ TEST(RenderPage, ShapesAndBands)
 
     std::string error;
     Page refused;
-    spec.width = kMaxPageSide + 1;
-    EXPECT_FALSE(renderPage(spec, fonts, &refused, &error));
-    spec.width = 400;
-    spec.degradation.margin = 1 << 30;
-    EXPECT_FALSE(renderPage(spec, fonts, &refused, &error));
+    pageSpec.width = kMaxPageSide + 1;
+    EXPECT_FALSE(renderPage(pageSpec, fonts, &refused, &error));
+    pageSpec.width = 400;
+    pageSpec.degradation.margin = 1 << 30;
+    EXPECT_FALSE(renderPage(pageSpec, fonts, &refused, &error));
 }
 
 } // namespace

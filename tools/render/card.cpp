@@ -162,7 +162,7 @@ struct Layout {
             l.position = cv::Point2d(x, y - len / 2.0);
         }
         l.field = field;
-        card->spec.lines.push_back(l);
+        card->pageSpec.lines.push_back(l);
     }
 };
 
@@ -324,19 +324,19 @@ bool makeCard(CardStyle style, uint64_t seed, int width, int height, const std::
         return false;
     }
     Card out;
-    out.spec.width = std::max(width, 64);
-    out.spec.height = std::max(height, 64);
-    out.spec.background = 235;
-    Layout lay{f, &out, out.spec.width, out.spec.height, std::min(out.spec.width / 1600.0, out.spec.height / 960.0)};
+    out.pageSpec.width = std::max(width, 64);
+    out.pageSpec.height = std::max(height, 64);
+    out.pageSpec.background = 235;
+    Layout lay{f, &out, out.pageSpec.width, out.pageSpec.height, std::min(out.pageSpec.width / 1600.0, out.pageSpec.height / 960.0)};
     if (style == CardStyle::JapaneseVertical) {
-        lay.scale = std::min(out.spec.width / 960.0, out.spec.height / 1600.0);
+        lay.scale = std::min(out.pageSpec.width / 960.0, out.pageSpec.height / 1600.0);
     }
     if (style == CardStyle::Latin) {
         latinCard(rng, lay);
     } else {
         japaneseCard(rng, lay, style == CardStyle::JapaneseVertical);
     }
-    out.spec.degradation.seed = rng.next();
+    out.pageSpec.degradation.seed = rng.next();
     *card = std::move(out);
     return true;
 }
@@ -346,7 +346,7 @@ bool sampleCard(FontSet& fonts, Card* card, std::string* error)
     if (!makeCard(CardStyle::Japanese, 20261212, 1400, 840, "ipag", fonts, card, error)) {
         return false;
     }
-    Degradation& d = card->spec.degradation;
+    Degradation& d = card->pageSpec.degradation;
     d.margin = 100;
     d.surround = 70;
     d.rotation = 2.0;

@@ -13,7 +13,7 @@ namespace vantrel::render {
 enum class CardStyle { Japanese, JapaneseVertical, Latin };
 
 struct Card {
-    PageSpec spec;
+    PageSpec pageSpec;
     // Field values as the card-field analysis should give them: "NAME", "COMPANY", "DEPARTMENT",
     // "TITLE", "ZIPCODE", "ADDRESS", "TEL", "FAX", "E-MAIL", "URL" (telephone numbers as digits).
     std::vector<std::pair<std::string, std::string>> fields;

@@ -186,7 +186,7 @@ int main(int argc, char** argv)
     bool ok = false;
     if (mode == "--sample-card") {
         Card card;
-        ok = sampleCard(fonts, &card, &error) && renderPage(card.spec, fonts, &page, &error);
+        ok = sampleCard(fonts, &card, &error) && renderPage(card.pageSpec, fonts, &page, &error);
         fields = card.fields;
     } else if (mode == "--card") {
         CardStyle style;
@@ -207,10 +207,10 @@ int main(int argc, char** argv)
         Card card;
         ok = makeCard(style, uint64_t(seed), w, h, font, fonts, &card, &error);
         if (ok) {
-            const uint64_t noiseSeed = d.seed == 1 ? card.spec.degradation.seed : d.seed;
-            card.spec.degradation = d;
-            card.spec.degradation.seed = noiseSeed;
-            ok = renderPage(card.spec, fonts, &page, &error);
+            const uint64_t noiseSeed = d.seed == 1 ? card.pageSpec.degradation.seed : d.seed;
+            card.pageSpec.degradation = d;
+            card.pageSpec.degradation.seed = noiseSeed;
+            ok = renderPage(card.pageSpec, fonts, &page, &error);
             fields = card.fields;
         }
     } else {

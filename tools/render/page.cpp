@@ -223,23 +223,23 @@ Degradation photoDegradation(uint64_t seed, double maxRotation, double invertSha
     return d;
 }
 
-bool renderPage(const PageSpec& spec, FontSet& fonts, Page* page, std::string* error)
+bool renderPage(const PageSpec& pageSpec, FontSet& fonts, Page* page, std::string* error)
 {
-    const int margin = std::max(spec.degradation.margin, 0);
-    if (margin > kMaxPageSide || spec.width < 1 || spec.height < 1 || spec.width > kMaxPageSide - 2 * margin ||
-        spec.height > kMaxPageSide - 2 * margin) {
+    const int margin = std::max(pageSpec.degradation.margin, 0);
+    if (margin > kMaxPageSide || pageSpec.width < 1 || pageSpec.height < 1 || pageSpec.width > kMaxPageSide - 2 * margin ||
+        pageSpec.height > kMaxPageSide - 2 * margin) {
         if (error) {
             *error = "page size out of range";
         }
         return false;
     }
-    cv::Mat card(spec.height, spec.width, CV_8U, cv::Scalar(spec.background));
+    cv::Mat card(pageSpec.height, pageSpec.width, CV_8U, cv::Scalar(pageSpec.background));
     struct Placed {
         RenderedLine line;
         cv::Point offset;
         int ground;
     };
-    for (const Shape& sh : spec.shapes) {
+    for (const Shape& sh : pageSpec.shapes) {
         const cv::Scalar grey(std::clamp(sh.grey, 0, 255));
         switch (sh.kind) {
         case Shape::Kind::Disc:
@@ -255,7 +255,7 @@ bool renderPage(const PageSpec& spec, FontSet& fonts, Page* page, std::string* e
         }
     }
     std::vector<Placed> placed;
-    for (const LineSpec& ls : spec.lines) {
+    for (const LineSpec& ls : pageSpec.lines) {
         Font* font = fonts.get(ls.font, error);
         if (!font) {
             return false;
@@ -269,7 +269,7 @@ bool renderPage(const PageSpec& spec, FontSet& fonts, Page* page, std::string* e
         }
         const cv::Point offset(int(std::lround(ls.position.x - line.layoutBox.x)),
                                int(std::lround(ls.position.y - line.layoutBox.y)));
-        const int ground = ls.ground >= 0 ? std::clamp(ls.ground, 0, 255) : spec.background;
+        const int ground = ls.ground >= 0 ? std::clamp(ls.ground, 0, 255) : pageSpec.background;
         if (ls.ground >= 0) {
             // A band a quarter em wider than the line's advance box on every side.
             const int pad = std::max(2, ls.pixelSize / 4);
@@ -284,7 +284,7 @@ bool renderPage(const PageSpec& spec, FontSet& fonts, Page* page, std::string* e
     }
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const Placed& p = placed[i];
-        const int inkGrey = std::clamp(spec.lines[i].ink, 0, 255);
+        const int inkGrey = std::clamp(pageSpec.lines[i].ink, 0, 255);
         const cv::Rect target = p.line.inkBox + p.offset;
         const cv::Rect clipped = target & cv::Rect(0, 0, card.cols, card.rows);
         for (int y = clipped.y; y < clipped.y + clipped.height; ++y) {
@@ -301,11 +301,11 @@ bool renderPage(const PageSpec& spec, FontSet& fonts, Page* page, std::string* e
     }
 
     Page out;
-    out.image = degrade(card, spec.background, spec.degradation, &out.transform);
-    out.quarterTurns = ((spec.degradation.quarterTurns % 4) + 4) % 4;
+    out.image = degrade(card, pageSpec.background, pageSpec.degradation, &out.transform);
+    out.quarterTurns = ((pageSpec.degradation.quarterTurns % 4) + 4) % 4;
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const Placed& p = placed[i];
-        const LineSpec& ls = spec.lines[i];
+        const LineSpec& ls = pageSpec.lines[i];
         LineTruth lt;
         lt.text = ls.text;
         lt.field = ls.field;
@@ -313,7 +313,7 @@ bool renderPage(const PageSpec& spec, FontSet& fonts, Page* page, std::string* e
         lt.pixelSize = ls.pixelSize;
         lt.direction = ls.direction;
         const bool darkText = std::clamp(ls.ink, 0, 255) < p.ground;
-        lt.colour = (darkText != spec.degradation.invert) ? 1 : 2;
+        lt.colour = (darkText != pageSpec.degradation.invert) ? 1 : 2;
         lt.box = mapQuad(out.transform, rectQuad(pixelOutline(p.line.inkBox + p.offset)));
         for (const CharBox& c : p.line.chars) {
             CharTruth ct;
@@ -331,22 +331,22 @@ bool renderPage(const PageSpec& spec, FontSet& fonts, Page* page, std::string* e
     return true;
 }
 
-bool lineInkMask(const PageSpec& spec, int line, FontSet& fonts, cv::Mat* mask, std::string* error)
+bool lineInkMask(const PageSpec& pageSpec, int line, FontSet& fonts, cv::Mat* mask, std::string* error)
 {
-    if (line < 0 || line >= int(spec.lines.size())) {
+    if (line < 0 || line >= int(pageSpec.lines.size())) {
         if (error) {
             *error = "no such line";
         }
         return false;
     }
     PageSpec alone;
-    alone.width = spec.width;
-    alone.height = spec.height;
+    alone.width = pageSpec.width;
+    alone.height = pageSpec.height;
     alone.background = 0;
-    alone.lines = {spec.lines[line]};
+    alone.lines = {pageSpec.lines[line]};
     alone.lines[0].ink = 255;
     alone.lines[0].ground = -1;
-    const Degradation& d = spec.degradation;
+    const Degradation& d = pageSpec.degradation;
     alone.degradation.margin = d.margin;
     alone.degradation.surround = 0;
     alone.degradation.quarterTurns = d.quarterTurns;
@@ -373,14 +373,14 @@ bool renderLinePage(LineSpec line, int padding, int background, const Degradatio
     if (!shaped.inkBox.empty()) {
         box |= cv::Rect2d(shaped.inkBox);
     }
-    PageSpec spec;
-    spec.width = int(std::ceil(box.width)) + 2 * padding;
-    spec.height = int(std::ceil(box.height)) + 2 * padding;
-    spec.background = background;
-    spec.degradation = degradation;
+    PageSpec pageSpec;
+    pageSpec.width = int(std::ceil(box.width)) + 2 * padding;
+    pageSpec.height = int(std::ceil(box.height)) + 2 * padding;
+    pageSpec.background = background;
+    pageSpec.degradation = degradation;
     line.position = cv::Point2d(padding + (shaped.layoutBox.x - box.x), padding + (shaped.layoutBox.y - box.y));
-    spec.lines.push_back(std::move(line));
-    return renderPage(spec, fonts, page, error);
+    pageSpec.lines.push_back(std::move(line));
+    return renderPage(pageSpec, fonts, page, error);
 }
 
 } // namespace vantrel::render

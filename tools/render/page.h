@@ -109,11 +109,11 @@ constexpr int kMaxPageSide = 8192;
 // Renders every line onto the card, degrades it and maps the truth. False (and *error) when a
 // font cannot be opened, has no glyph for a character, or the page is empty or larger than
 // kMaxPageSide on a side (margin included).
-bool renderPage(const PageSpec& spec, FontSet& fonts, Page* page, std::string* error);
+bool renderPage(const PageSpec& pageSpec, FontSet& fonts, Page* page, std::string* error);
 
 // Ink coverage of one line on the rendered page's pixel grid (0 none .. 255 full), through the
 // page's geometry only (margin, turn, rotation, keystone): what a detected box should hold.
-bool lineInkMask(const PageSpec& spec, int line, FontSet& fonts, cv::Mat* mask, std::string* error);
+bool lineInkMask(const PageSpec& pageSpec, int line, FontSet& fonts, cv::Mat* mask, std::string* error);
 
 // One line on a page just large enough for it plus padding on each side.
 bool renderLinePage(LineSpec line, int padding, int background, const Degradation& degradation,
