@@ -1,4 +1,4 @@
-// Process set-up shared by the card tests: one QCoreApplication for plugins and locale.
+// Process set-up shared by the card and sync tests: one QCoreApplication for plugins and locale.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,7 +10,7 @@ public:
     {
         if (!QCoreApplication::instance()) {
             static int argc = 1;
-            static char name[] = "test_cards";
+            static char name[] = "vantrel_test";
             static char* argv[] = {name, nullptr};
             app = new QCoreApplication(argc, argv);
         }
