@@ -197,24 +197,6 @@ bool EvNote::loadPhotosFromEverNote()
 
 namespace {
 
-// The alert of a caught exception; true for a refusal (user or not-found exception).
-bool reportFailure(std::exception_ptr e)
-{
-    Common& common = Common::instance();
-    try {
-        std::rethrow_exception(e);
-    } catch (const edam::EDAMUserException&) {
-        common.showAnyException(std::current_exception());
-        return true;
-    } catch (const edam::EDAMNotFoundException&) {
-        common.showAnyException(std::current_exception());
-        return true;
-    } catch (...) {
-        common.showAnyException(std::current_exception());
-    }
-    return false;
-}
-
 bool allPhotosReadable(const EvNote& card)
 {
     for (int i = 0; i < card.getImageCount(); ++i) {
@@ -268,7 +250,7 @@ bool EvNote::sendToEvernote()
                 return false;
             note = *current;
         } catch (...) {
-            reportFailure(std::current_exception());
+            common.showAnyException(std::current_exception());
             return false;
         }
         // Never send fewer photos than the note has: fetch missing files first.
@@ -325,8 +307,8 @@ bool EvNote::sendToEvernote()
             setUpdatedDate(fromMillis(note.updated));
         }
     } catch (...) {
-        if (!reportFailure(std::current_exception()))
-            return false;
+        // refused or failed: reported, and the screen waiting for the upload is told all the same
+        common.showAnyException(std::current_exception());
         ok = false;
     }
     emit Notifications::instance().noteDidSendToEvernote(weak_from_this().lock());

@@ -200,25 +200,56 @@ TEST_F(CommonTest, MonthNames)
 
 TEST_F(CommonTest, ClearCacheDropsFilesAndRowsButKeepsCardsAndNames)
 {
-    auto c = std::make_shared<EvNote>();
-    c->setCompany("Photo Co");
-    QImage img(40, 30, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    ASSERT_TRUE(c->addImage(img));
-    ASSERT_TRUE(c->saveToLocal());
-    const QString path = c->photoPath(0);
-    ASSERT_TRUE(QFile::exists(path));
-    common->setLocalNotes({c});
+    struct Case {
+        const char* what;
+        const char* guid;
+        int photos;
+        bool fileGoneBefore;
+    };
+    const Case cases[] = {
+        {"new card with a photo", nullptr, 1, false},
+        {"uploaded card with two photos", "0badc0de-0000-4000-8000-0000000000a2", 2, false},
+        {"card without photos", "0badc0de-0000-4000-8000-0000000000a0", 0, false},
+        {"photo file already gone", "0badc0de-0000-4000-8000-0000000000a1", 1, true},
+    };
+    QList<EvNotePtr> cards;
+    QStringList paths;
+    for (const Case& c : cases) {
+        auto card = std::make_shared<EvNote>();
+        card->setCompany(qs(c.what));
+        if (c.guid)
+            card->setGuid(qs(c.guid));
+        for (int i = 0; i < c.photos; ++i) {
+            QImage img(40, 30, QImage::Format_RGB32);
+            img.fill(i ? Qt::red : Qt::blue);
+            ASSERT_TRUE(card->addImage(img));
+            paths.append(card->photoPath(i));
+            ASSERT_TRUE(QFile::exists(paths.last()));
+            EXPECT_FALSE(card->cachedImageAtIndex(i, 0).isNull());
+        }
+        if (c.fileGoneBefore)
+            ASSERT_TRUE(QFile::remove(card->photoPath(0)));
+        ASSERT_TRUE(card->saveToLocal());
+        cards.append(card);
+    }
+    common->setLocalNotes(cards);
     DaoSearchHistory history;
     SearchHistory word;
     word.word = "kept?";
     ASSERT_TRUE(history.add(word));
 
     common->clearCache();
-    EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(DaoEvNote::notes().isEmpty());
-    ASSERT_EQ(common->localNotes().size(), 1);
-    EXPECT_EQ(c->getImageCount(), 1);
+    EXPECT_EQ(common->localNotes(), cards);
+    for (const QString& path : paths)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const EvNotePtr& card = cards[qsizetype(i)];
+        EXPECT_EQ(card->getImageCount(), cases[i].photos);
+        for (int p = 0; p < cases[i].photos; ++p)
+            EXPECT_TRUE(card->cachedImageAtIndex(p, 0).isNull());
+    }
     EXPECT_EQ(history.srcWords().size(), 1);
 
     common->clearSearchHistory();

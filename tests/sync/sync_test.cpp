@@ -90,11 +90,13 @@ TEST_F(SyncTest, IncompleteListingRemovesNothing)
         const char* what;
         int notes;
         bool renamed;
+        int cap;  // notes the service answers per listing (0: as many as asked)
         int wantListed;
     };
     const Case cases[] = {
-        {"notebook renamed on the service", 3, true, 3},
-        {"150 notes", 150, false, 100},
+        {"notebook renamed on the service", 3, true, 0, 3},
+        {"150 notes", 150, false, 0, 100},
+        {"service answers fewer than asked", 10, false, 4, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,15 +109,29 @@ TEST_F(SyncTest, IncompleteListingRemovesNothing)
         const std::string book = server->addNotebook(kUser, std::string("Book ") + c.what);
         addNotes(c.notes, book, c.what);
         chooseNotebook(c.renamed ? "Gone" : QString::fromStdString(std::string("Book ") + c.what));
+        server->setFindNotesCap(c.cap);
         server->clearJournal();
 
         common->threadLoop();
+        server->setFindNotesCap(0);
         EXPECT_EQ(common->localNotes().size(), c.wantListed + 1);
         EXPECT_EQ(common->notesWithWord("Stranger").size(), 1);
         EXPECT_EQ(deletions(), 0);
         EXPECT_TRUE(DaoEvNote::isExistNote(stranger->guid()));
         EXPECT_TRUE(lastSyncStored());
+        // a renamed notebook: the listing covers the whole account
+        std::vector<std::string> filters;
+        for (const auto& e : server->journal()) {
+            if (e.method == "findNotes")
+                filters.push_back(e.argument);
+        }
+        EXPECT_EQ(filters, std::vector<std::string>{c.renamed ? std::string() : book});
         DaoEvNote::deleteCache();
+        // the next case starts from notes of its own notebook only
+        for (const auto& n : server->notes(kUser)) {
+            if (n.active)
+                session->deleteNote(n.guid);
+        }
     }
 }
 

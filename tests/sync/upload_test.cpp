@@ -219,3 +219,99 @@ TEST_F(UploadTest, UpdateAfterClearedPhotosFetchesThemFirst)
     noteOf(*server, kUser, card->guid(), note);
     EXPECT_EQ(note.resources.size(), 2u);
 }
+
+TEST_F(UploadTest, FailedUploadIsReportedAsFailed)
+{
+    using notestore::FaultKind;
+    server->addNotebook(kUser, "Cards");
+    chooseNotebook("Cards");
+    struct Case {
+        const char* what;
+        bool existing;
+        const char* method;
+        notestore::Fault fault;
+        bool notified;  // only once the create or update itself was sent
+        const char* alert;
+    };
+    const Case cases[] = {
+        {"create refused", false, "createNote", {FaultKind::UserError, 7}, true, "Error happens"},
+        {"create hits a system error", false, "createNote", {FaultKind::SystemError, 4}, true, "Error happens"},
+        {"note gone before the update", true, "updateNote", {FaultKind::NotFound}, true, "Data error happens"},
+        {"update hits a system error", true, "updateNote", {FaultKind::SystemError, 12}, true, "Error happens"},
+        {"connection dropped during the update", true, "updateNote", {FaultKind::Drop}, true, "Error happens"},
+        {"note to update cannot be read", true, "getNote", {FaultKind::SystemError, 4}, false, "Error happens"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto card = std::make_shared<EvNote>();
+        card->setCompany(QString::fromLatin1(c.what));
+        ASSERT_TRUE(card->addImage(photo(Qt::cyan)));
+        if (c.existing)
+            ASSERT_TRUE(card->sendToEvernote());
+        alerts->clear();
+        server->injectFault(c.method, c.fault);
+        QSignalSpy sent(&Notifications::instance(), &Notifications::noteDidSendToEvernote);
+        card->setMemo("changed");
+
+        EXPECT_FALSE(card->sendToEvernote());
+        server->clearFaults();
+        EXPECT_EQ(sent.size(), c.notified ? 1 : 0);
+        const auto shown = alerts->alerts();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].message, QString::fromLatin1(c.alert));
+    }
+}
+
+TEST_F(UploadTest, OnlyAnExpiredTokenAlertSignsOut)
+{
+    struct Case {
+        bool user;  // user exception, else system exception
+        int code;
+        bool jp;
+        bool signsOut;
+        const char* message;
+    };
+    const Case cases[] = {
+        {true, 9, true, true, "トークン期限が切れました"},
+        {true, 9, false, true, "Error happens"},
+        {true, 8, true, false, "権限エラーが発生しました"},
+        {true, 7, false, false, "Error happens"},
+        {false, 9, true, false, "トークン期限が切れました"},
+        {false, 9, false, false, "Error happens"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + (c.user ? " user" : " system") + (c.jp ? " ja" : " en"));
+        ASSERT_TRUE(session->listNotebooks());
+        ASSERT_TRUE(session->hasAuthToken());
+        common->setPreferredLanguages(QStringList{c.jp ? "ja" : "en"});
+        alerts->clear();
+        if (c.user) {
+            edam::EDAMUserException e;
+            e.errorCode = edam::EDAMErrorCode::type(c.code);
+            common->showUserException(e);
+        } else {
+            edam::EDAMSystemException e;
+            e.errorCode = edam::EDAMErrorCode::type(c.code);
+            common->showSysException(e);
+        }
+        EXPECT_EQ(session->hasAuthToken(), !c.signsOut);
+        ASSERT_EQ(alerts->alerts().size(), 1u);
+        EXPECT_EQ(alerts->alerts()[0].message, QString::fromUtf8(c.message));
+    }
+}
+
+TEST_F(UploadTest, HostileGuidNamesNoFileAndReachesNoCall)
+{
+    for (const char* guid : {"../../x", "0badc0de-0000-4000-8000-00000000000/", "..\\x"}) {
+        SCOPED_TRACE(guid);
+        auto card = std::make_shared<EvNote>();
+        card->setGuid(QString::fromLatin1(guid));
+        card->setPhotoFileNames(QStringList{QString::fromLatin1(guid) + "_0.jpg"});
+        EXPECT_TRUE(card->photoPath(0).isEmpty());
+        EXPECT_FALSE(card->sendToEvernote());
+        card->setDeleted(true);
+        EXPECT_TRUE(card->sendToEvernote());
+        card->setFavorited(true);
+    }
+    EXPECT_TRUE(server->journal().empty());
+}
