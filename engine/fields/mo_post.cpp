@@ -208,9 +208,11 @@ extern "C" MO_INT32 mo_post(MO_HANDLE h, MO_INT32 all, MO_INT32 decide, MO_UINT3
   MO_INT32 cover = count;
   MO_INT32 current = 0;
   if (all == 1 && pvs_post_get_str_num(p, &current) == PVS_OK && current > cover) cover = current;
+  // a request for one string refreshes the strings up to it, so that it is in the post list
+  if (all == 0 && index + 1 > cover) cover = index + 1 < PVS_LIST_STRINGS ? index + 1 : PVS_LIST_STRINGS;
   MO_INT32 rc = pvs_post_before(p, cover, s);
   if (rc < 0) return lower_status(rc);
-  rc = pvs_post_ex(p, all, decide, bits, cover, index, s);
+  rc = pvs_post_ex(p, all, decide, bits, all == 1 ? cover : count, index, s);
   if (rc < 0) return lower_status(rc);
 
   MO_INT32 n = 0;

@@ -1,18 +1,10 @@
-// Stages of the post call that later work fills in: the category decision, the joins over two
-// lines with the removal of doubtful strings, and the field normalisation. Until then each leaves
-// the post list as it is.
+// Stages of the post call that later work fills in: the category decision and the joins over two
+// lines with the removal of doubtful strings. Until then each leaves the post list as it is.
 #include "pvs_post.h"
 
 MO_INT32 pvs_post_multi_dstng_category(PVS_HANDLE *p, MO_INT32 count, MO_UINT16, PVS_SRCH_HANDLE *s) {
   if (p == nullptr || s == nullptr) return PVS_ERR_POST_NULL;
   if (count < 0 || count > PVS_LIST_STRINGS) return PVS_ERR_POST_RANGE;
-  return PVS_OK;
-}
-
-MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32, MO_INT32 count, MO_INT32 position, PVS_SRCH_HANDLE *s) {
-  if (p == nullptr || s == nullptr) return PVS_ERR_POST_NULL;
-  if (count < 0 || count > PVS_LIST_STRINGS || position < 0 || position > PVS_LIST_STRINGS)
-    return PVS_ERR_POST_RANGE;
   return PVS_OK;
 }
 

@@ -165,7 +165,8 @@ TEST(PostCall, FaxLabelLendsItsCategory) {
   k.post()[1].category = PVS_CAT_FAX;
   ASSERT_EQ(k.again(), MO_OK);
   EXPECT_EQ(k.category_of(0), 1u);
-  EXPECT_EQ(k.category_of(1), 128u);
+  // the label keeps its category until normalisation finds no number in it
+  EXPECT_EQ(k.category_of(1), 0u);
 }
 
 TEST(PostCall, TelAndFaxInOneStringBecomeTwoStrings) {
@@ -175,8 +176,8 @@ TEST(PostCall, TelAndFaxInOneStringBecomeTwoStrings) {
   ASSERT_EQ(e.post_count(), 3);
   EXPECT_EQ(e.category_of(0), 128u);
   EXPECT_EQ(e.category_of(1), 1u);
-  EXPECT_EQ(e.text_of(0), w("022-123-4567"));
-  EXPECT_EQ(e.text_of(1), w("022-123-4567"));
+  EXPECT_EQ(e.text_of(0), w("0221234567"));
+  EXPECT_EQ(e.text_of(1), w("0221234567"));
   const Corners a = point(e, 0), b = point(e, 1), c = point(e, 2);
   EXPECT_EQ(a.x1, b.x1);
   EXPECT_EQ(a.y1, b.y1);

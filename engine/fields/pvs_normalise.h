@@ -1,0 +1,48 @@
+/* Field normalisation after classification: one rule per card field, and the keyword lists the
+ * rules read (address character pairs, address replacement pairs, URL keywords). */
+#ifndef VANTREL_PVS_NORMALISE_H
+#define VANTREL_PVS_NORMALISE_H
+
+#include "pvs_post.h"
+
+#define PVS_NORM_ADDR_PAIRS 7
+#define PVS_NORM_ADDREP_PAIRS 5
+#define PVS_NORM_URL_KEYWORDS 2
+#define PVS_NORM_TEL_DIGITS 36
+#define PVS_NORM_ZIP_DIGITS 7
+
+typedef struct PVS_NORM_LISTS {
+  MO_INT32 addr_count;     /* 0 until a lookup found an entry */
+  MO_INT32 addrep_count;
+  MO_INT32 url_count;
+  MO_UINT8 addr[PVS_NORM_ADDR_PAIRS][2];   /* low bytes: from, to */
+  MO_UINT16 addrep_from_len[PVS_NORM_ADDREP_PAIRS];
+  MO_UINT16 addrep_to_len[PVS_NORM_ADDREP_PAIRS];
+  MO_UINT16 addrep_from[PVS_NORM_ADDREP_PAIRS][PVS_KWD_FIELD_CHARS];
+  MO_UINT16 addrep_to[PVS_NORM_ADDREP_PAIRS][PVS_KWD_FIELD_CHARS];
+  MO_UINT16 url_len[PVS_NORM_URL_KEYWORDS];
+  MO_UINT16 url[PVS_NORM_URL_KEYWORDS][PVS_KWD_FIELD_CHARS];
+} PVS_NORM_LISTS;
+
+#ifdef __cplusplus
+static_assert(sizeof(PVS_KWD_TABLES) + sizeof(PVS_NORM_LISTS) <= PVS_GROUP_KEYWORD_BYTES,
+              "normalisation lists fit the keyword group beside the keyword tables");
+#endif
+
+/* The lists sit at the end of the recognition handle's keyword group. */
+PVS_NORM_LISTS *pvs_post_norm_lists(PVS_HANDLE *p);
+/* Loads every list that holds no entry yet; 0 or a lookup error. */
+MO_INT32 pvs_post_norm_load(PVS_NORM_LISTS *l, PVS_SRCH_HANDLE *s);
+
+/* Rules of one string; each may clear the category. latin: Latin card (language id 25 or option 0x80). */
+void pvs_post_norm_tel(PVS_STRING *s, MO_INT32 vertical, MO_INT32 latin);
+void pvs_post_norm_zip(PVS_STRING *s);
+MO_INT32 pvs_post_norm_url(PVS_STRING *s, const PVS_NORM_LISTS *l, MO_INT32 latin, PVS_HANDLE *p);
+void pvs_post_norm_name(PVS_STRING *s);
+void pvs_post_norm_dep_title(PVS_STRING *s);
+/* search: 1 when the combination search may run (its scratch is attached). */
+MO_INT32 pvs_post_norm_company(PVS_STRING *s, PVS_SRCH_HANDLE *h, MO_INT32 cands, MO_INT32 search);
+MO_INT32 pvs_post_norm_address(PVS_STRING *s, const PVS_NORM_LISTS *l, MO_INT32 lang_id, PVS_SRCH_HANDLE *h,
+                               MO_INT32 cands, MO_INT32 search);
+
+#endif
