@@ -139,6 +139,9 @@ private:
 
     mutable std::mutex listMutex_;
     QList<EvNotePtr> localNotes_;
+    // One merge at a time: held by a merge (with its upload) and by the sync's own passes
+    // over the cards, so the cards of the list change on one thread at a time.
+    std::mutex mergeMutex_;
 
     std::atomic<bool> syncOn_{false};
     std::atomic<bool> menuOn_{false};
@@ -157,6 +160,8 @@ private:
     std::function<void()> syncBody_;
 
     void runSyncLoop();
+    // addNote without its notification.
+    bool mergeNote(const EvNotePtr& card, bool toCloud);
 
     std::mutex threadMutex_;
     std::condition_variable threadIdle_;

@@ -61,9 +61,12 @@ void Common::threadLoop()
         return;
 
     QMap<QString, EvNotePtr> table;
-    for (const EvNotePtr& card : localNotes()) {
-        if (!card->isNew())
-            table.insert(card->guid(), card);
+    {
+        std::lock_guard merging(mergeMutex_);
+        for (const EvNotePtr& card : localNotes()) {
+            if (!card->isNew())
+                table.insert(card->guid(), card);
+        }
     }
     for (const edam::Note& note : listing.notes) {
         const QString guid = QString::fromStdString(note.guid);
@@ -79,8 +82,9 @@ void Common::threadLoop()
     const bool complete = int64_t(listing.startIndex) + int64_t(listing.notes.size()) >= listing.totalNotes;
     if (restricted && complete && !table.isEmpty()) {
         for (const EvNotePtr& card : table) {
-            card->deleteFromLocal(false);
             {
+                std::lock_guard merging(mergeMutex_);
+                card->deleteFromLocal(false);
                 std::lock_guard lock(listMutex_);
                 localNotes_.removeAll(card);
             }
@@ -96,6 +100,14 @@ void Common::threadLoop()
 
 bool Common::addNote(const EvNotePtr& card, bool toCloud)
 {
+    bool result = mergeNote(card, toCloud);
+    emit Notifications::instance().notesDidUpdate(card);
+    return result;
+}
+
+bool Common::mergeNote(const EvNotePtr& card, bool toCloud)
+{
+    std::lock_guard merging(mergeMutex_);
     EvNotePtr local;
     {
         std::lock_guard lock(listMutex_);
@@ -136,15 +148,15 @@ bool Common::addNote(const EvNotePtr& card, bool toCloud)
         if (toCloud)
             result = card->sendToEvernote();
     }
-    emit Notifications::instance().notesDidUpdate(card);
     return result;
 }
 
 void Common::deleteNote(const EvNotePtr& card)
 {
-    card->deleteFromLocal(true);
-    card->sendToEvernote();
     {
+        std::lock_guard merging(mergeMutex_);
+        card->deleteFromLocal(true);
+        card->sendToEvernote();
         std::lock_guard lock(listMutex_);
         localNotes_.removeAll(card);
     }

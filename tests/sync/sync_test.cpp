@@ -237,3 +237,38 @@ TEST_F(SyncTest, TwoSyncsStartedAtOnceRunOneAfterTheOther)
     EXPECT_EQ(order, want);
     EXPECT_EQ(common->localNotes().size(), 2);
 }
+
+TEST_F(SyncTest, SyncAndBulkUploadsMergeOneAtATime)
+{
+    const auto guids = addNotes(12, notebook);
+    common->threadLoop();
+    ASSERT_EQ(common->localNotes().size(), 12);
+    server->clearJournal();
+
+    // a sync runs while two bulk threads rebuild cards from their notes and upload them
+    ASSERT_TRUE(common->syncEvernote());
+    std::vector<std::thread> bulk;
+    for (int half = 0; half < 2; ++half) {
+        bulk.emplace_back([&, half] {
+            for (size_t i = size_t(half); i < guids.size(); i += 2) {
+                edam::Note listed;
+                listed.__set_guid(guids[i]);
+                listed.__set_title("bulk");
+                std::optional<EvNote> built = EvNote::initWithEDAMNote(listed);
+                ASSERT_TRUE(built && !built->isIncomplete());
+                auto card = std::make_shared<EvNote>(std::move(*built));
+                card->setOCRedAlone(false);
+                EXPECT_TRUE(common->addNote(card, true));
+            }
+        });
+    }
+    for (auto& t : bulk)
+        t.join();
+    common->waitForSync();
+
+    EXPECT_EQ(guidsOf(common->localNotes()), serviceGuids(guids));
+    EXPECT_EQ(DaoEvNote::notes().size(), 12);
+    EXPECT_EQ(calls("updateNote"), 12);
+    EXPECT_EQ(deletions(), 0);
+    EXPECT_EQ(server->notes(kUser).size(), 12u);
+}
