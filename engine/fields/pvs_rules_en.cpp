@@ -1,0 +1,260 @@
+// Rules for the remaining strings of Latin-script cards: city words, capitalised names, word tails
+// of German, French, Italian and Spanish, addresses by their digits, the tallest name, e-mail
+// clean-up.
+#include <string.h>
+
+#include "pvs_corr.h"
+#include "pvs_rules_en.h"
+
+namespace {
+
+// Latin-1 bytes; words longer than nine letters are kept by their last nine.
+const PVS_TAIL_TABLES kTails[4] = {
+    {{"Direktor", "Oberhaupt", "Vertreter", "Pr\xE4sident", "lgemeiner"},
+     {"Teil", "B\xFCro", "lungsteil", "Zweig", "ezialit\xE4t"},
+     {"Firma", "ellschaft", "M\xFChle", "Bank", "Hotel"}},
+    {{"Directeur", "Chef", "r\xE9sentant", "Pr\xE9sident", "G\xE9n\xE9ral"},
+     {"Section", "Bureau", "loppement", "Branche", "p\xE9\x63ialit\xE9"},
+     {"rporation", "Compagnie", "Moulin", "Banque", "H\xF4tel"}},
+    {{"direttore", "Capo", "esentante", "residente", "Generale"},
+     {"Sezione", "Ufficio", "Sviluppo", "Ramo", "pecialit\xE0"},
+     {"Azioni", "Societ\xE0", "Mulino", "Banca", "Albergo"}},
+    {{"Director", "Jefe", "esentante", "residente", "General"},
+     {"Secci\xF3n", "Oficina", "esarrollo", "Rama", "ecialidad"},
+     {"rporaci\xF3n", "Compa\xF1\xED" "a", "Molino", "Banco", "Hotel"}},
+};
+
+constexpr MO_INT32 kCityChars = 20;
+
+MO_UINT16 first(const PVS_STRING &s, MO_INT32 k) { return pvs_char_code(&s.ch[k], 0); }
+MO_INT32 chars_of(const PVS_STRING &s) { return s.char_num < 0 ? 0 : (s.char_num > PVS_CHARS ? PVS_CHARS : s.char_num); }
+
+bool upper(MO_UINT16 c) { return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF && c != 0xD7); }
+bool lower(MO_UINT16 c) { return (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFF && c != 0xF7); }
+bool letter(MO_UINT16 c) { return upper(c) || lower(c); }
+bool digit(MO_UINT16 c) { return c >= '0' && c <= '9'; }
+
+MO_UINT8 lowered(MO_UINT8 c) { return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? c + 0x20 : c; }
+
+bool has_upper(const PVS_STRING &s, MO_INT32 from) {
+  for (MO_INT32 k = from; k < chars_of(s); ++k)
+    if (upper(first(s, k))) return true;
+  return false;
+}
+
+MO_INT32 digits_in(const PVS_STRING &s, MO_INT32 from) {
+  MO_INT32 n = 0;
+  for (MO_INT32 k = from; k < chars_of(s); ++k)
+    if (digit(first(s, k))) ++n;
+  return n;
+}
+
+// Candidate of character k that matches a lower-case keyword byte, or -1.
+MO_INT32 matching_candidate(const PVS_CHAR &c, MO_UINT16 want) {
+  const MO_INT32 n = c.cand_num < 0 ? 0 : (c.cand_num > PVS_CANDIDATES ? PVS_CANDIDATES : c.cand_num);
+  for (MO_INT32 i = 0; i < n; ++i)
+    if (c.code[i][0] == (want >> 8) && lowered(c.code[i][1]) == (want & 0xFF)) return i;
+  return -1;
+}
+
+// A city word at start: true when it matches with letters on neither side and mostly first candidates.
+bool city_at(PVS_STRING &s, MO_INT32 start, const MO_UINT16 *word, MO_INT32 len, bool apply) {
+  const MO_INT32 n = chars_of(s);
+  if (start + len > n) return false;
+  MO_INT32 pick[kCityChars];
+  MO_INT32 later = 0;
+  for (MO_INT32 k = 0; k < len; ++k) {
+    pick[k] = matching_candidate(s.ch[start + k], word[k]);
+    if (pick[k] < 0) return false;
+    if (pick[k] > 0) ++later;
+  }
+  if (start > 0 && letter(first(s, start - 1))) return false;
+  if (start + len < n && letter(first(s, start + len))) return false;
+  if (later * 10 / len > 7) return false;
+  if (apply)
+    for (MO_INT32 k = 0; k < len; ++k) pvs_corr_lift(&s.ch[start + k], pick[k]);
+  return true;
+}
+
+// Word of letters: upper-case only, or one upper-case letter then lower-case ones.
+bool name_word(const PVS_STRING &s, MO_INT32 from, MO_INT32 to) {
+  if (to <= from || !upper(first(s, from))) return false;
+  bool all_upper = true, rest_lower = true;
+  for (MO_INT32 k = from + 1; k < to; ++k) {
+    all_upper = all_upper && upper(first(s, k));
+    rest_lower = rest_lower && lower(first(s, k));
+  }
+  return all_upper || rest_lower;
+}
+
+bool capital_name(const PVS_STRING &s) {
+  const MO_INT32 n = chars_of(s);
+  if (n < 1 || (first(s, 0) >> 8) != 0) return false;
+  MO_INT32 sep = -1;
+  for (MO_INT32 k = 0; k < n; ++k) {
+    const MO_UINT16 c = first(s, k);
+    if (c == '.' || c == ' ' || c == ',') {
+      if (sep >= 0) return false;
+      sep = k;
+    }
+  }
+  if (sep < 0) return name_word(s, 0, n);
+  return sep >= 3 && name_word(s, 0, sep) && name_word(s, sep + 1, n);
+}
+
+}  // namespace
+
+const PVS_TAIL_TABLES *pvs_post_tail_tables(MO_INT32 sub_lang) {
+  return sub_lang >= 1 && sub_lang <= 4 ? &kTails[sub_lang - 1] : nullptr;
+}
+
+bool pvs_post_holds_word(const PVS_STRING *s, const char *word) {
+  MO_INT32 len = 0;
+  while (len < PVS_TAIL_BYTES && word[len] != 0) ++len;
+  const MO_INT32 n = chars_of(*s);
+  for (MO_INT32 start = 0; len > 0 && start + len <= n; ++start) {
+    MO_INT32 k = 0;
+    while (k < len && first(*s, start + k) == static_cast<MO_UINT8>(word[k])) ++k;
+    if (k == len) return true;
+  }
+  return false;
+}
+
+void pvs_post_word_tails(PVS_STRING *list, MO_INT32 count, MO_UINT16 request, MO_INT32 sub_lang) {
+  const PVS_TAIL_TABLES *t = pvs_post_tail_tables(sub_lang);
+  if (t == nullptr) return;
+  const struct {
+    MO_UINT16 bits;
+    const char (*words)[PVS_TAIL_BYTES];
+  } steps[3] = {{PVS_CAT_TITLE, t->title}, {PVS_CAT_COMPANY, t->company}, {PVS_CAT_DEPARTMENT, t->department}};
+  for (const auto &step : steps) {
+    if ((request & step.bits) == 0) continue;
+    for (MO_INT32 i = 0; i < count && i < PVS_LIST_STRINGS; ++i) {
+      if (list[i].category != 0) continue;
+      for (MO_INT32 w = 0; w < PVS_TAIL_WORDS; ++w)
+        if (pvs_post_holds_word(&list[i], step.words[w])) {
+          list[i].category = step.bits;
+          break;
+        }
+    }
+  }
+}
+
+MO_INT32 pvs_post_city_words(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDLE *s) {
+  MO_INT32 words = 0;
+  const MO_INT32 r = pvs_post_read_keywords(s, "SCH_KEY_CITY_", &words);
+  if (r != PVS_OK) return r;
+  for (MO_INT32 i = 0; i < count && i < PVS_LIST_STRINGS; ++i) {
+    PVS_STRING &str = list[i];
+    for (MO_INT32 w = 0; w < words && str.category == 0; ++w) {
+      const MO_UINT16 *word = s->keywords[w];
+      MO_INT32 len = 0;
+      while (len < kCityChars && word[len] != 0) ++len;
+      for (MO_INT32 start = 0; len > 0 && start + len <= chars_of(str); ++start) {
+        if (!city_at(str, start, word, len, false)) continue;
+        city_at(str, start, word, len, true);
+        str.category = PVS_CAT_ADDRESS;
+        str.keyword_len = len;
+        break;
+      }
+    }
+  }
+  return PVS_OK;
+}
+
+void pvs_post_capital_name(PVS_STRING *list, MO_INT32 count) {
+  MO_INT32 best = -1;
+  for (MO_INT32 i = 0; i < count && i < PVS_LIST_STRINGS; ++i)
+    if (list[i].category == 0 && capital_name(list[i]) && (best < 0 || list[i].char_num > list[best].char_num))
+      best = i;
+  if (best >= 0) list[best].category = PVS_CAT_NAME;
+}
+
+void pvs_post_latin_address(PVS_STRING *list, MO_INT32 count) {
+  const MO_INT32 n = count < PVS_LIST_STRINGS ? count : PVS_LIST_STRINGS;
+  for (MO_INT32 i = 0; i < n; ++i) {
+    PVS_STRING &s = list[i];
+    if (s.category != 0 || chars_of(s) <= 12 || !has_upper(s, 0)) continue;
+    if (digits_in(s, 0) > 1) {
+      s.category = PVS_CAT_ADDRESS;
+      continue;
+    }
+    if (i + 1 >= n || list[i + 1].category != 0) continue;
+    const PVS_STRING &next = list[i + 1];
+    const MO_INT32 half = chars_of(next) / 2;
+    if (chars_of(next) > 9 && has_upper(next, 0) && digits_in(next, half) > 0) {
+      s.category = PVS_CAT_ADDRESS;
+      continue;
+    }
+    if (chars_of(next) > 12 && has_upper(next, 0) && digits_in(next, half) == 0 && i + 2 < n &&
+        list[i + 2].category == 0 && has_upper(list[i + 2], 0) && digits_in(list[i + 2], chars_of(list[i + 2]) / 2) > 0)
+      s.category = PVS_CAT_ADDRESS;
+  }
+}
+
+void pvs_post_tallest_name(PVS_STRING *list, MO_INT32 count) {
+  const MO_INT32 n = count < PVS_LIST_STRINGS ? count : PVS_LIST_STRINGS;
+  bool named = false;
+  for (MO_INT32 i = 0; i < n; ++i) named = named || list[i].category == PVS_CAT_NAME;
+  if (!named && n > 1) {
+    MO_INT32 best = -1;
+    for (MO_INT32 i = 0; i < n; ++i) {
+      const PVS_STRING &s = list[i];
+      if (s.category != 0 || chars_of(s) < 7 || chars_of(s) > 19) continue;
+      const MO_UINT16 c = first(s, 0);
+      if (c < 'A' || c > 'Z') continue;
+      if (best < 0 || s.ref_height > list[best].ref_height) best = i;
+    }
+    if (best >= 0) list[best].category = PVS_CAT_NAME;
+  }
+  for (MO_INT32 i = 0; i < n; ++i) {
+    PVS_STRING &s = list[i];
+    if (s.category != PVS_CAT_NAME || chars_of(s) < 1) continue;
+    const MO_UINT16 c = first(s, 0);
+    if (c >= 'a' && c <= 'z') pvs_char_set_code(&s.ch[0], 0, static_cast<MO_UINT16>(c - 0x20));
+  }
+}
+
+void pvs_post_clean_email(PVS_STRING *list, MO_INT32 count, MO_UINT32 option) {
+  const MO_INT32 n = count < PVS_LIST_STRINGS ? count : PVS_LIST_STRINGS;
+  for (MO_INT32 i = 0; i < n; ++i) {
+    PVS_STRING &s = list[i];
+    if ((option & 0x1000u) && s.category == PVS_CAT_EMAIL) {
+      // a label and a space before the address
+      MO_INT32 at = -1, space = -1;
+      for (MO_INT32 k = 0; k < chars_of(s) && at < 0; ++k) {
+        if (first(s, k) == '@') at = k;
+        else if (first(s, k) == ' ') space = k;
+      }
+      if (at >= 0 && space >= 0 && space <= 6) pvs_post_remove_chars(&s, 0, space + 1);
+    }
+    if ((option & 0x1000u) && (s.category == PVS_CAT_EMAIL || s.category == PVS_CAT_URL))
+      for (MO_INT32 k = chars_of(s) - 1; k >= 0; --k)
+        if (first(s, k) == ' ') pvs_post_remove_chars(&s, k, 1);
+    if (s.category == PVS_CAT_EMAIL && chars_of(s) > 0 && (first(s, 0) == '.' || first(s, 0) == ':'))
+      pvs_post_remove_chars(&s, 0, 1);
+    if (s.category == PVS_CAT_ADDRESS) {
+      MO_INT32 avg = -1;
+      if (chars_of(s) > 0 && pvs_post_get_ave_conf(&s, 0, -1, 0, &avg) == PVS_OK && avg > 165) s.category = 0;
+    }
+  }
+}
+
+MO_INT32 pvs_post_multi_conv_unknown_eng(PVS_STRING *list, MO_UINT16 request, MO_INT32 count, PVS_SRCH_HANDLE *s,
+                                         PVS_HANDLE *p) {
+  if (list == nullptr || s == nullptr || p == nullptr) return PVS_ERR_POST_NULL;
+  if (count < 1 || count > PVS_LIST_STRINGS) return PVS_ERR_POST_RANGE;
+  auto named = [&] {
+    for (MO_INT32 i = 0; i < count; ++i)
+      if (list[i].category == PVS_CAT_NAME) return true;
+    return false;
+  };
+  MO_INT32 r;
+  if ((request & PVS_CAT_ADDRESS) && (r = pvs_post_city_words(list, count, s)) != PVS_OK) return r;
+  if ((request & PVS_CAT_NAME) && !named()) pvs_post_capital_name(list, count);
+  pvs_post_word_tails(list, count, request, p->preset.sub_lang);
+  if (request & PVS_CAT_ADDRESS) pvs_post_latin_address(list, count);
+  if (request & PVS_CAT_NAME) pvs_post_tallest_name(list, count);
+  pvs_post_clean_email(list, count, p->preset.option);
+  return PVS_OK;
+}

@@ -1,0 +1,34 @@
+/* Rules for the strings of Latin-script cards that the category decision left open. */
+#ifndef VANTREL_PVS_RULES_EN_H
+#define VANTREL_PVS_RULES_EN_H
+
+#include "pvs_post.h"
+
+#define PVS_TAIL_WORDS 5
+#define PVS_TAIL_BYTES 12
+
+/* Word tails of one sub-language (1 German, 2 French, 3 Italian, 4 Spanish): TITLE, DEPARTMENT,
+ * COMPANY, five Latin-1 words each; NULL for English and other values. */
+typedef struct PVS_TAIL_TABLES {
+  char title[PVS_TAIL_WORDS][PVS_TAIL_BYTES];
+  char department[PVS_TAIL_WORDS][PVS_TAIL_BYTES];
+  char company[PVS_TAIL_WORDS][PVS_TAIL_BYTES];
+} PVS_TAIL_TABLES;
+const PVS_TAIL_TABLES *pvs_post_tail_tables(MO_INT32 sub_lang);
+
+/* Whether a Latin-1 word occurs in a string's single-byte first candidates (case-sensitive). */
+bool pvs_post_holds_word(const PVS_STRING *s, const char *word);
+
+/* Single steps over the first count post strings, each on uncategorised strings only. */
+void pvs_post_word_tails(PVS_STRING *list, MO_INT32 count, MO_UINT16 request, MO_INT32 sub_lang);
+MO_INT32 pvs_post_city_words(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDLE *s);
+void pvs_post_capital_name(PVS_STRING *list, MO_INT32 count);
+void pvs_post_latin_address(PVS_STRING *list, MO_INT32 count);
+void pvs_post_tallest_name(PVS_STRING *list, MO_INT32 count);
+void pvs_post_clean_email(PVS_STRING *list, MO_INT32 count, MO_UINT32 option);
+
+/* The rules of Latin-script cards over the first count post strings. */
+MO_INT32 pvs_post_multi_conv_unknown_eng(PVS_STRING *list, MO_UINT16 request, MO_INT32 count, PVS_SRCH_HANDLE *s,
+                                         PVS_HANDLE *p);
+
+#endif

@@ -1,0 +1,168 @@
+// Rules for the remaining strings of Latin-script cards: word tails per sub-language, city words,
+// capitalised names, addresses by their digits, the tallest name and the e-mail clean-up.
+#include <gtest/gtest.h>
+
+#include "fields/pvs_rules_en.h"
+#include "post_fixture.h"
+
+namespace {
+
+using posttest::PostEngine;
+
+// Latin-1 text (UTF-8 in the source) as single-byte characters with one candidate each.
+void set_text(PVS_STRING *s, const std::string &utf8, MO_UINT16 category = 0, int ref_height = 36) {
+  pvs_string_reset(s);
+  s->string_index = 0;
+  s->category = category;
+  s->ref_height = ref_height;
+  std::vector<MO_UINT16> codes;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c == 0xC3 && i + 1 < utf8.size()) codes.push_back(static_cast<MO_UINT16>(0xC0 + (utf8[++i] & 0x3F)));
+    else codes.push_back(c);
+  }
+  s->char_num = static_cast<MO_INT32>(codes.size());
+  for (size_t k = 0; k < codes.size(); ++k)
+    postcard::set_char(&s->ch[k], {{codes[k], 90}}, static_cast<int>(k), static_cast<int>(k) * 20, 18, 36);
+}
+
+struct List {
+  std::vector<PVS_STRING> s;
+  explicit List(const std::vector<std::string> &texts) : s(texts.size()) {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      set_text(&s[i], texts[i]);
+      s[i].string_index = static_cast<MO_INT32>(i);
+    }
+  }
+  MO_INT32 n() const { return static_cast<MO_INT32>(s.size()); }
+};
+
+TEST(LatinRules, WordTailsBySubLanguage) {
+  struct Case {
+    const char *text;
+    int sub_lang;
+    MO_UINT16 expect;
+  } const cases[] = {
+      {"Présidente Directrice Générale", 2, PVS_CAT_TITLE},
+      {"Compagnie Fromagère du Jura", 2, PVS_CAT_COMPANY},
+      {"Bureau des Ventes Export", 2, PVS_CAT_DEPARTMENT},
+      {"Società Agricola Valle Verde", 3, PVS_CAT_COMPANY},
+      {"Società Agricola Valle Verde", 2, 0},
+      {"Technische Direktorin", 1, PVS_CAT_TITLE},
+      {"Technisches Büro Süd", 1, PVS_CAT_DEPARTMENT},
+      {"Entwicklungsbüro Süd", 1, 0},  // the compare keeps case
+      {"Brenner Feinmechanik Gesellschaft", 1, PVS_CAT_COMPANY},
+      {"Compañía Olivarera del Sur", 4, PVS_CAT_COMPANY},
+      {"Oficina Comercial", 4, PVS_CAT_DEPARTMENT},
+      {"Direttore Commerciale", 3, 0},  // the table holds "direttore" in lower case
+      {"Ufficio Vendite", 3, PVS_CAT_DEPARTMENT},
+      {"Hotel Zentral", 0, 0},          // no tails in English
+  };
+  for (const Case &c : cases) {
+    List l({c.text});
+    pvs_post_word_tails(l.s.data(), 1, 0x4000 | 0x0080 | 0x0040, c.sub_lang);
+    EXPECT_EQ(l.s[0].category, c.expect) << c.text << " sub-language " << c.sub_lang;
+  }
+  // a category not requested is not given, and a string with a category keeps it
+  List l({"Président", "Président"});
+  l.s[1].category = PVS_CAT_NAME;
+  pvs_post_word_tails(l.s.data(), 2, PVS_CAT_COMPANY, 2);
+  EXPECT_EQ(l.s[0].category, 0);
+  EXPECT_EQ(l.s[1].category, PVS_CAT_NAME);
+  // a word cut off at the end of the string is not found
+  List cut({"Bure"});
+  pvs_post_word_tails(cut.s.data(), 1, PVS_CAT_DEPARTMENT, 2);
+  EXPECT_EQ(cut.s[0].category, 0);
+}
+
+TEST(LatinRules, CityWordsAnyCandidateNoLetterBeside) {
+  PostEngine e(1);
+  List l({"Portland, OR 97209", "Lo{n}don Bridge", "Tokyoite", "1 TOKYO", "Suite 400"});
+  // "London" with its "n" only as second candidate; "Suite" in upper case still matches
+  set_text(&l.s[1], "Lomdon Bridge");
+  pvs_char_set_code(&l.s[1].ch[2], 1, 'n');
+  l.s[1].ch[2].cand_num = 2;
+  ASSERT_EQ(pvs_post_city_words(l.s.data(), l.n(), pvs_post_srch(e.pvs())), PVS_OK);
+  EXPECT_EQ(l.s[0].category, 0);
+  EXPECT_EQ(l.s[1].category, PVS_CAT_ADDRESS);
+  EXPECT_EQ(pvs_char_code(&l.s[1].ch[2], 0), 'n');
+  EXPECT_EQ(l.s[1].keyword_len, 6);
+  EXPECT_EQ(l.s[2].category, 0);  // a letter follows the word
+  EXPECT_EQ(l.s[3].category, PVS_CAT_ADDRESS);
+  EXPECT_EQ(l.s[4].category, PVS_CAT_ADDRESS);
+}
+
+TEST(LatinRules, CapitalisedTwoWordNames) {
+  struct Case {
+    const char *text;
+    bool name;
+  } const cases[] = {
+      {"Oliver Pembroke", true}, {"PRIYA NATARAJAN", true}, {"Rebecca J. Alvarez", false},
+      {"Al Smith", false},       {"oliver Pembroke", false}, {"Partner", true},
+      {"Head of Operations", false},
+  };
+  for (const Case &c : cases) {
+    List l({c.text});
+    pvs_post_capital_name(l.s.data(), 1);
+    EXPECT_EQ(l.s[0].category == PVS_CAT_NAME, c.name) << c.text;
+  }
+  List l({"Oliver Pembroke", "Marketing"});
+  pvs_post_capital_name(l.s.data(), 2);
+  EXPECT_EQ(l.s[0].category, PVS_CAT_NAME);  // the longest
+  EXPECT_EQ(l.s[1].category, 0);
+}
+
+TEST(LatinRules, AddressesByDigitsAndTheNextLines) {
+  List l({"1250 Harbor View Drive, Suite 400", "Portland, OR 97209", "Unit Seven Wexcombe Estate",
+          "Trading Park Northside", "Bristol BS1 9ZZ", "Customer Insights Group", "Hello"});
+  pvs_post_latin_address(l.s.data(), l.n());
+  EXPECT_EQ(l.s[0].category, PVS_CAT_ADDRESS);  // more than one digit
+  EXPECT_EQ(l.s[1].category, PVS_CAT_ADDRESS);
+  EXPECT_EQ(l.s[2].category, PVS_CAT_ADDRESS);  // two lines on, digits in the second half
+  EXPECT_EQ(l.s[3].category, PVS_CAT_ADDRESS);  // the next line has digits in its second half
+  EXPECT_EQ(l.s[5].category, 0);
+  EXPECT_EQ(l.s[6].category, 0);
+}
+
+TEST(LatinRules, TallestNameAndUpperCaseStart) {
+  List l({"Northgate Analytics", "rebecca alvarez", "Senior Scientist", "Kim Li"});
+  l.s[0].ref_height = 40;
+  l.s[2].ref_height = 60;
+  l.s[3].ref_height = 80;  // too short to be a name
+  pvs_post_tallest_name(l.s.data(), l.n());
+  EXPECT_EQ(l.s[2].category, PVS_CAT_NAME);
+  EXPECT_EQ(l.s[0].category, 0);
+  List m({"rebecca alvarez", "x"});
+  m.s[0].category = PVS_CAT_NAME;
+  pvs_post_tallest_name(m.s.data(), m.n());
+  EXPECT_EQ(pvs_char_code(&m.s[0].ch[0], 0), 'R');
+}
+
+TEST(LatinRules, EmailLabelsAndSpaces) {
+  List l({"Email: o.pembroke@kestrelfinch.example", "E-mail address: a@b.example", ".x@y.example",
+          "www. kestrel .example", "12 Harbor Road"});
+  l.s[0].category = PVS_CAT_EMAIL;
+  l.s[1].category = PVS_CAT_EMAIL;
+  l.s[2].category = PVS_CAT_EMAIL;
+  l.s[3].category = PVS_CAT_URL;
+  l.s[4].category = PVS_CAT_ADDRESS;
+  for (int k = 0; k < l.s[4].char_num; ++k) pvs_char_set_score(&l.s[4].ch[k], 0, 170);
+  pvs_post_clean_email(l.s.data(), l.n(), 0x9114);
+  auto text = [&](int i) {
+    std::string t;
+    for (int k = 0; k < l.s[i].char_num; ++k) t += static_cast<char>(pvs_char_code(&l.s[i].ch[k], 0));
+    return t;
+  };
+  EXPECT_EQ(text(0), "o.pembroke@kestrelfinch.example");
+  EXPECT_EQ(text(1), "E-mailaddress:a@b.example");  // the space before "@" stands too far in
+  EXPECT_EQ(text(2), "x@y.example");
+  EXPECT_EQ(text(3), "www.kestrel.example");
+  EXPECT_EQ(l.s[4].category, 0);
+  // without option bit 0x1000 the spaces stay
+  List m({"Email: a@b.example"});
+  m.s[0].category = PVS_CAT_EMAIL;
+  pvs_post_clean_email(m.s.data(), 1, 0x10114);
+  EXPECT_EQ(m.s[0].char_num, 18);
+}
+
+}  // namespace
