@@ -186,6 +186,38 @@ void fill_raw(PVS_STRING *s, const Line &line, const std::vector<Char> &text, in
   s->char_num = n;
 }
 
+// The part of a fixture line that a detection entry covers along the line, with the characters
+// whose middle lies in it (the widths follow fill_raw).
+Line part_of(const Line &line, const std::vector<Char> &text, bool vertical, int from, int to,
+             std::vector<Char> *part) {
+  Line out = line;
+  const int start = vertical ? line.y : line.x;
+  const int along = vertical ? line.h : line.w;
+  const int across = std::max(1, vertical ? line.w : line.h);
+  long total = 0;
+  std::vector<long> widths;
+  for (const Char &c : text) {
+    const std::uint16_t code = c.cands.empty() ? 0 : c.cands[0].code;
+    widths.push_back(std::max(1, code > 0xFF ? across : (code == 0x20 ? across / 2 : across * 55 / 100)));
+    total += widths.back();
+  }
+  long at = 0;
+  part->clear();
+  for (size_t k = 0; k < text.size(); ++k) {
+    const long middle = start + (total > 0 ? (2 * at + widths[k]) * along / (2 * total) : 0);
+    at += widths[k];
+    if (middle >= from && middle <= to) part->push_back(text[k]);
+  }
+  if (vertical) {
+    out.y = from;
+    out.h = to - from + 1;
+  } else {
+    out.x = from;
+    out.w = to - from + 1;
+  }
+  return out;
+}
+
 bool overlaps(const Field &f, const Line &l) {
   if (!f.has_box) return false;
   const int ax0 = std::min(f.x1, f.x3), ax1 = std::max(f.x1, f.x3);
@@ -427,9 +459,21 @@ RunResult run_card(const Card &card, const std::string &resource_dir) {
       for (int k = 0; k < PVS_LIST_STRINGS && target == nullptr; ++k)
         if (raw[k].string_index == -1) target = &raw[k];
       if (target == nullptr) continue;
-      fill_raw(target, *line, line->has_p2 ? line->text2 : line->text, u, vertical, p, false);
+      // a split part is read again over its own box only
+      const std::vector<Char> &text = line->has_p2 ? line->text2 : line->text;
+      const int from = vertical ? std::min(y[0], y[1]) : std::min(x[0], x[3]);
+      const int to = vertical ? std::max(y[2], y[3]) : std::max(x[1], x[2]);
+      const int lo = vertical ? line->y : line->x, hi = lo + (vertical ? line->h : line->w) - 1;
+      if (from <= lo + 2 && to >= hi - 2) {
+        fill_raw(target, *line, text, u, vertical, p, false);
+      } else {
+        std::vector<Char> part;
+        const Line sub = part_of(*line, text, vertical, from, to, &part);
+        fill_raw(target, sub, part, u, vertical, p, false);
+      }
     }
-    if ((rc = mo_post(h, 1, 1, 1023, n == 0 ? 1 : n, 0)) != MO_OK) return fail("mo_post", rc);
+    // the second call covers the post list as it now stands, split parts included
+    if ((rc = mo_post(h, 1, 1, 1023, count < 1 ? 1 : count, 0)) != MO_OK) return fail("mo_post", rc);
   }
 
   MO_INT32 count = 0;
