@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "Common.h"
+#include "Ncaf.h"
 #include "Notifications.h"
 #include "RecognitionDrivers.h"
 
@@ -59,12 +60,6 @@ std::optional<QByteArray> toCp932(const QString& text)
 }
 
 }  // namespace
-
-std::mutex& EvNote::recognitionMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
 
 void EvNote::setRecognitionDrivers(std::shared_ptr<const RecognitionDrivers> d)
 {
