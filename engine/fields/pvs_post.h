@@ -150,6 +150,12 @@ MO_INT32 pvs_post_dstng_judgment(PVS_HANDLE *p, MO_INT32 a, MO_INT32 *result);
 /* Stages of the post call built elsewhere; each returns 0 or an error. */
 MO_INT32 pvs_post_multi_dstng_category(PVS_HANDLE *p, MO_INT32 count, MO_UINT16 request, PVS_SRCH_HANDLE *s);
 MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 all, MO_INT32 count, MO_INT32 position, PVS_SRCH_HANDLE *s);
+/* Name choice and joins of strings that continue each other, called by the category decision. */
+MO_INT32 pvs_post_dstng_name(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDLE *s, MO_INT32 *position, PVS_HANDLE *p);
+MO_INT32 pvs_post_join_string(PVS_STRING *list, MO_INT32 count, MO_INT32 i, MO_INT32 order, MO_INT32 down,
+                              MO_INT32 right, MO_INT32 same, MO_INT32 uncategorised, MO_INT32 f, PVS_SRCH_HANDLE *s,
+                              PVS_HANDLE *p);
+MO_INT32 pvs_post_join_conjunction_string(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDLE *s, PVS_HANDLE *p);
 /* Fields over two lines and removal of doubtful strings of one category: 0 or the status to return. */
 MO_INT32 mo_post_reaches_two_lines(MO_HANDLE h, MO_UINT16 bits);
 MO_INT32 mo_post_remove_category(MO_HANDLE h, MO_UINT16 bits);

@@ -18,14 +18,17 @@ Corners point(PostEngine &e, int u) {
   return c;
 }
 
-// Two strings after a first post call, ready for post records to be set by hand.
+// Two strings after a first post call, ready for post records to be set by hand. The calls request
+// no category, so that the category decision leaves the records as they were set.
 struct TwoStrings : PostEngine {
   explicit TwoStrings(int preset = 8, const char *first = "abc", const char *second = "xyz") : PostEngine(preset) {
     add_string(w(first), Box{100, 100, 300, 36});
     add_string(w(second), Box{100, 200, 300, 36});
-    EXPECT_EQ(mo_post(h, 1, 1, 1023, 2, 0), MO_OK);
+    EXPECT_EQ(mo_post(h, 1, 1, 0, 2, 0), MO_OK);
   }
-  MO_INT32 again() { return mo_post(h, 1, 1, 1023, 2, 0); }
+  MO_INT32 again() { return mo_post(h, 1, 1, 0, 2, 0); }
+  // without the decision, which would renumber the parts of split strings
+  MO_INT32 again_undecided() { return mo_post(h, 0, 0, 1, 1, 0); }
 };
 
 TEST(PostCall, ArgumentChecks) {
@@ -102,7 +105,7 @@ TEST(PostCall, SplitPartsBecomeDetectionEntries) {
   p[0].category = PVS_CAT_TEL;
   p[0].sep_no = 0;
   p[0].length = 49;  // 50 page pixels
-  ASSERT_EQ(e.again(), MO_OK);
+  ASSERT_EQ(e.again_undecided(), MO_OK);
   ASSERT_EQ(e.post_count(), 3);
   EXPECT_EQ(e.result()->count, 3);
   const Corners a = point(e, 0), b = point(e, 1), c = point(e, 2);
@@ -135,7 +138,7 @@ TEST(PostCall, SplitPartAgainstAFullResultKeepsItsFirstPart) {
   p[0].category = PVS_CAT_TEL;
   p[0].sep_no = 0;
   p[0].length = 49;
-  ASSERT_EQ(e.again(), MO_OK);
+  ASSERT_EQ(e.again_undecided(), MO_OK);
   EXPECT_EQ(r->count, MT_STRING_MAX);
   EXPECT_EQ(e.post()[1].string_index, 0);
   EXPECT_EQ(point(e, 1).x2, 149);
