@@ -509,7 +509,7 @@ MO_INT32 decide_string(PVS_STRING *list, MO_INT32 *count, MO_INT32 room, MO_UINT
         str->category = 0;
         str->keyword_len = 0;
         cut.flag = 1;
-      } else if (num.end + 7 < n - 1 && num.end > m + 1) {
+      } else if (num.end + 7 < last && num.end > m + 1) {
         cut.column = num.end + 1;
         cut.part = 0;
         cut.part_kw = 0;

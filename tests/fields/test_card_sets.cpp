@@ -65,9 +65,9 @@ struct Floor {
 };
 
 const Floor kFloors[] = {
-    {"TEL", 95, 0, 0},        {"FAX", 95, 0, 0},     {"E-MAIL", 95, 0, 0},   {"URL", 95, 0, 0},
-    {"ZIPCODE", 95, 0, 0},    {"NAME", 90, 0, 0},    {"COMPANY", 90, 0, 0},  {"ADDRESS", 90, 0, 0},
-    {"TITLE", 80, 0, 0},      {"DEPARTMENT", 80, 0, 0},
+    {"TEL", 95, 9, 95},      {"FAX", 95, 0, 100},     {"E-MAIL", 95, 70, 100}, {"URL", 95, 85, 100},
+    {"ZIPCODE", 95, 0, 100}, {"NAME", 90, 0, 100},    {"COMPANY", 90, 77, 100}, {"ADDRESS", 90, 64, 100},
+    {"TITLE", 80, 95, 100},  {"DEPARTMENT", 80, 70, 87},
 };
 
 TEST(CardSets, HeldOutSetGate) {
