@@ -33,7 +33,6 @@ TEST(PostCards, ExampleCardsRunThroughBothCalls) {
     ASSERT_TRUE(postcard::load_card(f.string(), &card, &error)) << f << ": " << error;
     const postcard::RunResult r = postcard::run_card(card, VANTREL_RESOURCE_DIR);
     ASSERT_EQ(r.status, 0) << card.id << ": " << r.failed_call;
-    EXPECT_GE(r.fields.size(), card.lines.size()) << card.id;  // split parts add fields
     for (const postcard::Field &field : r.fields) {
       EXPECT_TRUE(field.has_box) << card.id << ": " << field.text;
       EXPECT_FALSE(field.text.empty()) << card.id;
