@@ -8,12 +8,14 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 #include "Common.h"
 #include "Ncaf.h"
 #include "Notifications.h"
+#include "PixelBlock.h"
 #include "RecognitionDrivers.h"
 
 namespace {
@@ -25,18 +27,6 @@ std::shared_ptr<const RecognitionDrivers> drivers()
 {
     std::lock_guard lock(gDriversMutex);
     return gDrivers;
-}
-
-void put16(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    b[at] = uint8_t(v & 0xFF);
-    b[at + 1] = uint8_t((v >> 8) & 0xFF);
-}
-
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    put16(b, at, v & 0xFFFF);
-    put16(b, at + 2, v >> 16);
 }
 
 // Shift-JIS bytes (CP932) of a text; empty when a character has no code.
@@ -102,31 +92,12 @@ QString EvNote::decodeCp932(const QByteArray& bytes)
 
 std::vector<uint8_t> EvNote::pixelBlock(const QImage& photo)
 {
-    const QImage rgb = photo.convertToFormat(QImage::Format_RGB888);
-    const int w = rgb.width();
-    const int h = rgb.height();
-    const size_t pixels = size_t(w) * size_t(h);
-    std::vector<uint8_t> block(kPixelBlockHeader + 4 * pixels, 0);
-    block[0] = 'B';
-    block[1] = 'M';
-    put32(block, 4, uint32_t(3 * pixels + 54));
-    put32(block, 12, 54);
-    put32(block, 16, 40);
-    put32(block, 20, uint32_t(w));
-    put32(block, 24, uint32_t(h));
-    put16(block, 28, 1);
-    put16(block, 30, 24);
-    put32(block, 36, uint32_t(3 * pixels));
-    const size_t stride = (size_t(w) * 3 + 3) / 4 * 4;
-    for (int y = 0; y < h; ++y) {
-        const uchar* src = rgb.constScanLine(h - 1 - y);
-        uint8_t* dst = block.data() + kPixelBlockHeader + size_t(y) * stride;
-        for (int x = 0; x < w; ++x) {
-            dst[3 * x] = src[3 * x + 2];
-            dst[3 * x + 1] = src[3 * x + 1];
-            dst[3 * x + 2] = src[3 * x];
-        }
-    }
+    unsigned char* built = buildPixelBlock(photo);
+    if (built == nullptr)
+        return {};
+    const size_t size = kPixelBlockHeader + 4 * size_t(photo.width()) * size_t(photo.height());
+    std::vector<uint8_t> block(built, built + size);
+    std::free(built);
     return block;
 }
 
@@ -147,8 +118,7 @@ bool EvNote::applyOCRAlone(bool alone, bool again, bool toMemo)
     QImage photo = imageAtIndex(0);
     QString text;
     if (d && !photo.isNull()) {
-        if (photo.width() > d->maxSide || photo.height() > d->maxSide)
-            photo = photo.scaled(d->maxSide, d->maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        photo = scaledForRecognition(photo, d->maxSide);
         std::vector<uint8_t> block = pixelBlock(photo);
         const bool jp = Common::instance().settings()->value(Common::kOcrLang).toString() == QLatin1String("jp");
         const RecognitionDrivers::Driver& driver = jp ? d->applyNcaf : d->applyNcaf_en;

@@ -31,8 +31,8 @@ int load_bmp_buff(const char * /*dir*/, unsigned char *buffer, unsigned char **s
 {
     if (buffer == nullptr || slot == nullptr) return -1;
     // The address only: the buffer holds pixels, not text.
-    std::printf("p_bmp_buff: %p\n", static_cast<void *>(buffer));
-    std::printf("addr: %p\n", static_cast<void *>(slot));
+    std::fprintf(stderr, "p_bmp_buff: %p\n", static_cast<void *>(buffer));
+    std::fprintf(stderr, "addr: %p\n", static_cast<void *>(slot));
     *slot = buffer;
     return 0;
 }
@@ -40,11 +40,11 @@ int load_bmp_buff(const char * /*dir*/, unsigned char *buffer, unsigned char **s
 int load_file2(const char *dir, const char *name, unsigned char **slot, long *length)
 {
     const std::string path = std::string(dir ? dir : "") + (name ? name : "");
-    std::printf("%s\n", path.c_str());
+    std::fprintf(stderr, "%s\n", path.c_str());
     if (slot == nullptr || *slot != nullptr) return -1;
     std::FILE *f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
-        std::printf("Can not open file:%s\n", path.c_str());
+        std::fprintf(stderr, "Can not open file:%s\n", path.c_str());
         return -1;
     }
     long size = -1;
@@ -131,18 +131,18 @@ int lookup(const std::uint8_t *image, const std::uint8_t *key, std::uint8_t (&ka
     mo_nj_set_condition(&cond, MO_NJ_OP_EXACT, 0, &entry, key, nullptr);
     const int16_t found = mo_nj_search_word(&work, &cond);
     if (found < 0) {
-        std::printf("Error@nj_search_word\n");
+        std::fprintf(stderr, "Error@nj_search_word\n");
         return -1;
     }
     if ((static_cast<std::uint16_t>(found) & 0xffffu) == 0) return 0;
     MO_NJ_WORD word;
     if (mo_nj_get_word(&work, &cond, &word) <= 0) {
-        std::printf("Error@nj_get_word\n");
+        std::fprintf(stderr, "Error@nj_get_word\n");
         return -1;
     }
     const int16_t len = mo_nj_get_candidate(&work, &word, kana, sizeof kana);
     if (len < 1) {
-        std::printf("Error@nj_get_word\n");
+        std::fprintf(stderr, "Error@nj_get_word\n");
         return -1;
     }
     kana[len < MO_NJ_MAX_KEY ? len : MO_NJ_MAX_KEY] = 0;
@@ -223,7 +223,7 @@ struct Run {
     bool ok(MO_INT32 ret, const char *format)
     {
         if (ret == MO_OK) return true;
-        std::printf(format, statusName(ret, scratch));
+        std::fprintf(stderr, format, statusName(ret, scratch));
         return false;
     }
 
@@ -233,7 +233,7 @@ struct Run {
         if (load_file2(bundlePath, kDicNames[d], &dic[d], &length) != 0) return false;
         const MO_UINT32 n = static_cast<MO_UINT32>(length);
         const bool sound = word ? e.validate_word_dic(dic[d], n) == 0 : e.validate_recognition_dic(dic[d], n) == 0;
-        if (!sound) std::printf("Invalid dictionary:%s%s\n", bundlePath, kDicNames[d]);
+        if (!sound) std::fprintf(stderr, "Invalid dictionary:%s%s\n", bundlePath, kDicNames[d]);
         return sound;
     }
 
@@ -248,7 +248,7 @@ struct Run {
             if (ret == MO_OK && !busy) return true;
             if (ret == MO_OK && step() == MO_OK) continue;
             if (ret == MO_OK) ret = status(&busy);
-            std::printf(message, statusName(ret, scratch), busy);
+            std::fprintf(stderr, message, statusName(ret, scratch), busy);
             return false;
         }
         return false;
@@ -282,7 +282,7 @@ struct Run {
     {
         if (!ok(e.post(h, 1, 1, kAllCategories, count, 0), "Error@mo_post(ret:=%s)\n")) return false;
         if (!ok(e.post_get_dtstr_num(h, post_str_num), "Error@mo_post_get_dtstr_num(ret:=%s)\n")) return false;
-        std::printf("post string post_str_num:%d\n", *post_str_num);
+        std::fprintf(stderr, "post string post_str_num:%d\n", *post_str_num);
         return true;
     }
 
@@ -311,7 +311,7 @@ struct Run {
         return true;
     }
 
-    bool secondPass(MO_INT32 char_direction, MO_INT32 *post_str_num)
+    bool secondPass(MO_INT32 count, MO_INT32 char_direction, MO_INT32 *post_str_num)
     {
         if ((char_direction == 2 || char_direction == 3) && !rotate(2)) return false;
         MO_INT32 str_direction = 0;
@@ -330,8 +330,9 @@ struct Run {
                 !recognise(p, u, str_direction, colour))
                 return false;
         }
-        // The post list's own count: strings split off by the first post call stay.
-        return post(*post_str_num, post_str_num);
+        // The detected count again: the call over the whole card covers the strings that the
+        // first call split off, and refuses a count above the detected one.
+        return post(count, post_str_num);
     }
 
     bool writeResult(MO_INT32 post_str_num)
@@ -373,7 +374,7 @@ struct Run {
         std::string dir = std::string(homePath ? homePath : "") + "/tmp";
         ::mkdir(dir.c_str(), 0700);
         out = std::fopen((dir + "/result.txt").c_str(), "wb");
-        if (out == nullptr) std::printf("Can not open file:%s/result.txt\n", dir.c_str());
+        if (out == nullptr) std::fprintf(stderr, "Can not open file:%s/result.txt\n", dir.c_str());
         return out != nullptr;
     }
 
@@ -392,7 +393,7 @@ struct Run {
 
         MO_INT32 handle_size = 0;
         if (!ok(e.get_handle_size(&handle_size), "Error@mo_get_handle_size(ret:=%s\n")) return false;
-        std::printf("handle_size:%d\n", handle_size);
+        std::fprintf(stderr, "handle_size:%d\n", handle_size);
         handle = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(handle_size)));
         if (handle == nullptr) return false;
         if (!ok(e.create_handle(reinterpret_cast<MO_HANDLE>(handle), static_cast<MO_UINT32>(handle_size)),
@@ -402,7 +403,7 @@ struct Run {
         MO_UINT32 work_size = 0;
         if (!ok(e.get_memory_size(this->h, &work_size, 1920, 1920, 5), "Error@mo_get_memory_size(ret:=%s)\n"))
             return false;
-        std::printf("work_size:%d\n", static_cast<int>(work_size));
+        std::fprintf(stderr, "work_size:%d\n", static_cast<int>(work_size));
         work = static_cast<unsigned char *>(std::malloc(work_size));
         if (work == nullptr || !ok(e.set_handle(this->h, work, work_size), "Error@mo_set_handle(ret:=%s)\n"))
             return false;
@@ -429,9 +430,9 @@ struct Run {
         MO_INT32 count = 0;
         const MO_INT32 numRet = e.dtstr_get_num(hd, &count);
         if (numRet != MO_UNANALYZABLE && !ok(numRet, "Error@mo_dtstr_get_num(ret:=%s)\n")) return false;
-        std::printf("string dtstr_num:%d\n", count);
+        std::fprintf(stderr, "string dtstr_num:%d\n", count);
         if (count <= 0) {
-            std::printf("No string detected. Exit\n");
+            std::fprintf(stderr, "No string detected. Exit\n");
             return false;
         }
         if (count > kMaxStrings) count = kMaxStrings;
@@ -452,7 +453,7 @@ struct Run {
         if (!firstPass(count)) return false;
         MO_INT32 post_str_num = 0;
         if (!post(count, &post_str_num)) return false;
-        if (vcard_type == 0 && !secondPass(char_direction, &post_str_num)) return false;
+        if (vcard_type == 0 && !secondPass(count, char_direction, &post_str_num)) return false;
         return writeResult(post_str_num);
     }
 };

@@ -54,3 +54,9 @@ unsigned char *buildPixelBlock(const QImage &photo)
     }
     return block;
 }
+
+QImage scaledForRecognition(const QImage &photo, int maxSide)
+{
+    if (photo.width() <= maxSide && photo.height() <= maxSide) return photo;
+    return photo.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}

@@ -1,6 +1,6 @@
 #pragma once
 
-class QImage;
+#include <QImage>
 
 // Size of the bitmap header in front of the pixel rows.
 constexpr int kPixelBlockHeader = 56;
@@ -9,3 +9,7 @@ constexpr int kPixelBlockHeader = 56;
 // (blue, green, red), bottom row first, each padded to a multiple of 4 bytes.
 // The recognition drivers take it over and free it. nullptr for a null image.
 unsigned char *buildPixelBlock(const QImage &photo);
+
+// The photo scaled so that its longer side is at most maxSide, as the camera screen hands it
+// to recognition; unchanged when it already fits.
+QImage scaledForRecognition(const QImage &photo, int maxSide = 1600);

@@ -1,5 +1,6 @@
 #include "fake_engine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -168,16 +169,24 @@ MO_INT32 get_vcard_type(MO_HANDLE, MO_UINT8 *, MO_INT32, MO_INT32, MO_INT32 *typ
     *type = g_card.vcard_type;
     return rec("get_vcard_type", "get_vcard_type");
 }
-MO_INT32 post(MO_HANDLE, MO_INT32, MO_INT32, MO_UINT32 request, MO_INT32 count, MO_INT32)
+MO_INT32 post(MO_HANDLE, MO_INT32 all, MO_INT32, MO_UINT32 request, MO_INT32 count, MO_INT32)
 {
-    // The first call splits the detected strings into the scripted list; a later
-    // call rebuilds the list from the strings it is given.
-    if (g_posts++ == 0)
+    // As the engine: the count is that of the detected strings; the first call splits them
+    // into the scripted list, and a later call over the whole card also covers the strings
+    // that earlier splits added.
+    const std::string call = "post " + std::to_string(request) + " " + std::to_string(count);
+    if (count < 1 || count > g_card.count) {
+        g_log.push_back(call);
+        return MO_ERROR_INVALID_PARAMETER;
+    }
+    if (g_posts++ == 0 || all != 1) {
         g_list = g_card.post;
-    else
-        g_list = std::vector<FakePostString>(
-            g_card.post.begin(), g_card.post.begin() + std::min<size_t>(g_card.post.size(), static_cast<size_t>(count)));
-    return rec("post " + std::to_string(request) + " " + std::to_string(count), "post");
+    } else {
+        const size_t cover = std::max(g_list.size(), static_cast<size_t>(count));
+        g_list = std::vector<FakePostString>(g_card.post.begin(),
+                                             g_card.post.begin() + std::min(g_card.post.size(), cover));
+    }
+    return rec(call, "post");
 }
 MO_INT32 post_get_dtstr_num(MO_HANDLE, MO_INT32 *count)
 {

@@ -77,7 +77,7 @@ TEST_F(DriverSequence, SplitOffStringPastTheDetectedCountIsKept)
     EXPECT_EQ(file, cp932("NAME:田中太郎\nTEL:03-1111-2222\nADDRESS:東京都千代田区\n"));
     EXPECT_EQ(calls({"post ", "post_judgment", "ocr_init"}),
               (Calls{"ocr_init 0 dir 16 80x40", "ocr_init 1 dir 16 80x40", "post 1023 2", "post_judgment 0",
-                     "post_judgment 1", "post_judgment 2", "ocr_init 2 dir 64 80x40", "post 1023 3"}));
+                     "post_judgment 1", "post_judgment 2", "ocr_init 2 dir 64 80x40", "post 1023 2"}));
 }
 
 TEST_F(DriverSequence, NoStringDetectedLeavesAnEmptyFile)

@@ -1,0 +1,193 @@
+#include "NcafDrivers.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Ncaf.h"
+#include "dictionary/mo_nj.h"
+#include "recognition/pvs_dic.h"
+
+namespace {
+
+int validateRecognition(const MO_UINT8 *image, MO_UINT32 length) { return pvs_dic_validate(image, length); }
+int validateWord(const MO_UINT8 *image, MO_UINT32 length) { return mo_nj_validate(image, length); }
+
+const NcafEngine kEngine = {
+    validateRecognition,
+    validateWord,
+    mo_get_handle_size,
+    mo_create_handle,
+    mo_get_memory_size,
+    mo_set_handle,
+    mo_close_handle,
+    mo_set_language,
+    mo_dtstr_init,
+    mo_dtstr_get_status,
+    mo_dtstr_multi_sub,
+    mo_dtstr_get_direction,
+    mo_dtstr_get_num,
+    mo_dtstr_get_color,
+    mo_dtstr_get_point,
+    mo_ocr_all_init,
+    mo_ocr_init,
+    mo_ocr_sub,
+    mo_ocr_get_status,
+    mo_ocr_get_num,
+    mo_ocr_get_candidate_num,
+    mo_ocr_get_char,
+    mo_rotate_init,
+    mo_get_rotate_status,
+    mo_rotate_input_image_sub,
+    mo_chardir_init,
+    mo_get_chardir_status,
+    mo_get_character_direction_sub,
+    mo_get_vcard_type,
+    mo_post,
+    mo_post_get_dtstr_num,
+    mo_post_get_category,
+    mo_post_get_char_num,
+    mo_post_get_candidate_num,
+    mo_post_get_color,
+    mo_post_get_char,
+    mo_post_get_point,
+    mo_post_get_str,
+    mo_post_judgment,
+};
+
+enum class Kind { Recognition, Word, IndexTable };
+
+// Images the lookups only read, kept once per path (guarded by recognitionMutex()). An
+// index table is checked together with its word dictionary, by the caller.
+const std::vector<unsigned char> *sharedImage(const std::string &dir, const char *name, Kind kind)
+{
+    static std::map<std::string, std::vector<unsigned char>> images;
+    const std::string path = dir + name;
+    auto it = images.find(path);
+    if (it != images.end()) return &it->second;
+    unsigned char *buf = nullptr;
+    long length = 0;
+    if (load_file2(dir.c_str(), name, &buf, &length) != 0) return nullptr;
+    std::vector<unsigned char> image(buf, buf + length);
+    free_memory(&buf);
+    const MO_UINT32 n = static_cast<MO_UINT32>(image.size());
+    const bool sound = kind == Kind::IndexTable || (kind == Kind::Word ? validateWord(image.data(), n) == 0
+                                                                        : validateRecognition(image.data(), n) == 0);
+    if (!sound) {
+        std::fprintf(stderr, "Invalid dictionary:%s\n", path.c_str());
+        return nullptr;
+    }
+    return &images.emplace(path, std::move(image)).first->second;
+}
+
+} // namespace
+
+const NcafEngine &ncafEngine() { return kEngine; }
+
+const char *ncafResourceDir()
+{
+    const char *env = std::getenv("VANTREL_RESOURCE_DIR");
+    return env != nullptr && *env != 0 ? env : VANTREL_DEFAULT_RESOURCE_DIR;
+}
+
+extern "C" int applyNcaf_en(char *path, char *path2, unsigned char *bmp_buff, unsigned char *color_buff, int w, int h)
+{
+    return runNcaf(kEngine, path, path2, bmp_buff, color_buff, w, h, false);
+}
+
+extern "C" int applyNcaf(char *path, char *path2, unsigned char *bmp_buff, unsigned char *color_buff, int w, int h)
+{
+    return runNcaf(kEngine, path, path2, bmp_buff, color_buff, w, h, true);
+}
+
+extern "C" unsigned char *searchKana(const unsigned char *word, const char *home, const char *bundle)
+{
+    std::lock_guard<std::recursive_mutex> lock(recognitionMutex());
+    homePath = home;
+    bundlePath = bundle;
+    if (word == nullptr || bundle == nullptr) return nullptr;
+    const std::string dir = bundle;
+    const auto *je = sharedImage(dir, "/pvsdicbigje.dic", Kind::Recognition);
+    const auto *jj = sharedImage(dir, "/jj.a4", Kind::Word);
+    const auto *index = sharedImage(dir, "/jj.d4", Kind::IndexTable);
+    if (je == nullptr || jj == nullptr || index == nullptr) return nullptr;
+    if (mo_nj_validate_index(jj->data(), static_cast<MO_UINT32>(jj->size()), index->data(),
+                             static_cast<MO_UINT32>(index->size())) != 0) {
+        std::fprintf(stderr, "Invalid dictionary:%s/jj.d4\n", bundle);
+        return nullptr;
+    }
+
+    char scratch[16];
+    unsigned char *handle = nullptr;
+    unsigned char *work = nullptr;
+    unsigned char *result = nullptr;
+    MO_HANDLE h = nullptr;
+    MO_INT32 handle_size = 0;
+    MO_UINT32 work_size = 0;
+    MO_INT32 ret = mo_get_handle_size(&handle_size);
+    do {
+        if (ret != MO_OK) {
+            std::fprintf(stderr, "Error@mo_get_handle_size(ret:=%s\n", statusName(ret, scratch));
+            break;
+        }
+        std::fprintf(stderr, "handle_size:%d\n", handle_size);
+        handle = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(handle_size)));
+        if (handle == nullptr) break;
+        ret = mo_create_handle(reinterpret_cast<MO_HANDLE>(handle), static_cast<MO_UINT32>(handle_size));
+        if (ret != MO_OK) {
+            std::fprintf(stderr, "Error@mo_create_handle(ret:=%s)\n", statusName(ret, scratch));
+            break;
+        }
+        h = reinterpret_cast<MO_HANDLE>(handle);
+        ret = mo_get_memory_size(h, &work_size, 960, 1280, 4);
+        if (ret != MO_OK) {
+            std::fprintf(stderr, "Error@mo_get_memory_size(ret:=%s)\n", statusName(ret, scratch));
+            break;
+        }
+        std::fprintf(stderr, "work_size:%d\n", static_cast<int>(work_size));
+        work = static_cast<unsigned char *>(std::malloc(work_size));
+        if (work == nullptr) break;
+        ret = mo_set_handle(h, work, work_size);
+        if (ret != MO_OK) {
+            std::fprintf(stderr, "Error@mo_set_handle(ret:=%s)\n", statusName(ret, scratch));
+            break;
+        }
+        // The engine only reads the images.
+        ret = mo_set_language(h, 2, const_cast<MO_UINT8 *>(je->data()), const_cast<MO_UINT8 *>(jj->data()),
+                              const_cast<MO_UINT8 *>(index->data()));
+        if (ret != MO_OK) {
+            std::fprintf(stderr, "Error@mo_set_language(ret:=%s)\n", statusName(ret, scratch));
+            break;
+        }
+        ret = mo_srch(h, 1, 0, const_cast<MO_UINT8 *>(word));
+        if (ret != MO_OK && ret != MO_UNANALYZABLE) {
+            std::fprintf(stderr, "Error@mo_srch(ret:=%s)\n", statusName(ret, scratch));
+            break;
+        }
+        MO_INT32 n = 0;
+        ret = mo_srch_get_num(h, &n);
+        if (ret != MO_OK) {
+            std::fprintf(stderr, "Error@mo_srch_get_num(ret:=%s\n", statusName(ret, scratch));
+            break;
+        }
+        if (n < 1) {
+            std::fprintf(stderr, "Fail to search word\n");
+            n = 0;
+        }
+        const MO_INT32 size = 2 * n + 2;
+        result = static_cast<unsigned char *>(std::calloc(static_cast<size_t>(size), 1));
+        if (result == nullptr) break;
+        if (n > 0) mo_srch_get_result(h, result, size);
+        result[size - 1] = result[size - 2] = 0;
+    } while (false);
+    if (h != nullptr) {
+        ret = mo_close_handle(h);
+        if (ret != MO_OK) std::fprintf(stderr, "Error@mo_close_handle(ret:=%s)\n", statusName(ret, scratch));
+    }
+    free_memory(&handle);
+    free_memory(&work);
+    return result;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "NcafEngine.h"
+
+// The engine table over the public calls.
+const NcafEngine &ncafEngine();
+
+// The two recognition drivers (the pixel block is theirs; both return 0).
+extern "C" int applyNcaf_en(char *path, char *path2, unsigned char *bmp_buff, unsigned char *color_buff, int w,
+                            int h);
+extern "C" int applyNcaf(char *path, char *path2, unsigned char *bmp_buff, unsigned char *color_buff, int w, int h);
+
+// Reading of a word (2-byte codes, high byte first, closed by 0x0000): a malloc'd
+// buffer in the same form that the caller frees, or nullptr on failure.
+extern "C" unsigned char *searchKana(const unsigned char *word, const char *home, const char *bundle);
+
+// Where the shipped dictionaries are: $VANTREL_RESOURCE_DIR, else the build's resource directory.
+const char *ncafResourceDir();

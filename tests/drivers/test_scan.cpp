@@ -1,0 +1,106 @@
+// vantrel-scan over rendered card photos and files it cannot read.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <opencv2/imgcodecs.hpp>
+#include <string>
+
+#include "render/card.h"
+
+namespace {
+
+using namespace vantrel::render;
+
+struct ScanRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class Scan : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    // Runs the scanner with its own data directory (where the result file goes).
+    ScanRun scan(const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        env.insert("VANTREL_RESOURCE_DIR", VANTREL_RESOURCE_DIR);
+        p.setProcessEnvironment(env);
+        p.start(QString(VANTREL_BINARY_DIR) + "/bin/vantrel-scan", args);
+        EXPECT_TRUE(p.waitForFinished(240000));
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    QString renderCard(CardStyle style, const char *name)
+    {
+        FontSet fonts;
+        Card card;
+        Page page;
+        std::string error;
+        EXPECT_TRUE(makeCard(style, 5, 1600, 960, "", fonts, &card, &error)) << error;
+        EXPECT_TRUE(renderPage(card.pageSpec, fonts, &page, &error)) << error;
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(cv::imwrite(path.toStdString(), page.image));
+        return path;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(Scan, GoesOnAfterAnUnreadableFileAndFailsAtTheEnd)
+{
+    const QString card = renderCard(CardStyle::Latin, "card.png");
+    const QString broken = dir.filePath("broken.png");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not an image");
+    f.close();
+    const QString missing = dir.filePath("missing.jpg");
+
+    const ScanRun r = scan({"--lang", "en", broken, card, missing});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("cannot read image " + broken)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("cannot read image " + missing)) << r.err.toStdString();
+    // Only the readable card is printed, and its result file lies in the data directory.
+    EXPECT_FALSE(r.out.contains("# " + broken));
+    EXPECT_FALSE(r.out.contains("# " + missing));
+    EXPECT_EQ(r.out.indexOf("# " + card + "\n"), 0) << r.out.toStdString();
+    QFile result(dir.filePath("data/vantrel/tmp/result.txt"));
+    EXPECT_TRUE(result.exists());
+}
+
+TEST_F(Scan, JapaneseCardsOneAfterAnother)
+{
+    const QString a = renderCard(CardStyle::Japanese, "a.png");
+    const QString b = renderCard(CardStyle::JapaneseVertical, "b.png");
+    const ScanRun r = scan({a, b});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const qsizetype first = r.out.indexOf("# " + a + "\n");
+    const qsizetype second = r.out.indexOf("# " + b + "\n");
+    EXPECT_EQ(first, 0) << r.out.toStdString();
+    EXPECT_GT(second, first);
+    // The driver's console lines stay off the result output.
+    EXPECT_FALSE(r.out.contains("handle_size:")) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("handle_size:"));
+}
+
+TEST_F(Scan, UsageErrors)
+{
+    for (const QStringList &args : {QStringList{}, QStringList{"--lang", "fr", "x.png"}, QStringList{"--bogus"}}) {
+        const ScanRun r = scan(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains("usage: vantrel-scan")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+} // namespace
