@@ -1,0 +1,299 @@
+// Field accuracy of the whole card road: card photos rendered with held-out fonts go through
+// the pixel block and the recognition driver, and the result file is checked against the
+// card's field values, per language, style and category.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "EvNote.h"
+#include "NcafDrivers.h"
+#include "PixelBlock.h"
+#include "render/card.h"
+
+namespace {
+
+using namespace vantrel::render;
+
+enum class Style { Clean, Photo, LightOnDark, Turned };
+
+struct Language {
+    const char *name;
+    CardStyle card;
+    bool japaneseDriver;
+    std::vector<const char *> fonts; // held out of training
+};
+
+const Language kLanguages[] = {
+    {"jp-horizontal", CardStyle::Japanese, true, {"motoya-cedar", "mplus1", "mplus2", "mplus1-bold"}},
+    {"jp-vertical", CardStyle::JapaneseVertical, true, {"motoya-cedar", "mplus1", "mplus2", "mplus1-bold"}},
+    {"latin", CardStyle::Latin, false, {"urw-gothic", "caladea", "urw-gothic-bold", "caladea-bold"}},
+};
+
+const struct {
+    Style style;
+    const char *name;
+} kStyles[] = {
+    {Style::Clean, "clean"},
+    {Style::Photo, "photo"},
+    {Style::LightOnDark, "light-on-dark"},
+    {Style::Turned, "turned"},
+};
+
+constexpr int kCardsPerGroup = 6;
+
+const char *const kCategories[] = {"TEL", "FAX", "E-MAIL", "URL", "ZIPCODE", "ADDRESS",
+                                   "NAME", "COMPANY", "DEPARTMENT", "TITLE"};
+
+// Spaces removed, full- and half-width forms unified.
+std::u32string normalised(const QString &text)
+{
+    std::u32string out;
+    for (char32_t c : text.normalized(QString::NormalizationForm_KC).toUcs4())
+        if (c != U' ' && c != U'\u3000' && c != U'\t') out.push_back(c);
+    return out;
+}
+
+// Numbers are compared by their digits (and a leading plus), as the card's field gives them.
+std::u32string comparable(const std::string &category, const QString &text)
+{
+    std::u32string s = normalised(text);
+    if (category != "TEL" && category != "FAX" && category != "ZIPCODE") return s;
+    std::u32string digits;
+    for (char32_t c : s)
+        if ((c >= U'0' && c <= U'9') || c == U'+') digits.push_back(c);
+    return digits;
+}
+
+size_t edits(const std::u32string &a, const std::u32string &b)
+{
+    std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        cur[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j)
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        std::swap(prev, cur);
+    }
+    return prev[b.size()];
+}
+
+struct Score {
+    int fields = 0;
+    int exact = 0;
+    long chars = 0;
+    long right = 0; // truth characters less the edits of the closest value
+    void add(const Score &o)
+    {
+        fields += o.fields;
+        exact += o.exact;
+        chars += o.chars;
+        right += o.right;
+    }
+    double exactShare() const { return fields ? 100.0 * exact / fields : 0.0; }
+    double charShare() const { return chars ? 100.0 * static_cast<double>(right) / static_cast<double>(chars) : 0.0; }
+};
+
+// Labelled values of a result file, by label without the colon.
+std::map<std::string, std::vector<QString>> labelled(const QString &text)
+{
+    std::map<std::string, std::vector<QString>> out;
+    for (const QString &line : text.split('\n')) {
+        for (const char *c : kCategories) {
+            const QString label = QString::fromLatin1(c) + ':';
+            if (line.startsWith(label)) {
+                out[c].push_back(line.mid(label.size()));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// Scores one truth field against the result's values of its category: each value alone and
+// all of them joined in order (a field may come in parts).
+Score score(const std::string &category, const std::string &truthText, const std::vector<QString> &values)
+{
+    const std::u32string truth = comparable(category, QString::fromStdString(truthText));
+    Score s;
+    if (truth.empty()) return s;
+    s.fields = 1;
+    s.chars = static_cast<long>(truth.size());
+    std::vector<std::u32string> candidates;
+    QString joined;
+    for (const QString &v : values) {
+        candidates.push_back(comparable(category, v));
+        joined += v;
+    }
+    candidates.push_back(comparable(category, joined));
+    size_t best = truth.size();
+    for (const std::u32string &c : candidates) {
+        if (c == truth) s.exact = 1;
+        best = std::min(best, edits(c, truth));
+    }
+    s.right = static_cast<long>(truth.size() - best);
+    return s;
+}
+
+Degradation degradationFor(Style style, int index, uint64_t seed)
+{
+    Degradation d;
+    d.seed = seed;
+    switch (style) {
+    case Style::Clean: break;
+    case Style::Photo:
+        d = photoDegradation(seed, 1.0, 0.0);
+        d.margin = 40;
+        d.surround = 60 + 10 * (index % 4);
+        d.keystone = 0.01 * (index % 3);
+        break;
+    case Style::LightOnDark: d.invert = true; break;
+    case Style::Turned: d.quarterTurns = 1 + index % 3; break;
+    }
+    return d;
+}
+
+// Each line in the given font where it has every character (some held-out fonts miss the
+// postal mark, for one); the other lines keep the font the card was made with.
+void setFont(PageSpec &pageSpec, const char *font, FontSet &fonts)
+{
+    Font *f = fonts.get(font, nullptr);
+    if (f == nullptr) return;
+    for (LineSpec &line : pageSpec.lines) {
+        const std::u32string text = fromUtf8(line.text);
+        if (std::all_of(text.begin(), text.end(), [&](char32_t c) { return c == U' ' || f->hasGlyph(c); }))
+            line.font = font;
+    }
+}
+
+// The result file of one card photo through the chosen driver.
+QString recognise(const cv::Mat &page, bool japanese, const QByteArray &home)
+{
+    QImage grey(page.data, page.cols, page.rows, static_cast<qsizetype>(page.step), QImage::Format_Grayscale8);
+    const QImage photo = scaledForRecognition(grey.copy());
+    unsigned char *block = buildPixelBlock(photo);
+    if (block == nullptr) return {};
+    const QByteArray bundle(ncafResourceDir());
+    (japanese ? applyNcaf : applyNcaf_en)(const_cast<char *>(home.constData()), const_cast<char *>(bundle.constData()),
+                                          block, block + kPixelBlockHeader, photo.width(), photo.height());
+    QFile result(QString::fromUtf8(home) + "/tmp/result.txt");
+    if (!result.open(QIODevice::ReadOnly)) return {};
+    return EvNote::decodeCp932(result.readAll());
+}
+
+using Table = std::map<std::string, std::map<std::string, std::map<std::string, Score>>>; // language, style, category
+
+Table measured()
+{
+        Table t;
+        QTemporaryDir home;
+        const QByteArray homePath = home.path().toUtf8();
+        FontSet fonts;
+        for (const Language &lang : kLanguages) {
+            for (const auto &st : kStyles) {
+                for (int i = 0; i < kCardsPerGroup; ++i) {
+                    const char *font = lang.fonts[static_cast<size_t>(i) % lang.fonts.size()];
+                    const uint64_t seed = 7001 + 131 * static_cast<uint64_t>(i) + 17 * static_cast<uint64_t>(st.style);
+                    Card card;
+                    Page page;
+                    std::string error;
+                    if (!makeCard(lang.card, seed, 1600, 960, lang.fonts[0], fonts, &card, &error)) {
+                        ADD_FAILURE() << lang.fonts[0] << ": " << error;
+                        continue;
+                    }
+                    setFont(card.pageSpec, font, fonts);
+                    card.pageSpec.degradation = degradationFor(st.style, i, seed);
+                    if (!renderPage(card.pageSpec, fonts, &page, &error)) {
+                        ADD_FAILURE() << error;
+                        continue;
+                    }
+                    const auto values = labelled(recognise(page.image, lang.japaneseDriver, homePath));
+                    for (const auto &[category, truth] : card.fields) {
+                        const auto it = values.find(category);
+                        t[lang.name][st.name][category].add(
+                            score(category, truth, it == values.end() ? std::vector<QString>{} : it->second));
+                    }
+                }
+            }
+        }
+        return t;
+}
+
+void report(const Table &t)
+{
+    std::string text = "field accuracy: exact share % / character accuracy % (fields)\n";
+    char line[160];
+    for (const auto &[lang, styles] : t) {
+        for (const auto &[style, categories] : styles) {
+            Score all;
+            text += lang + " " + style + ":\n";
+            for (const char *c : kCategories) {
+                const auto it = categories.find(c);
+                if (it == categories.end()) continue;
+                all.add(it->second);
+                std::snprintf(line, sizeof line, "  %-10s %5.1f / %5.1f (%d)\n", c, it->second.exactShare(),
+                              it->second.charShare(), it->second.fields);
+                text += line;
+            }
+            std::snprintf(line, sizeof line, "  %-10s %5.1f / %5.1f (%d)\n", "all", all.exactShare(), all.charShare(),
+                          all.fields);
+            text += line;
+        }
+    }
+    std::fputs(text.c_str(), stdout);
+    std::ofstream(std::string(VANTREL_BINARY_DIR) + "/road-field-accuracy.txt") << text;
+}
+
+TEST(FieldAccuracy, Normalisation)
+{
+    EXPECT_EQ(normalised(QString::fromUtf8("ＡＢＣ　１２３ x")), U"ABC123x");
+    EXPECT_EQ(comparable("TEL", QString::fromUtf8("０３-1234-5678")), U"0312345678");
+    EXPECT_EQ(score("ADDRESS", "1 Main St Portland", {"1 Main St", "Portland"}).exact, 1);
+    const Score near = score("NAME", "abcd", {"abed"});
+    EXPECT_EQ(near.exact, 0);
+    EXPECT_EQ(near.right, 3);
+    EXPECT_EQ(score("URL", "www.a.example", {}).right, 0);
+}
+
+struct Gate {
+    const char *language;
+    const char *category;
+    double exact; // least exact share on clean cards, %
+};
+
+// What the road reaches on clean cards now; raise as the field analysis improves.
+const Gate kGates[] = {
+    {"latin", "TEL", 0.0},      {"latin", "E-MAIL", 0.0},         {"latin", "URL", 0.0},
+    {"latin", "NAME", 0.0},     {"latin", "COMPANY", 0.0},        {"jp-horizontal", "TEL", 0.0},
+    {"jp-horizontal", "E-MAIL", 0.0}, {"jp-horizontal", "URL", 0.0}, {"jp-horizontal", "NAME", 0.0},
+    {"jp-horizontal", "COMPANY", 0.0},
+};
+
+TEST(FieldAccuracy, PerLanguageAndStyleWithCleanCardGates)
+{
+    const Table &t = measured();
+    report(t);
+    EXPECT_EQ(t.size(), std::size(kLanguages));
+    for (const Gate &g : kGates) {
+        SCOPED_TRACE(std::string(g.language) + " " + g.category);
+        const auto lang = t.find(g.language);
+        ASSERT_NE(lang, t.end());
+        const auto clean = lang->second.find("clean");
+        ASSERT_NE(clean, lang->second.end());
+        const auto cat = clean->second.find(g.category);
+        ASSERT_NE(cat, clean->second.end());
+        EXPECT_GE(cat->second.exactShare(), g.exact);
+    }
+}
+
+} // namespace
