@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Ncaf.h"
+#include "PixelBlock.h"
+#include "RecognitionDrivers.h"
 #include "dictionary/mo_nj.h"
 #include "recognition/pvs_dic.h"
 
@@ -190,4 +192,50 @@ extern "C" unsigned char *searchKana(const unsigned char *word, const char *home
     free_memory(&handle);
     free_memory(&work);
     return result;
+}
+
+namespace {
+
+RecognitionDrivers::Driver copyingDriver(int (*driver)(char *, char *, unsigned char *, unsigned char *, int, int))
+{
+    return [driver](const std::string &home, const std::string &bundle, uint8_t *block, uint8_t *, int width,
+                    int height) {
+        if (block == nullptr || width <= 0 || height <= 0) return 0;
+        const size_t size = kPixelBlockHeader + 4 * static_cast<size_t>(width) * static_cast<size_t>(height);
+        auto *own = static_cast<unsigned char *>(std::malloc(size));
+        if (own == nullptr) return 0;
+        std::memcpy(own, block, size);
+        std::string h = home, b = bundle;
+        return driver(h.data(), b.data(), own, own + kPixelBlockHeader, width, height);
+    };
+}
+
+} // namespace
+
+std::shared_ptr<RecognitionDrivers> engineRecognitionDrivers(const QString &home, const QString &bundle)
+{
+    auto d = std::make_shared<RecognitionDrivers>();
+    d->applyNcaf = copyingDriver(applyNcaf);
+    d->applyNcaf_en = copyingDriver(applyNcaf_en);
+    d->searchKana = [](const std::vector<uint16_t> &word, const std::string &home, const std::string &bundle) {
+        // Double-byte codes high byte first, single bytes alone, closed by two zero bytes.
+        std::vector<unsigned char> key;
+        for (uint16_t c : word) {
+            if (c == 0) break;
+            if (c > 0xff) key.push_back(static_cast<unsigned char>(c >> 8));
+            key.push_back(static_cast<unsigned char>(c & 0xff));
+        }
+        key.push_back(0);
+        key.push_back(0);
+        std::vector<uint16_t> reading;
+        unsigned char *found = searchKana(key.data(), home.c_str(), bundle.c_str());
+        if (found == nullptr) return reading;
+        for (size_t i = 0; found[i] != 0 || found[i + 1] != 0; i += 2)
+            reading.push_back(static_cast<uint16_t>(found[i] << 8 | found[i + 1]));
+        std::free(found);
+        return reading;
+    };
+    d->homePath = home;
+    d->bundlePath = bundle;
+    return d;
 }

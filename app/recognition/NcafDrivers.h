@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "NcafEngine.h"
 
 // The engine table over the public calls.
@@ -16,3 +18,10 @@ extern "C" unsigned char *searchKana(const unsigned char *word, const char *home
 
 // Where the shipped dictionaries are: $VANTREL_RESOURCE_DIR, else the build's resource directory.
 const char *ncafResourceDir();
+
+struct RecognitionDrivers;
+class QString;
+
+// The engine's drivers and reading lookup as a card's recognition request uses them
+// (its pixel block stays its own: each run gets a copy).
+std::shared_ptr<RecognitionDrivers> engineRecognitionDrivers(const QString &home, const QString &bundle);

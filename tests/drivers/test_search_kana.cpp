@@ -5,7 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QImage>
+
+#include "EvNote.h"
 #include "NcafDrivers.h"
+#include "PixelBlock.h"
+#include "RecognitionDrivers.h"
 #include "fake_engine.h"
 
 namespace {
@@ -54,6 +59,30 @@ TEST_F(SearchKana, NoWordOrNoBundle)
     EXPECT_EQ(searchKana(nullptr, dirs.home.c_str(), dirs.bundle.c_str()), nullptr);
     const unsigned char word[] = {0x93, 0x8c, 0, 0};
     EXPECT_EQ(searchKana(word, dirs.home.c_str(), nullptr), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EngineRecognitionDrivers, RunOnACopyAndLookUpReadings)
+{
+    const DriverDirs dirs = makeDriverDirs("EngineRecognitionDrivers", false);
+    const auto d = engineRecognitionDrivers(QString::fromStdString(dirs.home), VANTREL_RESOURCE_DIR);
+    QImage photo(64, 32, QImage::Format_RGB888);
+    photo.fill(Qt::white);
+    std::vector<uint8_t> block = EvNote::pixelBlock(photo);
+    const std::vector<uint8_t> before = block;
+    // The block is the caller's (a vector here): the driver must neither free nor change it.
+    EXPECT_EQ(d->applyNcaf_en(dirs.home, VANTREL_RESOURCE_DIR, block.data(), block.data() + kPixelBlockHeader, 64, 32),
+              0);
+    EXPECT_EQ(block, before);
+    EXPECT_EQ(readFile(dirs.home + "/tmp/result.txt"), "");
+    EXPECT_EQ(d->applyNcaf(dirs.home, VANTREL_RESOURCE_DIR, block.data(), block.data() + kPixelBlockHeader, 64, 32), 0);
+    EXPECT_EQ(d->homePath, QString::fromStdString(dirs.home));
+
+    const std::vector<std::uint16_t> unknown = codes("ゑゑゑゑゑ");
+    EXPECT_TRUE(d->searchKana(unknown, dirs.home, VANTREL_RESOURCE_DIR).empty());
 }
 
 } // namespace
