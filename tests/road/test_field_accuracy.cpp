@@ -269,14 +269,18 @@ struct Gate {
     const char *language;
     const char *category;
     double exact; // least exact share on clean cards, %
+    double chars; // least character accuracy on clean cards, %
 };
 
-// What the road reaches on clean cards now; raise as the field analysis improves.
+// What the road reaches on clean cards now (the aim: telephone, e-mail and URL 85 % exact,
+// name and company 75 %); raise these as the page jobs and the field analysis improve.
 const Gate kGates[] = {
-    {"latin", "TEL", 0.0},      {"latin", "E-MAIL", 0.0},         {"latin", "URL", 0.0},
-    {"latin", "NAME", 0.0},     {"latin", "COMPANY", 0.0},        {"jp-horizontal", "TEL", 0.0},
-    {"jp-horizontal", "E-MAIL", 0.0}, {"jp-horizontal", "URL", 0.0}, {"jp-horizontal", "NAME", 0.0},
-    {"jp-horizontal", "COMPANY", 0.0},
+    {"jp-horizontal", "TEL", 0.0, 70.0},  {"jp-horizontal", "URL", 0.0, 55.0},
+    {"jp-horizontal", "E-MAIL", 0.0, 35.0}, {"jp-horizontal", "COMPANY", 16.0, 50.0},
+    {"jp-horizontal", "TITLE", 80.0, 80.0}, {"jp-horizontal", "NAME", 0.0, 0.0},
+    {"latin", "TEL", 33.0, 70.0},         {"latin", "E-MAIL", 0.0, 0.0},
+    {"latin", "URL", 0.0, 0.0},           {"latin", "NAME", 0.0, 0.0},
+    {"latin", "COMPANY", 0.0, 0.0},
 };
 
 TEST(FieldAccuracy, PerLanguageAndStyleWithCleanCardGates)
@@ -293,6 +297,7 @@ TEST(FieldAccuracy, PerLanguageAndStyleWithCleanCardGates)
         const auto cat = clean->second.find(g.category);
         ASSERT_NE(cat, clean->second.end());
         EXPECT_GE(cat->second.exactShare(), g.exact);
+        EXPECT_GE(cat->second.charShare(), g.chars);
     }
 }
 
