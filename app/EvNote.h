@@ -165,8 +165,6 @@ public:
     bool applyOCRAlone(bool alone, bool again = false, bool toMemo = false);
     void setOCRedAlone(bool alone);
     static void setRecognitionDrivers(std::shared_ptr<const RecognitionDrivers> drivers);
-    // 56-byte header, then bottom-up BGR rows padded to 4 bytes; 56 + 4 * w * h bytes.
-    static std::vector<uint8_t> pixelBlock(const QImage& photo);
     // CP932 text; a bad sequence becomes U+FFFD.
     static QString decodeCp932(const QByteArray& bytes);
     // The reading of one word through the drivers' lookup; absent when none.

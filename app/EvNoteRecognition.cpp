@@ -90,17 +90,6 @@ QString EvNote::decodeCp932(const QByteArray& bytes)
     return text;
 }
 
-std::vector<uint8_t> EvNote::pixelBlock(const QImage& photo)
-{
-    unsigned char* built = buildPixelBlock(photo);
-    if (built == nullptr)
-        return {};
-    const size_t size = kPixelBlockHeader + 4 * size_t(photo.width()) * size_t(photo.height());
-    std::vector<uint8_t> block(built, built + size);
-    std::free(built);
-    return block;
-}
-
 void EvNote::setOCRedAlone(bool alone)
 {
     if (isOCRed() || isSeqORCed())
@@ -119,16 +108,17 @@ bool EvNote::applyOCRAlone(bool alone, bool again, bool toMemo)
     QString text;
     if (d && !photo.isNull()) {
         photo = scaledForRecognition(photo, d->maxSide);
-        std::vector<uint8_t> block = pixelBlock(photo);
+        // the drivers run on a copy of it; the block stays ours
+        const std::unique_ptr<unsigned char, void (*)(void*)> block(buildPixelBlock(photo), std::free);
         const bool jp = Common::instance().settings()->value(Common::kOcrLang).toString() == QLatin1String("jp");
         const RecognitionDrivers::Driver& driver = jp ? d->applyNcaf : d->applyNcaf_en;
         const std::string home = d->homePath.toStdString();
         const QString resultPath = d->homePath + QStringLiteral("/tmp/result.txt");
         // one engine run at a time; the result file is read before the next run may write it
         std::lock_guard lock(recognitionMutex());
-        if (driver) {
+        if (driver && block) {
             QDir().mkpath(d->homePath + QStringLiteral("/tmp"));
-            driver(home, d->bundlePath.toStdString(), block.data(), block.data() + kPixelBlockHeader, photo.width(),
+            driver(home, d->bundlePath.toStdString(), block.get(), block.get() + kPixelBlockHeader, photo.width(),
                    photo.height());
             QFile result(resultPath);
             if (result.open(QIODevice::ReadOnly))

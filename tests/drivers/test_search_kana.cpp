@@ -71,7 +71,10 @@ TEST(EngineRecognitionDrivers, RunOnACopyAndLookUpReadings)
     const auto d = engineRecognitionDrivers(QString::fromStdString(dirs.home), VANTREL_RESOURCE_DIR);
     QImage photo(64, 32, QImage::Format_RGB888);
     photo.fill(Qt::white);
-    std::vector<uint8_t> block = EvNote::pixelBlock(photo);
+    unsigned char *built = buildPixelBlock(photo);
+    ASSERT_NE(built, nullptr);
+    std::vector<uint8_t> block(built, built + kPixelBlockHeader + 4 * 64 * 32);
+    std::free(built);
     const std::vector<uint8_t> before = block;
     // The block is the caller's (a vector here): the driver must neither free nor change it.
     EXPECT_EQ(d->applyNcaf_en(dirs.home, VANTREL_RESOURCE_DIR, block.data(), block.data() + kPixelBlockHeader, 64, 32),

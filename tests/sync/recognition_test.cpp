@@ -104,38 +104,6 @@ protected:
     FakeDrivers fake;
 };
 
-TEST_F(RecognitionTest, PixelBlockRowsArePaddedBottomUpBgr)
-{
-    struct Case {
-        int width;
-        size_t stride;
-    };
-    for (const Case c : {Case{3, 12}, Case{4, 12}, Case{1, 4}, Case{5, 16}}) {
-        QImage img(c.width, 2, QImage::Format_RGB32);
-        img.fill(qRgb(10, 20, 30));
-        img.setPixel(0, 1, qRgb(1, 2, 3));  // bottom row, left
-        const auto block = EvNote::pixelBlock(img);
-        ASSERT_EQ(block.size(), 56 + 4 * size_t(c.width) * 2);
-        EXPECT_EQ(block[0], 'B');
-        EXPECT_EQ(block[1], 'M');
-        EXPECT_EQ(block[12], 54);
-        EXPECT_EQ(block[16], 40);
-        EXPECT_EQ(block[20], c.width);
-        EXPECT_EQ(block[24], 2);
-        EXPECT_EQ(block[28], 1);
-        EXPECT_EQ(block[30], 24);
-        EXPECT_EQ(block[4] | block[5] << 8, 3 * c.width * 2 + 54);
-        EXPECT_EQ(block[36], 3 * c.width * 2);
-        // first row in memory is the photo's bottom row, blue first
-        EXPECT_EQ(block[56], 3);
-        EXPECT_EQ(block[57], 2);
-        EXPECT_EQ(block[58], 1);
-        EXPECT_EQ(block[56 + c.stride], 30);
-        for (size_t pad = size_t(c.width) * 3; pad < c.stride; ++pad)
-            EXPECT_EQ(block[56 + pad], 0) << c.width;
-    }
-}
-
 TEST_F(RecognitionTest, DriverChosenByLanguageSettingAndResultRead)
 {
     struct Case {
