@@ -3,6 +3,7 @@
 
 #include "interface/mo_handle.h"
 #include "interface/pvs_chartype.h"
+#include "pvs_corr.h"
 #include "pvs_post.h"
 
 const MO_INT32 pvs_rep_capacity[PVS_REP_TABLES] = {500, 1200, 100, 200, 200, 600};
@@ -400,8 +401,12 @@ MO_INT32 pvs_post_replace_str(PVS_HANDLE *p, PVS_STRING *s, MO_INT32 before_flag
 
 namespace {
 
-// Kana-size and urabe corrections of a post string join here once they exist.
-MO_INT32 post_kana_corrections(PVS_HANDLE *, MO_INT32) { return PVS_OK; }
+// Urabe correction on mixed Japanese and Latin strings, then the kana-size rule.
+MO_INT32 post_kana_corrections(PVS_HANDLE *p, MO_INT32 j) {
+  MO_INT32 r;
+  if ((pvs_post_list(p)[j].lang_mask & 0x0001) && (r = pvs_corr_urabe(p, j)) != PVS_OK) return r;
+  return pvs_corr_kana(p, j, 1);
+}
 
 bool tables_loaded(const PVS_KWD_TABLES *t) {
   for (MO_INT32 k = 0; k < PVS_REP_TABLES; ++k)
