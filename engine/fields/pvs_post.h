@@ -139,6 +139,9 @@ MO_INT32 pvs_post_integration_of_data(PVS_HANDLE *p, MT_RESULT *boxes, MO_INT32 
                                       MO_INT32 kind, MO_INT32 *joined);
 MO_INT32 pvs_post_del_str(PVS_HANDLE *p, PVS_STRING *s, MO_INT32 any_category);
 MO_INT32 pvs_post_email_url(PVS_STRING *s, PVS_HANDLE *p);
+/* Appends the characters of s to d, with an inserted space first when space is set; false
+ * (nothing changed) when the result would pass 100 characters. */
+bool pvs_post_append_string(PVS_STRING *d, const PVS_STRING *s, MO_INT32 space);
 /* Removes n characters at position at (the rest moves up). */
 void pvs_post_remove_chars(PVS_STRING *s, MO_INT32 at, MO_INT32 n);
 

@@ -143,6 +143,26 @@ void pvs_post_remove_chars(PVS_STRING *s, MO_INT32 at, MO_INT32 n) {
   s->char_num = count - n;
 }
 
+bool pvs_post_append_string(PVS_STRING *d, const PVS_STRING *s, MO_INT32 space) {
+  const MO_INT32 gap = space ? 1 : 0;
+  if (d->char_num < 0 || s->char_num < 0 || d->char_num + gap + s->char_num > PVS_CHARS) return false;
+  MO_INT32 n = d->char_num;
+  if (gap) {
+    PVS_CHAR *c = &d->ch[n];
+    const PVS_CHAR *prev = n > 0 ? &d->ch[n - 1] : nullptr;
+    memset(c, 0, sizeof *c);
+    c->cand_num = 1;
+    pvs_char_set_code(c, 0, 0x0020);
+    c->reserved = -1;
+    c->cut_id = 0;
+    c->buf = prev ? prev->buf : 0;
+    ++n;
+  }
+  if (s->char_num > 0) memcpy(&d->ch[n], &s->ch[0], sizeof(PVS_CHAR) * s->char_num);
+  d->char_num = n + s->char_num;
+  return true;
+}
+
 MO_INT32 pvs_post_integration_of_data(PVS_HANDLE *p, MT_RESULT *boxes, MO_INT32 u1, MO_INT32 u2,
                                       const MO_INT32 *first_pos, const MO_INT32 *second_pos, MO_INT32 *counters,
                                       MO_INT32 kind, MO_INT32 *joined) {
@@ -178,20 +198,7 @@ MO_INT32 pvs_post_integration_of_data(PVS_HANDLE *p, MT_RESULT *boxes, MO_INT32 
   const bool boxes_ok = di >= 0 && si >= 0 && di < boxes->count && si < boxes->count && di < MT_STRING_MAX &&
                         si < MT_STRING_MAX;
 
-  MO_INT32 n = d->char_num;
-  if (gap) {
-    PVS_CHAR *c = &d->ch[n];
-    const PVS_CHAR *prev = n > 0 ? &d->ch[n - 1] : nullptr;
-    memset(c, 0, sizeof *c);
-    c->cand_num = 1;
-    pvs_char_set_code(c, 0, 0x0020);
-    c->reserved = -1;
-    c->cut_id = 0;
-    c->buf = prev ? prev->buf : 0;
-    ++n;
-  }
-  if (s->char_num > 0) memcpy(&d->ch[n], &s->ch[0], sizeof(PVS_CHAR) * s->char_num);
-  d->char_num = n + s->char_num;
+  pvs_post_append_string(d, s, gap);
   s->category = 0;
   s->char_num = 0;
 
