@@ -10,15 +10,16 @@
 #endif
 
 int main(int argc, char **argv) {
-  bool check = false;
+  bool check = false, noise = false;
   std::string path, resources = VANTREL_RESOURCE_DIR;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--check") == 0) check = true;
+    else if (std::strcmp(argv[i], "--noise") == 0) noise = true;
     else if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc) resources = argv[++i];
     else path = argv[i];
   }
   if (path.empty()) {
-    std::fprintf(stderr, "usage: vantrel-post [--check] [--resources DIR] FIXTURE\n");
+    std::fprintf(stderr, "usage: vantrel-post [--check] [--noise] [--resources DIR] FIXTURE\n");
     return 2;
   }
   postcard::Card card;
@@ -27,6 +28,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
     return 2;
   }
+  if (noise) postcard::add_noise(&card);
   const postcard::RunResult result = postcard::run_card(card, resources);
   if (result.status != 0) {
     std::fprintf(stderr, "%s: %s failed with %d\n", card.id.c_str(), result.failed_call.c_str(), result.status);

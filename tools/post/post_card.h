@@ -72,6 +72,9 @@ struct RunResult {
   std::vector<Field> fields;
 };
 
+// Adds the recogniser's typical confusions as second candidates, scored 30 above the first.
+void add_noise(Card *card);
+
 // Runs the post calls of the card with the word dictionaries found in resource_dir.
 RunResult run_card(const Card &card, const std::string &resource_dir);
 
