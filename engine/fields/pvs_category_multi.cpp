@@ -604,6 +604,8 @@ MO_INT32 pvs_post_multi_dstng_category_list(PVS_STRING *list, MO_INT32 *count, M
   }
   // 4. company and department marks on the largest strings
   if (opt80 && (r = pvs_post_multi_dstng_comp_dep(list, *count, request, s, p)) < 0) return r;
+  // 5. strict name tests until the script rules loosen them
+  p->name_mode = 0;
   // 6. one name
   if (!latin && (wreq & PVS_CAT_NAME) && *count >= 2) {
     bool open = false;

@@ -193,7 +193,8 @@ TEST(CategoryCard, JapaneseCardStrings) {
     c.add("お問合せ 03-1234-5678");
     c.add("03-1234-5679");
     ASSERT_EQ(c.decide(), 0);
-    check(c, {{"お問合せ ", 0}, {"03-1234-5678", PVS_CAT_TEL}, {"03-1234-5679", PVS_CAT_TEL}}, "bare number");
+    // the one string left open is the card's name candidate
+    check(c, {{"お問合せ ", PVS_CAT_NAME}, {"03-1234-5678", PVS_CAT_TEL}, {"03-1234-5679", PVS_CAT_TEL}}, "bare number");
   }
   {
     // a short string with poor scores is not worked on
