@@ -2,6 +2,7 @@
 #ifndef VANTREL_MO_PAGEJOBS_H
 #define VANTREL_MO_PAGEJOBS_H
 
+#include "mo_handle.h"
 #include "pvs_string.h"
 
 #define PVS_NO_SCORE 65535
@@ -24,5 +25,54 @@ MO_INT32 pvs_string_double_share(const PVS_STRING *s);
 /* Card-type judgement of part-recognition string index (0..5) of strings: passed 1 or 0.
  * 0, or 0x80002150 for NULL pointers, 0x80002250 for an index above 5. */
 MO_INT32 pvs_vcard_judge(const PVS_STRING *strings, MO_INT32 index, MO_INT32 *passed);
+
+#ifdef __cplusplus
+/* Rotation record: 31 words in the shared area. */
+#define MO_ROT_START 0
+#define MO_ROT_SHAPE 1
+#define MO_ROT_HINT 2
+#define MO_ROT_TURN 3       /* + trial */
+#define MO_ROT_VERTICAL 7   /* + trial */
+#define MO_ROT_AVERAGE 11   /* + 4 * trial + pick */
+#define MO_ROT_CODE 27      /* + trial */
+#define MO_ROT_WORDS 31
+
+#define MO_PICK_LIST_MAX 6
+
+/* Ordered pick list: entries go before the first entry with a strictly smaller key; a full list
+ * drops its last entry, and a key smaller than or equal to every entry of a full list is not taken. */
+typedef struct MO_PICK_LIST {
+  MO_INT32 n, cap;
+  MO_INT32 index[MO_PICK_LIST_MAX];
+  MO_INT64 key[MO_PICK_LIST_MAX];
+} MO_PICK_LIST;
+void mo_pick_list_add(MO_PICK_LIST *l, MO_INT32 index, MO_INT64 key);
+/* Moves nearer entries (box centre to (cx, cy)) forward: each position against every later one. */
+void mo_pick_list_by_distance(MO_PICK_LIST *l, MO_HANDLE h, MO_INT32 cx, MO_INT32 cy);
+
+/* Checks of a direction or card-type step: a job under way (-3), an out value, a page that fits
+ * the handle and, after the set-up step, the page and size that step fixed (else the job ends, -3),
+ * and the part areas (else the job ends, -1). MO_OK to go on. */
+MO_INT32 mo_job_step_check(MO_HANDLE h, MO_UINT16 *state, const MO_INT32 *out, MO_UINT8 *page, MO_INT32 width,
+                           MO_INT32 height, bool setup);
+/* Rotation record of the handle, or NULL when the part areas are not laid out. */
+MO_INT32 *mo_rotation_record(PVS_HANDLE *p);
+/* The six part-recognition strings (contiguous), or NULL. */
+PVS_STRING *mo_part_strings(PVS_HANDLE *p);
+/* 1 when the part buffers, strings, trial areas and rotation record are laid out. */
+MO_INT32 mo_part_areas_ready(PVS_HANDLE *p);
+/* Detected direction of the result area: 32 vertical, else 16. */
+MO_INT32 mo_detected_direction(MO_HANDLE h);
+/* Centre of the bounding box of the first n detected strings; (960, 960) without strings. */
+void mo_strings_centre(MO_HANDLE h, MO_INT32 n, MO_INT32 *cx, MO_INT32 *cy);
+
+MO_INT32 mo_set_rotate_direction(MO_HANDLE h, MO_INT32 hint, MO_INT32 width, MO_INT32 height, MO_INT32 trial);
+MO_INT32 mo_set_direction_of_initial(MO_HANDLE h);
+MO_INT32 mo_chardir_part_ocr(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT32 height, MO_INT32 string_index,
+                             MO_INT32 vertical, MO_INT32 turn, PVS_STRING *part_string, MO_INT32 *rotation_record,
+                             MO_INT32 *busy);
+MO_INT32 mo_vcard_extract_char_select(MO_HANDLE h, MO_INT32 first, MO_INT32 *count, MO_INT32 *picks,
+                                      MO_INT32 quota_a, MO_INT32 quota_b, MO_INT32 n);
+#endif
 
 #endif

@@ -98,7 +98,7 @@ typedef struct PVS_JOBS_GROUP {
   MO_OFFSET part_str[PVS_PART_STRINGS];
   MO_OFFSET trial[PVS_TRIAL_AREAS];
   MO_OFFSET rotation_record;   /* 124 bytes */
-  MO_INT32 orient_first;       /* orientation code saved at the start of the direction job */
+  MO_INT32 orient_first;       /* first orientation code; turned along with the page */
   MO_INT32 orient_second;      /* orientation code that receives the direction result */
   MO_INT32 part_char_limit;
   MO_INT32 trial_no;
@@ -107,7 +107,14 @@ typedef struct PVS_JOBS_GROUP {
   MO_INT32 rotation_type;      /* rotation job: type, page size and blocks fixed at its first step */
   MO_INT32 rotation_width, rotation_height;
   MO_PTR_HOLDER rotation_page, rotation_buffer;
-  MO_UINT8 reserve[PVS_GROUP_JOBS_BYTES - 112];
+  MO_INT32 picks[PVS_PART_STRINGS];   /* picked string indexes of the direction and card-type jobs */
+  MO_INT32 pick_count;
+  MO_INT32 pick_no;            /* pick being tried */
+  MO_INT32 chardir_picks;      /* picks the direction job made */
+  MO_INT32 orient_saved;       /* first orientation code when the direction job started */
+  MO_INT32 job_width, job_height;   /* page of the direction or card-type job, fixed at its set-up */
+  MO_PTR_HOLDER job_page;
+  MO_UINT8 reserve[PVS_GROUP_JOBS_BYTES - 112 - 56];
 } PVS_JOBS_GROUP;
 
 typedef struct PVS_HANDLE {

@@ -129,6 +129,9 @@ MO_INT32 pvs_ocr_all_init(PVS_HANDLE *p, MO_UINT8 *area, MO_INT32 revision_flag)
   p->jobs.chardir_state = 0;
   p->jobs.rotation_state = 0;
   p->jobs.vcard_state = 0;
+  p->jobs.pick_count = 0;
+  p->jobs.pick_no = 0;
+  p->jobs.chardir_picks = 0;
   p->line.work_carved = 0;
   // A new page has no string set up yet.
   p->line.string_set = 0;

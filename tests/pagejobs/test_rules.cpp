@@ -120,6 +120,12 @@ TEST(VcardJudge, Table) {
       {"mostly hiragana", {kHiragana, kHiragana, 'a', kHiragana, kKanji, kHiragana, kKanji}, 160, 0},
       {"mostly hiragana, high average", {kHiragana, kHiragana, 'a', kHiragana, kKanji, kHiragana, kKanji}, 171, 1},
       {"digits outnumber", {'1', '2', '3', '4', '5', '6', '7', kKanji, kHiragana}, 100, 1},
+      {"japanese exactly 70 percent", {kHiragana, kHiragana, kHiragana, kHiragana, kHiragana, kHiragana, kHiragana,
+                                       'a', 'b', 'c'}, 150, 1},
+      {"japanese 80 percent", {kHiragana, kHiragana, kHiragana, kHiragana, kHiragana, kHiragana, kHiragana,
+                               kHiragana, 'a', 'b'}, 150, 0},
+      {"digits do not count in the share", {kHiragana, kHiragana, kHiragana, kHiragana, kHiragana, kHiragana,
+                                            kHiragana, kHiragana, 'a', 'b', '1', '2', '3'}, 150, 0},
   };
   for (const Case& c : cases) {
     PVS_STRING strings[6] = {};
