@@ -344,6 +344,13 @@ MO_INT32 mo_chardir_part_ocr(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT
     if (x + w > width) x = width - w;
     if (y + hh > height) y = height - hh;
     colour = colour == 2 ? 2 : 1;
+    rotation_record[MO_ROT_START] = 0;
+    if (turn != 0 && static_cast<MO_INT64>(w) * hh > PVS_PART_IMAGE_BYTES) {
+      // Too large to turn in the part buffer: the trial reads nothing rather than failing the page.
+      pvs_string_reset(&p->line.work);
+      p->line.work.string_index = string_index;
+      return MO_OK;
+    }
     MO_INT32 rc;
     if (turn == 0) {
       rc = pvs_post_part_ocr_before(p, page, width, height, x, y, w, hh, colour, vertical);
@@ -354,7 +361,6 @@ MO_INT32 mo_chardir_part_ocr(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT
       if (rc == PVS_OK) rc = pvs_post_part_ocr_before(p, image, w, hh, 0, 0, w, hh, colour, vertical);
     }
     if (rc != PVS_OK) return MO_NG;
-    rotation_record[MO_ROT_START] = 0;
     *busy = 1;
     return MO_OK;
   }

@@ -226,6 +226,24 @@ TEST(ChardirJob, FailingRecognitionStepRestoresTheMasks) {
             MO_ERROR_INVALID_PARAMETER);
 }
 
+TEST(ChardirJob, StringTooLargeToTurnReadsNothing) {
+  // 999 x 300 does not fit the 288,000-byte part buffer once turned.
+  Jobs j;
+  j.detected({box(0, 100, 999, 400)});
+  ASSERT_EQ(j.all_init(), MO_OK);
+  PVS_HANDLE *p = j.p();
+  MO_INT32 *rec = j.rec();
+  p->line.work.char_num = 5;
+  rec[MO_ROT_START] = 1;
+  MO_INT32 busy = -1;
+  ASSERT_EQ(mo_chardir_part_ocr(j.e.h, j.page.data(), 1000, 600, 0, 0, 3, mo_part_strings(p), rec, &busy), MO_OK);
+  EXPECT_EQ(busy, 0);
+  EXPECT_EQ(rec[MO_ROT_START], 0);
+  EXPECT_EQ(p->line.work.char_num, 0);
+  EXPECT_EQ(p->line.work.string_index, 0);
+  EXPECT_EQ(pvs_string_average_score(&p->line.work, 0), PVS_NO_SCORE);
+}
+
 TEST(ChardirRules, SinglePickUndecidedGoesToTheMeans) {
   // 150, 190, 230, 240 on the only pick: undecided, and its means decide for trial 0.
   const int averages[4] = {150, 190, 230, 240};
