@@ -1,8 +1,6 @@
 // vantrel-detect: output lines of a card image, and refusal of unreadable or oversized images.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -11,24 +9,12 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "../support/run_tool.h"
+
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-};
-
-Result runTool(const std::string& args) {
-    const std::string cmd = std::string(VANTREL_BINARY_DIR) + "/bin/vantrel-detect " + args + " 2>/dev/null";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (p == nullptr) return r;
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) r.out += buf;
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using Result = vantrel::testing::ToolResult;
+Result runTool(const std::string& args) { return vantrel::testing::runTool("vantrel-detect", args); }
 
 std::string tempPath(const std::string& name) {
     return std::string(VANTREL_BINARY_DIR) + "/tests/detection/" + name;

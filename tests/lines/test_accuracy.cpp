@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <map>
 
 #include "lines_fixture.h"
@@ -63,6 +64,9 @@ int edits(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
 
 struct Score {
   long chars = 0, errs = 0, in_cands = 0, aligned = 0;
+  // Cuts against the truth: characters whose columns the line cut found, and of those the ones
+  // read right; the classifier alone on the truth's columns (top-1 and among the candidates).
+  long cut_found = 0, cut_right = 0, truth_boxes = 0, truth_top1 = 0, truth_cands = 0;
   double acc() const { return chars ? 100.0 * (1.0 - static_cast<double>(errs) / chars) : 0.0; }
 };
 
@@ -70,9 +74,90 @@ const char* band_of(int h) { return h < 24 ? "16-23" : h < 32 ? "24-31" : h < 48
 
 struct Tally {
   std::map<std::string, Score> by_band, by_font;
+  std::map<uint32_t, long> confusions;  // truth code << 16 | read code, on truth boxes
   Score all;
   long gaps = 0, gaps_found = 0, false_spaces = 0, latin_chars = 0;
 };
+
+struct CutFigures {
+  long found = 0, right = 0, boxes = 0, top1 = 0, cands = 0;
+};
+
+// Columns of each inked truth character in line-image pixels; the line cut's boxes matched to
+// them (both edges within 2 pixels), and the classifier run on the truth's columns directly.
+CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<uint16_t>& truth, bool latin, int bx0,
+                       int by0, int scale, std::map<uint32_t, long>* confusions) {
+  (void)by0;
+  CutFigures f;
+  std::vector<std::pair<int, int>> cols;
+  std::vector<uint16_t> codes;
+  size_t t = 0;
+  for (const CharTruth& ch : line.chars) {
+    if (ch.code == U' ' || ch.code == U'\u3000') continue;
+    if (t >= truth.size()) break;
+    while (t < truth.size() && truth[t] == 0x20) ++t;
+    if (t >= truth.size()) break;
+    const uint16_t code = truth[t++];
+    if (ch.blank) continue;
+    double x0 = 1e9, x1 = -1e9;
+    for (const cv::Point2d& q : ch.box) {
+      x0 = std::min(x0, q.x);
+      x1 = std::max(x1, q.x);
+    }
+    const int c0 = static_cast<int>(std::lround((x0 + 0.5 - bx0) * 1024.0 / scale));
+    const int c1 = static_cast<int>(std::lround((x1 - 0.5 - bx0) * 1024.0 / scale));
+    cols.push_back({c0, c1});
+    codes.push_back(code);
+  }
+  const PVS_STRING& s = p->line.work;
+  for (size_t k = 0; k < cols.size(); ++k) {
+    for (int j = 0; j < s.char_num; ++j) {
+      const PVS_CHAR& c = s.ch[j];
+      if (std::abs(c.x - cols[k].first) <= 2 && std::abs(c.x + c.width - 1 - cols[k].second) <= 2) {
+        ++f.found;
+        if (c.cand_num > 0 && pvs_char_code(&c, 0) == codes[k]) ++f.right;
+        break;
+      }
+    }
+  }
+  // The classifier on the truth's columns, over the binarised band with hidden ink restored.
+  PVS_LINE_STATE& lr = p->line.lr;
+  const int W = lr.band_w, H = lr.band_h;
+  if (W < 5 || H < 1) return f;
+  uint8_t* band = static_cast<uint8_t*>(pvs_mem_at(p, p->line.line_image, 2048 * 64)) + lr.band_top * W;
+  pvs_paint_return(band, W, H);
+  PVS_RCOG_CTX ctx;
+  pvs_line_ctx(p, &ctx);
+  PVS_RCOG_LINE& rl = p->line.rcog;
+  if (pvs_rcog_get_highline(&ctx, 1, &rl.line_h, &rl.second_h, &rl.top_t) != 0) return f;
+  uint8_t* image = pvs_char_image(p);
+  for (size_t k = 0; k < cols.size(); ++k) {
+    const int c0 = std::max(0, cols[k].first), c1 = std::min(W - 1, cols[k].second);
+    if (c1 < c0) continue;
+    int32_t top = PVS_NONE, bottom = PVS_NONE;
+    pvs_srch_top(&top, band, W, H, 0, c0, c1);
+    pvs_srch_bottom(&bottom, band, W, H, H - 1, c0, c1);
+    if (top == PVS_NONE || bottom < top) continue;
+    const PVS_BOX box{c0, top, c1 - c0 + 1, bottom - top + 1};
+    PVS_CHAR slot{};
+    pvs_rcog_pass_start(&ctx, 0);
+    if (pvs_get_image(image, W, band, &box) != 0 || pvs_line_classify(p, &slot, image, &box, 1) != 0) continue;
+    ++f.boxes;
+    const uint16_t first = slot.cand_num > 0 ? pvs_char_code(&slot, 0) : 0;
+    if (first == codes[k]) {
+      ++f.top1;
+    } else {
+      ++(*confusions)[static_cast<uint32_t>(codes[k]) << 16 | first];
+    }
+    for (int c = 0; c < slot.cand_num; ++c)
+      if (pvs_char_code(&slot, c) == codes[k]) {
+        ++f.cands;
+        break;
+      }
+  }
+  (void)latin;
+  return f;
+}
 
 void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool latin, Tally* run) {
   const std::vector<uint16_t> truth = codes_of(line.text, latin);
@@ -110,9 +195,15 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
   }
   const int e = edits(got, truth);
   const int height = lh;
+  const CutFigures cf = cut_figures(p, line, truth, latin, bx0, by0, scale, &run->confusions);
   for (Score* sc : {&run->all, &run->by_band[band_of(height)], &run->by_font[line.font]}) {
     sc->chars += static_cast<long>(truth.size());
     sc->errs += e;
+    sc->cut_found += cf.found;
+    sc->cut_right += cf.right;
+    sc->truth_boxes += cf.boxes;
+    sc->truth_top1 += cf.top1;
+    sc->truth_cands += cf.cands;
     if (got.size() == truth.size()) {
       for (size_t k = 0; k < truth.size(); ++k) {
         ++sc->aligned;
@@ -161,9 +252,30 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
 void report(const char* name, const Tally& r) {
   std::printf("%s: character accuracy %.2f %% over %ld characters; truth among the candidates %.2f %%\n", name,
               r.all.acc(), r.all.chars, r.all.aligned ? 100.0 * r.all.in_cands / r.all.aligned : 0.0);
-  for (const auto& [band, s] : r.by_band)
-    std::printf("  line height %s px: %.2f %% (%ld)\n", band.c_str(), s.acc(), s.chars);
-  for (const auto& [font, s] : r.by_font) std::printf("  font %s: %.2f %% (%ld)\n", font.c_str(), s.acc(), s.chars);
+  auto detail = [](const Score& s) {
+    std::printf("; cut found %.1f %%, read right when found %.1f %%; classifier on truth columns %.1f %% "
+                "(among candidates %.1f %%)\n",
+                s.chars ? 100.0 * s.cut_found / s.chars : 0.0, s.cut_found ? 100.0 * s.cut_right / s.cut_found : 0.0,
+                s.truth_boxes ? 100.0 * s.truth_top1 / s.truth_boxes : 0.0,
+                s.truth_boxes ? 100.0 * s.truth_cands / s.truth_boxes : 0.0);
+  };
+  std::printf("  all");
+  detail(r.all);
+  for (const auto& [band, s] : r.by_band) {
+    std::printf("  line height %s px: %.2f %% (%ld)", band.c_str(), s.acc(), s.chars);
+    detail(s);
+  }
+  for (const auto& [font, s] : r.by_font) {
+    std::printf("  font %s: %.2f %% (%ld)", font.c_str(), s.acc(), s.chars);
+    detail(s);
+  }
+  std::vector<std::pair<long, uint32_t>> worst;
+  for (const auto& [pair, n] : r.confusions) worst.push_back({n, pair});
+  std::sort(worst.rbegin(), worst.rend());
+  std::printf("  most frequent confusions on truth columns (truth>read):");
+  for (size_t k = 0; k < worst.size() && k < 25; ++k)
+    std::printf(" %04X>%04X:%ld", worst[k].second >> 16, worst[k].second & 0xFFFF, worst[k].first);
+  std::printf("\n");
   if (r.latin_chars)
     std::printf("  word gaps with a space %.2f %% (%ld); false spaces after %.2f %% of characters\n",
                 r.gaps ? 100.0 * r.gaps_found / r.gaps : 0.0, r.gaps, 100.0 * r.false_spaces / r.latin_chars);

@@ -74,6 +74,46 @@ std::string toUtf8(const std::string& sjis) {
   return out;
 }
 
+// Turns the grey page with the engine's rotation job (type 2 a clockwise quarter turn,
+// 3 a half turn) and remembers the page size before it, so that corners found on the
+// turned page can be carried back to the input image.
+struct PageTurns {
+  struct Turn {
+    MO_INT32 type, width, height;
+  };
+  std::vector<Turn> done;
+
+  bool turn(MO_HANDLE h, std::vector<uint8_t>* page, std::vector<uint8_t>* buffer, MO_INT32* W, MO_INT32* H,
+            MO_INT32 type) {
+    const Turn before{type, *W, *H};
+    if (mo_rotate_init(h) != MO_OK) return false;
+    for (int calls = 0; calls < 100000; ++calls) {
+      MO_INT32 busy = 0;
+      if (mo_get_rotate_status(h, &busy) != MO_OK) return false;
+      if (!busy) {
+        done.push_back(before);
+        return true;
+      }
+      if (mo_rotate_input_image_sub(h, page->data(), W, H, type, buffer->data()) != MO_OK) return false;
+    }
+    return false;
+  }
+
+  // A point of the turned page in the input image's pixels.
+  void toInput(MO_INT32* x, MO_INT32* y) const {
+    for (auto t = done.rbegin(); t != done.rend(); ++t) {
+      const MO_INT32 px = *x, py = *y;
+      if (t->type == 2) {  // (x, y) came from (y, height - 1 - x)
+        *x = py;
+        *y = t->height - 1 - px;
+      } else if (t->type == 3) {
+        *x = t->width - 1 - px;
+        *y = t->height - 1 - py;
+      }
+    }
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,19 +148,24 @@ int main(int argc, char** argv) {
                  colour.cols, colour.rows, kMaxSide);
     return 2;
   }
-  cv::Mat grey = toGrey(colour);
+  const cv::Mat grey = toGrey(colour);
+  std::vector<uint8_t> page(grey.datastart, grey.dataend), rotation(page.size());
+  MO_INT32 W = grey.cols, H = grey.rows;
 
   const std::string dir = resourceDir();
-  const std::string recogName = lang == "en" ? "/pvsdicbig_l.dic" : "/pvsdicbigje.dic";
-  std::vector<uint8_t> recog, words;
-  if (!readFile(dir + recogName, &recog) || pvs_dic_validate(recog.data(), recog.size()) != 0) {
-    std::fprintf(stderr, "vantrel-lines: no valid recognition dictionary at %s%s\n", dir.c_str(), recogName.c_str());
+  std::vector<uint8_t> je, latin, words, latinWords;
+  auto loadRecognition = [&](const char* name, std::vector<uint8_t>* image) {
+    if (readFile(dir + name, image) && pvs_dic_validate(image->data(), image->size()) == 0) return true;
+    std::fprintf(stderr, "vantrel-lines: no valid recognition dictionary at %s%s\n", dir.c_str(), name);
+    return false;
+  };
+  if (!loadRecognition("/pvsdicbigje.dic", &je) || (lang == "en" && !loadRecognition("/pvsdicbig_l.dic", &latin)))
     return 1;
-  }
   if (!readFile(dir + "/nc.a", &words)) {
     std::fprintf(stderr, "vantrel-lines: no word dictionary at %s/nc.a\n", dir.c_str());
     return 1;
   }
+  if (lang == "en" && !readFile(dir + "/nc_l.a", &latinWords)) latinWords = words;
 
   MO_INT32 hsize = 0;
   mo_get_handle_size(&hsize);
@@ -135,7 +180,7 @@ int main(int argc, char** argv) {
     rc = mo_set_handle(h, reinterpret_cast<MO_UINT8*>(work.data()), need);
   }
   // Detection under the Japanese-English preset, as the drivers do.
-  if (rc == MO_OK) rc = mo_set_language(h, 9, recog.data(), words.data(), nullptr);
+  if (rc == MO_OK) rc = mo_set_language(h, 9, je.data(), words.data(), nullptr);
   if (rc == MO_OK) rc = mo_dtstr_init(h, 2048, 64, 4, 1, 1);
   if (rc != MO_OK) {
     std::fprintf(stderr, "vantrel-lines: engine set-up failed (%d)\n", rc);
@@ -145,7 +190,7 @@ int main(int argc, char** argv) {
   for (int calls = 0; calls < 1000 && rc == MO_OK; ++calls) {
     rc = mo_dtstr_get_status(h, &busy);
     if (rc != MO_OK || !busy) break;
-    rc = mo_dtstr_multi_sub(h, grey.data, grey.cols, grey.rows, 0, 0, grey.cols, grey.rows);
+    rc = mo_dtstr_multi_sub(h, page.data(), W, H, 0, 0, W, H);
   }
   MO_INT32 count = 0, direction = 16;
   if (rc == MO_OK && mo_dtstr_get_num(h, &count) != MO_OK) count = 0;
@@ -153,16 +198,37 @@ int main(int argc, char** argv) {
   if (mo_dtstr_get_direction(h, &direction) != MO_OK) direction = 16;
   if (count > 50) count = 50;
 
-  if (lang == "en") rc = mo_set_language(h, 1, recog.data(), words.data(), nullptr);
-  if (rc == MO_OK || count == 0) rc = mo_ocr_all_init(h, 0);
-  for (MO_INT32 i = 0; i < count && rc == MO_OK; ++i) {
+  // Turns of the drivers: a vertical page a clockwise quarter turn; then by the character
+  // direction (2 on such a page, whose upright writing reads after a counter-clockwise
+  // quarter turn of each string) a half turn, and for the Japanese-English preset a further
+  // quarter turn, which brings a vertical page back with its strings read as vertical lines.
+  PageTurns turns;
+  bool turned = true;
+  const MO_INT32 charDirection = direction == kVertical ? 2 : 0;
+  if (count > 0 && direction == kVertical) turned = turns.turn(h, &page, &rotation, &W, &H, 2);
+  if (turned && count > 0) rc = mo_ocr_all_init(h, 0);
+  if (turned && rc == MO_OK && (charDirection == 1 || charDirection == 2))
+    turned = turns.turn(h, &page, &rotation, &W, &H, 3);
+  MO_INT32 stringDirection = 16;
+  if (lang == "en") {
+    if (rc == MO_OK) rc = mo_set_language(h, 1, latin.data(), latinWords.data(), nullptr);
+  } else {
+    if (turned && rc == MO_OK && (charDirection == 2 || charDirection == 3))
+      turned = turns.turn(h, &page, &rotation, &W, &H, 2);
+    if (mo_dtstr_get_direction(h, &stringDirection) != MO_OK) stringDirection = 16;
+  }
+  if (!turned || rc != MO_OK) {
+    std::fprintf(stderr, "vantrel-lines: turning the page failed\n");
+    mo_close_handle(h);
+    return 1;
+  }
+  for (MO_INT32 i = 0; i < count; ++i) {
     MO_INT32 p[8], c = 1;
     if (mo_dtstr_get_point(h, i, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7]) != MO_OK) continue;
     if (mo_dtstr_get_color(h, i, &c) != MO_OK) c = 1;
     std::string sjis;
-    // A vertical page's strings are read as vertical lines, turned inside the engine.
-    if (mo_ocr_init(h, grey.data, grey.cols, grey.rows, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], i,
-                    direction == kVertical ? kVertical : 16, c == 2 ? 2 : 1) == MO_OK) {
+    if (mo_ocr_init(h, page.data(), W, H, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], i, stringDirection,
+                    c == 2 ? 2 : 1) == MO_OK) {
       for (int calls = 0; calls < 100000; ++calls) {
         if (mo_ocr_get_status(h, &busy) != MO_OK || !busy) break;
         if (mo_ocr_sub(h) != MO_OK) break;
@@ -176,6 +242,7 @@ int main(int argc, char** argv) {
         if (code[1] != 0) sjis.push_back(static_cast<char>(code[1]));
       }
     }
+    for (int k = 0; k < 4; ++k) turns.toInput(&p[2 * k], &p[2 * k + 1]);
     std::printf("%d %d %d %d %d %d %d %d\t%s\n", p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7],
                 toUtf8(sjis).c_str());
   }
