@@ -179,6 +179,111 @@ static int32_t fcd_cutexe(PVS_HANDLE* p, int32_t* verdict, PVS_BOX* boxes, int32
   return 0;
 }
 
+// Boxes of the forced cut along the slant of an italic line, with their slanted bounds S and Z.
+// The straightened binary and grey windows are built in the scratch (2 x 132 x 64 bytes).
+static int32_t fcd_italic_boxes(PVS_HANDLE* p, int32_t* verdict, PVS_BOX* boxes, int32_t (*bounds)[2],
+                                int32_t* count, const uint8_t* band, int W, int H, const uint8_t* grey, int x,
+                                int R, int slant_limit, uint8_t* scratch) {
+  *count = 0;
+  *verdict = PVS_V_REJECT;
+  const int lean = (H - 1) / 4;
+  if (W < lean) return 0;
+  int32_t s = PVS_NONE;
+  int32_t rc = pvs_srch_left_italic(&s, band, W, H, x, W + lean - x);
+  if (rc != 0) return rc;
+  if (s == PVS_NONE || s >= W) {
+    *verdict = PVS_V_END;
+    return 0;
+  }
+  int n = 2 * R <= 130 ? 2 * R : 132;
+  if (n > W - s - 1) n = W - s - 1;
+  if (slant_limit > 0 && n > slant_limit - s + 1) n = slant_limit - s + 1;
+  if (n < lean || n < 5) return 0;
+  uint8_t* bin = scratch;
+  uint8_t* gw = scratch + n * H;
+  for (int i = 0; i < H; ++i)
+    for (int j = 0; j < n; ++j) {
+      const int c = s + j - i / 4;
+      bin[i * n + j] = c < 0 ? 1 : band[i * W + c];
+      gw[i * n + j] = c < 0 ? 255 : grey[i * W + c];
+    }
+  int32_t ink[kWindowMax], gs[kWindowMax], pts[PVS_FCD_POINTS], lap[PVS_FCD_POINTS], np = 0;
+  rc = pvs_fcd_make_histgram(ink, gs, n, bin, gw, n, H, 0);
+  if (rc == 0) rc = pvs_fcd_srch_hist_valley(n, H, 0, n, ink, gs, pts, &np, R, p->preset.option);
+  if (rc == 0) rc = pvs_fcd_laporder(n, H, 0, R, np, pts, lap, bin, gw);
+  if (rc != 0) return rc;
+  if (np == 0) return 0;
+  if (np > 5) np = 5;
+  // Ink of band column c in rows top..bottom whose row passes the test.
+  auto col_ink = [&](int c, int top, int bottom, auto row_ok) {
+    if (c < 0 || c >= W) return false;
+    for (int r = top; r <= bottom; ++r)
+      if (row_ok(r) && band[r * W + c] == 0) return true;
+    return false;
+  };
+  for (int k = 0; k < np; ++k) {
+    const int K = pts[k];
+    if (K < 1) return 0;
+    int32_t top = 0, bottom = 0, f = 0, l = 0;
+    rc = pvs_srch_top(&top, bin, n, H, 0, 0, K - 1);
+    if (rc == 0) rc = pvs_srch_bottom(&bottom, bin, n, H, H - 1, 0, K - 1);
+    if (rc != 0) return rc;
+    if (top == PVS_NONE) return 0;
+    rc = pvs_trim_box(p, bin, n, H, 0, K - 1, nullptr, &top, &bottom);
+    if (rc == 0) rc = pvs_srch_left(&f, bin, n, 0, top, bottom, K);
+    if (rc == 0 && f != PVS_NONE) rc = pvs_srch_right_rev(&l, bin, n, K - 1, top, bottom, K);
+    if (rc != 0) return rc;
+    if (f == PVS_NONE || l == PVS_NONE) return 0;
+    const int S = s + f, Z = s + l;
+    // Left edge: the first band column holding ink whose slanted column is at least S.
+    int left = PVS_NONE;
+    for (int c = S - (S < lean ? S : lean); c <= S && left == PVS_NONE; ++c)
+      if (col_ink(c, top, bottom, [&](int r) { return r / 4 >= S - c; })) left = c;
+    if (left == PVS_NONE) return 0;
+    // Right edge: columns leftwards from Z; an edge followed by a gap gives way to the next ink.
+    int a0 = top / 4;
+    if (Z - top / 4 >= W) a0 = Z - W + 1;
+    const int a1 = lean < K + top / 4 - 1 ? lean : K + top / 4 - 1;
+    int right = PVS_NONE, phase = 0;
+    for (int a = a0; a <= a1 && phase < 3; ++a) {
+      const int c = Z - a;
+      const bool has = col_ink(c, top, bottom, [&](int r) { return r / 4 <= a; });
+      if (phase == 0 && has) {
+        right = c;
+        phase = 1;
+      } else if (phase == 1 && !has) {
+        right = PVS_NONE;
+        phase = 2;
+      } else if (phase == 2 && has) {
+        right = c;
+        phase = 3;
+      }
+    }
+    if (right == PVS_NONE) return 0;
+    if (phase == 3) {
+      int new_top = PVS_NONE;
+      for (int r = top; r < H && new_top == PVS_NONE; ++r) {
+        const int from = S - r / 4 < 0 ? 0 : S - r / 4;
+        for (int c = from; c <= right; ++c)
+          if (band[r * W + c] == 0) {
+            new_top = r;
+            break;
+          }
+      }
+      if (new_top == PVS_NONE) return 0;
+      top = new_top;
+    }
+    const PVS_BOX box{left, top, right - left + 1, bottom - top + 1};
+    if (box.w < 1 || box.h < 1) return 0;
+    boxes[*count] = box;
+    bounds[*count][0] = S;
+    bounds[*count][1] = Z;
+    ++*count;
+  }
+  *verdict = PVS_V_ACCEPT;
+  return 0;
+}
+
 int32_t pvs_forceprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8_t* band, int W, int H, int x,
                             int slant_limit, int pass, int est) {
   if (!p || !verdict || !image || !band) return kFcMissing;
@@ -192,33 +297,40 @@ int32_t pvs_forceprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uin
     rc = pvs_check_fcdcut(verdict, &lr.cut[1], 275);
   if (rc != 0) return rc;
   if (*verdict == PVS_V_REJECT) return 0;
-  // Slanted windows are not cut by force: an italic line relies on the other strategies.
-  if (lr.italic) {
-    *verdict = PVS_V_REJECT;
-    return 0;
-  }
   const int32_t R = reference_height(p, pass);
   if (pass == 0 && p->line.rcog.stats[PVS_BL_SMALL_H] < 0) return kFcRange;
   if (R <= 0) {
     *verdict = PVS_V_REJECT;
     return 0;
   }
+  const int lean = (H - 1) / 4;
+  if (lr.italic && slant_limit > W + lean - 1) return kFcRange;
   const uint8_t* grey = static_cast<const uint8_t*>(pvs_mem_at(p, p->line.plane1, 2048 * 64));
   if (!grey) return kFcMissing;
   grey += lr.band_top * W;
   PVS_BOX boxes[5];
+  int32_t bounds[5][2] = {};
   int32_t n = 0;
-  rc = fcd_cutexe(p, verdict, boxes, &n, band, W, H, grey, x, R, est);
+  rc = lr.italic ? fcd_italic_boxes(p, verdict, boxes, bounds, &n, band, W, H, grey, x, R, slant_limit, image)
+                 : fcd_cutexe(p, verdict, boxes, &n, band, W, H, grey, x, R, est);
   if (rc != 0 || *verdict != PVS_V_ACCEPT) return rc;
   const int32_t limit = lr.pitch_flag == 1 ? (lr.score_limit < 0 ? 0x7FFFFFFF : lr.score_limit) : 185;
   PVS_CHAR trial{};
   PVS_CHAR* best = &lr.cut[3];
   bool have = false;
   for (int k = 0; k < n; ++k) {
-    rc = pvs_get_image(image, W, band, &boxes[k]);
+    if (lr.italic) {
+      const int32_t S = bounds[k][0], Z = bounds[k][1];
+      if (S < 0 || S > Z || Z > W + lean) return kFcRange;
+      rc = pvs_get_image_italic(image, W, band, &boxes[k], S, Z);
+    } else {
+      rc = pvs_get_image(image, W, band, &boxes[k]);
+    }
     if (rc == 0) rc = pvs_line_classify(p, &trial, image, &boxes[k], pass);
     if (rc != 0) return rc;
     trial.buf = best->buf;
+    trial.italic_start = lr.italic ? bounds[k][0] : 0;
+    trial.italic_end = lr.italic ? bounds[k][1] : 0;
     const int32_t s = pvs_first_score(&trial);
     if (s < limit) {
       *best = trial;

@@ -281,7 +281,8 @@ void report(const char* name, const Tally& r) {
                 r.gaps ? 100.0 * r.gaps_found / r.gaps : 0.0, r.gaps, 100.0 * r.false_spaces / r.latin_chars);
 }
 
-Tally measure_cards(CardStyle style, const std::vector<uint8_t>& dic, const linetest::Preset& preset, int cards) {
+Tally measure_cards(CardStyle style, const std::vector<uint8_t>& dic, const linetest::Preset& preset, int cards,
+                    bool italic = false) {
   Tally run;
   linetest::Rig rig(preset, dic);
   FontSet fonts;
@@ -293,7 +294,7 @@ Tally measure_cards(CardStyle style, const std::vector<uint8_t>& dic, const line
     bool made = false;
     for (size_t k = 0; k < held.size() && !made; ++k) {
       const FontInfo& f = held[(seed + k) % held.size()];
-      if (f.italic) continue;
+      if (f.italic != italic) continue;
       std::string error;
       if (!makeCard(style, static_cast<uint64_t>(seed) * 104729, 1600, 960, f.id, fonts, &card, &error)) continue;
       if (seed % 2 == 0) card.pageSpec.degradation = photoDegradation(static_cast<uint64_t>(seed), 0.0, 0.0);
@@ -323,6 +324,14 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // Floor under the measured figure (74.5 %), well short of the wanted 97 %.
   EXPECT_GE(r.all.acc(), 70.0);
+}
+
+TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
+  const std::vector<uint8_t> dic = load("/pvsdicbig_l.dic");
+  if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
+  const Tally r = measure_cards(CardStyle::Latin, dic, linetest::kLatin, 12, true);
+  report("pvsdicbig_l, Latin cards in italic faces", r);
+  ASSERT_GT(r.all.chars, 200);
 }
 
 }  // namespace

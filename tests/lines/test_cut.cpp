@@ -1,6 +1,8 @@
 // Ink searches, trims, ink hiding, cut acceptance and selection, the forced cut's valleys.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "lines_fixture.h"
 
 using linetest::Band;
@@ -269,6 +271,95 @@ TEST(ForcedCut, WindowOf145ColumnsIsRefused) {
   int32_t v = -1;
   uint8_t* image = pvs_char_image(p);
   ASSERT_EQ(pvs_forceprojection(p, &v, image, b.data(), 400, 40, 0, 0, 1, 136), 0);
+  EXPECT_EQ(v, PVS_V_REJECT);
+}
+
+// An italic band for the forced cut: ink given in slanted columns (row i of slanted column c
+// lies at band column c - i / 4).
+struct ItalicRig {
+  linetest::Rig rig{linetest::kLatin, linetest::tiny_dictionary({'a', 'b'})};
+  Band band{120, 20};
+  void slanted(int c0, int c1, int r0, int r1) {
+    for (int r = r0; r <= r1; ++r) band.ink(c0 - r / 4, r, c1 - c0 + 1, 1);
+  }
+  int32_t cut(int32_t* verdict) {
+    PVS_HANDLE* p = rig.p;
+    // A blank line reads the dictionary in; the band is then set up by hand.
+    if (rig.run(std::vector<uint8_t>(120 * 20, 235), 120, 20) != 0) return -1;
+    p->line.lr = {};
+    p->line.lr.italic = 1;
+    p->line.lr.band_top = 1;  // the band neither starts nor ends at the line's edge: no line trims
+    p->line.lr.band_w = band.W;
+    p->line.lr.band_h = band.H;
+    p->line.lr.bin_h = band.H + 2;
+    p->line.lr.pitch_flag = 2;
+    for (PVS_CHAR& c : p->line.lr.cut) c.cut_id = PVS_CUT_NONE;
+    p->line.rcog.max_height = band.H;  // R = 20: window 40, valleys R / 5 + 1 = 5 apart
+    PVS_RCOG_CTX ctx;
+    pvs_line_ctx(p, &ctx);
+    if (pvs_rcog_get_highline(&ctx, 1, &p->line.rcog.line_h, &p->line.rcog.second_h, &p->line.rcog.top_t) != 0)
+      return -1;
+    std::memset(pvs_mem_at(p, p->line.plane1, 2048 * 64), 100, 2048 * 64);
+    return pvs_forceprojection(p, verdict, pvs_char_image(p), band.data(), band.W, band.H, 0, 0, 1, 40);
+  }
+  const PVS_CHAR& result() const { return rig.p->line.lr.cut[3]; }
+};
+
+struct Stroke {
+  int c0, c1, r0, r1;  // slanted columns, rows
+};
+struct ItalicCase {
+  const char* name;
+  std::vector<Stroke> strokes;
+  int S, Z, x, w, y, h;
+};
+
+TEST(ForcedCut, ItalicBoxes) {
+  const ItalicCase cases[] = {
+      // Two slanted letters joined by a one-row bridge: the valley is the bridge's slanted column;
+      // the upright box runs from the leftmost column of the bottom rows to the rightmost of the top.
+      {"bridged pair", {{20, 29, 0, 19}, {30, 30, 10, 10}, {31, 40, 0, 19}}, 20, 29, 16, 14, 0, 20},
+      // A speck in the top rows right of the body: the right-edge scan meets the speck, an empty
+      // column, then the body; the box ends at the body and starts at its first row.
+      {"speck, gap, body", {{28, 29, 0, 1}, {20, 27, 6, 19}, {30, 31, 12, 12}, {32, 41, 0, 19}}, 20, 29, 16, 11, 6,
+       14},
+  };
+  for (const ItalicCase& k : cases) {
+    ItalicRig t;
+    for (const Stroke& st : k.strokes) t.slanted(st.c0, st.c1, st.r0, st.r1);
+    int32_t v = -1;
+    ASSERT_EQ(t.cut(&v), 0) << k.name;
+    ASSERT_TRUE(v == PVS_V_ACCEPT || v == PVS_V_KEEP) << k.name << " " << v;
+    const PVS_CHAR& c = t.result();
+    EXPECT_EQ(c.italic_start, k.S) << k.name;
+    EXPECT_EQ(c.italic_end, k.Z) << k.name;
+    EXPECT_EQ(c.x, k.x) << k.name;
+    EXPECT_EQ(c.width, k.w) << k.name;
+    EXPECT_EQ(c.y, k.y) << k.name;
+    EXPECT_EQ(c.height, k.h) << k.name;
+    if (k.y != 0) continue;
+    // The cut-out hides the slanted columns Z - 4 .. Z and the next search starts at Z - 3.
+    int32_t next = -1;
+    ASSERT_EQ(pvs_forcecutout(&next, t.band.data(), t.band.W, t.band.H, c.italic_end, &c, 1), 0);
+    EXPECT_EQ(next, k.Z - 4 + 1);
+    for (int r = 0; r < 20; ++r) {
+      EXPECT_EQ(t.band.px[r * 120 + k.Z - 4 - r / 4], 2) << r;
+      EXPECT_EQ(t.band.px[r * 120 + k.Z - r / 4], 2) << r;
+      EXPECT_EQ(t.band.px[r * 120 + k.Z + 2 - r / 4], 0) << r;
+    }
+  }
+}
+
+TEST(ForcedCut, ItalicWindowLimits) {
+  // No slanted ink from the start column: end of line; a band narrower than five columns
+  // after the first ink: rejected.
+  ItalicRig empty;
+  int32_t v = -1;
+  ASSERT_EQ(empty.cut(&v), 0);
+  EXPECT_EQ(v, PVS_V_END);
+  ItalicRig late;
+  late.slanted(116, 119, 0, 19);
+  ASSERT_EQ(late.cut(&v), 0);
   EXPECT_EQ(v, PVS_V_REJECT);
 }
 
