@@ -77,6 +77,7 @@ struct Tally {
   std::map<uint32_t, long> confusions;  // truth code << 16 | read code, on truth boxes
   Score all;
   long gaps = 0, gaps_found = 0, false_spaces = 0, latin_chars = 0;
+  long lines = 0, italic_lines = 0;
 };
 
 struct CutFigures {
@@ -184,6 +185,8 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     return;
   for (int guard = 0; guard < 5000 && p->line.state != 0; ++guard)
     if (pvs_ocr_divprocessing(p) < 0) break;
+  ++run->lines;
+  run->italic_lines += p->line.lr.italic;
   const PVS_STRING& s = p->line.work;
   std::vector<uint16_t> got;
   std::vector<const PVS_CHAR*> slots;
@@ -276,6 +279,7 @@ void report(const char* name, const Tally& r) {
   for (size_t k = 0; k < worst.size() && k < 25; ++k)
     std::printf(" %04X>%04X:%ld", worst[k].second >> 16, worst[k].second & 0xFFFF, worst[k].first);
   std::printf("\n");
+  std::printf("  lines read as italic: %ld of %ld\n", r.italic_lines, r.lines);
   if (r.latin_chars)
     std::printf("  word gaps with a space %.2f %% (%ld); false spaces after %.2f %% of characters\n",
                 r.gaps ? 100.0 * r.gaps_found / r.gaps : 0.0, r.gaps, 100.0 * r.false_spaces / r.latin_chars);
@@ -322,6 +326,8 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Latin, dic, linetest::kLatin, 24);
   report("pvsdicbig_l, Latin cards", r);
   ASSERT_GT(r.all.chars, 500);
+  // No upright line is taken for italic (measured 0 of 240).
+  EXPECT_LE(50 * r.italic_lines, r.lines);
   // Floor under the measured figure (74.5 %), well short of the wanted 97 %.
   EXPECT_GE(r.all.acc(), 70.0);
 }
@@ -332,6 +338,9 @@ TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Latin, dic, linetest::kLatin, 12, true);
   report("pvsdicbig_l, Latin cards in italic faces", r);
   ASSERT_GT(r.all.chars, 200);
+  // Floors under the measured figures (74.3 %; 104 of 120 lines found italic).
+  EXPECT_GE(r.all.acc(), 72.0);
+  EXPECT_GE(10 * r.italic_lines, 8 * r.lines);
 }
 
 }  // namespace

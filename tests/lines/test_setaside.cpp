@@ -107,9 +107,10 @@ TEST(SetAside, CardPresetOnRenderedCardLines) {
   const double kept = 100.0 * (all_contact.n - all_contact.aside) / all_contact.n;
   std::printf("kana-kanji lines set aside: %.2f %% of %d; contact lines kept: %.2f %% of %d\n", aside, all_kanji.n,
               kept, all_contact.n);
-  // Short title lines whose characters split into narrow column runs (a detached dot, a
-  // hairline join) are kept by the test as it stands: measured 97 % at card scale.
-  EXPECT_GE(aside, 95.0);
+  // Short titles such as 課長 at 34 px are kept: the left part of 課 is a column run of its
+  // own whose strokes are at most 3 rows thick, so it has one row run and is not merged with
+  // the right part; the line then has more narrow runs than full-size ones. Measured 97.2 %.
+  EXPECT_GE(aside, 97.0);
   EXPECT_GE(kept, 99.0);
 }
 
