@@ -251,7 +251,13 @@ int32_t pvs_divprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8
   if (rc != 0) return rc;
   slot->italic_start = p->line.lr.italic ? s0 : 0;
   slot->italic_end = p->line.lr.italic ? e0 : 0;
-  const int32_t w = box.w, h = box.h, s = pvs_first_score(slot);
+  return pvs_check_divcut(verdict, slot, H);
+}
+
+int32_t pvs_check_divcut(int32_t* verdict, const PVS_CHAR* slot, int H) {
+  if (!verdict || !slot) return kDivMissing;
+  if (H < 1 || H > 64) return kDivRange;
+  const int32_t w = slot->width, h = slot->height, s = pvs_first_score(slot);
   const uint16_t code = slot->cand_num > 0 ? pvs_char_code(slot, 0) : 0;
   if ((code == 'm' || code == 'w' || code == 'M' || code == 'W') && (w < h || w >= 2 * h - h / 4)) {
     *verdict = s <= 125 ? PVS_V_ACCEPT : PVS_V_KEEP;

@@ -100,6 +100,9 @@ int32_t pvs_divcut_exe(PVS_HANDLE* p, int32_t* verdict, PVS_BOX* box, const uint
                        uint16_t* edges, uint8_t* scratch, int32_t* italic_next);
 int32_t pvs_divprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8_t* band, int W, int H, int x,
                           uint16_t* edges, int32_t* italic_next, int pass);
+// Verdict on the classified division box: m, w, M, W narrower than high or very wide need 125;
+// a tall '^' is kept for the selection; otherwise 184.
+int32_t pvs_check_divcut(int32_t* verdict, const PVS_CHAR* slot, int band_height);
 int32_t pvs_kerncutout(int32_t* next, uint8_t* band, int W, int H, const uint16_t* edges, int italic);
 
 int32_t pvs_check_fcdcut(int32_t* verdict, const PVS_CHAR* slot, int32_t score_limit);

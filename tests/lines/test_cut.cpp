@@ -133,28 +133,43 @@ TEST(Paint, KernItalicAndReturn) {
   EXPECT_EQ(next, 10 - 1 + 1);
 }
 
-struct AllcutCase {
+// Verdicts of the whole projection (limit: the line's score limit) and of the division
+// (limit: the band height; the pitch flag is not read).
+enum class Check { All, Div };
+struct VerdictCase {
   const char* what;
-  uint16_t code, score;
+  Check check;
+  uint16_t code;
+  uint16_t score;
   int w, h, pitch_flag, limit;
   int32_t verdict;
 };
 
-TEST(CheckAllcut, Table) {
-  const AllcutCase cases[] = {
-      {"m 35x20 is kept whatever its score", 'm', 10, 35, 20, 2, 0, PVS_V_KEEP},
-      {"m 30x20 with score 171 is kept", 'm', 171, 30, 20, 2, 0, PVS_V_KEEP},
-      {"m 30x20 with score 170 is accepted", 'm', 170, 30, 20, 2, 0, PVS_V_ACCEPT},
-      {"pitch flag 2: 185 is not accepted", 'a', 185, 10, 20, 2, 300, PVS_V_KEEP},
-      {"pitch flag 2: 184 is accepted", 'a', 184, 10, 20, 2, 300, PVS_V_ACCEPT},
-      {"pitch flag 1 uses the line's limit", 'a', 150, 10, 20, 1, 150, PVS_V_KEEP},
-      {"pitch flag 1 below the line's limit", 'a', 149, 10, 20, 1, 150, PVS_V_ACCEPT},
-      {"narrow W with high score is kept", 'W', 200, 18, 20, 2, 0, PVS_V_KEEP},
+TEST(CutVerdicts, Table) {
+  const VerdictCase cases[] = {
+      {"m 35x20 is kept whatever its score", Check::All, 'm', 10, 35, 20, 2, 0, PVS_V_KEEP},
+      {"m 30x20 with score 171 is kept", Check::All, 'm', 171, 30, 20, 2, 0, PVS_V_KEEP},
+      {"m 30x20 with score 170 is accepted", Check::All, 'm', 170, 30, 20, 2, 0, PVS_V_ACCEPT},
+      {"pitch flag 2: 185 is not accepted", Check::All, 'a', 185, 10, 20, 2, 300, PVS_V_KEEP},
+      {"pitch flag 2: 184 is accepted", Check::All, 'a', 184, 10, 20, 2, 300, PVS_V_ACCEPT},
+      {"pitch flag 1 uses the line's limit", Check::All, 'a', 150, 10, 20, 1, 150, PVS_V_KEEP},
+      {"pitch flag 1 below the line's limit", Check::All, 'a', 149, 10, 20, 1, 150, PVS_V_ACCEPT},
+      {"narrow W with high score is kept", Check::All, 'W', 200, 18, 20, 2, 0, PVS_V_KEEP},
+      {"division: m narrower than high accepted at 125", Check::Div, 'm', 125, 18, 20, 0, 20, PVS_V_ACCEPT},
+      {"division: m narrower than high kept at 126", Check::Div, 'm', 126, 18, 20, 0, 20, PVS_V_KEEP},
+      {"division: W very wide needs 125", Check::Div, 'W', 150, 35, 20, 0, 20, PVS_V_KEEP},
+      {"division: m of ordinary width takes 184", Check::Div, 'm', 184, 30, 20, 0, 20, PVS_V_ACCEPT},
+      {"division: tall ^ is kept", Check::Div, '^', 10, 10, 11, 0, 20, PVS_V_KEEP},
+      {"division: short ^ is accepted", Check::Div, '^', 10, 10, 10, 0, 20, PVS_V_ACCEPT},
+      {"division: other letters, 184 accepted", Check::Div, 'a', 184, 10, 20, 0, 20, PVS_V_ACCEPT},
+      {"division: other letters, 185 kept", Check::Div, 'a', 185, 10, 20, 0, 20, PVS_V_KEEP},
   };
-  for (const AllcutCase& c : cases) {
+  for (const VerdictCase& c : cases) {
     const PVS_CHAR s = slot_of(c.code, c.score, c.w, c.h);
     int32_t v = -1;
-    ASSERT_EQ(pvs_check_allcut(&v, &s, c.pitch_flag, c.limit), 0) << c.what;
+    const int32_t rc = c.check == Check::All ? pvs_check_allcut(&v, &s, c.pitch_flag, c.limit)
+                                             : pvs_check_divcut(&v, &s, c.limit);
+    ASSERT_EQ(rc, 0) << c.what;
     EXPECT_EQ(v, c.verdict) << c.what;
   }
 }
