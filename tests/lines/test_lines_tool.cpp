@@ -67,6 +67,7 @@ struct PageCase {
   const char* name;
   CardStyle style;
   int width, height;
+  const char* args;
 };
 
 class LinesTool : public ::testing::TestWithParam<PageCase> {};
@@ -75,8 +76,9 @@ class LinesTool : public ::testing::TestWithParam<PageCase> {};
 TEST_P(LinesTool, CornersLieOnTheCardLinesInInputPixels) {
   if (!haveDictionaries()) GTEST_SKIP() << "no built dictionaries";
   const PageCase& c = GetParam();
-  const std::vector<FontInfo> held = availableFonts(Script::Japanese, FontUse::HeldOut);
-  if (held.empty()) GTEST_SKIP() << "no held-out Japanese font";
+  const Script script = c.style == CardStyle::Latin ? Script::Latin : Script::Japanese;
+  const std::vector<FontInfo> held = availableFonts(script, FontUse::HeldOut);
+  if (held.empty()) GTEST_SKIP() << "no held-out font";
   FontSet fonts;
   Card card;
   Page page;
@@ -89,8 +91,9 @@ TEST_P(LinesTool, CornersLieOnTheCardLinesInInputPixels) {
   }
   ASSERT_TRUE(made) << error;
   const std::string path = tempPath(std::string("tool-") + c.name + ".png");
+  const std::string args = c.args;
   ASSERT_TRUE(cv::imwrite(path, page.image));
-  const Result r = runTool(path);
+  const Result r = runTool(args + path);
   ASSERT_EQ(r.code, 0);
   const std::vector<Printed> printed = parse(r.out);
   ASSERT_FALSE(printed.empty()) << r.out;
@@ -112,8 +115,9 @@ TEST_P(LinesTool, CornersLieOnTheCardLinesInInputPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, LinesTool,
-                         ::testing::Values(PageCase{"Horizontal", CardStyle::Japanese, 1600, 960},
-                                           PageCase{"Vertical", CardStyle::JapaneseVertical, 960, 1600}),
+                         ::testing::Values(PageCase{"Horizontal", CardStyle::Japanese, 1600, 960, ""},
+                                           PageCase{"Vertical", CardStyle::JapaneseVertical, 960, 1600, ""},
+                                           PageCase{"Latin", CardStyle::Latin, 1600, 960, "--lang en "}),
                          [](const ::testing::TestParamInfo<PageCase>& i) { return std::string(i.param.name); });
 
 TEST(LinesToolFiles, RefusesUnreadableAndOversizedImages) {
