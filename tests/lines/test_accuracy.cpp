@@ -160,7 +160,8 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
   return f;
 }
 
-void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool latin, Tally* run) {
+// With first_only the line ends after its first pass: no baselines, no second pass.
+void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool latin, bool first_only, Tally* run) {
   const std::vector<uint16_t> truth = codes_of(line.text, latin);
   if (truth.empty()) return;
   double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
@@ -183,8 +184,13 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
                        &scale, 0, &mark) != 0 ||
       pvs_ocr_init(p, page.image.data, W, H, buf, bx0, by0, lw, lh, 0, 0, line.colour, scale, mark) != 0)
     return;
-  for (int guard = 0; guard < 5000 && p->line.state != 0; ++guard)
+  for (int guard = 0; guard < 5000 && p->line.state != 0; ++guard) {
+    if (first_only && (p->line.state & 0xFF00) == PVS_LS_PASS2 && !p->line.lr.second_ready) {
+      p->line.lr.second_ready = 1;
+      p->line.rcog.unusable = 1;
+    }
     if (pvs_ocr_divprocessing(p) < 0) break;
+  }
   ++run->lines;
   run->italic_lines += p->line.lr.italic;
   const PVS_STRING& s = p->line.work;
@@ -286,7 +292,7 @@ void report(const char* name, const Tally& r) {
 }
 
 Tally measure_cards(CardStyle style, const std::vector<uint8_t>& dic, const linetest::Preset& preset, int cards,
-                    bool italic = false) {
+                    bool italic = false, bool first_only = false) {
   Tally run;
   linetest::Rig rig(preset, dic);
   FontSet fonts;
@@ -305,7 +311,7 @@ Tally measure_cards(CardStyle style, const std::vector<uint8_t>& dic, const line
       made = renderPage(card.pageSpec, fonts, &page, &error);
     }
     if (!made) continue;
-    for (const LineTruth& line : page.lines) measure(rig, page, line, style == CardStyle::Latin, &run);
+    for (const LineTruth& line : page.lines) measure(rig, page, line, style == CardStyle::Latin, first_only, &run);
   }
   return run;
 }
@@ -325,6 +331,12 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
   const Tally r = measure_cards(CardStyle::Latin, dic, linetest::kLatin, 24);
   report("pvsdicbig_l, Latin cards", r);
+  // The same lines read in the first pass only: how much the baseline-relative second pass
+  // gains or loses with the dictionary's shape models.
+  const Tally first = measure_cards(CardStyle::Latin, dic, linetest::kLatin, 24, false, true);
+  std::printf("  first pass only: %.2f %%; cut found %.1f %%, read right when found %.1f %%\n", first.all.acc(),
+              100.0 * first.all.cut_found / first.all.chars,
+              first.all.cut_found ? 100.0 * first.all.cut_right / first.all.cut_found : 0.0);
   ASSERT_GT(r.all.chars, 500);
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
