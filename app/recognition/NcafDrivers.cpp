@@ -227,6 +227,8 @@ std::shared_ptr<RecognitionDrivers> engineRecognitionDrivers(const QString &home
         }
         key.push_back(0);
         key.push_back(0);
+        // the search reads the key in byte pairs: keep the closing pair on a pair boundary
+        if (key.size() % 2 != 0) key.push_back(0);
         std::vector<uint16_t> reading;
         unsigned char *found = searchKana(key.data(), home.c_str(), bundle.c_str());
         if (found == nullptr) return reading;
