@@ -2,6 +2,7 @@
 // and a trainer that gives the same bytes twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <set>
 
 #include "charsets.h"
+#include "pipeline.h"
 #include "check.h"
 #include "recognition/pvs_dic.h"
 #include "recognition/pvs_rcog.h"
@@ -111,7 +113,16 @@ TEST(Dictionaries, HeldOutAccuracy) {
       uint8_t f[PVS_FEATURE_MAX] = {};
       std::copy(s.f, s.f + kFeatures, f);
       PVS_CHAR slot{};
-      ASSERT_EQ(pvs_rcog_bayes(f, work->first, 10, s.shape, &info, work->cand, &slot, 0, &ctx, 1, &line.layout), 0);
+      // The Latin preset re-scores the first pass's results against the baselines.
+      const bool second = !m.japanese && s.has0;
+      store->count = 0;
+      ASSERT_EQ(pvs_rcog_bayes(f, work->first, 10, s.shape, &info, work->cand, &slot, second ? PVS_OPT_STORE : 0, &ctx,
+                               1, &line.layout),
+                0);
+      if (second) {
+        store->count = 1;
+        ASSERT_EQ(pvs_rcog_bayes_second(10, s.shape0, &info, work->cand, &slot, &ctx, 0, &line.layout), 0);
+      }
       ok += slot.cand_num > 0 && pvs_be16(work->cand[0].code) == defs[s.cls].code;
     }
     ASSERT_GT(samples.size(), classes.size() * 9 / 10) << m.font;
@@ -119,6 +130,43 @@ TEST(Dictionaries, HeldOutAccuracy) {
     std::printf("%s %d-%d px: top-1 %.1f %% of %zu\n", m.font, m.pxMin, m.pxMax, pct, samples.size());
     const double gate = m.japanese ? (m.pxMin >= 36 ? 97.0 : 90.0) : 70.0;
     EXPECT_GE(pct, gate) << m.font << " " << m.pxMin << "-" << m.pxMax << " px";
+  }
+}
+
+// The trainer's second phase: the line recogniser's boxes of a rendered line, told apart
+// into genuine boxes (one character's ink) and mis-cut ones.
+TEST(Trainer, RecogniserBoxesOfARenderedLine) {
+  const auto defs = allClasses(false, false);
+  const auto bytes = load(DicId::Latin);
+  ASSERT_FALSE(bytes.empty());
+  std::vector<uint32_t> word;
+  for (char32_t ch : std::u32string(U"Vantrel2026")) {
+    for (uint32_t c = 0; c < defs.size(); ++c)
+      if (defs[c].ch == ch && !defs[c].italic) word.push_back(c);
+  }
+  ASSERT_EQ(word.size(), 11u);
+  render::FontSet fonts;
+  std::string err;
+  render::Font* font = fonts.get("dejavu-sans", &err);
+  ASSERT_NE(font, nullptr) << err;
+  LineRecogniser rec(kLatinLines, bytes.data());
+  for (int px : {24, 40}) {
+    LineJob job;
+    job.seed = 99;
+    job.px = px;
+    job.spaced = true;
+    job.classes = word;
+    std::vector<CutSample> cuts;
+    LineCount count;
+    rec.harvest(*font, defs, job, featureHeader(), cuts, &count);
+    EXPECT_EQ(count.truth, 11) << px;
+    EXPECT_GE(count.genuine, 9) << px;
+    EXPECT_EQ(count.genuine + count.miscut, static_cast<long>(cuts.size()));
+    for (const CutSample& c : cuts) {
+      EXPECT_NE(std::find(word.begin(), word.end(), c.cls), word.end());
+      // Shape parameters measured against the line: a genuine box is never taller than the line.
+      if (c.genuine) EXPECT_LE(c.shape[1], 96) << px;
+    }
   }
 }
 

@@ -1,11 +1,13 @@
 // vantrel-train: trains the three recognition dictionaries from rendered, degraded
 // and engine-binarised text lines, checks them and measures them on held-out fonts.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,6 +20,7 @@
 #include "check.h"
 #include "dic_writer.h"
 #include "model.h"
+#include "pipeline.h"
 #include "recognition/pvs_dic.h"
 #include "recognition/pvs_rcog.h"
 #include "render/font_registry.h"
@@ -35,7 +38,7 @@ struct Options {
   std::string out, cache, report, fontRoot = render::defaultFontRoot();
   int threads = 2;
   int repsJp = 4, repsLatin = 8, repsEval = 1, confusions = 0;
-  bool level2 = true, quick = false, latinOnly = false;
+  bool level2 = true, quick = false, latinOnly = false, secondPhase = true, recalibrate = true, tuneBias = true;
   uint64_t seed = 20261212;
   Settings settings;
 };
@@ -82,6 +85,14 @@ bool parse(int argc, char** argv, Options& o) {
       const double x = std::stod(v);
       if (a == "--shape-scale") o.settings.shapeScale = x;
       if (a == "--beta") o.settings.beta = x;
+    } else if (a == "--no-recalibration") {
+      o.recalibrate = false;
+    } else if (a == "--no-bias") {
+      o.tuneBias = false;
+    } else if (a == "--first-phase-only") {
+      o.secondPhase = false;
+    } else if (a == "--first-pass-shapes") {
+      o.settings.secondPassShapes = false;
     } else if (a == "--latin-only") {
       o.latinOnly = true;
     } else if (a == "--quick") {
@@ -129,6 +140,7 @@ struct Pool {
   bool spaced;
   int pxMin, pxMax;
   int role;  // 0 train (+1 calibration rep), 2 evaluation
+  const LinePreset* lines;  // preset whose line recogniser cuts the calibration lines again
 };
 
 struct Job {
@@ -206,15 +218,25 @@ std::vector<std::vector<Sample>> runJobs(const std::vector<Job>& jobs, const std
   return out;
 }
 
+// The presets reading the Latin and card dictionaries run a second pass against the baselines.
+bool twoPass(DicId id) { return id != DicId::BigJe; }
+
 struct Dictionary {
   DicId id;
   std::vector<uint8_t> bytes;
   std::vector<uint32_t> classes;  // class of each template, in file order
 };
 
+// Classes that have a template in a dictionary.
+std::vector<char> inDictionary(DicId id, const std::vector<ClassDef>& defs, const std::vector<ClassModel>& models) {
+  std::vector<char> in(defs.size(), 0);
+  for (uint32_t c = 0; c < defs.size(); ++c) in[c] = place(id, defs[c]).group >= 0 && models[c].valid;
+  return in;
+}
+
 Dictionary assemble(DicId id, const std::vector<ClassDef>& defs, const std::vector<ClassModel>& models,
-                    const std::vector<uint8_t>& order, const std::vector<Sample>& calib, const Settings& settings,
-                    const std::string& provenance) {
+                    const std::vector<uint8_t>& order, const std::array<uint32_t, 512>& rank,
+                    const std::vector<int16_t>& bias, const Settings& settings, const std::string& provenance) {
   Dictionary d{id, {}, {}};
   dic::Image img;
   std::memcpy(img.id.data(), dicIdBytes(id), 4);
@@ -233,32 +255,26 @@ Dictionary assemble(DicId id, const std::vector<ClassDef>& defs, const std::vect
   img.first_len = h.first_len;
   img.unused = {kFeatures, static_cast<uint16_t>(settings.rankScale)};
   img.provenance = provenance;
-  std::vector<char> inDic(defs.size(), 0);
+  img.rank = rank;
+  const std::vector<char> inDic = inDictionary(id, defs, models);
   for (uint32_t c = 0; c < defs.size(); ++c) {
-    const Placement pl = place(id, defs[c]);
-    if (pl.group < 0 || !models[c].valid) continue;
+    if (!inDic[c]) continue;
     const ClassModel& m = models[c];
     dic::Template t;
-    t.lang = pl.lang;
-    t.shape = m.shape;
+    t.lang = place(id, defs[c]).lang;
+    t.shape = twoPass(id) && settings.secondPassShapes ? m.shape0 : m.shape;
     t.code = defs[c].code;
     t.attr = attributeWord(defs[c], m.wide);
-    t.bias = 0;
+    t.bias = bias[c];
     t.mean.assign(m.mean.begin(), m.mean.end());
     t.weight.assign(m.weight.begin(), m.weight.end());
     t.axes.assign(m.axes.begin(), m.axes.end());
     t.order = order;
-    img.groups[static_cast<size_t>(pl.group)].push_back(std::move(t));
-    inDic[c] = 1;
+    img.groups[static_cast<size_t>(place(id, defs[c]).group)].push_back(std::move(t));
   }
-  std::vector<int32_t> genuine;
-  for (const Sample& s : calib)
-    if (inDic[s.cls]) genuine.push_back(secondStageDistance(models[s.cls], s.f));
-  img.rank = rankTable(std::move(genuine), settings.rankScale);
   for (uint32_t g = 0; g < 32; ++g) {
     for (uint32_t c = 0; c < defs.size(); ++c) {
-      const Placement pl = place(id, defs[c]);
-      if (inDic[c] && pl.group == static_cast<int>(g)) d.classes.push_back(c);
+      if (inDic[c] && place(id, defs[c]).group == static_cast<int>(g)) d.classes.push_back(c);
     }
   }
   d.bytes = dic::write(img);
@@ -280,17 +296,57 @@ const char32_t* kSizePairs[] = {U"oO", U"cC", U"sS", U"vV", U"wW", U"xX", U"zZ",
 
 struct Evaluation {
   std::map<std::string, std::array<Tally, 4>> byBand;
+  std::map<std::string, std::map<uint16_t, Tally>> byFont;  // font: index into the font names
   std::map<std::pair<uint32_t, uint16_t>, int> confusions;  // (true class, code read) -> count
   std::string text;
 };
 
-Evaluation evaluate(const Dictionary& d, const std::vector<ClassDef>& defs, const std::vector<Sample>& eval,
-                    int threads, int confusions) {
-  Evaluation ev;
+// The classifier over one dictionary image as a preset's line sees it, for one thread.
+struct DicReader {
+  PresetMasks preset;
   PVS_DIC_INFO info{};
   PVS_RCOG_LINE line{};
-  pvs_dicread(d.bytes.data(), &info, &line.layout);
-  const PresetMasks preset = presetsReading(d.id)[0];
+  std::unique_ptr<PVS_RCOG_WORK> work = std::make_unique<PVS_RCOG_WORK>();
+  std::unique_ptr<PVS_RCOG_STORE> store = std::make_unique<PVS_RCOG_STORE>();
+  PVS_RCOG_BOX last{};
+  uint32_t option;
+  PVS_RCOG_CTX ctx;
+  PVS_CHAR slot{};
+
+  DicReader(const Dictionary& d)
+      : preset(presetsReading(d.id)[0]), option(d.id == DicId::BigJe ? PVS_OPT_SINGLE_PASS : 0) {
+    pvs_dicread(d.bytes.data(), &info, &line.layout);
+    ctx = PVS_RCOG_CTX{option, 0, &line, &last, store.get(), &info, work.get()};
+  }
+  // Candidates of a character of class c (in work->cand, slot.cand_num of them); with shape0
+  // the first pass's results are re-scored against the baselines. False when the preset
+  // cannot read the class.
+  bool classify(const ClassDef& c, const uint8_t* features, const uint8_t* shape, const uint8_t* shape0) {
+    info.class_mask = c.italic ? preset.italic : preset.normal;
+    // Latin-1 letters are read under the sub-language presets.
+    info.lang_mask = static_cast<uint16_t>(preset.lang | (c.kind == Kind::Latin1 ? 0x00F0 : 0));
+    if (info.class_mask == 0) return false;
+    uint8_t f[PVS_FEATURE_MAX] = {};
+    std::memcpy(f, features, kFeatures);
+    slot.cand_num = 0;
+    store->count = 0;
+    store->cursor = 0;
+    if (pvs_rcog_bayes(f, work->first, 10, shape, &info, work->cand, &slot, shape0 ? option | PVS_OPT_STORE : option,
+                       &ctx, 1, &line.layout) != 0)
+      return false;
+    if (shape0) {
+      store->count = 1;
+      if (pvs_rcog_bayes_second(10, shape0, &info, work->cand, &slot, &ctx, 0, &line.layout) != 0) return false;
+    }
+    return true;
+  }
+  uint16_t code(int k) const { return k < slot.cand_num ? pvs_be16(work->cand[k].code) : 0; }
+  uint16_t score(int k) const { return k < slot.cand_num ? pvs_be16(work->cand[k].score) : 0xFFFF; }
+};
+
+Evaluation evaluate(const Dictionary& d, const std::vector<ClassDef>& defs, const std::vector<Sample>& eval,
+                    const std::vector<std::string>& fontNames, int threads, int confusions) {
+  Evaluation ev;
   std::map<uint16_t, uint16_t> partner;
   for (const char32_t* p : kSizePairs) {
     partner[engineCode(p[0])] = engineCode(p[1]);
@@ -300,14 +356,7 @@ Evaluation evaluate(const Dictionary& d, const std::vector<ClassDef>& defs, cons
   std::vector<std::vector<std::pair<std::string, bool>>> results(eval.size());
   std::atomic<size_t> next{0};
   auto worker = [&]() {
-    auto work = std::make_unique<PVS_RCOG_WORK>();
-    auto store = std::make_unique<PVS_RCOG_STORE>();
-    PVS_RCOG_BOX last{};
-    PVS_DIC_INFO local = info;
-    PVS_RCOG_LINE ln = line;
-    const uint32_t option = d.id == DicId::BigJe ? PVS_OPT_SINGLE_PASS : 0;
-    PVS_RCOG_CTX ctx{option, 0, &ln, &last, store.get(), &local, work.get()};
-    PVS_CHAR slot{};
+    DicReader reader(d);
     for (;;) {
       const size_t i = next.fetch_add(64);
       if (i >= eval.size()) return;
@@ -315,19 +364,11 @@ Evaluation evaluate(const Dictionary& d, const std::vector<ClassDef>& defs, cons
         const Sample& s = eval[k];
         if (!inDic.count(s.cls)) continue;
         const ClassDef& c = defs[s.cls];
-        local.class_mask = c.italic ? preset.italic : preset.normal;
-        // Latin-1 letters are read under the sub-language presets.
-        local.lang_mask = static_cast<uint16_t>(preset.lang | (c.kind == Kind::Latin1 ? 0x00F0 : 0));
-        if (local.class_mask == 0) continue;
-        uint8_t f[PVS_FEATURE_MAX] = {};
-        std::memcpy(f, s.f, kFeatures);
-        slot.cand_num = 0;
-        if (pvs_rcog_bayes(f, work->first, 10, s.shape, &local, work->cand, &slot, option, &ctx, 1, &ln.layout) != 0) {
-          continue;
-        }
-        const uint16_t top = slot.cand_num > 0 ? pvs_be16(work->cand[0].code) : 0;
+        // A two-pass preset keeps the first pass's results and re-scores them against the baselines.
+        if (!reader.classify(c, s.f, s.shape, twoPass(d.id) && s.has0 ? s.shape0 : nullptr)) continue;
+        const uint16_t top = reader.code(0);
         bool inTen = false;
-        for (int j = 0; j < slot.cand_num; ++j) inTen = inTen || pvs_be16(work->cand[j].code) == c.code;
+        for (int j = 0; j < reader.slot.cand_num; ++j) inTen = inTen || reader.code(j) == c.code;
         const bool good = top == c.code;
         auto& r = results[k];
         if (!good) r.push_back({"#" + std::to_string(top), false});
@@ -357,6 +398,7 @@ Evaluation evaluate(const Dictionary& d, const std::vector<ClassDef>& defs, cons
         ++ev.confusions[{eval[k].cls, static_cast<uint16_t>(std::stoi(name.substr(1)))}];
       } else {
         ev.byBand[name][eval[k].band].add(good);
+        if (name.find(',') == std::string::npos) ev.byFont[name][eval[k].font].add(good);
       }
     }
   }
@@ -375,6 +417,12 @@ Evaluation evaluate(const Dictionary& d, const std::vector<ClassDef>& defs, cons
     char buf[48];
     std::snprintf(buf, sizeof buf, "  all %.1f %%\n", all.pct());
     os << buf;
+    os << "    by font:";
+    for (const auto& [font, t] : ev.byFont[name]) {
+      std::snprintf(buf, sizeof buf, " %s %.1f %%", font < fontNames.size() ? fontNames[font].c_str() : "?", t.pct());
+      os << buf;
+    }
+    os << "\n";
   }
   if (confusions > 0) {
     std::vector<std::pair<int, std::pair<uint32_t, uint16_t>>> top;
@@ -391,6 +439,184 @@ Evaluation evaluate(const Dictionary& d, const std::vector<ClassDef>& defs, cons
   }
   ev.text = os.str();
   return ev;
+}
+
+// Second phase: the engine's line recogniser cuts the calibration lines with the draft
+// dictionaries; every box it recognised is kept with its truth.
+std::vector<CutSample> harvestCuts(const std::vector<Job>& jobs, const std::vector<ClassDef>& defs, const Options& o,
+                                   const Dictionary& latin, const Dictionary& japanese, LineCount* latinCount,
+                                   LineCount* japaneseCount) {
+  std::vector<std::vector<CutSample>> out(jobs.size());
+  std::vector<LineCount> counts(jobs.size());
+  std::atomic<size_t> next{0};
+  const PVS_DIC_HEADER header = featureHeader();
+  auto worker = [&]() {
+    render::FontSet fonts(o.fontRoot);
+    std::unique_ptr<LineRecogniser> la, jp;
+    for (;;) {
+      const size_t i = next++;
+      if (i >= jobs.size()) return;
+      const Job& j = jobs[i];
+      // A sixth of the Japanese calibration lines is plenty for the tables and costs a sixth.
+      if (j.role != kCalib || !j.pool->lines || (j.pool->lines == &kJapaneseLines && i % 6 != 0)) continue;
+      std::string err;
+      render::Font* font = fonts.get(j.pool->fonts[static_cast<size_t>(j.line.font)].id, &err);
+      if (!font) continue;
+      const bool isLatin = j.pool->lines == &kLatinLines;
+      auto& rec = isLatin ? la : jp;
+      if (!rec) rec = std::make_unique<LineRecogniser>(*j.pool->lines, (isLatin ? latin : japanese).bytes.data());
+      rec->harvest(*font, defs, j.line, header, out[i], &counts[i]);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < o.threads; ++t) threads.emplace_back(worker);
+  for (auto& t : threads) t.join();
+  std::vector<CutSample> all;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    LineCount& c = jobs[i].pool->lines == &kLatinLines ? *latinCount : *japaneseCount;
+    c.truth += counts[i].truth;
+    c.genuine += counts[i].genuine;
+    c.miscut += counts[i].miscut;
+    all.insert(all.end(), out[i].begin(), out[i].end());
+  }
+  return all;
+}
+
+// How a dictionary reads the recogniser's boxes.
+struct CutReading {
+  std::vector<int32_t> top;            // per box: class of the first candidate, -1 unread, -2 unknown code
+  std::vector<int32_t> score;          // per box: first score
+  std::vector<long> falseFirst;        // per class: first candidate of a wrong box or of another class
+  std::vector<long> genuine, correct;  // per class: genuine boxes, read correctly
+  long miscut = 0, miscutRejected = 0; // mis-cut boxes, those whose best score is 185 or more
+};
+
+// Reads the boxes marked in `which` (all when empty) into r.top and r.score, then counts.
+void readCuts(const Dictionary& d, const std::vector<ClassDef>& defs, const std::vector<CutSample>& cuts,
+              const std::map<std::pair<uint16_t, bool>, uint32_t>& classOf, int threads,
+              const std::vector<char>& which, CutReading& r) {
+  const std::set<uint32_t> inDic(d.classes.begin(), d.classes.end());
+  r.top.resize(cuts.size(), -1);
+  r.score.resize(cuts.size(), 0xFFFF);
+  std::atomic<size_t> next{0};
+  auto worker = [&]() {
+    DicReader reader(d);
+    for (;;) {
+      const size_t i = next.fetch_add(64);
+      if (i >= cuts.size()) return;
+      for (size_t k = i; k < std::min(cuts.size(), i + 64); ++k) {
+        const CutSample& s = cuts[k];
+        if ((!which.empty() && !which[k]) || !inDic.count(s.cls)) continue;
+        if (!reader.classify(defs[s.cls], s.f, s.shape, nullptr)) {
+          r.top[k] = -1;
+          continue;
+        }
+        const auto it = classOf.find({reader.code(0), defs[s.cls].italic});
+        r.top[k] = it == classOf.end() ? -2 : static_cast<int32_t>(it->second);
+        r.score[k] = reader.score(0);
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) pool.emplace_back(worker);
+  for (auto& t : pool) t.join();
+  r.falseFirst.assign(defs.size(), 0);
+  r.genuine.assign(defs.size(), 0);
+  r.correct.assign(defs.size(), 0);
+  r.miscut = r.miscutRejected = 0;
+  for (size_t k = 0; k < cuts.size(); ++k) {
+    const int32_t top = r.top[k];
+    if (top == -1) continue;
+    const CutSample& s = cuts[k];
+    if (s.genuine) {
+      ++r.genuine[s.cls];
+      if (top == static_cast<int32_t>(s.cls)) {
+        ++r.correct[s.cls];
+      } else if (top >= 0) {
+        ++r.falseFirst[static_cast<size_t>(top)];
+      }
+    } else {
+      ++r.miscut;
+      if (r.score[k] >= 185) {
+        ++r.miscutRejected;
+      } else if (top >= 0) {
+        ++r.falseFirst[static_cast<size_t>(top)];
+      }
+    }
+  }
+}
+
+std::string describe(const CutReading& r) {
+  long g = 0, c = 0;
+  for (size_t i = 0; i < r.genuine.size(); ++i) {
+    g += r.genuine[i];
+    c += r.correct[i];
+  }
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "genuine boxes read correctly %.1f %% (%ld), mis-cut boxes scoring 185 or more %.1f %% (%ld)",
+                g ? 100.0 * c / g : 0.0, g, r.miscut ? 100.0 * r.miscutRejected / r.miscut : 0.0, r.miscut);
+  return buf;
+}
+
+// Raises, by 8 a round (at most 4 rounds, at most 64), the bias of the Japanese templates that
+// are false first candidates far more often than the others (Latin lines read worse with a
+// bias on Latin templates), and takes a raise back when the class's own genuine boxes lose
+// more than 0.5 % of their correct reading. A raise only makes its own templates worse, so a round reads again just the boxes whose first candidate or
+// truth is a raised class.
+std::vector<int16_t> tuneBias(const std::function<Dictionary(const std::vector<int16_t>&)>& build,
+                              const std::vector<ClassDef>& defs, const std::vector<CutSample>& cuts,
+                              const std::map<std::pair<uint16_t, bool>, uint32_t>& classOf, int threads,
+                              std::string* before, std::string* after) {
+  std::vector<int16_t> bias(defs.size(), 0);
+  std::vector<char> raised(defs.size(), 0), frozen(defs.size(), 0);
+  CutReading r;
+  std::vector<long> correctBefore;
+  std::vector<char> which;
+  for (int round = 0;; ++round) {
+    readCuts(build(bias), defs, cuts, classOf, threads, which, r);
+    if (round == 0) *before = describe(r);
+    *after = describe(r);
+    bool reverted = false;
+    for (size_t c = 0; c < defs.size(); ++c) {
+      if (!raised[c]) continue;
+      if (r.genuine[c] > 0 && 1000 * (correctBefore[c] - r.correct[c]) > 5 * r.genuine[c]) {
+        bias[c] = static_cast<int16_t>(bias[c] - 8);
+        frozen[c] = 1;
+        reverted = true;
+      } else {
+        raised[c] = 0;
+      }
+    }
+    if (reverted) {
+      // Read the taken-back classes' boxes again, then go on.
+      which.assign(cuts.size(), 0);
+      for (size_t k = 0; k < cuts.size(); ++k)
+        which[k] = (r.top[k] >= 0 && raised[static_cast<size_t>(r.top[k])]) || raised[cuts[k].cls];
+      std::fill(raised.begin(), raised.end(), 0);
+      readCuts(build(bias), defs, cuts, classOf, threads, which, r);
+      *after = describe(r);
+    }
+    if (round == 4) break;
+    std::vector<long> nonzero;
+    for (size_t c = 0; c < defs.size(); ++c)
+      if (isJapanese(defs[c].kind) && r.falseFirst[c] > 0) nonzero.push_back(r.falseFirst[c]);
+    if (nonzero.empty()) break;
+    std::sort(nonzero.begin(), nonzero.end());
+    const long limit = std::max<long>(3, 2 * nonzero[nonzero.size() / 2]);
+    int count = 0;
+    for (size_t c = 0; c < defs.size(); ++c) {
+      if (!isJapanese(defs[c].kind) || frozen[c] || bias[c] >= 64 || r.falseFirst[c] <= limit) continue;
+      bias[c] = static_cast<int16_t>(bias[c] + 8);
+      raised[c] = 1;
+      ++count;
+    }
+    if (count == 0) break;
+    correctBefore = r.correct;
+    which.assign(cuts.size(), 0);
+    for (size_t k = 0; k < cuts.size(); ++k)
+      which[k] = (r.top[k] >= 0 && raised[static_cast<size_t>(r.top[k])]) || raised[cuts[k].cls];
+  }
+  return bias;
 }
 
 bool writeFile(const fs::path& p, const std::vector<uint8_t>& bytes) {
@@ -441,7 +667,10 @@ int main(int argc, char** argv) {
   std::ostringstream settingsText;
   settingsText << "vantrel-train format 1; seed " << o.seed << "; reps jp " << o.repsJp << " latin " << o.repsLatin
                << " eval " << o.repsEval << "; level2 " << o.level2 << "; quick " << o.quick << "; D 90 A 12 M 64 N 60 K 200 L 32 mesh 5 cell 7"
-               << "; beta " << settings.beta << " shape " << settings.shapeScale << " rank " << settings.rankScale
+               << "; beta " << settings.beta << " shape " << settings.shapeScale
+               << (settings.secondPassShapes ? " second-pass" : " first-pass")
+               << (o.secondPhase ? "; second phase" : "") << (o.recalibrate ? "" : " no-recalibration")
+               << (o.tuneBias ? "" : " no-bias") << " rank " << settings.rankScale
                << "; fonts:";
   Hash key;
   key.add(std::string(VANTREL_TRAINER_SOURCE_HASH));
@@ -487,26 +716,38 @@ int main(int argc, char** argv) {
   }
   const int repsLa = o.repsLatin, repsJp = o.repsJp;
   std::vector<Pool> pools = {
-      {"Japanese lines", jpTrain, jpClasses, repsJp, false, 17, 58, kTrain},
-      {"ASCII lines in Japanese fonts", jpTrain, asciiClasses, repsJp, true, 16, 50, kTrain},
-      {"Latin lines", laTrain, latinClasses, repsLa, true, 16, 50, kTrain},
-      {"italic Latin lines", laTrainIt, italicClasses, repsLa, true, 16, 50, kTrain},
-      {"held-out Japanese lines", jpHeld, jpClasses, o.repsEval, false, 17, 58, kEval},
-      {"held-out Latin lines", laHeld, latinClasses, std::max(1, o.repsEval * repsLa / 4), true, 16, 50, kEval},
-      {"held-out italic Latin lines", laHeldIt, italicClasses, std::max(1, o.repsEval * repsLa / 4), true, 16, 50, kEval},
+      {"Japanese lines", jpTrain, jpClasses, repsJp, false, 17, 58, kTrain, &kJapaneseLines},
+      {"ASCII lines in Japanese fonts", jpTrain, asciiClasses, repsJp, true, 16, 50, kTrain, &kJapaneseLines},
+      {"Latin lines", laTrain, latinClasses, repsLa, true, 16, 50, kTrain, &kLatinLines},
+      {"italic Latin lines", laTrainIt, italicClasses, repsLa, true, 16, 50, kTrain, &kLatinLines},
+      {"held-out Japanese lines", jpHeld, jpClasses, o.repsEval, false, 17, 58, kEval, nullptr},
+      {"held-out Latin lines", laHeld, latinClasses, std::max(1, o.repsEval * repsLa / 4), true, 16, 50, kEval, nullptr},
+      {"held-out italic Latin lines", laHeldIt, italicClasses, std::max(1, o.repsEval * repsLa / 4), true, 16, 50, kEval,
+       nullptr},
   };
   const std::vector<Job> jobs = planJobs(pools, defs, o, o.fontRoot);
   const auto tPlan = std::chrono::steady_clock::now();
   int lost = 0;
+  std::fprintf(stderr, "vantrel-train: rendering %zu lines\n", jobs.size());
   auto perJob = runJobs(jobs, defs, o, &lost);
   std::vector<Sample> train, calib, eval;
+  std::vector<std::string> fontNames;
   for (size_t i = 0; i < jobs.size(); ++i) {
+    if (jobs[i].role == kEval) {
+      // Held-out samples name their font in the report.
+      const std::string& id = jobs[i].pool->fonts[static_cast<size_t>(jobs[i].line.font)].id;
+      const auto at = std::find(fontNames.begin(), fontNames.end(), id);
+      const auto index = static_cast<uint16_t>(at - fontNames.begin());
+      if (at == fontNames.end()) fontNames.push_back(id);
+      for (Sample& s : perJob[i]) s.font = index;
+    }
     auto& dst = jobs[i].role == kTrain ? train : (jobs[i].role == kCalib ? calib : eval);
     dst.insert(dst.end(), perJob[i].begin(), perJob[i].end());
     std::vector<Sample>().swap(perJob[i]);
   }
   const auto t1 = std::chrono::steady_clock::now();
 
+  std::fprintf(stderr, "vantrel-train: class models\n");
   const std::vector<ClassModel> models = trainModels(defs, train, settings);
   const std::vector<uint8_t> order = firstStageOrder(train, defs.size());
   int missing = 0;
@@ -517,25 +758,86 @@ int main(int argc, char** argv) {
   report << "classes " << defs.size() << " (without a model: " << missing << "), lines " << jobs.size()
          << ", training samples " << train.size() << ", calibration " << calib.size() << ", held-out " << eval.size()
          << ", characters lost in rendering or binarisation " << lost << "\n";
+  // First phase: rank tables from the genuine distances of the truth-cut calibration lines.
+  auto genuineRank = [&](DicId id, auto&& each) {
+    const std::vector<char> in = inDictionary(id, defs, models);
+    std::vector<int32_t> genuine;
+    each([&](uint32_t cls, const uint8_t* f) {
+      if (in[cls]) genuine.push_back(secondStageDistance(models[cls], f));
+    });
+    return std::make_pair(rankTable(genuine, settings.rankScale), genuine.size());
+  };
+  const std::vector<int16_t> noBias(defs.size(), 0);
+  std::map<DicId, std::array<uint32_t, 512>> rank;
+  std::map<DicId, std::vector<int16_t>> bias;
+  for (DicId id : kDics) {
+    rank[id] = genuineRank(id, [&](auto&& add) {
+                 for (const Sample& s : calib) add(s.cls, s.f);
+               }).first;
+    bias[id] = noBias;
+  }
+  const auto tDraft = std::chrono::steady_clock::now();
+
+  // Second phase: the line recogniser cuts the calibration lines with the drafts; the rank
+  // tables are calibrated again on the genuine boxes it cut, and the bias is raised for the
+  // templates that read its wrong boxes.
+  if (o.secondPhase) {
+    const Dictionary draftLatin = assemble(DicId::Latin, defs, models, order, rank[DicId::Latin], noBias, settings, "");
+    const Dictionary draftJp = assemble(DicId::BigJe, defs, models, order, rank[DicId::BigJe], noBias, settings, "");
+    LineCount la, jp;
+    std::fprintf(stderr, "vantrel-train: the line recogniser cuts the calibration lines\n");
+    const std::vector<CutSample> cuts = harvestCuts(jobs, defs, o, draftLatin, draftJp, &la, &jp);
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "line recogniser on the calibration lines: Latin %ld characters, %ld genuine boxes, %ld mis-cut; "
+                  "Japanese %ld characters, %ld genuine boxes, %ld mis-cut\n",
+                  la.truth, la.genuine, la.miscut, jp.truth, jp.genuine, jp.miscut);
+    report << buf;
+    std::map<std::pair<uint16_t, bool>, uint32_t> classOf;
+    for (uint32_t c = 0; c < defs.size(); ++c) classOf.emplace(std::make_pair(defs[c].code, defs[c].italic), c);
+    for (DicId id : kDics) {
+      const auto [table, n] = genuineRank(id, [&](auto&& add) {
+        for (const CutSample& s : cuts)
+          if (s.genuine) add(s.cls, s.f);
+      });
+      if (n >= 2000 && o.recalibrate) rank[id] = table;
+      std::fprintf(stderr, "vantrel-train: bias of %s\n", dicFileName(id));
+      std::string before, after;
+      if (o.tuneBias)
+        bias[id] = tuneBias([&](const std::vector<int16_t>& b) {
+                            return assemble(id, defs, models, order, rank[id], b, settings, "");
+                          },
+                          defs, cuts, classOf, o.threads, &before, &after);
+      int biased = 0;
+      for (int16_t b : bias[id]) biased += b > 0;
+      report << dicFileName(id) << ": rank table from " << (n >= 2000 ? n : 0)
+             << " genuine recogniser boxes; " << biased << " templates biased\n  before: " << before
+             << "\n  after:  " << after << "\n";
+    }
+  }
+  const auto tSecond = std::chrono::steady_clock::now();
+
   bool ok = true;
   for (DicId id : kDics) {
-    const Dictionary d = assemble(id, defs, models, order, calib, settings, settingsText.str());
+    const Dictionary d = assemble(id, defs, models, order, rank[id], bias[id], settings, settingsText.str());
     std::string err;
     if (!checkDictionary(d.id, d.bytes, &err)) {
       std::fprintf(stderr, "vantrel-train: %s: %s\n", dicFileName(id), err.c_str());
       ok = false;
       continue;
     }
-    const Evaluation ev = evaluate(d, defs, eval, o.threads, o.confusions);
+    const Evaluation ev = evaluate(d, defs, eval, fontNames, o.threads, o.confusions);
     report << ev.text;
     if (!writeFile(fs::path(o.out) / dicFileName(id), d.bytes)) ok = false;
   }
   const auto t2 = std::chrono::steady_clock::now();
   char timing[200];
-  std::snprintf(timing, sizeof timing, "time: plan %.1f s, samples %.1f s, models, assembly and measurement %.1f s, %d threads\n",
+  std::snprintf(timing, sizeof timing,
+                "time: plan %.1f s, samples %.1f s, models %.1f s, second phase %.1f s, assembly and measurement "
+                "%.1f s, %d threads\n",
                 std::chrono::duration<double>(tPlan - t0).count(), std::chrono::duration<double>(t1 - tPlan).count(),
-                std::chrono::duration<double>(t2 - t1).count(),
-                o.threads);
+                std::chrono::duration<double>(tDraft - t1).count(), std::chrono::duration<double>(tSecond - tDraft).count(),
+                std::chrono::duration<double>(t2 - tSecond).count(), o.threads);
   report << timing;
   std::fputs(report.str().c_str(), stdout);
   if (!ok) return 1;

@@ -64,15 +64,26 @@ std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std
     ++minorCount;
     for (int i = 0; i < kDim; ++i) m.mean[i] = toByte(mu[i]);
 
-    // Shape model: median and spread of each shape parameter.
-    for (int p = 0; p < 4; ++p) {
-      std::vector<double> v;
-      for (const Sample* s : ss) v.push_back(s->shape[p]);
-      const auto [med, mad] = robust(v);
-      const double sigma = std::max(mad, 2.0);
-      const long w = sigma > 24.0 ? 0 : std::clamp(std::lround(settings.shapeScale / sigma), 0L, 128L);
-      m.shape[2 * p] = static_cast<uint8_t>(w);
-      m.shape[2 * p + 1] = toByte(med);
+    // Shape models: median and spread of each shape parameter, in each pass.
+    auto shapeModel = [&](bool second, std::array<uint8_t, 8>& out) {
+      for (int p = 0; p < 4; ++p) {
+        std::vector<double> v;
+        for (const Sample* s : ss)
+          if (!second || s->has0) v.push_back(second ? s->shape0[p] : s->shape[p]);
+        const auto [med, mad] = robust(v);
+        const double sigma = std::max(mad, 2.0);
+        const long w = sigma > 24.0 ? 0 : std::clamp(std::lround(settings.shapeScale / sigma), 0L, 128L);
+        out[2 * p] = static_cast<uint8_t>(w);
+        out[2 * p + 1] = toByte(med);
+      }
+    };
+    shapeModel(false, m.shape);
+    size_t with0 = 0;
+    for (const Sample* s : ss) with0 += s->has0;
+    if (with0 >= 3 && 2 * with0 >= ss.size()) {
+      shapeModel(true, m.shape0);
+    } else {
+      m.shape0 = m.shape;
     }
     std::vector<double> wem;
     for (const Sample* s : ss) wem.push_back(s->wem);

@@ -19,6 +19,7 @@ struct Settings {
   double beta = 3.0;         // residual variance h^2 = beta x mean minor eigenvalue
   double shapeScale = 96.0;  // shape weight = shapeScale / sigma
   double rankScale = 40.0;   // rank r at genuine tail probability exp(-r / rankScale)
+  bool secondPassShapes = true;  // two-pass dictionaries take their shape models from the second pass
 };
 
 struct ClassModel {
@@ -27,7 +28,8 @@ struct ClassModel {
   std::array<uint8_t, kDim> mean{};
   std::array<uint8_t, kAxes> weight{};
   std::array<int8_t, kAxes * kDim> axes{};
-  std::array<uint8_t, 8> shape{};
+  std::array<uint8_t, 8> shape{};   // (weight, value) x 4 against the first pass
+  std::array<uint8_t, 8> shape0{};  // the same against the baselines, for two-pass presets
   bool wide = false;
 };
 

@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 
 #include "recognition/pvs_binarize.h"
+#include "recognition/pvs_line.h"
 #include "recognition/pvs_rcog.h"
 #include "render/page.h"
 #include "render/rng.h"
@@ -32,21 +33,19 @@ PVS_DIC_HEADER featureHeader() {
   return h;
 }
 
-int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job,
-                const PVS_DIC_HEADER& header, std::vector<Sample>& out) {
+bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job, GreyLine* out) {
   std::u32string text;
   for (size_t i = 0; i < job.classes.size(); ++i) {
     if (job.spaced && i > 0) text.push_back(U' ');
     text.push_back(defs[job.classes[i]].ch);
   }
-  const int wanted = static_cast<int>(job.classes.size());
   const render::RenderedLine line = font.renderLine(text, job.px, render::Direction::Horizontal);
-  if (line.inkBox.empty() || line.coverage.empty()) return wanted;
+  if (line.inkBox.empty() || line.coverage.empty()) return false;
 
   render::Rng rng(job.seed);
   const int pad = 2 + static_cast<int>(rng.below(3));
   const int W = line.inkBox.width + 2 * pad, H = line.inkBox.height + 2 * pad;
-  if (H > PVS_LINE_H_MAX || W > PVS_LINE_W_MAX || H < 5 || W < 5) return wanted;
+  if (H > PVS_LINE_H_MAX || W > PVS_LINE_W_MAX || H < 5 || W < 5) return false;
   const int ground = 170 + static_cast<int>(rng.below(80));
   const int ink = static_cast<int>(rng.below(90));
   cv::Mat canvas(H, W, CV_8U, cv::Scalar(ground));
@@ -61,49 +60,63 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
   render::Degradation d = render::photoDegradation(rng.next(), 0.0, 0.0);
   cv::Matx33d t;
   cv::Mat grey = render::degrade(canvas, ground, d, &t);
-  if (grey.size() != canvas.size() || !grey.isContinuous()) return wanted;
-
-  std::vector<uint8_t> g(grey.data, grey.data + W * H), bin(static_cast<size_t>(W * H), 1);
-  uint16_t step = 0;
-  int32_t gain = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (pvs_binarize(g.data(), W, H, bin.data(), &gain, &step) != 0) return wanted;
-  }
-  int top = -1, bottom = -1;
-  for (int y = 0; y < H; ++y) {
-    for (int x = 0; x < W; ++x) {
-      if (bin[y * W + x] == 0) {
-        if (top < 0) top = y;
-        bottom = y;
-        break;
-      }
-    }
-  }
-  if (top < 0) return wanted;
-  const int M = bottom - top + 1;
-
-  PVS_RCOG_LINE rline{};
-  rline.max_height = M;
-  rline.line_h = M;
-  PVS_RCOG_BOX last{-1, -1, -1, -1};
-  auto store = std::make_unique<PVS_RCOG_STORE>();
-  PVS_RCOG_CTX ctx{0, 0, &rline, &last, store.get(), nullptr, nullptr};
-  auto work = std::make_unique<PVS_RCOG_WORK>();
-  const int band = M < 24 ? 0 : (M < 32 ? 1 : (M < 48 ? 2 : 3));
-
-  int lost = 0;
+  if (grey.size() != canvas.size() || !grey.isContinuous()) return false;
+  out->W = W;
+  out->H = H;
+  out->grey.assign(grey.data, grey.data + W * H);
+  out->chars.clear();
   size_t k = 0;
   for (size_t i = 0; i < line.chars.size() && k < job.classes.size(); ++i) {
     const render::CharBox& cb = line.chars[i];
     if (cb.code == U' ') continue;
-    const uint32_t cls = job.classes[k++];
-    if (cb.ink.empty()) {
+    cv::Rect ink = cb.ink;
+    if (!ink.empty()) ink += shift;
+    out->chars.push_back({job.classes[k++], ink, cb.ink.width});
+  }
+  return true;
+}
+
+int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job,
+                const PVS_DIC_HEADER& header, std::vector<Sample>& out) {
+  const int wanted = static_cast<int>(job.classes.size());
+  GreyLine gl;
+  if (!renderJobLine(font, defs, job, &gl)) return wanted;
+  const int W = gl.W, H = gl.H;
+  std::vector<uint8_t> bin(static_cast<size_t>(W * H), 1);
+  uint16_t step = 0;
+  int32_t gain = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (pvs_binarize(gl.grey.data(), W, H, bin.data(), &gain, &step) != 0) return wanted;
+  }
+  // Line preparation as line recognition does it: edge runs, ink band, maximum character height.
+  if (H > 32 && pvs_remove_edge_runs(bin.data(), W, H) != 0) return wanted;
+  int32_t top = 0, bandH = 0;
+  if (pvs_sideproj(&top, &bandH, bin.data(), W, H) != 0 || top < 0 || bandH < 1) return wanted;
+  PVS_RCOG_LINE rline{};
+  if (pvs_get_max_char_height(&rline.max_height, bin.data() + top * W, W, bandH) != 0 || rline.max_height < 1)
+    return wanted;
+  PVS_RCOG_BOX last{-1, -1, -1, -1};
+  auto store = std::make_unique<PVS_RCOG_STORE>();
+  PVS_RCOG_CTX ctx{0, 0, &rline, &last, store.get(), nullptr, nullptr};
+  if (pvs_rcog_get_highline(&ctx, 1, &rline.line_h, &rline.second_h, &rline.top_t) != 0) return wanted;
+  auto work = std::make_unique<PVS_RCOG_WORK>();
+  auto cuts = std::make_unique<PVS_STRING>();
+  std::vector<PVS_RCOG_BOX> boxes;
+  const size_t first = out.size();
+  const int M = rline.max_height;
+  const int band = M < 24 ? 0 : (M < 32 ? 1 : (M < 48 ? 2 : 3));
+
+  int lost = 0;
+  for (const LineChar& lc : gl.chars) {
+    const uint32_t cls = lc.cls;
+    const cv::Rect& ink = lc.ink;
+    if (ink.empty()) {
       ++lost;
       continue;
     }
     const int grow = job.spaced ? 1 : 0;
-    int x0 = std::max(0, cb.ink.x + shift.x - grow), x1 = std::min(W - 1, cb.ink.x + cb.ink.width - 1 + shift.x + grow);
-    int y0 = std::max(0, cb.ink.y + shift.y - 1), y1 = std::min(H - 1, cb.ink.y + cb.ink.height - 1 + shift.y + 1);
+    int x0 = std::max(0, ink.x - grow), x1 = std::min(W - 1, ink.x + ink.width - 1 + grow);
+    int y0 = std::max(0, ink.y - 1), y1 = std::min(H - 1, ink.y + ink.height - 1 + 1);
     auto colInk = [&](int x) {
       for (int y = y0; y <= y1; ++y)
         if (bin[y * W + x] == 0) return true;
@@ -129,8 +142,12 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
     Sample s;
     s.cls = cls;
     s.band = static_cast<uint8_t>(band);
-    s.wem = static_cast<uint8_t>(std::min(255, 100 * cb.ink.width / std::max(1, job.px)));
+    s.wem = static_cast<uint8_t>(std::min(255, 100 * lc.inkWidth / std::max(1, job.px)));
     s.font = static_cast<uint16_t>(job.font);
+    if (y0 < top || y1 >= top + bandH) {
+      ++lost;
+      continue;
+    }
     const PVS_RCOG_BOX box{x0, y0 - top, bw, bh};
     uint8_t feature[PVS_FEATURE_MAX] = {};
     if (pvs_rcog_get_charform(&ctx, &box, 1, &s.shape[0], &s.shape[1], &s.shape[2], &s.shape[3]) != 0 ||
@@ -139,9 +156,36 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
       continue;
     }
     std::copy(feature, feature + kFeatures, s.f);
+    if (boxes.size() < PVS_CHARS) {
+      PVS_CHAR& c = cuts->ch[boxes.size()];
+      c = PVS_CHAR{};
+      c.x = box.x;
+      c.y = box.y;
+      c.width = box.w;
+      c.height = box.h;
+      c.cand_num = 1;
+      pvs_char_set_code(&c, 0, defs[cls].code);
+      pvs_char_set_score(&c, 0, 0);
+      c.attr[0] = attributeWord(defs[cls], false);
+    }
+    boxes.push_back(box);
     out.push_back(s);
   }
-  return lost + static_cast<int>(job.classes.size() - k);
+  // Second pass: the shape parameters against the baselines of the line's own boxes.
+  cuts->char_num = static_cast<int32_t>(std::min<size_t>(boxes.size(), PVS_CHARS));
+  if (cuts->char_num > 0 && boxes.size() <= PVS_CHARS &&
+      pvs_same_baseline(&rline.unusable, rline.stats, rline.baseline.offset, rline.baseline.x, cuts.get()) == 0 &&
+      rline.unusable == 0) {
+    rline.baseline.count = cuts->char_num;
+    if (pvs_rcog_get_highline(&ctx, 0, &rline.line_h, &rline.second_h, &rline.top_t) == 0) {
+      for (size_t i = 0; i < boxes.size(); ++i) {
+        Sample& s = out[first + i];
+        s.has0 = pvs_rcog_get_charform(&ctx, &boxes[i], 0, &s.shape0[0], &s.shape0[1], &s.shape0[2],
+                                       &s.shape0[3]) == 0;
+      }
+    }
+  }
+  return lost + wanted - static_cast<int>(gl.chars.size());
 }
 
 }  // namespace vantrel::train

@@ -8,6 +8,7 @@
 #include "charsets.h"
 #include "recognition/pvs_dic.h"
 #include "render/font.h"
+#include <opencv2/core.hpp>
 
 namespace vantrel::train {
 
@@ -16,7 +17,9 @@ constexpr int kFeatures = 100;
 struct Sample {
   uint32_t cls = 0;
   uint8_t f[kFeatures] = {};
-  uint8_t shape[4] = {};
+  uint8_t shape[4] = {};   // first pass: against the maximum character height
+  uint8_t shape0[4] = {};  // second pass: against the baselines (when has0)
+  uint8_t has0 = 0;
   uint8_t band = 0;  // maximum character height of the line: 0 below 24, 1 24-31, 2 32-47, 3 48 and up
   uint8_t wem = 0;   // ink width in hundredths of the em
   uint16_t font = 0;
@@ -31,6 +34,20 @@ struct LineJob {
   bool spaced = false; // a space between characters (no ligatures, no touching)
   std::vector<uint32_t> classes;
 };
+
+// A rendered and degraded line of a job: grey pixels (dark on light) and each character's
+// class and ink box in line pixels (empty when the glyph drew nothing).
+struct LineChar {
+  uint32_t cls;
+  cv::Rect ink;
+  int inkWidth;  // in the renderer's pixels
+};
+struct GreyLine {
+  std::vector<uint8_t> grey;
+  int W = 0, H = 0;
+  std::vector<LineChar> chars;
+};
+bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job, GreyLine* out);
 
 // Harvests one sample per character of the job's line. Returns the number of
 // characters lost (not rendered, not found after binarisation, or too thin).
