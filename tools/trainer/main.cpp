@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -831,13 +832,14 @@ int main(int argc, char** argv) {
     if (!writeFile(fs::path(o.out) / dicFileName(id), d.bytes)) ok = false;
   }
   const auto t2 = std::chrono::steady_clock::now();
-  char timing[200];
+  char timing[256];
   std::snprintf(timing, sizeof timing,
                 "time: plan %.1f s, samples %.1f s, models %.1f s, second phase %.1f s, assembly and measurement "
-                "%.1f s, %d threads\n",
+                "%.1f s, %d threads; processor time %.0f s\n",
                 std::chrono::duration<double>(tPlan - t0).count(), std::chrono::duration<double>(t1 - tPlan).count(),
                 std::chrono::duration<double>(tDraft - t1).count(), std::chrono::duration<double>(tSecond - tDraft).count(),
-                std::chrono::duration<double>(t2 - tSecond).count(), o.threads);
+                std::chrono::duration<double>(t2 - tSecond).count(), o.threads,
+                static_cast<double>(std::clock()) / CLOCKS_PER_SEC);
   report << timing;
   std::fputs(report.str().c_str(), stdout);
   if (!ok) return 1;
