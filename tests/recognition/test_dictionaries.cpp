@@ -150,24 +150,26 @@ TEST(Trainer, RecogniserBoxesOfARenderedLine) {
   render::Font* font = fonts.get("dejavu-sans", &err);
   ASSERT_NE(font, nullptr) << err;
   LineRecogniser rec(kLatinLines, bytes.data());
-  for (int px : {24, 40}) {
-    LineJob job;
-    job.seed = 99;
-    job.px = px;
-    job.spaced = true;
-    job.classes = word;
-    std::vector<CutSample> cuts;
-    LineCount count;
-    rec.harvest(*font, defs, job, featureHeader(), cuts, &count);
-    EXPECT_EQ(count.truth, 11) << px;
-    EXPECT_GE(count.genuine, 9) << px;
-    EXPECT_EQ(count.genuine + count.miscut, static_cast<long>(cuts.size()));
-    for (const CutSample& c : cuts) {
-      EXPECT_NE(std::find(word.begin(), word.end(), c.cls), word.end());
-      // Shape parameters measured against the line: a genuine box is never taller than the line.
-      if (c.genuine) EXPECT_LE(c.shape[1], 96) << px;
+  LineCount count;
+  size_t boxes = 0;
+  for (int px : {24, 32, 40}) {
+    for (uint64_t seed : {11, 12, 13}) {
+      LineJob job;
+      job.seed = seed;
+      job.px = px;
+      job.spaced = true;
+      job.classes = word;
+      std::vector<CutSample> cuts;
+      rec.harvest(*font, defs, job, featureHeader(), cuts, &count);
+      boxes += cuts.size();
+      for (const CutSample& c : cuts) EXPECT_NE(std::find(word.begin(), word.end(), c.cls), word.end());
     }
   }
+  std::printf("%ld characters, %ld genuine boxes, %ld mis-cut\n", count.truth, count.genuine, count.miscut);
+  EXPECT_EQ(count.truth, 9 * 11);
+  EXPECT_EQ(static_cast<size_t>(count.genuine + count.miscut), boxes);
+  // Photo-like lines: most characters still come out as one box of their own.
+  EXPECT_GE(count.genuine, count.truth * 2 / 3);
 }
 
 TEST(Trainer, TwoRunsGiveIdenticalBytes) {

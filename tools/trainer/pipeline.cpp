@@ -100,7 +100,7 @@ void LineRecogniser::harvest(render::Font& font, const std::vector<ClassDef>& de
     const cv::Rect& r = gl.chars[i].ink;
     if (r.empty()) continue;
     ++count->truth;
-    have[i] = inkSpan(band.data(), W, bandH, r.x, r.x + r.width - 1, r.y - 1 - top, r.y + r.height - top, &truth[i]);
+    have[i] = inkSpan(band.data(), W, bandH, r.x, r.x + r.width - 1, r.y - top, r.y + r.height - 1 - top, &truth[i]);
   }
 
   PVS_RCOG_CTX ctx;
@@ -126,8 +126,9 @@ void LineRecogniser::harvest(render::Font& font, const std::vector<ClassDef>& de
     }
     if (best < 0) continue;
     const Span& t = truth[static_cast<size_t>(best)];
-    const int tol = std::max(1, (t.x1 - t.x0 + 1) / 8);
-    const int vtol = std::max(1, (t.y1 - t.y0 + 1) / 8);
+    // Blur and specks widen a cut by a pixel or two beyond the glyph's own ink.
+    const int tol = 2 + (t.x1 - t.x0 + 1) / 8;
+    const int vtol = 2 + (t.y1 - t.y0 + 1) / 8;
     CutSample cs;
     cs.cls = gl.chars[static_cast<size_t>(best)].cls;
     cs.genuine = std::abs(box.x - t.x0) <= tol && std::abs(box.x + box.w - 1 - t.x1) <= tol &&
