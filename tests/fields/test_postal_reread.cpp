@@ -97,13 +97,13 @@ TEST(PostalReread, MarkAndSevenDigitsReadThroughTheDigitGroup) {
   CardEngine e;
   int lines = 0, exact = 0;
   for (const char *font : {"ipaexg", "ipag", "vlgothic"}) {
-    LineSpec spec;
-    spec.text = "〒141-0031";
-    spec.font = font;
-    spec.pixelSize = 40;
+    LineSpec postal;
+    postal.text = "〒141-0031";
+    postal.font = font;
+    postal.pixelSize = 40;
     Page page;
     std::string error;
-    if (!renderLinePage(spec, 24, 235, Degradation{}, fonts, &page, &error)) continue;
+    if (!renderLinePage(postal, 24, 235, Degradation{}, fonts, &page, &error)) continue;
     ++lines;
     const LineTruth &line = page.lines[0];
     const Bounds b = bounds_of(line.box);
