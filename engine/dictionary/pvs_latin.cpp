@@ -62,6 +62,30 @@ void keep_lookup(const PVS_SRCH_HANDLE *h, PVS_SRCH_KEPT *kept)
 // Ending length to start with: 3 for a word of three characters, else 4.
 int32_t longest_ending(int32_t n) { return n == 3 ? 3 : 4; }
 
+// Looks the word's tail up in the endings dictionary, longest ending first.
+// On a hit, *m is the ending's length and *kept the lookup; otherwise *m is 0
+// and the handle's result is emptied.
+template <typename Lookup>
+int32_t search_endings(PVS_SRCH_HANDLE *h, int32_t n, int32_t *m, PVS_SRCH_KEPT *kept, Lookup lookup)
+{
+    const Saved saved = to_endings(h);
+    int32_t r = 0;
+    int32_t len = longest_ending(n);
+    for (; len >= 1; --len) {
+        r = lookup(len);
+        if (r != 0 || h->result_len > 0) {
+            break;
+        }
+    }
+    keep_lookup(h, kept);
+    back_from_endings(h, saved);
+    *m = r != 0 ? 0 : len;
+    if (r != 0 || len < 1) {
+        h->result_len = 0;
+    }
+    return r;
+}
+
 // Copies the notation found as single-byte characters (the ending's replacement).
 int32_t notation_chars(const PVS_SRCH_HANDLE *h, uint16_t *out)
 {
@@ -274,19 +298,12 @@ int32_t pvs_srch_rr_en(PVS_SRCH_HANDLE *h, PVS_HANDLE *p)
     if (r != 0 || h->result_len > 0 || n <= 2) {
         return r;
     }
-    const Saved saved = to_endings(h);
-    int32_t m = longest_ending(n);
-    for (; m >= 1; --m) {
-        r = pvs_srch_rr_srch(h, s, PVS_SRCH_EXACT, n - m, m, nullptr, 0, LATIN_SCORE, LATIN_CANDS, ENDING_COMBS);
-        if (r != 0 || h->result_len > 0) {
-            break;
-        }
-    }
     PVS_SRCH_KEPT kept;
-    keep_lookup(h, &kept);
-    back_from_endings(h, saved);
+    int32_t m = 0;
+    r = search_endings(h, n, &m, &kept, [&](int32_t len) {
+        return pvs_srch_rr_srch(h, s, PVS_SRCH_EXACT, n - len, len, nullptr, 0, LATIN_SCORE, LATIN_CANDS, ENDING_COMBS);
+    });
     if (r != 0 || m < 1) {
-        h->result_len = 0;
         return r;
     }
     return try_endings_string(h, s, n - m, &kept);
@@ -320,19 +337,11 @@ int32_t pvs_srch_en_op(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t count)
     if (count <= 2) {
         return 0;
     }
-    const Saved saved = to_endings(h);
-    int32_t m = longest_ending(count);
-    for (; m >= 1; --m) {
-        r = pvs_srch_awnn(h, w + count - m, PVS_SRCH_EXACT);
-        if (r != 0 || h->result_len > 0) {
-            break;
-        }
-    }
     PVS_SRCH_KEPT kept;
-    keep_lookup(h, &kept);
-    back_from_endings(h, saved);
+    int32_t m = 0;
+    r = search_endings(h, count, &m, &kept,
+                       [&](int32_t len) { return pvs_srch_awnn(h, w + count - len, PVS_SRCH_EXACT); });
     if (r != 0 || m < 1) {
-        h->result_len = 0;
         return r;
     }
     int32_t stem = count - m;
