@@ -3,6 +3,7 @@
 // clean-up.
 #include <string.h>
 
+#include "pvs_category.h"
 #include "pvs_corr.h"
 #include "pvs_rules_en.h"
 
@@ -250,11 +251,41 @@ MO_INT32 pvs_post_multi_conv_unknown_eng(PVS_STRING *list, MO_UINT16 request, MO
     return false;
   };
   MO_INT32 r;
+  if (request & PVS_CAT_EMAIL)
+    for (MO_INT32 i = 0; i < count; ++i)
+      if (list[i].category == 0 && (r = pvs_post_category_e_mail(&list[i], p)) < 0) return r;
   if ((request & PVS_CAT_ADDRESS) && (r = pvs_post_city_words(list, count, s)) != PVS_OK) return r;
   if ((request & PVS_CAT_NAME) && !named()) pvs_post_capital_name(list, count);
+  if ((request & PVS_CAT_NAME) && count > 1 && !named()) {
+    for (MO_INT32 round = 0; round < 2 && !named(); ++round) {
+      MO_INT32 pos = -1;
+      if ((r = pvs_post_dstng_name(list, count, s, &pos, p)) < 0) return r;
+      if (pos >= 0 && pos < count && list[pos].category == 0) list[pos].category = PVS_CAT_NAME;
+    }
+  }
   pvs_post_word_tails(list, count, request, p->preset.sub_lang);
   if (request & PVS_CAT_ADDRESS) pvs_post_latin_address(list, count);
+  if (request & PVS_CAT_ZIPCODE)
+    for (MO_INT32 i = 0; i < count; ++i) {
+      PVS_STRING &str = list[i];
+      MO_INT32 start = 0, end = 0, found = 0, avg = -1;
+      if (str.category != 0 || str.char_num < 1) continue;
+      if ((r = pvs_post_check_zipcode_validstr(&str, 0, str.char_num - 1, &start, &end, 3, &found)) < 0) return r;
+      if (found && pvs_post_get_ave_conf(&str, 0, -1, 0, &avg) == PVS_OK && avg >= 0 && avg < 150)
+        str.category = PVS_CAT_ZIPCODE;
+    }
   if (request & PVS_CAT_NAME) pvs_post_tallest_name(list, count);
   pvs_post_clean_email(list, count, p->preset.option);
+  // a telephone string cut before "/" and a letter
+  MO_INT32 n = count;
+  for (MO_INT32 i = 0; i < n; ++i) {
+    PVS_STRING &str = list[i];
+    if (str.category != PVS_CAT_TEL && str.category != PVS_CAT_FAX) continue;
+    for (MO_INT32 k = 1; k + 1 < str.char_num; ++k) {
+      if (first(str, k) != '/') continue;
+      if (letter(first(str, k + 1)) && (r = pvs_post_div_to_column(list, &n, i, k)) < 0) return r;
+      break;
+    }
+  }
   return PVS_OK;
 }

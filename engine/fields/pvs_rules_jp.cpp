@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "interface/pvs_chartype.h"
+#include "pvs_category.h"
 #include "pvs_partial.h"
 #include "pvs_rules_jp.h"
 
@@ -179,8 +180,45 @@ MO_INT32 pvs_post_multi_conv_unknown_jpn(PVS_STRING *list, MO_UINT16 request, MO
   if (list == nullptr || count == nullptr || s == nullptr || p == nullptr) return PVS_ERR_POST_NULL;
   if (room < 1 || *count < 1 || room > PVS_LIST_STRINGS || room < *count) return PVS_ERR_POST_RANGE;
   if ((p->preset.option & 0x80u) == 0) return PVS_OK;
-  const MO_INT32 n = *count;
   MO_INT32 rc = PVS_OK;
+
+  // the name chosen again over the strings that are no other field
+  if (request & PVS_CAT_NAME) {
+    bool any = false, was_name[PVS_LIST_STRINGS] = {};
+    for (MO_INT32 i = 0; i < *count; ++i) {
+      PVS_STRING &str = list[i];
+      was_name[i] = str.category == PVS_CAT_NAME;
+      if (was_name[i]) str.category = 0;
+      if (str.category != 0) continue;
+      str.keyword_len = 0;
+      any = true;
+    }
+    MO_INT32 pos = -1;
+    if (any && (rc = pvs_post_dstng_name(list, *count, s, &pos, p)) < 0) return rc;
+    if (pos >= 0 && pos < *count && list[pos].category == 0) {
+      list[pos].category = PVS_CAT_NAME;
+      list[pos].keyword_len = 0;
+    } else {
+      // no new choice: the names found before stay
+      for (MO_INT32 i = 0; i < *count; ++i)
+        if (was_name[i]) list[i].category = PVS_CAT_NAME;
+    }
+  }
+  // address units after the first character
+  if (request & PVS_CAT_ADDRESS) {
+    for (MO_INT32 i = 0; i < *count; ++i) {
+      PVS_STRING &str = list[i];
+      if (str.category != 0 || str.char_num <= 4) continue;
+      MO_INT32 found = 0;
+      const MO_INT32 at = pvs_post_check_city_keyword(&str, 1, str.char_num - 1, &found);
+      if (at < 0) return at;
+      if (found) {
+        str.category = PVS_CAT_ADDRESS;
+        str.keyword_len = 1;
+      }
+    }
+  }
+  const MO_INT32 n = *count;
 
   // area codes of vertical telephone numbers
   if (p->line.vertical != 0 && (request & (PVS_CAT_TEL | PVS_CAT_FAX)))
@@ -194,11 +232,36 @@ MO_INT32 pvs_post_multi_conv_unknown_jpn(PVS_STRING *list, MO_UINT16 request, MO
     const MO_INT32 preset = pvs_post_digit_preset(p, &saved);
     if (preset < 0) return preset;
     if (preset == 0) {
-      for (MO_INT32 q = 0; q < n && rc == PVS_OK; ++q) {
-        const MO_UINT16 c = list[q].category;
-        if (c != 0 && c != PVS_CAT_ADDRESS && c != PVS_CAT_COMPANY && c != PVS_CAT_DEPARTMENT) continue;
-        MO_INT32 replaced = 0;
-        rc = pvs_post_zip_reread(p, &list[q], &replaced);
+      // each round cuts the list longer or moves q on
+      MO_INT32 q = 0;
+      for (MO_INT32 round = 0; round < 4 * PVS_LIST_STRINGS && q < *count && rc == PVS_OK; ++round) {
+        PVS_STRING &str = list[q];
+        const MO_UINT16 c = str.category;
+        if ((c != 0 && c != PVS_CAT_ADDRESS && c != PVS_CAT_COMPANY && c != PVS_CAT_DEPARTMENT) || str.char_num < 2) {
+          ++q;
+          continue;
+        }
+        const MO_INT32 before = *count;
+        MO_INT32 at = q, cut = 0;
+        if (first(&str, 0) != kPostalMark) {
+          // the part from the first postal mark is looked at next
+          MO_INT32 mark = -1;
+          for (MO_INT32 k = 1; k <= str.char_num - 2 && mark < 0; ++k)
+            if (first(&str, k) == kPostalMark) mark = k;
+          if (mark > 0)
+            rc = pvs_post_multi_dstng_div(list, count, room, PVS_CAT_ZIPCODE | PVS_CAT_ADDRESS, s, 0, 0, mark, &at,
+                                          &cut, p);
+          ++q;
+        } else if (str.char_num > 4) {
+          // the mark and one character stay; the rest keeps the string's category
+          rc = pvs_post_multi_dstng_div(list, count, room, PVS_CAT_ZIPCODE | PVS_CAT_ADDRESS, s, str.category,
+                                        str.keyword_len, 2, &at, &cut, p);
+          if (*count == before) ++q;
+        } else {
+          MO_INT32 replaced = 0;
+          rc = pvs_post_zip_reread(p, &str, &replaced);
+          ++q;
+        }
       }
       pvs_post_restore_preset(p, &saved);
     }

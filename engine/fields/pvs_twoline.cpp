@@ -4,6 +4,7 @@
 
 #include "dictionary/pvs_wordcorr.h"
 #include "interface/mo_handle.h"
+#include "interface/pvs_chartype.h"
 #include "pvs_post.h"
 #include "pvs_twoline.h"
 
@@ -206,7 +207,12 @@ MO_INT32 accepts(const JoinContext &c, MO_INT32 a, MO_INT32 b, const PVS_LINE_BO
         return PVS_OK;
       }
       if (B.category != 0) return PVS_OK;
-      // no other address lies between the two lines
+      // a line without a keyword continues an address only with a number in it, and only when no
+      // other address lies between the two lines
+      bool number = false;
+      for (MO_INT32 k = 0; k < B.char_num && !number; ++k)
+        number = pvs_post_in_class(first(B, k), PVS_CT_NOT_DIGIT_OR_KANJI_NUM, B.lang_id);
+      if (!number) return PVS_OK;
       for (MO_INT32 k = 0; k < c.n; ++k) {
         if (k == a || k == b || c.list[k].category != PVS_CAT_ADDRESS || c.list[k].char_num < 1) continue;
         PVS_LINE_BOX kb;
@@ -228,7 +234,8 @@ MO_INT32 accepts(const JoinContext &c, MO_INT32 a, MO_INT32 b, const PVS_LINE_BO
       }
       const bool otherwise = c.latin || B.category != 0 || joint || keyword_at_end || !complete;
       const MO_INT32 ca = (ab.x[0] + ab.x[1]) / 2, cb = (bb.x[0] + bb.x[1]) / 2;
-      const bool aligned = under && (abs32(ca - cb) <= g || abs32(bb.x[1] - ab.x[1]) <= g || left_aligned);
+      // a left-aligned line joins only right under the start; other lines centred or right-aligned
+      const bool aligned = under && !left_aligned && (abs32(ca - cb) <= g || abs32(bb.x[1] - ab.x[1]) <= g);
       *ok = otherwise && aligned && score < 165;
       return PVS_OK;
     }

@@ -80,3 +80,31 @@ TEST(PostCards, FixtureFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// The second call of the Japanese flow covers the strings that the first call split off.
+TEST(PostCards, SplitBeforeTheAddressKeepsItsAddress) {
+  postcard::Card card;
+  std::string error;
+  const std::string path = std::string(VANTREL_SOURCE_DIR) + "/tests/fields/cards/jp-09-split-before-address.card";
+  ASSERT_TRUE(postcard::load_card(path, &card, &error)) << error;
+  const postcard::RunResult r = postcard::run_card(card, VANTREL_RESOURCE_DIR);
+  ASSERT_EQ(r.status, 0) << r.failed_call;
+  bool address = false;
+  for (const postcard::Field &f : r.fields)
+    if (f.category == 8) {
+      std::string t;
+      for (char c : f.text)
+        if (c != ' ') t += c;
+      address = address || t == "東京都品川区西五反田9-8-7";
+    }
+  EXPECT_TRUE(address);
+  for (const postcard::Score &s : postcard::score_card(card, r)) {
+    if (s.category == "ADDRESS") {
+      EXPECT_EQ(s.found, s.expected);
+    }
+  }
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "mo_api.h"
 #include "recognition/pvs_dic.h"
 #include "render/page.h"
+#include "post_card.h"
 
 namespace {
 
@@ -50,7 +51,9 @@ struct CardEngine {
   explicit CardEngine(bool card_first = true) {
     EXPECT_FALSE(card.empty());
     EXPECT_EQ(pvs_dic_validate(card.data(), card.size()), 0);
-    if (card_first) EXPECT_EQ(mo_set_language(mem.h, 8, card.data(), word.data(), nullptr), MO_OK);
+    if (card_first) {
+      EXPECT_EQ(mo_set_language(mem.h, 8, card.data(), word.data(), nullptr), MO_OK);
+    }
     EXPECT_EQ(mo_set_language(mem.h, 9, card.data(), word.data(), nullptr), MO_OK);
     EXPECT_EQ(mo_ocr_all_init(mem.h, 0), MO_OK);
   }
@@ -231,10 +234,72 @@ TEST(PostalReread, JapaneseRulesNeedOptionBit0x80) {
   e.p->image.page_height = 80;
   const PVS_PRESET_GROUP preset = e.p->preset;
   list[1].category = PVS_CAT_NAME;
-  EXPECT_EQ(pvs_post_multi_conv_unknown_jpn(list.data(), 0xFFFF, &count, 50, s, e.p), PVS_OK);
+  EXPECT_EQ(pvs_post_multi_conv_unknown_jpn(list.data(), 0xFFFF & ~PVS_CAT_NAME, &count, 50, s, e.p), PVS_OK);
   EXPECT_EQ(std::memcmp(&preset, &e.p->preset, sizeof preset), 0);
   EXPECT_EQ(list[0].category, PVS_CAT_ZIPCODE);
   EXPECT_EQ(list[1].category, PVS_CAT_NAME);
+}
+
+}  // namespace
+
+namespace {
+
+PVS_STRING text_string(const std::string &utf8, MO_UINT16 category = 0) {
+  PVS_STRING s{};
+  pvs_string_reset(&s);
+  s.string_index = 0;
+  s.scale = PVS_SCALE_ONE;
+  s.lang_id = 9;
+  s.category = category;
+  s.box_x = 100;
+  s.box_y = 20;
+  s.box_height = 40;
+  s.ref_height = 40;
+  s.colour = 1;
+  const std::vector<std::uint16_t> codes = postcard::to_codes(utf8);
+  s.char_num = static_cast<MO_INT32>(codes.size());
+  int x = 0;
+  for (size_t k = 0; k < codes.size(); ++k) {
+    PVS_CHAR &c = s.ch[k];
+    c.cand_num = 1;
+    c.reserved = -1;
+    pvs_char_set_code(&c, 0, codes[k]);
+    pvs_char_set_score(&c, 0, 90);
+    c.x = x;
+    c.width = codes[k] > 0xFF ? 36 : 20;
+    c.height = 40;
+    x += c.width + 4;
+  }
+  s.length = x;
+  s.box_width = x;
+  return s;
+}
+
+TEST(JapaneseRules, AddressUnitsAndPostalMarksInsideStrings) {
+  CardEngine e;
+  std::vector<MO_UINT8> page(1000 * 80, 235);
+  mo_ptr_set(&e.p->image.page, page.data());
+  e.p->image.page_width = 1000;
+  e.p->image.page_height = 80;
+  std::vector<PVS_STRING> list(PVS_LIST_STRINGS);
+  for (auto &s : list) pvs_string_reset(&s);
+  list[0] = text_string("品川区西五反田");
+  list[1] = text_string("市場調査部");
+  list[2] = text_string("本社〒1410031");
+  for (int i = 0; i < 3; ++i) list[i].string_index = i;
+  PVS_SRCH_HANDLE *s = static_cast<PVS_SRCH_HANDLE *>(mo_hb_srch(e.mem.h));
+  MO_INT32 count = 3;
+  ASSERT_EQ(pvs_post_multi_conv_unknown_jpn(list.data(), PVS_CAT_ADDRESS | PVS_CAT_ZIPCODE, &count, 50, s, e.p), 0);
+  EXPECT_EQ(list[0].category, PVS_CAT_ADDRESS);
+  EXPECT_EQ(list[0].keyword_len, 1);
+  EXPECT_EQ(list[1].category, 0);  // the unit character stands first
+  // cut before the mark, then after the mark and one digit; the short part is a postal code
+  ASSERT_EQ(count, 5);
+  EXPECT_EQ(list[2].char_num, 2);
+  EXPECT_EQ(pvs_char_code(&list[3].ch[0], 0), 0x81A7);
+  EXPECT_EQ(list[3].category, PVS_CAT_ZIPCODE);
+  EXPECT_EQ(list[3].keyword_len, 2);
+  EXPECT_EQ(list[4].char_num, 6);
 }
 
 }  // namespace

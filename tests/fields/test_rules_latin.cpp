@@ -26,15 +26,18 @@ void set_text(PVS_STRING *s, const std::string &utf8, MO_UINT16 category = 0, in
     postcard::set_char(&s->ch[k], {{codes[k], 90}}, static_cast<int>(k), static_cast<int>(k) * 20, 18, 36);
 }
 
+// A post list of 50 records, the first ones holding the texts.
 struct List {
   std::vector<PVS_STRING> s;
-  explicit List(const std::vector<std::string> &texts) : s(texts.size()) {
+  MO_INT32 used;
+  explicit List(const std::vector<std::string> &texts) : s(PVS_LIST_STRINGS), used(static_cast<MO_INT32>(texts.size())) {
+    for (PVS_STRING &r : s) pvs_string_reset(&r);
     for (size_t i = 0; i < texts.size(); ++i) {
       set_text(&s[i], texts[i]);
       s[i].string_index = static_cast<MO_INT32>(i);
     }
   }
-  MO_INT32 n() const { return static_cast<MO_INT32>(s.size()); }
+  MO_INT32 n() const { return used; }
 };
 
 TEST(LatinRules, WordTailsBySubLanguage) {
@@ -163,6 +166,28 @@ TEST(LatinRules, EmailLabelsAndSpaces) {
   m.s[0].category = PVS_CAT_EMAIL;
   pvs_post_clean_email(m.s.data(), 1, 0x10114);
   EXPECT_EQ(m.s[0].char_num, 18);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LatinRules, WholeStepOverACard) {
+  PostEngine e(17);
+  List l({"Compagnie Fromagère du Jura", "Élodie Marchand", "Présidente Directrice Générale",
+          "e.marchand@fromagere-jura.example", "39000 Lons", "Tél. 03 53 73 12 40/Fax", "18 rue des Tilleuls"});
+  l.s[5].category = PVS_CAT_TEL;
+  l.s[0].box_height = 64;
+  l.s[1].box_height = 72;
+  ASSERT_EQ(pvs_post_multi_conv_unknown_eng(l.s.data(), 0x7FFF & ~PVS_CAT_NAME, l.n(), pvs_post_srch(e.pvs()), e.pvs()), 0);
+  EXPECT_EQ(l.s[2].category, PVS_CAT_TITLE);
+  EXPECT_EQ(l.s[3].category, PVS_CAT_EMAIL);
+  EXPECT_EQ(l.s[7].category, PVS_CAT_ADDRESS);
+  // the telephone string is cut before "/" and a letter
+  EXPECT_EQ(l.s[5].char_num, 19);
+  EXPECT_EQ(pvs_char_code(&l.s[6].ch[0], 0), '/');
+  EXPECT_EQ(pvs_post_multi_conv_unknown_eng(nullptr, 0, 1, pvs_post_srch(e.pvs()), e.pvs()), PVS_ERR_POST_NULL);
+  EXPECT_EQ(pvs_post_multi_conv_unknown_eng(l.s.data(), 0, 0, pvs_post_srch(e.pvs()), e.pvs()), PVS_ERR_POST_RANGE);
 }
 
 }  // namespace
