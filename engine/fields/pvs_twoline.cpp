@@ -168,14 +168,14 @@ MO_INT32 accepts(const JoinContext &c, MO_INT32 a, MO_INT32 b, const PVS_LINE_BO
   // B's top near A's bottom
   const bool under = within(bb.y[0], ab.y[3] - g, ab.y[3] + (height > 2 * g ? height : 2 * g));
   const bool left_aligned = abs32(bb.x[0] - ab.x[0]) <= g;
+  const MO_UINT16 bcat = static_cast<MO_UINT16>(B.category & ~PVS_CAT_WHOLE);
   const MO_INT32 score = average_score(B);
   switch (A.category) {
     case PVS_CAT_DEPARTMENT:
     case PVS_CAT_TITLE: {
-      const bool inside = bb.x[0] >= ab.x[0] - g && bb.x[1] <= ab.x[1] + g && bb.y[3] <= ab.y[3] + height + 2 * mcw;
-      if (!under || !(left_aligned || inside)) return PVS_OK;
+      if (!under || !left_aligned) return PVS_OK;
       const MO_INT32 least = A.category == PVS_CAT_DEPARTMENT ? 3 : 2;
-      if (B.category == 0 && A.char_num >= least && score > 139) return PVS_OK;
+      if (bcat == 0 && A.char_num >= least && score > 139) return PVS_OK;
       *ok = true;
       return PVS_OK;
     }
@@ -195,7 +195,7 @@ MO_INT32 accepts(const JoinContext &c, MO_INT32 a, MO_INT32 b, const PVS_LINE_BO
       bool aligned = left_aligned;
       if (c.latin) aligned = aligned || within(bb.x[0], ab.x[0] - bw, ab.x[0] + 4 * bw);
       if (!under || !aligned) return PVS_OK;
-      if (B.category == PVS_CAT_ADDRESS) {
+      if (bcat == PVS_CAT_ADDRESS) {
         *ok = true;
         return PVS_OK;
       }
@@ -206,7 +206,7 @@ MO_INT32 accepts(const JoinContext &c, MO_INT32 a, MO_INT32 b, const PVS_LINE_BO
         *ok = true;
         return PVS_OK;
       }
-      if (B.category != 0) return PVS_OK;
+      if (bcat != 0) return PVS_OK;
       // a line without a keyword continues an address only with a number in it, and only when no
       // other address lies between the two lines
       bool number = false;
@@ -226,13 +226,13 @@ MO_INT32 accepts(const JoinContext &c, MO_INT32 a, MO_INT32 b, const PVS_LINE_BO
       *ok = c.vertical && abs32(bb.y[0] - ab.y[0]) <= g && within(bb.x[0], ab.x[1] - g, ab.x[1] + height);
       return PVS_OK;
     case PVS_CAT_COMPANY: {
-      if (B.category == PVS_CAT_ADDRESS && B.keyword_len < B.char_num) return PVS_OK;
-      if (c.latin && B.category == 0 && letter_tenths(B) < 7) return PVS_OK;
+      if (bcat == PVS_CAT_ADDRESS && B.keyword_len < B.char_num) return PVS_OK;
+      if (c.latin && bcat == 0 && letter_tenths(B) < 7) return PVS_OK;
       if (left_aligned && abs32(bb.y[0] - ab.y[3]) <= g) {
         *ok = score <= 174;
         return PVS_OK;
       }
-      const bool otherwise = c.latin || B.category != 0 || joint || keyword_at_end || !complete;
+      const bool otherwise = c.latin || bcat != 0 || joint || keyword_at_end || !complete;
       const MO_INT32 ca = (ab.x[0] + ab.x[1]) / 2, cb = (bb.x[0] + bb.x[1]) / 2;
       // a left-aligned line joins only right under the start; other lines centred or right-aligned
       const bool aligned = under && !left_aligned && (abs32(ca - cb) <= g || abs32(bb.x[1] - ab.x[1]) <= g);
@@ -348,8 +348,10 @@ MO_INT32 mo_post_reaches_two_lines(MO_HANDLE h, MO_UINT16 bits) {
         if (b == a || B.string_index == A.string_index || B.char_num < 1 || A.char_num + B.char_num > kJoinMax)
           continue;
         if (set.limit > 0 && A.char_num + B.char_num > set.limit) continue;
-        const bool allowed = B.category == 0 || B.category == set.next[0] || B.category == set.next[1] ||
-                             B.category == set.next[2];
+        // a keyword that counts only as the whole string still names the field
+        const MO_UINT16 bc = static_cast<MO_UINT16>(B.category & ~PVS_CAT_WHOLE);
+        const bool allowed = (B.category & PVS_CAT_NOT_FIELD) == 0 &&
+                             (bc == 0 || bc == set.next[0] || bc == set.next[1] || bc == set.next[2]);
         if (!allowed) continue;
         PVS_LINE_BOX bb;
         rc = pvs_post_line_box(h, B.string_index, &bb);

@@ -77,6 +77,8 @@ TEST(TwoLines, JoinsByCategoryAndLength) {
       {"TitleNextIsDepartment", 9, {chars(5, "長"), {100, 100, 180, 36}, PVS_CAT_TITLE}, {chars(5, "部"), {100, 140, 180, 36}, PVS_CAT_DEPARTMENT}, false},
       {"DepartmentSecondLine", 9, {"第二営業部", {100, 100, 200, 36}, PVS_CAT_DEPARTMENT}, {"販売推進課", {100, 140, 200, 36}, 0}, true},
       {"AddressSecondLine", 9, {"大阪府大阪市淀川区西宮原七丁目1番23号", {290, 600, 900, 34}, PVS_CAT_ADDRESS}, {"ヤマブキ第3ビル12階", {290, 642, 420, 34}, 0}, true},
+      {"AddressNextIsWholeKeyword", 9, {"大阪府大阪市淀川区西宮原七丁目1番23号", {290, 600, 900, 34}, PVS_CAT_ADDRESS}, {"サクラビル", {290, 642, 200, 34}, 0x0801}, true},
+      {"DepartmentNextNotAligned", 9, {"研究開発本部", {100, 100, 300, 36}, PVS_CAT_DEPARTMENT}, {"(工学)", {300, 140, 100, 36}, 0}, false},
       {"AddressNotAligned", 9, {"大阪府大阪市淀川区西宮原七丁目1番23号", {290, 600, 900, 34}, PVS_CAT_ADDRESS}, {"ヤマブキ第3ビル12階", {700, 642, 420, 34}, 0}, false},
       {"LatinAddressSecondLine", 1, {"1250 Harbor View Drive, Suite 400", {100, 640, 720, 36}, PVS_CAT_ADDRESS}, {"Portland, OR 97209", {100, 682, 460, 36}, 0}, true},
       {"CompanyEndsWithJoint", 9, {"国立大学法人", {100, 100, 300, 40}, PVS_CAT_COMPANY}, {"北陵大学", {100, 146, 200, 40}, 0}, true},
