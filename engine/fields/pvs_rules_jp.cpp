@@ -194,7 +194,8 @@ MO_INT32 pvs_post_multi_conv_unknown_jpn(PVS_STRING *list, MO_UINT16 request, MO
       any = true;
     }
     MO_INT32 pos = -1;
-    if (any && (rc = pvs_post_dstng_name(list, *count, s, &pos, p)) < 0) return rc;
+    // a single string has no other to be chosen against
+    if (any && *count > 1 && (rc = pvs_post_dstng_name(list, *count, s, &pos, p)) < 0) return rc;
     if (pos >= 0 && pos < *count && list[pos].category == 0) {
       list[pos].category = PVS_CAT_NAME;
       list[pos].keyword_len = 0;

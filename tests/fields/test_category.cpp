@@ -236,7 +236,7 @@ TEST(CategoryCard, DepartmentsAndTitles) {
       {"第二営業部 販売推進課", {{"第二営業部 販売推進課", PVS_CAT_DEPARTMENT}}},
       {"課長", {{"課長", PVS_CAT_TITLE}}},
       {"営業部 部長", {{"営業部", PVS_CAT_DEPARTMENT}, {"部長", PVS_CAT_TITLE}}},
-      {"課長 高橋美咲", {{"課長", PVS_CAT_TITLE}, {"高橋美咲", 0}}},
+      {"課長 高橋美咲", {{"課長", PVS_CAT_TITLE}, {"高橋美咲", PVS_CAT_NAME}}},
   };
   for (const auto &k : cases) {
     Card c(9);
