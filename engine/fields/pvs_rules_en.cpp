@@ -5,6 +5,7 @@
 
 #include "pvs_category.h"
 #include "pvs_corr.h"
+#include "pvs_name.h"
 #include "pvs_rules_en.h"
 
 namespace {
@@ -103,7 +104,82 @@ bool capital_name(const PVS_STRING &s) {
   return sep >= 3 && name_word(s, 0, sep) && name_word(s, sep + 1, n);
 }
 
+// Lowest page height of the strings with one of the bits, or -1 when there is none.
+MO_INT32 lowest_height(const PVS_STRING *list, MO_INT32 count, MO_UINT16 bits) {
+  MO_INT32 h = -1;
+  for (MO_INT32 i = 0; i < count; ++i)
+    if ((list[i].category & bits) && chars_of(list[i]) > 0 && (h < 0 || list[i].box_height < h)) h = list[i].box_height;
+  return h;
+}
+
+MO_INT32 list_error(const PVS_STRING *list, MO_INT32 count) {
+  if (list == nullptr) return PVS_ERR_POST_NULL;
+  return count < 1 || count > PVS_LIST_STRINGS ? PVS_ERR_POST_RANGE : PVS_OK;
+}
+
+// 1 when string i is uncategorised and passes the class test of the bits, else 0 or an error.
+MO_INT32 open_for(const PVS_STRING *list, MO_INT32 i, MO_UINT16 bits) {
+  return list[i].category != 0 ? 0 : pvs_post_check_adapt_to_category(list, i, bits);
+}
+
 }  // namespace
+
+MO_INT32 pvs_post_company_by_address(PVS_STRING *list, MO_INT32 count) {
+  if (const MO_INT32 e = list_error(list, count)) return e;
+  if (lowest_height(list, count, PVS_CAT_COMPANY) >= 0) return PVS_OK;
+  const MO_INT32 mail_h = lowest_height(list, count, PVS_CAT_EMAIL), web_h = lowest_height(list, count, PVS_CAT_URL);
+  MO_INT32 best = -1, best_v = 60;
+  for (MO_INT32 i = 0; i < count; ++i) {
+    PVS_STRING &str = list[i];
+    MO_INT32 r = open_for(list, i, PVS_CAT_COMPANY);
+    if (r < 0) return r;
+    if (r == 0) continue;
+    const struct {
+      MO_INT32 kind, height;
+    } kinds[2] = {{PVS_AGREE_MAIL_DOMAIN, mail_h}, {PVS_AGREE_URL, web_h}};
+    for (const auto &k : kinds) {
+      if (k.height < 0) continue;
+      MO_INT32 v = 0, local = 0;
+      if ((r = pvs_post_get_agrmnt_to_category(list, count, i, k.kind, &v)) < 0) return r;
+      if (v <= 60 || str.box_height < k.height) continue;
+      const bool better = v > best_v || (v == best_v && best >= 0 && str.box_height > list[best].box_height);
+      if (!better) continue;
+      // a person's name agrees with the local part more than with the domain
+      if ((r = pvs_post_get_agrmnt_to_category(list, count, i, PVS_AGREE_MAIL_LOCAL, &local)) < 0) return r;
+      if (local >= v) continue;
+      best = i;
+      best_v = v;
+    }
+  }
+  if (best >= 0) list[best].category = PVS_CAT_COMPANY;
+  return PVS_OK;
+}
+
+MO_INT32 pvs_post_name_by_address(PVS_STRING *list, MO_INT32 count) {
+  if (const MO_INT32 e = list_error(list, count)) return e;
+  for (MO_INT32 i = 0; i < count; ++i)
+    if (list[i].category == PVS_CAT_NAME) return PVS_OK;
+  MO_INT32 best = -1, best_v = 70;
+  for (MO_INT32 i = 0; i < count; ++i) {
+    PVS_STRING &str = list[i];
+    MO_INT32 r = open_for(list, i, PVS_CAT_NAME);
+    if (r <= 0) {
+      if (r < 0) return r;
+      continue;
+    }
+    MO_INT32 domain = 0, web = 0, local = 0;
+    if ((r = pvs_post_get_agrmnt_to_category(list, count, i, PVS_AGREE_MAIL_DOMAIN, &domain)) < 0) return r;
+    if ((r = pvs_post_get_agrmnt_to_category(list, count, i, PVS_AGREE_URL, &web)) < 0) return r;
+    if (domain > 80 || web > 80) continue;
+    if ((r = pvs_post_get_agrmnt_to_category(list, count, i, PVS_AGREE_MAIL_LOCAL, &local)) < 0) return r;
+    if (local > best_v || (local == best_v && best >= 0 && str.box_height > list[best].box_height)) {
+      best = i;
+      best_v = local;
+    }
+  }
+  if (best >= 0) list[best].category = PVS_CAT_NAME;
+  return PVS_OK;
+}
 
 const PVS_TAIL_TABLES *pvs_post_tail_tables(MO_INT32 sub_lang) {
   return sub_lang >= 1 && sub_lang <= 4 ? &kTails[sub_lang - 1] : nullptr;
@@ -254,6 +330,8 @@ MO_INT32 pvs_post_multi_conv_unknown_eng(PVS_STRING *list, MO_UINT16 request, MO
   if (request & PVS_CAT_EMAIL)
     for (MO_INT32 i = 0; i < count; ++i)
       if (list[i].category == 0 && (r = pvs_post_category_e_mail(&list[i], p)) < 0) return r;
+  if ((request & PVS_CAT_COMPANY) && (r = pvs_post_company_by_address(list, count)) != PVS_OK) return r;
+  if ((request & PVS_CAT_NAME) && (r = pvs_post_name_by_address(list, count)) != PVS_OK) return r;
   if ((request & PVS_CAT_ADDRESS) && (r = pvs_post_city_words(list, count, s)) != PVS_OK) return r;
   if ((request & PVS_CAT_NAME) && !named()) pvs_post_capital_name(list, count);
   if ((request & PVS_CAT_NAME) && count > 1 && !named()) {

@@ -21,6 +21,12 @@ bool pvs_post_holds_word(const PVS_STRING *s, const char *word);
 
 /* Single steps over the first count post strings, each on uncategorised strings only. */
 void pvs_post_word_tails(PVS_STRING *list, MO_INT32 count, MO_UINT16 request, MO_INT32 sub_lang);
+/* COMPANY for the uncategorised string that agrees best (above 60) with the e-mail domain or the
+ * web address, when no string is COMPANY yet. */
+MO_INT32 pvs_post_company_by_address(PVS_STRING *list, MO_INT32 count);
+/* NAME for the uncategorised string that agrees best (above 70) with the e-mail local part and at
+ * most 80 with the domain and the web address, when no string is NAME yet. */
+MO_INT32 pvs_post_name_by_address(PVS_STRING *list, MO_INT32 count);
 MO_INT32 pvs_post_city_words(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDLE *s);
 void pvs_post_capital_name(PVS_STRING *list, MO_INT32 count);
 void pvs_post_latin_address(PVS_STRING *list, MO_INT32 count);

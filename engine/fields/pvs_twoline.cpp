@@ -308,6 +308,8 @@ MO_INT32 mo_post_reaches_two_lines(MO_HANDLE h, MO_UINT16 bits) {
             MO_INT32 len = 0;
             const MO_INT32 rc = longest_keyword(c.p, c.s, A, PVS_CAT_COMPANY, 2, &len, &keyword_at_end);
             if (rc < 0) return status_of(rc);
+            // a form word at the end closes the name, unless the line holds nothing else
+            if (keyword_at_end && len < A.char_num) keyword_at_end = false;
             if (keyword_at_end) complete = false;
             if (len > 0) A.keyword_len = len < 2 ? 2 : len;
           }

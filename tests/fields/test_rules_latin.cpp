@@ -191,3 +191,47 @@ TEST(LatinRules, WholeStepOverACard) {
 }
 
 }  // namespace
+
+namespace {
+
+// Company and name by their agreement with the card's e-mail and web addresses.
+TEST(LatinRules, CompanyAndNameByTheCardsAddresses) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> texts;
+    std::vector<MO_UINT16> given;  // categories set before the step
+    std::vector<int> heights;
+    MO_UINT16 bits;                // the step: COMPANY or NAME
+    int expect_at;                 // the string that gets the category, -1 none
+  } const cases[] = {
+      {"CompanyByWebAddress", {"Maple Print Shop", "Greg Wilson", "www.mapleprint.example"}, {0, 0, PVS_CAT_URL}, {64, 72, 36}, PVS_CAT_COMPANY, 0},
+      {"CompanyByMailDomain", {"Summit Legal Group", "Karen Doyle", "kdoyle@summitlegal.example"}, {0, 0, PVS_CAT_EMAIL}, {64, 72, 36}, PVS_CAT_COMPANY, 0},
+      {"CompanySmallerThanTheAddress", {"Summit Legal Group", "kdoyle@summitlegal.example"}, {0, PVS_CAT_EMAIL}, {30, 36}, PVS_CAT_COMPANY, -1},
+      {"CompanyAlreadyThere", {"Summit Legal Group", "Acme Corp.", "kdoyle@summitlegal.example"}, {0, PVS_CAT_COMPANY, PVS_CAT_EMAIL}, {64, 64, 36}, PVS_CAT_COMPANY, -1},
+      {"NoAgreement", {"Granite Works", "kdoyle@summitlegal.example"}, {0, PVS_CAT_EMAIL}, {64, 36}, PVS_CAT_COMPANY, -1},
+      {"NameLikeTheLocalPartIsNoCompany", {"Karen Doyle", "karen@karendoyle.example"}, {0, PVS_CAT_EMAIL}, {64, 36}, PVS_CAT_COMPANY, -1},
+      {"NameByLocalPart", {"Summit Legal Group", "Karen Doyle", "karen.doyle@summitlegal.example"}, {0, 0, PVS_CAT_EMAIL}, {64, 72, 36}, PVS_CAT_NAME, 1},
+      {"NameAgreeingWithTheDomainIsNot", {"Doyle Partners", "doyle@doylepartners.example"}, {0, PVS_CAT_EMAIL}, {64, 36}, PVS_CAT_NAME, -1},
+      {"NameAlreadyThere", {"Karen Doyle", "Karen D.", "karen.doyle@summitlegal.example"}, {0, PVS_CAT_NAME, PVS_CAT_EMAIL}, {64, 64, 36}, PVS_CAT_NAME, -1},
+  };
+  for (const Case &c : cases) {
+    List l(c.texts);
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      l.s[i].category = c.given[i];
+      l.s[i].box_y = static_cast<MO_INT32>(100 * i);
+      l.s[i].box_height = c.heights[i];
+    }
+    const MO_INT32 r = c.bits == PVS_CAT_COMPANY ? pvs_post_company_by_address(l.s.data(), l.n())
+                                                 : pvs_post_name_by_address(l.s.data(), l.n());
+    ASSERT_EQ(r, 0) << c.name;
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      if (c.given[i] != 0) continue;
+      EXPECT_EQ(l.s[i].category, static_cast<int>(i) == c.expect_at ? c.bits : 0) << c.name << " string " << i;
+    }
+  }
+  EXPECT_EQ(pvs_post_company_by_address(nullptr, 1), PVS_ERR_POST_NULL);
+  List l({"a"});
+  EXPECT_EQ(pvs_post_name_by_address(l.s.data(), 51), PVS_ERR_POST_RANGE);
+}
+
+}  // namespace
