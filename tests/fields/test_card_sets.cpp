@@ -66,7 +66,7 @@ struct Floor {
 
 const Floor kFloors[] = {
     {"TEL", 95, 90, 95},      {"FAX", 95, 75, 100},    {"E-MAIL", 95, 88, 100}, {"URL", 95, 85, 100},
-    {"ZIPCODE", 95, 100, 100}, {"NAME", 90, 40, 90},    {"COMPANY", 90, 77, 100}, {"ADDRESS", 90, 100, 100},
+    {"ZIPCODE", 95, 100, 100}, {"NAME", 90, 100, 100},  {"COMPANY", 90, 86, 100}, {"ADDRESS", 90, 100, 100},
     {"TITLE", 80, 95, 100},   {"DEPARTMENT", 80, 70, 80},
 };
 
