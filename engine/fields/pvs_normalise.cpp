@@ -324,7 +324,8 @@ void pvs_post_norm_zip(PVS_STRING *s) {
     const MO_INT32 cands = cands_of(c);
     for (MO_INT32 i = 0; i < cands; ++i) {
       const MO_UINT16 code = pvs_char_code(c, i);
-      if (code == kPostalMark) break;
+      // a separator read as such stays one, although a kanji one may stand below it
+      if (code == kPostalMark || separator(code)) break;
       const MO_INT32 d = digit_of(code);
       if (d < 0) continue;
       if (kept < PVS_NORM_ZIP_DIGITS) {

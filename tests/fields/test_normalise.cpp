@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Normalise, ZipRule,
                                          ZipCase{"EightDigitsKeepSeven", "〒1234-5678", "1234567"},
                                          ZipCase{"KanjiDigits", "〒一〇一-〇〇五九", "1010059"},
                                          ZipCase{"DigitAsSecondCandidate", "〒{O|0:120}12-3456", "0123456"},
-                                         ZipCase{"MarkAsSecondCandidate", "{T|〒}141-0031", "1410031"}),
+                                         ZipCase{"MarkAsSecondCandidate", "{T|〒}141-0031", "1410031"},
+                                         ZipCase{"HyphenAboveKanjiOne", "〒532{-|~|一:120}0599", "5320599"}),
                          [](const testing::TestParamInfo<ZipCase> &i) { return std::string(i.param.name); });
 
 TEST(Normalise, NameKeepsDoubleByteCharacters) {
