@@ -399,14 +399,16 @@ int32_t pvs_card_test(int32_t* aside, const uint8_t* band, int W, int H, uint8_t
     for (int r = 0; r < H; ++r) n += band[r * W + c] == 0;
     sc.col[c] = static_cast<uint8_t>(n);
   }
+  // Pixel counts are those of a 64-row band: a band of H rows scales them by H / 64.
+  const int col_min = (2 * H + 63) / 64;
   int runs = 0;
   for (int c = 0; c < W && runs < 200;) {
-    if (sc.col[c] < 2) {
+    if (sc.col[c] < col_min) {
       ++c;
       continue;
     }
     int e = c;
-    while (e < W && sc.col[e] >= 2) ++e;
+    while (e < W && sc.col[e] >= col_min) ++e;
     if (e < W && e - c > 5) {
       sc.run_start[runs] = static_cast<int16_t>(c);
       sc.run_end[runs] = static_cast<int16_t>(e - 1);
@@ -438,7 +440,7 @@ int32_t pvs_card_test(int32_t* aside, const uint8_t* band, int W, int H, uint8_t
       }
       int e = r;
       while (e < H && sc.row[e] > 0) ++e;
-      if (e - r > 3) {
+      if (64 * (e - r) > 3 * H) {
         rr_start[rr] = r;
         rr_end[rr] = e - 1;
         ++rr;
@@ -449,7 +451,7 @@ int32_t pvs_card_test(int32_t* aside, const uint8_t* band, int W, int H, uint8_t
     if (rr >= 2 && i + 1 < runs && sc.run_len[i + 1] >= 0 && v < 70 * H) {
       const int span = sc.run_end[i + 1] - c0 + 1;
       const int first_len = rr_end[0] - rr_start[0] + 1, second_len = rr_end[1] - rr_start[1] + 1;
-      if (100 * span < 150 * H && (rr != 2 || (second_len > 9 && second_len <= 2 * first_len))) {
+      if (100 * span < 150 * H && (rr != 2 || (64 * second_len > 9 * H && second_len <= 2 * first_len))) {
         sc.run_len[i + 1] = -1;
         v = 100 * static_cast<int64_t>(span);
       }

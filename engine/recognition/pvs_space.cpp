@@ -129,23 +129,31 @@ int32_t pvs_insertspace(PVS_STRING* s, int italic, uint8_t (*buffers)[PVS_CHAR_B
   auto gap_of = [&](int j) {
     return italic ? s->ch[j + 1].italic_start - s->ch[j].italic_end - 1 : upright_gap(j);
   };
-  int64_t widths = 0, gaps = 0;
-  int32_t n_gaps = 0;
+  int64_t widths = 0;
   for (int j = 0; j < n; ++j) widths += width_of(j);
+  // The typical letter gap is the median of the non-negative gaps: a mean would count the word
+  // gaps themselves, and a line of several short words (a telephone number) would then raise
+  // the bar above its own word gaps.
+  int32_t sorted[PVS_CHARS];
+  int32_t n_gaps = 0;
   for (int j = 0; j + 1 < n; ++j) {
     const int32_t g = gap_of(j);
-    if (g >= 0) {
-      gaps += g;
-      ++n_gaps;
-    }
+    if (g < 0) continue;
+    int k = n_gaps++;
+    for (; k > 0 && sorted[k - 1] > g; --k) sorted[k] = sorted[k - 1];
+    sorted[k] = g;
   }
   if (n_gaps == 0) return 0;
-  const int64_t A = widths / n, G = gaps / n_gaps;
+  const int64_t A = widths / n, G = sorted[(n_gaps - 1) / 2];
+  // A gap wider than three quarters of the mean character width always parts words (tabular
+  // digits leave wide letter gaps around narrow ones); it must still pass half the width.
+  int64_t wide = 2 * (G + 1);
+  if (wide > 3 * A / 4) wide = 3 * A / 4;
   int32_t notice = 0;
   for (int j = 0; j <= 98 && j < n - 1;) {
     const int32_t g = gap_of(j);
     const bool counts = g >= 1 && (!italic || upright_gap(j) >= 1);
-    if (!(counts && g > 2 * (G + 1) && 2 * static_cast<int64_t>(g) > A)) {
+    if (!(counts && g > wide && 2 * static_cast<int64_t>(g) > A)) {
       ++j;
       continue;
     }

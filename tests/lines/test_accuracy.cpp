@@ -10,8 +10,7 @@
 #include <algorithm>
 #include <map>
 
-#include "lines_fixture.h"
-#include "render/card.h"
+#include "card_lines.h"
 
 namespace {
 
@@ -164,26 +163,10 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
 void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool latin, bool first_only, Tally* run) {
   const std::vector<uint16_t> truth = codes_of(line.text, latin);
   if (truth.empty()) return;
-  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-  for (const cv::Point2d& q : line.box) {
-    x0 = std::min(x0, q.x);
-    y0 = std::min(y0, q.y);
-    x1 = std::max(x1, q.x);
-    y1 = std::max(y1, q.y);
-  }
-  const int W = page.image.cols, H = page.image.rows;
-  const int bx0 = std::max(0, static_cast<int>(std::floor(x0)) - 2);
-  const int by0 = std::max(0, static_cast<int>(std::floor(y0)) - 2);
-  const int bx1 = std::min(W - 1, static_cast<int>(std::ceil(x1)) + 2);
-  const int by1 = std::min(H - 1, static_cast<int>(std::ceil(y1)) + 2);
   PVS_HANDLE* p = rig.p;
-  MO_UINT8* buf = nullptr;
-  MO_INT32 lw = 0, lh = 0, scale = 0, mark = 0;
-  if (pvs_get_work_mem(p, &buf) != 0 ||
-      pvs_ocr_cutimage(page.image.data, W, H, line.colour, bx0, by0, bx1, by0, bx1, by1, bx0, by1, buf, &lw, &lh,
-                       &scale, 0, &mark) != 0 ||
-      pvs_ocr_init(p, page.image.data, W, H, buf, bx0, by0, lw, lh, 0, 0, line.colour, scale, mark) != 0)
-    return;
+  linetest::LineStart ls;
+  if (!linetest::start_line(p, page, line, 2, &ls)) return;
+  const int bx0 = ls.x0, by0 = ls.y0, lh = ls.height, scale = ls.scale;
   for (int guard = 0; guard < 5000 && p->line.state != 0; ++guard) {
     if (first_only && (p->line.state & 0xFF00) == PVS_LS_PASS2 && !p->line.lr.second_ready) {
       p->line.lr.second_ready = 1;
@@ -322,8 +305,8 @@ TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Japanese, dic, linetest::kJapanese, 24);
   report("pvsdicbigje, Japanese cards", r);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures (32-47 px: 79.7 %), well short of the wanted 95 %.
-  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 75.0);
+  // Floor under the measured figure (32-47 px: 84.2 %), short of the wanted 95 %.
+  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 82.0);
 }
 
 TEST(Accuracy, LatinCardLinesHeldOutFonts) {
@@ -340,8 +323,12 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
-  // Floor under the measured figure (74.5 %), well short of the wanted 97 %.
-  EXPECT_GE(r.all.acc(), 70.0);
+  // Floor under the measured figure (90.8 %), short of the wanted 97 %.
+  EXPECT_GE(r.all.acc(), 88.0);
+  // Word gaps (measured 96.8 %) and false spaces (0.08 % of characters).
+  ASSERT_GT(r.gaps, 200);
+  EXPECT_GE(100 * r.gaps_found, 95 * r.gaps);
+  EXPECT_LE(100 * r.false_spaces, r.latin_chars);
 }
 
 TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
@@ -350,8 +337,8 @@ TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Latin, dic, linetest::kLatin, 12, true);
   report("pvsdicbig_l, Latin cards in italic faces", r);
   ASSERT_GT(r.all.chars, 200);
-  // Floors under the measured figures (74.3 %; 104 of 120 lines found italic).
-  EXPECT_GE(r.all.acc(), 72.0);
+  // Floors under the measured figures (88.2 %; 104 of 120 lines found italic).
+  EXPECT_GE(r.all.acc(), 85.0);
   EXPECT_GE(10 * r.italic_lines, 8 * r.lines);
 }
 

@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <map>
 
-#include "lines_fixture.h"
-#include "render/card.h"
+#include "card_lines.h"
 
 namespace {
 
@@ -29,26 +28,9 @@ struct Tally {
 
 // Result of line preparation: 1 set aside, 0 kept, -1 not measured (no ink, cut refused).
 int prepare(linetest::Rig& rig, const Page& page, const LineTruth& line) {
-  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-  for (const cv::Point2d& q : line.box) {
-    x0 = std::min(x0, q.x);
-    y0 = std::min(y0, q.y);
-    x1 = std::max(x1, q.x);
-    y1 = std::max(y1, q.y);
-  }
-  const int W = page.image.cols, H = page.image.rows;
-  const int bx0 = std::max(0, static_cast<int>(std::floor(x0)) - 1);
-  const int by0 = std::max(0, static_cast<int>(std::floor(y0)) - 1);
-  const int bx1 = std::min(W - 1, static_cast<int>(std::ceil(x1)) + 1);
-  const int by1 = std::min(H - 1, static_cast<int>(std::ceil(y1)) + 1);
   PVS_HANDLE* p = rig.p;
-  MO_UINT8* buf = nullptr;
-  if (pvs_get_work_mem(p, &buf) != 0) return -1;
-  MO_INT32 lw = 0, lh = 0, scale = 0, mark = 0;
-  if (pvs_ocr_cutimage(page.image.data, W, H, line.colour, bx0, by0, bx1, by0, bx1, by1, bx0, by1, buf, &lw, &lh,
-                       &scale, 0, &mark) != 0 || mark != 0)
-    return -1;
-  if (pvs_ocr_init(p, page.image.data, W, H, buf, bx0, by0, lw, lh, 0, 0, line.colour, scale, mark) != 0) return -1;
+  linetest::LineStart ls;
+  if (!linetest::start_line(p, page, line, 1, &ls) || ls.mark != 0) return -1;
   for (int guard = 0; guard < 20 && p->line.state != 0 && (p->line.state & 0xFF00) <= 768; ++guard)
     if (pvs_linerecog(p) < 0) return -1;
   if (p->line.state == 0) return (p->line.work.lang_mask & 1) ? 1 : -1;
@@ -107,10 +89,10 @@ TEST(SetAside, CardPresetOnRenderedCardLines) {
   const double kept = 100.0 * (all_contact.n - all_contact.aside) / all_contact.n;
   std::printf("kana-kanji lines set aside: %.2f %% of %d; contact lines kept: %.2f %% of %d\n", aside, all_kanji.n,
               kept, all_contact.n);
-  // Short titles such as 課長 at 34 px are kept: the left part of 課 is a column run of its
-  // own whose strokes are at most 3 rows thick, so it has one row run and is not merged with
-  // the right part; the line then has more narrow runs than full-size ones. Measured 97.2 %.
-  EXPECT_GE(aside, 97.0);
+  // Short titles such as 課長 at 34 px: the strokes of the left part of 課 are 2 to 3 rows
+  // thick, rows that count at 34 rows as 4 rows do at 64, so it joins its right part.
+  // Measured 99.05 % (kept: 海外営業部 and a 52-px company line, both in a bold serif face).
+  EXPECT_GE(aside, 99.0);
   EXPECT_GE(kept, 99.0);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "lines_fixture.h"
 
@@ -56,14 +57,48 @@ TEST(InsertSpace, WideGapsOnly) {
   EXPECT_EQ(c.buffers[5][0], 5);  // the moved character's buffer content moved with it
 }
 
-TEST(InsertSpace, GapEqualToTheThresholdGetsNone) {
-  // Gaps 2, 2, 2, 8: G = 14 / 4 = 3, threshold 2 x (3 + 1) = 8.
+struct GapCase {
+  const char* what;
+  std::vector<int> widths, gaps;  // gaps[k] follows character k
+  const char* text;
+};
+
+class InsertSpaceGaps : public ::testing::TestWithParam<GapCase> {};
+
+TEST_P(InsertSpaceGaps, SpacesWhereTheGapIsWide) {
+  const GapCase& g = GetParam();
   Chars c;
-  const int xs[] = {0, 12, 24, 36, 54};
-  for (int k = 0; k < 5; ++k) c.add(xs[k], 10);
+  int x = 0;
+  for (size_t k = 0; k < g.widths.size(); ++k) {
+    c.add(x, g.widths[k], static_cast<uint16_t>('a' + k));
+    if (k < g.gaps.size()) x += g.widths[k] + g.gaps[k];
+  }
   ASSERT_EQ(pvs_insertspace(&c.s, 0, c.buffers), 0);
-  EXPECT_EQ(c.s.char_num, 5);
+  EXPECT_EQ(c.text(), g.text) << g.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InsertSpaceGaps,
+    ::testing::Values(
+        // Median gap 2: bar 2 x (2 + 1) = 6; half the width 5.
+        GapCase{"a gap equal to the bar gets none", {10, 10, 10, 10, 10}, {2, 2, 2, 6}, "abcde"},
+        GapCase{"one more column gets a space", {10, 10, 10, 10, 10}, {2, 2, 2, 7}, "abcd e"},
+        // Telephone number 12 345 678: word gaps 9 among letter gaps 2 and 3; the mean gap
+        // (4) would set the bar at 10 and lose every word gap.
+        GapCase{"word gaps of a short-word line",
+                {12, 12, 12, 12, 12, 12, 12, 12},
+                {2, 9, 3, 2, 9, 2, 3},
+                "ab cde fgh"},
+        // Tabular digits: median gap 6 puts 2 x (G + 1) at 14, above three quarters of the mean
+        // width (16 x 3 / 4 = 12); a gap of 13 parts the words, the letter gaps of 6 and 7 do not.
+        GapCase{"wide letter gaps of tabular digits",
+                {16, 16, 16, 16, 16, 16, 16},
+                {6, 13, 7, 6, 13, 6},
+                "ab cde fg"},
+        GapCase{"a gap not above half the mean width gets none",
+                {20, 20, 20, 20},
+                {0, 0, 10},
+                "abcd"}));
 
 TEST(InsertSpace, NeverTwoSpacesSideBySideAndNoticeAtHundred) {
   Chars c;
@@ -241,3 +276,38 @@ TEST(Prepare, CardTestSquaresVersusNarrowLetters) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two characters: the first a narrow left part of thin strokes over a box, then its right part,
+// the second a full square; H the band height, t the stroke thickness (H / 15).
+Band two_part_title(int H) {
+  const int t = H / 15 > 0 ? H / 15 : 1;
+  Band b(H * 3, H);
+  const int u = H / 10;  // a tenth of the height
+  for (int k = 0; k < 3; ++k) b.ink(0, k * 2 * u + u / 2, 3 * u, t);  // strokes of the left part
+  b.ink(0, 6 * u, 3 * u, t);
+  b.ink(0, H - 1 - 3 * u, 3 * u, t);
+  b.ink(0, 6 * u, t, 4 * u);  // its box
+  b.ink(3 * u - t, 6 * u, t, 4 * u);
+  b.ink(4 * u, 0, 6 * u - 1, t);  // right part: a frame over the full height
+  b.ink(4 * u, 0, t, H);
+  b.ink(10 * u - 1 - t, 0, t, H);
+  b.ink(4 * u, H - t, 6 * u - 1, t);
+  b.ink(H + H / 8, 0, H - H / 8, H);  // the second character
+  return b;
+}
+
+}  // namespace
+
+TEST(Prepare, CardTestThinStrokesAtAnyBandHeight) {
+  // The left part's strokes are H / 15 rows thick: at 30 rows 2, at 64 rows 4. Its row runs
+  // join it to its right part at both heights, so both lines read as full-size shapes.
+  std::vector<uint8_t> scratch(5000);
+  for (int H : {30, 34, 64}) {
+    Band b = two_part_title(H);
+    int32_t aside = -1;
+    ASSERT_EQ(pvs_card_test(&aside, b.data(), b.W, H, scratch.data()), 0);
+    EXPECT_EQ(aside, 1) << H;
+  }
+}

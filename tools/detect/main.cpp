@@ -5,30 +5,18 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
-#include <opencv2/core/utils/logger.hpp>
-#include <opencv2/imgcodecs.hpp>
 
 #include "mo_api.h"
+#include "page_image.h"
 
 namespace {
 
-constexpr int kMaxSide = 1920;
+constexpr int kMaxSide = vantrel::pageio::kMaxSide;
 constexpr int kScale = 5;
 
 int usage() {
     std::fprintf(stderr, "usage: vantrel-detect [--no-distortion] IMAGE\n");
     return 2;
-}
-
-// Grey as the drivers make it from 24-bit colour: (11 B + 59 G + 30 R) / 100.
-cv::Mat toGrey(const cv::Mat& bgr) {
-    cv::Mat grey(bgr.rows, bgr.cols, CV_8U);
-    for (int y = 0; y < bgr.rows; ++y) {
-        const cv::Vec3b* in = bgr.ptr<cv::Vec3b>(y);
-        uint8_t* out = grey.ptr<uint8_t>(y);
-        for (int x = 0; x < bgr.cols; ++x) out[x] = static_cast<uint8_t>((11 * in[x][0] + 59 * in[x][1] + 30 * in[x][2]) / 100);
-    }
-    return grey;
 }
 
 const char* statusName(MO_INT32 s) {
@@ -54,29 +42,8 @@ int main(int argc, char** argv) {
         else return usage();
     }
     if (path.empty()) return usage();
-    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
-
-    cv::Mat colour;
-    try {
-        colour = cv::imread(path, cv::IMREAD_COLOR);
-    } catch (const cv::Exception&) {
-        colour.release();
-    }
-    if (colour.empty()) {
-        std::fprintf(stderr, "vantrel-detect: cannot read an image from %s\n", path.c_str());
-        return 2;
-    }
-    if (colour.cols > kMaxSide || colour.rows > kMaxSide) {
-        std::fprintf(stderr, "vantrel-detect: %s is %d x %d; at most %d pixels on a side are accepted\n", path.c_str(),
-                     colour.cols, colour.rows, kMaxSide);
-        return 2;
-    }
-    if (colour.cols < 64 || colour.rows < 64) {
-        std::fprintf(stderr, "vantrel-detect: %s is %d x %d; at least 64 pixels on a side are needed\n", path.c_str(),
-                     colour.cols, colour.rows);
-        return 2;
-    }
-    cv::Mat grey = toGrey(colour);
+    cv::Mat grey;
+    if (!vantrel::pageio::readGreyPage(path, "vantrel-detect", &grey)) return 2;
 
     MO_INT32 hsize = 0;
     mo_get_handle_size(&hsize);

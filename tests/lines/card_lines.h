@@ -1,0 +1,44 @@
+// Rendered card lines cut out of their page and set up for line recognition.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "lines_fixture.h"
+#include "render/card.h"
+
+namespace linetest {
+
+struct LineStart {
+  int x0 = 0, y0 = 0;                      // page pixels of the line image's top-left corner
+  int width = 0, height = 0, scale = 0;    // line image size and page pixels per line pixel x 1024
+  int mark = 0;                            // -1 when the box gives no line image
+};
+
+// Cuts the line's truth box, grown by `margin` pixels and kept on the page, into the line image
+// and sets up its recognition; false when the engine refuses either step.
+inline bool start_line(PVS_HANDLE* p, const vantrel::render::Page& page, const vantrel::render::LineTruth& line,
+                       int margin, LineStart* out) {
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (const cv::Point2d& q : line.box) {
+    x0 = std::min(x0, q.x);
+    y0 = std::min(y0, q.y);
+    x1 = std::max(x1, q.x);
+    y1 = std::max(y1, q.y);
+  }
+  const int W = page.image.cols, H = page.image.rows;
+  const int bx0 = std::max(0, static_cast<int>(std::floor(x0)) - margin);
+  const int by0 = std::max(0, static_cast<int>(std::floor(y0)) - margin);
+  const int bx1 = std::min(W - 1, static_cast<int>(std::ceil(x1)) + margin);
+  const int by1 = std::min(H - 1, static_cast<int>(std::ceil(y1)) + margin);
+  MO_UINT8* buf = nullptr;
+  MO_INT32 lw = 0, lh = 0, scale = 0, mark = 0;
+  if (pvs_get_work_mem(p, &buf) != 0 ||
+      pvs_ocr_cutimage(page.image.data, W, H, line.colour, bx0, by0, bx1, by0, bx1, by1, bx0, by1, buf, &lw, &lh,
+                       &scale, 0, &mark) != 0)
+    return false;
+  *out = LineStart{bx0, by0, lw, lh, scale, mark};
+  return pvs_ocr_init(p, page.image.data, W, H, buf, bx0, by0, lw, lh, 0, 0, line.colour, scale, mark) == 0;
+}
+
+}  // namespace linetest

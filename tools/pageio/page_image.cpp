@@ -1,0 +1,43 @@
+#include "page_image.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include <opencv2/core/utils/logger.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+namespace vantrel::pageio {
+
+cv::Mat toGrey(const cv::Mat& bgr) {
+  cv::Mat grey(bgr.rows, bgr.cols, CV_8U);
+  for (int y = 0; y < bgr.rows; ++y) {
+    const cv::Vec3b* in = bgr.ptr<cv::Vec3b>(y);
+    uint8_t* out = grey.ptr<uint8_t>(y);
+    for (int x = 0; x < bgr.cols; ++x)
+      out[x] = static_cast<uint8_t>((11 * in[x][0] + 59 * in[x][1] + 30 * in[x][2]) / 100);
+  }
+  return grey;
+}
+
+bool readGreyPage(const std::string& path, const char* tool, cv::Mat* grey) {
+  cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+  cv::Mat colour;
+  try {
+    colour = cv::imread(path, cv::IMREAD_COLOR);
+  } catch (const cv::Exception&) {
+    colour.release();
+  }
+  if (colour.empty()) {
+    std::fprintf(stderr, "%s: cannot read an image from %s\n", tool, path.c_str());
+    return false;
+  }
+  if (colour.cols > kMaxSide || colour.rows > kMaxSide || colour.cols < kMinSide || colour.rows < kMinSide) {
+    std::fprintf(stderr, "%s: %s is %d x %d; each side must be %d to %d pixels\n", tool, path.c_str(), colour.cols,
+                 colour.rows, kMinSide, kMaxSide);
+    return false;
+  }
+  *grey = toGrey(colour);
+  return true;
+}
+
+}  // namespace vantrel::pageio
