@@ -66,6 +66,8 @@ struct Score {
   // Cuts against the truth: characters whose columns the line cut found, and of those the ones
   // read right; the classifier alone on the truth's columns (top-1 and among the candidates).
   long cut_found = 0, cut_right = 0, truth_boxes = 0, truth_top1 = 0, truth_cands = 0;
+  // Characters in a box that holds more than one of them, and characters cut into pieces.
+  long merged = 0, split = 0;
   double acc() const { return chars ? 100.0 * (1.0 - static_cast<double>(errs) / chars) : 0.0; }
 };
 
@@ -80,7 +82,7 @@ struct Tally {
 };
 
 struct CutFigures {
-  long found = 0, right = 0, boxes = 0, top1 = 0, cands = 0;
+  long found = 0, right = 0, boxes = 0, top1 = 0, cands = 0, merged = 0, split = 0;
 };
 
 // Columns of each inked truth character in line-image pixels; the line cut's boxes matched to
@@ -110,6 +112,29 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
     codes.push_back(code);
   }
   const PVS_STRING& s = p->line.work;
+  // A box holds a character when it covers the character's middle column; a box over more than
+  // one character's middle is a merge, and a character is split when the middles of two or more
+  // boxes fall within its columns.
+  for (size_t k = 0; k < cols.size(); ++k) {
+    const int mid = (cols[k].first + cols[k].second) / 2;
+    int holders = 0, pieces = 0;
+    for (int j = 0; j < s.char_num; ++j) {
+      const PVS_CHAR& c = s.ch[j];
+      if (c.cand_num > 0 && pvs_char_code(&c, 0) == 0x20) continue;
+      const int b0 = c.x, b1 = c.x + c.width - 1, bmid = (b0 + b1) / 2;
+      pieces += cols[k].first <= bmid && bmid <= cols[k].second;
+      if (b0 <= mid && mid <= b1) {
+        int others = 0;
+        for (size_t o = 0; o < cols.size(); ++o) {
+          const int m2 = (cols[o].first + cols[o].second) / 2;
+          others += o != k && b0 <= m2 && m2 <= b1;
+        }
+        holders += others > 0;
+      }
+    }
+    f.merged += holders > 0;
+    f.split += pieces >= 2 && holders == 0;
+  }
   for (size_t k = 0; k < cols.size(); ++k) {
     for (int j = 0; j < s.char_num; ++j) {
       const PVS_CHAR& c = s.ch[j];
@@ -192,6 +217,8 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     sc->chars += static_cast<long>(truth.size());
     sc->errs += e;
     sc->cut_found += cf.found;
+    sc->merged += cf.merged;
+    sc->split += cf.split;
     sc->cut_right += cf.right;
     sc->truth_boxes += cf.boxes;
     sc->truth_top1 += cf.top1;
@@ -245,9 +272,10 @@ void report(const char* name, const Tally& r) {
   std::printf("%s: character accuracy %.2f %% over %ld characters; truth among the candidates %.2f %%\n", name,
               r.all.acc(), r.all.chars, r.all.aligned ? 100.0 * r.all.in_cands / r.all.aligned : 0.0);
   auto detail = [](const Score& s) {
-    std::printf("; cut found %.1f %%, read right when found %.1f %%; classifier on truth columns %.1f %% "
-                "(among candidates %.1f %%)\n",
-                s.chars ? 100.0 * s.cut_found / s.chars : 0.0, s.cut_found ? 100.0 * s.cut_right / s.cut_found : 0.0,
+    std::printf("; cut found %.1f %% (merged %.1f %%, split %.1f %%), read right when found %.1f %%; classifier on "
+                "truth columns %.1f %% (among candidates %.1f %%)\n",
+                s.chars ? 100.0 * s.cut_found / s.chars : 0.0, s.chars ? 100.0 * s.merged / s.chars : 0.0,
+                s.chars ? 100.0 * s.split / s.chars : 0.0, s.cut_found ? 100.0 * s.cut_right / s.cut_found : 0.0,
                 s.truth_boxes ? 100.0 * s.truth_top1 / s.truth_boxes : 0.0,
                 s.truth_boxes ? 100.0 * s.truth_cands / s.truth_boxes : 0.0);
   };
