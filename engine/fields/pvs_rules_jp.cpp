@@ -52,12 +52,12 @@ MO_INT32 pvs_post_digit_preset(PVS_HANDLE *p, PVS_PRESET_GROUP *saved) {
   const MO_UINT8 *digits = static_cast<const MO_UINT8 *>(mo_ptr_get(&p->preset.dic[1]));
   if (digits == nullptr) return 1;
   memcpy(saved, &p->preset, sizeof *saved);
-  p->preset.lang_mask = 0x1000;
-  p->preset.class_mask = 2;
-  p->preset.class_vert = 2;
-  p->preset.class_italic = 0x200;
-  p->preset.option_preset = 0x10111;
-  p->preset.option = 0x111;
+  // the preset setters of a language switch, with the digit group's values
+  pvs_set_language(p, 0x1000);
+  pvs_set_class(p, 2);
+  pvs_set_class_vert(p, 2);
+  pvs_set_class_italic(p, 0x200);
+  pvs_set_option(p, 0x10111, 0x111);
   mo_ptr_set(&p->preset.dic[0], digits);
   return PVS_OK;
 }

@@ -413,22 +413,31 @@ TEST(JudgeKeywords, BeginDepartExistFull) {
   pvs_post_category_begin_n_char(moved.get(), 0xE33F, j.s, j.e.pvs(), &found);
   EXPECT_EQ(text_of(*moved), "TEL 03");
 
+  // the department-and-title search and the full-string search (full) give a found flag and a position
   struct {
+    bool full;
     const char *text;
     int found;
     MO_UINT16 category;
     int position;
-  } departs[] = {
-      {"第二営業部", 1, PVS_CAT_DEPARTMENT, 2},
-      {"代表取締役社長", 1, PVS_CAT_TITLE, 5},
-      {"課長", 1, PVS_CAT_TITLE, 0},
-      {"サクラビル5階", 0, 0, 0},   // building words are never a department
-      {"高橋美咲", 0, 0, 0},
+  } positioned[] = {
+      {false, "第二営業部", 1, PVS_CAT_DEPARTMENT, 2},
+      {false, "代表取締役社長", 1, PVS_CAT_TITLE, 5},
+      {false, "課長", 1, PVS_CAT_TITLE, 0},
+      {false, "サクラビル5階", 0, 0, 0},   // building words are never a department
+      {false, "高橋美咲", 0, 0, 0},
+      {true, "電話番号 03-1234-5678", 1, PVS_CAT_TEL, 0},
+      {true, "お問合せ電話番号0312345678", 1, PVS_CAT_TEL, 4},
+      {true, "電話番号 03", 0, 0, 0},   // a telephone keyword needs more than 3 digits in a row
+      {true, "株式会社", 1, PVS_CAT_COMPANY, 0},
+      {true, "銀行", 0, 0, 0},          // fewer than 3 characters
   };
-  for (const auto &c : departs) {
+  for (const auto &c : positioned) {
     auto s = make(c.text, 9);
     MO_INT32 pos = -1, f = -1;
-    ASSERT_EQ(pvs_post_category_depart_title(s.get(), 0x00C0, j.s, &pos, j.e.pvs(), &f), 0) << c.text;
+    const MO_INT32 r = c.full ? pvs_post_category_full_string(s.get(), 0xE3FF, j.s, &pos, j.e.pvs(), &f)
+                              : pvs_post_category_depart_title(s.get(), 0x00C0, j.s, &pos, j.e.pvs(), &f);
+    ASSERT_EQ(r, 0) << c.text;
     EXPECT_EQ(f, c.found) << c.text;
     EXPECT_EQ(s->category, c.category) << c.text;
     if (c.found) {
@@ -444,29 +453,6 @@ TEST(JudgeKeywords, BeginDepartExistFull) {
   ASSERT_EQ(pvs_post_search_exist_category(bank.get(), 0x4001, 2, j.s, j.e.pvs(), &found), 0);
   EXPECT_EQ(found, 1);
   EXPECT_EQ(bank->category, PVS_CAT_COMPANY);  // the whole-string bit is dropped
-
-  struct {
-    const char *text;
-    int found;
-    MO_UINT16 category;
-    int position;
-  } fulls[] = {
-      {"電話番号 03-1234-5678", 1, PVS_CAT_TEL, 0},
-      {"お問合せ電話番号0312345678", 1, PVS_CAT_TEL, 4},
-      {"電話番号 03", 0, 0, 0},   // a telephone keyword needs more than 3 digits in a row
-      {"株式会社", 1, PVS_CAT_COMPANY, 0},
-      {"銀行", 0, 0, 0},          // fewer than 3 characters
-  };
-  for (const auto &c : fulls) {
-    auto s = make(c.text, 9);
-    MO_INT32 pos = -1, f = -1;
-    ASSERT_EQ(pvs_post_category_full_string(s.get(), 0xE3FF, j.s, &pos, j.e.pvs(), &f), 0) << c.text;
-    EXPECT_EQ(f, c.found) << c.text;
-    EXPECT_EQ(s->category, c.category) << c.text;
-    if (c.found) {
-      EXPECT_EQ(pos, c.position) << c.text;
-    }
-  }
 }
 
 }  // namespace

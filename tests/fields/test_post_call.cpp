@@ -1,5 +1,8 @@
 // The post call's own steps: arguments, split parts as detection entries, the FAX label, TEL and
 // FAX in one string, the request under the Latin preset, the order reversal and the internal values.
+#include <initializer_list>
+#include <utility>
+
 #include "post_fixture.h"
 
 namespace {
@@ -11,6 +14,12 @@ using posttest::w;
 struct Corners {
   MO_INT32 x1, y1, x2, y2, x3, y3, x4, y4;
 };
+
+// Selected corner coordinates against their expected values.
+void expect_corners(const Corners &c, std::initializer_list<std::pair<MO_INT32 Corners::*, MO_INT32>> want,
+                    const char *what) {
+  for (const auto &[field, value] : want) EXPECT_EQ(c.*field, value) << what;
+}
 
 Corners point(PostEngine &e, int u) {
   Corners c{};
@@ -108,17 +117,12 @@ TEST(PostCall, SplitPartsBecomeDetectionEntries) {
   ASSERT_EQ(e.again_undecided(), MO_OK);
   ASSERT_EQ(e.post_count(), 3);
   EXPECT_EQ(e.result()->count, 3);
-  const Corners a = point(e, 0), b = point(e, 1), c = point(e, 2);
-  EXPECT_EQ(a.x1, 100);
-  EXPECT_EQ(a.x2, 149);
-  EXPECT_EQ(a.x3, 149);
-  EXPECT_EQ(b.x1, 150);
-  EXPECT_EQ(b.x4, 150);
-  EXPECT_EQ(b.x2, 249);
-  EXPECT_EQ(b.y1, 100);
-  EXPECT_EQ(b.y3, 135);
+  expect_corners(point(e, 0), {{&Corners::x1, 100}, {&Corners::x2, 149}, {&Corners::x3, 149}}, "first part");
+  expect_corners(point(e, 1),
+                 {{&Corners::x1, 150}, {&Corners::x4, 150}, {&Corners::x2, 249}, {&Corners::y1, 100}, {&Corners::y3, 135}},
+                 "second part");
   EXPECT_EQ(e.result()->str[1].width, 100);
-  EXPECT_EQ(c.y1, 200);
+  expect_corners(point(e, 2), {{&Corners::y1, 200}}, "next string");
   for (int u = 0; u < 3; ++u) EXPECT_EQ(e.post()[u].string_index, u);
   EXPECT_EQ(e.category_of(1), 2u);
 }
@@ -181,12 +185,10 @@ TEST(PostCall, TelAndFaxInOneStringBecomeTwoStrings) {
   EXPECT_EQ(e.category_of(1), 1u);
   EXPECT_EQ(e.text_of(0), w("0221234567"));
   EXPECT_EQ(e.text_of(1), w("0221234567"));
-  const Corners a = point(e, 0), b = point(e, 1), c = point(e, 2);
-  EXPECT_EQ(a.x1, b.x1);
-  EXPECT_EQ(a.y1, b.y1);
-  EXPECT_EQ(a.x3, b.x3);
-  EXPECT_EQ(a.y3, b.y3);
-  EXPECT_EQ(c.y1, 200);
+  const Corners a = point(e, 0);
+  expect_corners(point(e, 1), {{&Corners::x1, a.x1}, {&Corners::y1, a.y1}, {&Corners::x3, a.x3}, {&Corners::y3, a.y3}},
+                 "the TEL part on the FAX part's box");
+  expect_corners(point(e, 2), {{&Corners::y1, 200}}, "next string");
   EXPECT_EQ(e.text_of(2), w("abc"));
   EXPECT_EQ(e.result()->count, 3);
 }
