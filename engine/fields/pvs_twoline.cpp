@@ -5,6 +5,7 @@
 #include "dictionary/pvs_wordcorr.h"
 #include "interface/mo_handle.h"
 #include "interface/pvs_chartype.h"
+#include "pvs_judge.h"
 #include "pvs_post.h"
 #include "pvs_twoline.h"
 
@@ -29,6 +30,40 @@ MO_INT32 average_score(const PVS_STRING &s) {
   MO_INT32 avg = 0;
   if (s.char_num < 1 || pvs_post_get_ave_conf(&s, 0, -1, 0, &avg) != PVS_OK || avg < 0) return 0;
   return avg;
+}
+
+bool ascii_letter(MO_UINT16 c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool ascii_alnum(MO_UINT16 c) { return ascii_letter(c) || (c >= '0' && c <= '9'); }
+
+MO_INT32 find_from(const PVS_STRING &s, MO_INT32 from, MO_UINT16 code) {
+  for (MO_INT32 k = from; k < s.char_num; ++k)
+    if (first(s, k) == code) return k;
+  return -1;
+}
+
+// An e-mail address with a dot after its "@", or a web address with a dot, that ends in a letter
+// (or a digit or "/" for a web address) is whole: a line below it is no continuation.
+bool address_whole(const PVS_STRING &A) {
+  const MO_INT32 n = A.char_num;
+  if (n < 3 || n > PVS_CHARS) return false;
+  const MO_UINT16 last = first(A, n - 1);
+  if (A.category == PVS_CAT_EMAIL) {
+    const MO_INT32 at = find_from(A, 0, '@');
+    return at > 0 && find_from(A, at + 1, '.') > at + 1 && ascii_letter(last);
+  }
+  return find_from(A, 1, '.') > 0 && (ascii_alnum(last) || last == '/');
+}
+
+// A continuation of an e-mail or web address is one word of characters such an address may hold.
+bool address_word(const PVS_STRING &A, const PVS_STRING &B) {
+  if (B.char_num < 1 || B.char_num > PVS_CHARS) return false;
+  const bool mail = A.category == PVS_CAT_EMAIL, at_open = find_from(A, 0, '@') < 0;
+  for (MO_INT32 k = 0; k < B.char_num; ++k) {
+    const MO_UINT16 c = first(B, k);
+    if (c == ' ' || (c >> 8) != 0) return false;
+    if (mail && !pvs_post_check_valid_char_email(c) && !(c == '@' && at_open)) return false;
+  }
+  return true;
 }
 
 struct Setting {
@@ -186,6 +221,7 @@ MO_INT32 accepts(const JoinContext &c, MO_INT32 a, MO_INT32 b, const PVS_LINE_BO
       return PVS_OK;
     case PVS_CAT_EMAIL:
     case PVS_CAT_URL: {
+      if (address_whole(A) || !address_word(A, B)) return PVS_OK;
       const bool beside = within(bb.x[0], ab.x[1] - mcw, ab.x[1] + 2 * mcw) && abs32(bb.y[3] - ab.y[3]) <= mcw / 2;
       *ok = (under && left_aligned) || beside;
       return PVS_OK;

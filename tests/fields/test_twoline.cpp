@@ -87,6 +87,10 @@ TEST(TwoLines, JoinsByCategoryAndLength) {
       {"FormWordAloneTakesTheName", 9, {"株式会社", {300, 100, 200, 40}, PVS_CAT_COMPANY}, {"ミドリノ精機", {250, 146, 300, 40}, PVS_CAT_DEPARTMENT}, true},
       {"CompanyCompleteNotToDepartment", 9, {"株式会社ミドリノ精機", {100, 100, 500, 40}, PVS_CAT_COMPANY}, {"東京支社", {250, 146, 200, 40}, PVS_CAT_DEPARTMENT}, false},
       {"UrlBelow", 9, {"https://www.example.", {100, 100, 500, 36}, PVS_CAT_URL}, {"example/", {100, 140, 200, 36}, 0}, true},
+      {"EmailSplitAfterTheAt", 1, {"rebecca.longname@", {100, 100, 340, 36}, PVS_CAT_EMAIL}, {"northgate.example", {100, 140, 340, 36}, 0}, true},
+      {"WholeEmailTakesNoWebLine", 1, {"nina@silverline.example", {100, 100, 460, 36}, PVS_CAT_EMAIL}, {"silverline.example", {100, 140, 360, 36}, 0}, false},
+      {"EmailTakesNoLineOfWords", 1, {"laura@granitepeak.", {100, 100, 360, 36}, PVS_CAT_EMAIL}, {"W granitepeak.example", {100, 140, 420, 36}, 0}, false},
+      {"WholeUrlTakesNoLine", 1, {"www.harrowfinch.example", {100, 100, 460, 36}, PVS_CAT_URL}, {"harrowfinch", {100, 140, 220, 36}, 0}, false},
       {"EmailOnlyToUncategorised", 9, {"a.b@example.", {100, 100, 300, 36}, PVS_CAT_EMAIL}, {"example", {100, 140, 200, 36}, PVS_CAT_NAME}, false},
   };
   for (const Case &c : cases) {
