@@ -181,6 +181,31 @@ MO_INT32 pvs_post_name_by_address(PVS_STRING *list, MO_INT32 count) {
   return PVS_OK;
 }
 
+MO_INT32 pvs_post_beside_name(PVS_STRING *list, MO_INT32 count, MO_UINT16 request) {
+  if (const MO_INT32 e = list_error(list, count)) return e;
+  if ((request & (PVS_CAT_TITLE | PVS_CAT_DEPARTMENT)) == 0) return PVS_OK;
+  MO_INT32 name_h = -1;
+  for (MO_INT32 i = 0; i < count && name_h < 0; ++i)
+    if (list[i].category == PVS_CAT_NAME) name_h = list[i].box_height;
+  if (name_h < 0) return PVS_OK;
+  for (MO_INT32 i = 0; i < count; ++i) {
+    PVS_STRING &str = list[i];
+    MO_INT32 r = open_for(list, i, 0);
+    if (r < 0) return r;
+    if (r == 0) continue;
+    MO_INT32 distance = 0, at = -1;
+    const MO_INT32 rel = pvs_post_get_distance_to_category(list, count, PVS_CAT_NAME, i, &distance, &at);
+    if (rel < 0) return rel;
+    const MO_INT64 h = str.box_height;
+    if (rel == 0 || 100 * static_cast<MO_INT64>(distance) >= 50 * h || 100 * static_cast<MO_INT64>(name_h) < 90 * h)
+      continue;
+    // the name above: a title under it; the name below: a department over it
+    if ((rel & PVS_REL_ABOVE) && (request & PVS_CAT_TITLE)) str.category = PVS_CAT_TITLE;
+    else if ((rel & PVS_REL_BELOW) && (request & PVS_CAT_DEPARTMENT)) str.category = PVS_CAT_DEPARTMENT;
+  }
+  return PVS_OK;
+}
+
 const PVS_TAIL_TABLES *pvs_post_tail_tables(MO_INT32 sub_lang) {
   return sub_lang >= 1 && sub_lang <= 4 ? &kTails[sub_lang - 1] : nullptr;
 }
@@ -341,6 +366,7 @@ MO_INT32 pvs_post_multi_conv_unknown_eng(PVS_STRING *list, MO_UINT16 request, MO
       if (pos >= 0 && pos < count && list[pos].category == 0) list[pos].category = PVS_CAT_NAME;
     }
   }
+  if ((r = pvs_post_beside_name(list, count, request)) != PVS_OK) return r;
   pvs_post_word_tails(list, count, request, p->preset.sub_lang);
   if (request & PVS_CAT_ADDRESS) pvs_post_latin_address(list, count);
   if (request & PVS_CAT_ZIPCODE)

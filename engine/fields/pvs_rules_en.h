@@ -27,6 +27,9 @@ MO_INT32 pvs_post_company_by_address(PVS_STRING *list, MO_INT32 count);
 /* NAME for the uncategorised string that agrees best (above 70) with the e-mail local part and at
  * most 80 with the domain and the web address, when no string is NAME yet. */
 MO_INT32 pvs_post_name_by_address(PVS_STRING *list, MO_INT32 count);
+/* TITLE for an uncategorised string just under the card's NAME, DEPARTMENT for one just over it
+ * (closer than half the string's height, the name at least 90 % as tall as the string). */
+MO_INT32 pvs_post_beside_name(PVS_STRING *list, MO_INT32 count, MO_UINT16 request);
 MO_INT32 pvs_post_city_words(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDLE *s);
 void pvs_post_capital_name(PVS_STRING *list, MO_INT32 count);
 void pvs_post_latin_address(PVS_STRING *list, MO_INT32 count);

@@ -235,3 +235,39 @@ TEST(LatinRules, CompanyAndNameByTheCardsAddresses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Strings just under or over the card's name become its title or department.
+TEST(LatinRules, TitleUnderAndDepartmentOverTheName) {
+  struct Case {
+    const char *name;
+    int y, height;       // the other string's box; the name stands at y 300, 72 high
+    MO_UINT16 request;
+    MO_UINT16 expect;
+  } const cases[] = {
+      {"TitleJustUnder", 382, 40, 0x00C0, PVS_CAT_TITLE},
+      {"DepartmentJustOver", 250, 40, 0x00C0, PVS_CAT_DEPARTMENT},
+      {"TooFarUnder", 400, 40, 0x00C0, 0},         // 28 pixels: not below half of 40
+      {"TitleNotRequested", 382, 40, PVS_CAT_DEPARTMENT, 0},
+      {"TallerThanTheName", 382, 90, 0x00C0, 0},    // the name is not 90 % as tall
+  };
+  for (const Case &c : cases) {
+    List l({"Jonas Becker", "Head of Procurement"});
+    l.s[0].category = PVS_CAT_NAME;
+    l.s[0].box_x = l.s[1].box_x = 120;
+    l.s[0].box_width = l.s[1].box_width = 420;
+    l.s[0].box_y = 300;
+    l.s[0].box_height = 72;
+    l.s[1].box_y = c.y;
+    l.s[1].box_height = c.height;
+    ASSERT_EQ(pvs_post_beside_name(l.s.data(), l.n(), c.request), 0) << c.name;
+    EXPECT_EQ(l.s[1].category, c.expect) << c.name;
+  }
+  List none({"Head of Procurement", "Jonas Becker"});
+  ASSERT_EQ(pvs_post_beside_name(none.s.data(), none.n(), 0x00C0), 0);
+  EXPECT_EQ(none.s[0].category, 0);  // no name on the card
+  EXPECT_EQ(pvs_post_beside_name(nullptr, 1, 0x00C0), PVS_ERR_POST_NULL);
+}
+
+}  // namespace
