@@ -206,6 +206,28 @@ MO_INT32 pvs_post_beside_name(PVS_STRING *list, MO_INT32 count, MO_UINT16 reques
   return PVS_OK;
 }
 
+MO_INT32 pvs_post_latin_joins(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDLE *s, PVS_HANDLE *p) {
+  if (const MO_INT32 e = list_error(list, count)) return e;
+  for (MO_INT32 order = 0; order < 2; ++order) {
+    // each join empties a string, so a round joins at most count times
+    bool joined = true;
+    for (MO_INT32 round = 0; round < count && joined; ++round) {
+      joined = false;
+      for (MO_INT32 i = 0; i < count; ++i) {
+        const MO_UINT16 c = list[i].category;
+        if (chars_of(list[i]) < 1 || (c & 0xC040) == 0) continue;
+        // names go on to the side, other fields up or down; a company only with uncategorised strings
+        const bool name = c == PVS_CAT_NAME;
+        const MO_INT32 r = pvs_post_join_string(list, count, i, order, name ? 0 : 1, name ? 1 : 0,
+                                                c == PVS_CAT_COMPANY ? 0 : 1, 1, 1, s, p);
+        if (r < 0) return r;
+        joined = joined || r == 1;
+      }
+    }
+  }
+  return PVS_OK;
+}
+
 const PVS_TAIL_TABLES *pvs_post_tail_tables(MO_INT32 sub_lang) {
   return sub_lang >= 1 && sub_lang <= 4 ? &kTails[sub_lang - 1] : nullptr;
 }
@@ -380,6 +402,7 @@ MO_INT32 pvs_post_multi_conv_unknown_eng(PVS_STRING *list, MO_UINT16 request, MO
     }
   if (request & PVS_CAT_NAME) pvs_post_tallest_name(list, count);
   pvs_post_clean_email(list, count, p->preset.option);
+  if ((r = pvs_post_latin_joins(list, count, s, p)) != PVS_OK) return r;
   // a telephone string cut before "/" and a letter
   MO_INT32 n = count;
   for (MO_INT32 i = 0; i < n; ++i) {

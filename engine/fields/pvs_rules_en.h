@@ -30,6 +30,9 @@ MO_INT32 pvs_post_name_by_address(PVS_STRING *list, MO_INT32 count);
 /* TITLE for an uncategorised string just under the card's NAME, DEPARTMENT for one just over it
  * (closer than half the string's height, the name at least 90 % as tall as the string). */
 MO_INT32 pvs_post_beside_name(PVS_STRING *list, MO_INT32 count, MO_UINT16 request);
+/* Strings that continue a department, company or name string joined to it: below or above, or
+ * beside for names, first appended to the string and then the string to the other (tolerance 1). */
+MO_INT32 pvs_post_latin_joins(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDLE *s, PVS_HANDLE *p);
 MO_INT32 pvs_post_city_words(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDLE *s);
 void pvs_post_capital_name(PVS_STRING *list, MO_INT32 count);
 void pvs_post_latin_address(PVS_STRING *list, MO_INT32 count);

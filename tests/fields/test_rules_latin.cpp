@@ -271,3 +271,41 @@ TEST(LatinRules, TitleUnderAndDepartmentOverTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Department, company and name strings take the strings that continue them.
+TEST(LatinRules, JoinsByCategory) {
+  struct Case {
+    const char *name;
+    MO_UINT16 category;
+    int second_x, second_y;  // the first string stands at 100, 100, 40 high
+    bool joined;
+  } const cases[] = {
+      {"DepartmentLineBelow", PVS_CAT_DEPARTMENT, 100, 142, true},
+      {"DepartmentLineFar", PVS_CAT_DEPARTMENT, 100, 160, false},
+      {"CompanyLineBelow", PVS_CAT_COMPANY, 100, 142, true},
+      {"NameBeside", PVS_CAT_NAME, 362, 100, true},
+      {"NameNotBelow", PVS_CAT_NAME, 100, 142, false},
+      {"TitleIsNotJoined", PVS_CAT_TITLE, 100, 142, false},
+  };
+  for (const Case &c : cases) {
+    PostEngine e(1);
+    List l({"Corporate Finance", "Advisory Group"});
+    l.s[0].category = c.category;
+    for (int i = 0; i < 2; ++i) {
+      l.s[i].box_x = i == 0 ? 100 : c.second_x;
+      l.s[i].box_y = i == 0 ? 100 : c.second_y;
+      l.s[i].box_width = 260;
+      l.s[i].box_height = 40;
+      l.s[i].length = 260;
+    }
+    ASSERT_EQ(pvs_post_latin_joins(l.s.data(), l.n(), pvs_post_srch(e.pvs()), e.pvs()), 0) << c.name;
+    EXPECT_EQ(l.s[1].char_num == 0, c.joined) << c.name;
+    if (c.joined) {
+      EXPECT_EQ(l.s[0].char_num, 32) << c.name;  // the texts and a space
+    }
+  }
+}
+
+}  // namespace
