@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -88,6 +89,61 @@ void free_memory(unsigned char **slot)
     if (slot == nullptr || *slot == nullptr) return;
     std::free(*slot);
     *slot = nullptr;
+}
+
+namespace {
+
+struct SharedDictionary {
+    std::vector<unsigned char> image;
+    DictionaryCheck check = nullptr;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified = {};
+};
+
+bool sameFile(const SharedDictionary &d, const struct stat &st)
+{
+    return d.device == st.st_dev && d.inode == st.st_ino && d.size == st.st_size &&
+           d.modified.tv_sec == st.st_mtim.tv_sec && d.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+const std::vector<unsigned char> *sharedDictionary(const char *dir, const char *name, DictionaryCheck check)
+{
+    static std::map<std::string, SharedDictionary> images;
+    const std::string path = std::string(dir ? dir : "") + (name ? name : "");
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        std::fprintf(stderr, "%s\n", path.c_str());
+        std::fprintf(stderr, "Can not open file:%s\n", path.c_str());
+        images.erase(path);
+        return nullptr;
+    }
+    auto it = images.find(path);
+    if (it != images.end() && it->second.check == check && sameFile(it->second, st)) {
+        std::fprintf(stderr, "%s\n", path.c_str());
+        return &it->second.image;
+    }
+    if (it != images.end()) images.erase(it);
+    unsigned char *buf = nullptr;
+    long length = 0;
+    if (load_file2(dir, name, &buf, &length) != 0) return nullptr;
+    SharedDictionary d;
+    d.image.reserve(1);
+    d.image.assign(buf, buf + length);
+    free_memory(&buf);
+    if (check != nullptr && check(d.image.data(), static_cast<MO_UINT32>(d.image.size())) != 0) {
+        std::fprintf(stderr, "Invalid dictionary:%s\n", path.c_str());
+        return nullptr;
+    }
+    d.check = check;
+    d.device = st.st_dev;
+    d.inode = st.st_ino;
+    d.size = st.st_size;
+    d.modified = st.st_mtim;
+    return &images.emplace(path, std::move(d)).first->second.image;
 }
 
 namespace {
@@ -227,14 +283,14 @@ struct Run {
         return false;
     }
 
+    // The images are shared between runs (read once, checked once); the engine only reads them.
     bool loadDictionary(Dic d, bool word)
     {
-        long length = 0;
-        if (load_file2(bundlePath, kDicNames[d], &dic[d], &length) != 0) return false;
-        const MO_UINT32 n = static_cast<MO_UINT32>(length);
-        const bool sound = word ? e.validate_word_dic(dic[d], n) == 0 : e.validate_recognition_dic(dic[d], n) == 0;
-        if (!sound) std::fprintf(stderr, "Invalid dictionary:%s%s\n", bundlePath, kDicNames[d]);
-        return sound;
+        const auto *image =
+            sharedDictionary(bundlePath, kDicNames[d], word ? e.validate_word_dic : e.validate_recognition_dic);
+        if (image == nullptr) return false;
+        dic[d] = const_cast<unsigned char *>(image->data());
+        return true;
     }
 
     // A job loop: status, then a step while busy. A failing step prints the status
@@ -472,7 +528,6 @@ int runNcaf(const NcafEngine &engine, const char *path, const char *path2, unsig
     if (run.out != nullptr) std::fclose(run.out);
     free_memory(&run.handle);
     free_memory(&run.work);
-    for (unsigned char *&d : run.dic) free_memory(&d);
     free_memory(&run.grey);
     free_memory(&run.rotation);
     // The block is ours on every path, also when it never reached its slot.

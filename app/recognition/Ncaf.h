@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "NcafEngine.h"
 
@@ -21,6 +22,15 @@ int load_bmp_buff(const char *dir, unsigned char *buffer, unsigned char **slot);
 int load_file2(const char *dir, const char *name, unsigned char **slot, long *length = nullptr);
 int dib24_to_grayimage(unsigned char *out, int width, int height, const unsigned char *rows);
 void free_memory(unsigned char **slot);
+
+// Check of a dictionary image of the given length: 0 when sound.
+using DictionaryCheck = int (*)(const MO_UINT8 *image, MO_UINT32 length);
+
+// A dictionary image of dir + name, read and checked once and then shared by later runs
+// and lookups (the engine only reads it); read again when the file changed on disk. Null
+// when the file cannot be read or fails the check (a null check takes it as it is).
+// Call under recognitionMutex().
+const std::vector<unsigned char> *sharedDictionary(const char *dir, const char *name, DictionaryCheck check);
 
 // One recognition run over a pixel block (both drivers; withNames adds the name block).
 // Always returns 0; the outcome is the result file "<path>/tmp/result.txt".

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -60,31 +59,6 @@ const NcafEngine kEngine = {
     mo_post_judgment,
 };
 
-enum class Kind { Recognition, Word, IndexTable };
-
-// Images the lookups only read, kept once per path (guarded by recognitionMutex()). An
-// index table is checked together with its word dictionary, by the caller.
-const std::vector<unsigned char> *sharedImage(const std::string &dir, const char *name, Kind kind)
-{
-    static std::map<std::string, std::vector<unsigned char>> images;
-    const std::string path = dir + name;
-    auto it = images.find(path);
-    if (it != images.end()) return &it->second;
-    unsigned char *buf = nullptr;
-    long length = 0;
-    if (load_file2(dir.c_str(), name, &buf, &length) != 0) return nullptr;
-    std::vector<unsigned char> image(buf, buf + length);
-    free_memory(&buf);
-    const MO_UINT32 n = static_cast<MO_UINT32>(image.size());
-    const bool sound = kind == Kind::IndexTable || (kind == Kind::Word ? validateWord(image.data(), n) == 0
-                                                                        : validateRecognition(image.data(), n) == 0);
-    if (!sound) {
-        std::fprintf(stderr, "Invalid dictionary:%s\n", path.c_str());
-        return nullptr;
-    }
-    return &images.emplace(path, std::move(image)).first->second;
-}
-
 } // namespace
 
 const NcafEngine &ncafEngine() { return kEngine; }
@@ -111,10 +85,10 @@ extern "C" unsigned char *searchKana(const unsigned char *word, const char *home
     homePath = home;
     bundlePath = bundle;
     if (word == nullptr || bundle == nullptr) return nullptr;
-    const std::string dir = bundle;
-    const auto *je = sharedImage(dir, "/pvsdicbigje.dic", Kind::Recognition);
-    const auto *jj = sharedImage(dir, "/jj.a4", Kind::Word);
-    const auto *index = sharedImage(dir, "/jj.d4", Kind::IndexTable);
+    // An index table is checked together with its word dictionary, below.
+    const auto *je = sharedDictionary(bundle, "/pvsdicbigje.dic", validateRecognition);
+    const auto *jj = sharedDictionary(bundle, "/jj.a4", validateWord);
+    const auto *index = sharedDictionary(bundle, "/jj.d4", nullptr);
     if (je == nullptr || jj == nullptr || index == nullptr) return nullptr;
     if (mo_nj_validate_index(jj->data(), static_cast<MO_UINT32>(jj->size()), index->data(),
                              static_cast<MO_UINT32>(index->size())) != 0) {

@@ -1,6 +1,15 @@
 // The whole card road on one core: a rendered card photo through the recognition driver
-// (dictionary images, detection, both passes, post calls, result file).
+// (dictionary images, detection, both passes, post calls, result file), and the reference
+// OCR (jpn+eng, one thread) on the same images in the same run when it is installed.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unistd.h>
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -10,43 +19,132 @@
 #include "PixelBlock.h"
 #include "render/card.h"
 
+#ifdef VANTREL_REFERENCE_OCR
+#include <tesseract/baseapi.h>
+#endif
+
 using namespace vantrel::render;
 
 namespace {
 
-void road(benchmark::State &state, CardStyle style, const char *font, bool japanese)
+struct CardCase {
+    const char *name;
+    CardStyle style;
+    const char *font;
+    bool japanese;
+};
+
+const CardCase kJapanese = {"japanese", CardStyle::Japanese, "motoya-cedar", true};
+const CardCase kLatin = {"latin", CardStyle::Latin, "urw-gothic", false};
+
+// The grey card photo of a case, rendered once per run; null when rendering failed.
+const QImage *cardPhoto(const CardCase &c, std::string *error)
 {
+    static std::map<std::string, QImage> photos;
+    auto it = photos.find(c.name);
+    if (it != photos.end()) return &it->second;
     FontSet fonts;
     Card card;
     Page page;
-    std::string error;
-    if (!makeCard(style, 11, 1600, 960, font, fonts, &card, &error) || !renderPage(card.pageSpec, fonts, &page, &error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!makeCard(c.style, 11, 1600, 960, c.font, fonts, &card, error) || !renderPage(card.pageSpec, fonts, &page, error))
+        return nullptr;
     const QImage photo =
         QImage(page.image.data, page.image.cols, page.image.rows, static_cast<qsizetype>(page.image.step),
                QImage::Format_Grayscale8)
             .copy();
+    return &photos.emplace(c.name, photo).first->second;
+}
+
+// Mean milliseconds per card of each side, by case name, for the closing comparison.
+std::map<std::string, double> &engineMs()
+{
+    static std::map<std::string, double> m;
+    return m;
+}
+std::map<std::string, double> &referenceMs()
+{
+    static std::map<std::string, double> m;
+    return m;
+}
+
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void road(benchmark::State &state, const CardCase &c)
+{
+    std::string error;
+    const QImage *photo = cardPhoto(c, &error);
+    if (photo == nullptr) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     QTemporaryDir home;
     const QByteArray homePath = home.path().toUtf8();
     const QByteArray bundle(ncafResourceDir());
-    auto driver = japanese ? applyNcaf : applyNcaf_en;
+    auto driver = c.japanese ? applyNcaf : applyNcaf_en;
+    double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        unsigned char *block = buildPixelBlock(photo); // the driver takes it over
+        unsigned char *block = buildPixelBlock(*photo); // the driver takes it over
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         driver(const_cast<char *>(homePath.constData()), const_cast<char *>(bundle.constData()), block,
-               block + kPixelBlockHeader, photo.width(), photo.height());
+               block + kPixelBlockHeader, photo->width(), photo->height());
+        total += msSince(start);
     }
-    state.SetLabel(font);
+    if (state.iterations() > 0) engineMs()[c.name] = total / static_cast<double>(state.iterations());
+    state.SetLabel(c.font);
 }
 
-void BM_RoadJapaneseCard(benchmark::State &state) { road(state, CardStyle::Japanese, "motoya-cedar", true); }
+void BM_RoadJapaneseCard(benchmark::State &state) { road(state, kJapanese); }
 BENCHMARK(BM_RoadJapaneseCard)->Unit(benchmark::kMillisecond);
 
-void BM_RoadLatinCard(benchmark::State &state) { road(state, CardStyle::Latin, "urw-gothic", false); }
+void BM_RoadLatinCard(benchmark::State &state) { road(state, kLatin); }
 BENCHMARK(BM_RoadLatinCard)->Unit(benchmark::kMillisecond);
+
+#ifdef VANTREL_REFERENCE_OCR
+// The reference OCR on the same grey image: languages jpn+eng, automatic page layout, one
+// thread (main() fixes the thread limit before the library starts). Its models are loaded
+// once, outside the timing, while the road's timing includes reading its dictionaries.
+void reference(benchmark::State &state, const CardCase &c)
+{
+    std::string error;
+    const QImage *photo = cardPhoto(c, &error);
+    if (photo == nullptr) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    tesseract::TessBaseAPI api;
+    if (api.Init(nullptr, "jpn+eng") != 0) {
+        state.SkipWithError("reference OCR: jpn+eng data not found");
+        return;
+    }
+    api.SetPageSegMode(tesseract::PSM_AUTO);
+    double total = 0;
+    size_t textBytes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        api.SetImage(photo->constBits(), photo->width(), photo->height(), 1,
+                     static_cast<int>(photo->bytesPerLine()));
+        char *text = api.GetUTF8Text();
+        total += msSince(start);
+        textBytes = text != nullptr ? std::strlen(text) : 0;
+        delete[] text;
+    }
+    api.End();
+    if (state.iterations() > 0) referenceMs()[c.name] = total / static_cast<double>(state.iterations());
+    state.counters["text_bytes"] = static_cast<double>(textBytes);
+    state.SetLabel(c.font);
+}
+
+void BM_ReferenceJapaneseCard(benchmark::State &state) { reference(state, kJapanese); }
+BENCHMARK(BM_ReferenceJapaneseCard)->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceLatinCard(benchmark::State &state) { reference(state, kLatin); }
+BENCHMARK(BM_ReferenceLatinCard)->Unit(benchmark::kMillisecond);
+#endif
 
 // The part of a run that reads and checks the dictionary images (every run loads them).
 void BM_DictionaryImages(benchmark::State &state)
@@ -76,6 +174,36 @@ void BM_DictionaryImages(benchmark::State &state)
 }
 BENCHMARK(BM_DictionaryImages)->Unit(benchmark::kMillisecond);
 
+// Both sides per card and how many times faster the road is.
+void printComparison()
+{
+    for (const CardCase *c : {&kJapanese, &kLatin}) {
+        const auto e = engineMs().find(c->name);
+        const auto r = referenceMs().find(c->name);
+        if (e == engineMs().end() || r == referenceMs().end() || e->second <= 0) continue;
+        std::printf("side by side, %s card: road %.1f ms, reference OCR %.1f ms, ratio %.2f\n", c->name, e->second,
+                    r->second, r->second / e->second);
+    }
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+#ifdef VANTREL_REFERENCE_OCR
+    // The reference library's thread pool reads its limit when the process starts: start again
+    // with one thread unless that is already set.
+    const char *limit = std::getenv("OMP_THREAD_LIMIT");
+    if (limit == nullptr || std::strcmp(limit, "1") != 0) {
+        setenv("OMP_THREAD_LIMIT", "1", 1);
+        execv("/proc/self/exe", argv);
+        std::fprintf(stderr, "bench_road: could not restart with one reference thread; its figures use more\n");
+    }
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printComparison();
+    return 0;
+}

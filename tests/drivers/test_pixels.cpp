@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "Ncaf.h"
 #include "PixelBlock.h"
@@ -70,6 +73,43 @@ TEST(DriverHelpers, NullArgumentsAndSlots)
     EXPECT_EQ(load_file2("/nonexistent-dir", "/x.dic", &slot), -1);
     EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(load_file2("/", "x", nullptr), -1);
+}
+
+int checks = 0;
+int countingCheck(const MO_UINT8 *image, MO_UINT32 length)
+{
+    ++checks;
+    return length > 0 && image[0] == 'g' ? 0 : -1;
+}
+
+// A shared image is read and checked once, read again after the file changed, and refused
+// once the file is gone or no longer passes its check.
+TEST(SharedDictionary, ReadOnceReloadWhenChangedRefuseWhenGone)
+{
+    std::lock_guard<std::recursive_mutex> lock(recognitionMutex());
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    const std::string path = root + "/d.dic";
+    std::ofstream(path) << "good";
+    checks = 0;
+    const auto *first = sharedDictionary(root.c_str(), "/d.dic", countingCheck);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(first->begin(), first->end()), "good");
+    EXPECT_EQ(sharedDictionary(root.c_str(), "/d.dic", countingCheck), first);
+    EXPECT_EQ(checks, 1);
+
+    std::ofstream(path) << "good, longer";
+    const auto *changed = sharedDictionary(root.c_str(), "/d.dic", countingCheck);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_EQ(std::string(changed->begin(), changed->end()), "good, longer");
+    EXPECT_EQ(checks, 2);
+
+    std::ofstream(path) << "bad image";
+    EXPECT_EQ(sharedDictionary(root.c_str(), "/d.dic", countingCheck), nullptr);
+    std::ofstream(path) << "good";
+    ASSERT_NE(sharedDictionary(root.c_str(), "/d.dic", countingCheck), nullptr);
+    std::remove(path.c_str());
+    EXPECT_EQ(sharedDictionary(root.c_str(), "/d.dic", countingCheck), nullptr);
 }
 
 } // namespace
