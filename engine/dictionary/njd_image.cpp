@@ -83,12 +83,16 @@ bool bits(const uint8_t *p, uint32_t limit, uint64_t pos, uint32_t n, uint32_t *
     if (n > 32 || pos + n > static_cast<uint64_t>(limit) * 8u) {
         return false;
     }
+    // the (at most five) bytes that hold the field, first bit the highest
+    const uint64_t first = pos >> 3;
+    const uint32_t skip = static_cast<uint32_t>(pos & 7u);
+    const uint32_t bytes = (skip + n + 7u) / 8u;
     uint64_t v = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint64_t at = pos + i;
-        v = (v << 1) | ((p[at >> 3] >> (7u - (at & 7u))) & 1u);
+    for (uint32_t i = 0; i < bytes; ++i) {
+        v = (v << 8) | p[first + i];
     }
-    *out = static_cast<uint32_t>(v);
+    v >>= bytes * 8u - skip - n;
+    *out = static_cast<uint32_t>(v & ((uint64_t{1} << n) - 1u));
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "dict_fixture.h"
+#include "dictionary/njd_image.h"
 
 namespace {
 
@@ -119,6 +120,29 @@ TEST(Validate, IndexTableOffsetsAreCheckedAgainstItsLength)
     EXPECT_EQ(mo_nj_validate_index(img.data(), n, table.data(), static_cast<uint32_t>(table.size())), 0);
     EXPECT_NE(mo_nj_validate_index(img.data(), n, table.data(), static_cast<uint32_t>(table.size() - 1)), 0);
     EXPECT_NE(mo_nj_validate_index(img.data(), n, table.data(), 3), 0);
+}
+
+// Bit fields at every offset and width read as the bits one by one give them, and no
+// field reaches past the end of the bytes.
+TEST(WordImageBits, FieldsAtEveryOffsetAndWidth)
+{
+    std::mt19937 rng(5);
+    uint8_t bytes[9];
+    for (uint8_t &b : bytes) b = static_cast<uint8_t>(rng());
+    for (uint32_t pos = 0; pos <= 72; ++pos) {
+        for (uint32_t n = 0; n <= 33; ++n) {
+            uint32_t got = 0xdeadbeef;
+            const bool ok = njd::bits(bytes, sizeof bytes, pos, n, &got);
+            if (n > 32 || pos + n > 72) {
+                EXPECT_FALSE(ok) << pos << " " << n;
+                continue;
+            }
+            uint64_t want = 0;
+            for (uint32_t i = 0; i < n; ++i) want = want << 1 | ((bytes[(pos + i) / 8] >> (7 - (pos + i) % 8)) & 1u);
+            ASSERT_TRUE(ok) << pos << " " << n;
+            EXPECT_EQ(got, static_cast<uint32_t>(want)) << pos << " " << n;
+        }
+    }
 }
 
 } // namespace
