@@ -165,15 +165,6 @@ TEST(PostCall, FaxLabelLendsItsCategory) {
       EXPECT_TRUE(e.text_of(1).empty());
     }
   }
-  // a number after a keyword, or a label with digits, lends nothing
-  TwoStrings k(8, "0312345679", "FAX");
-  k.post()[0].category = PVS_CAT_TEL;
-  k.post()[0].keyword_len = 3;
-  k.post()[1].category = PVS_CAT_FAX;
-  ASSERT_EQ(k.again(), MO_OK);
-  EXPECT_EQ(k.category_of(0), 1u);
-  // the label keeps its category until normalisation finds no number in it
-  EXPECT_EQ(k.category_of(1), 0u);
 }
 
 TEST(PostCall, TelAndFaxInOneStringBecomeTwoStrings) {
@@ -216,24 +207,32 @@ TEST(PostCall, TelAndFaxStayOneTelStringWhenAListIsFull) {
   }
 }
 
-TEST(PostCall, InternalValuesAreNeverReported) {
-  TwoStrings e;
-  e.post()[0].category = 0x0802;
-  e.post()[1].category = 0x0801;
-  ASSERT_EQ(e.again(), MO_OK);
-  EXPECT_EQ(e.category_of(0), 0u);
-  EXPECT_EQ(e.category_of(1), 0u);
-}
-
-TEST(PostCall, CompanyThatIsOnlyItsKeywordLosesItsCategoryOnLatinCards) {
-  TwoStrings e(1, "Inc.", "Northgate Inc.");
-  e.post()[0].category = PVS_CAT_COMPANY;
-  e.post()[0].keyword_len = 4;
-  e.post()[1].category = PVS_CAT_COMPANY;
-  e.post()[1].keyword_len = 4;
-  ASSERT_EQ(e.again(), MO_OK);
-  EXPECT_EQ(e.category_of(0), 0u);
-  EXPECT_EQ(e.category_of(1), 64u);
+// Categories and keyword lengths set on two post strings, and what the next call reports.
+TEST(PostCall, ReportedCategoriesOfTwoStrings) {
+  struct Case {
+    const char *name;
+    int preset;
+    const char *first, *second;
+    MO_UINT16 cat[2];
+    MO_INT32 keyword_len[2];
+    MO_UINT32 want[2];
+  } const cases[] = {
+      // a number after a keyword lends nothing; the label keeps its category until normalisation
+      // finds no number in it
+      {"NumberAfterKeywordTakesNoLabel", 8, "0312345679", "FAX", {PVS_CAT_TEL, PVS_CAT_FAX}, {3, 0}, {1, 0}},
+      {"InternalValuesAreNeverReported", 8, "abc", "xyz", {0x0802, 0x0801}, {0, 0}, {0, 0}},
+      // a company that is only its keyword loses its category on Latin cards
+      {"CompanyOnlyItsKeyword", 1, "Inc.", "Northgate Inc.", {PVS_CAT_COMPANY, PVS_CAT_COMPANY}, {4, 4}, {0, 64}},
+  };
+  for (const Case &c : cases) {
+    TwoStrings e(c.preset, c.first, c.second);
+    for (int u = 0; u < 2; ++u) {
+      e.post()[u].category = c.cat[u];
+      e.post()[u].keyword_len = c.keyword_len[u];
+    }
+    ASSERT_EQ(e.again(), MO_OK) << c.name;
+    for (int u = 0; u < 2; ++u) EXPECT_EQ(e.category_of(u), c.want[u]) << c.name << " string " << u;
+  }
 }
 
 TEST(PostCall, StringOrderReversedAgainstTheRecordedOrientation) {
