@@ -7,7 +7,6 @@
 
 namespace {
 
-enum : MO_UINT16 { SETUP = 0x100, TRIALS = 0x200, PHASE = 0xff00 };
 
 constexpr MO_INT32 kFrameStart = 1920;
 constexpr MO_INT32 kCharLimit = 22;
@@ -106,7 +105,7 @@ MO_INT32 pick_strings(MO_HANDLE h, PVS_HANDLE *p, MO_INT32 n) {
   return MO_OK;
 }
 
-MO_INT32 setup(MO_HANDLE h, PVS_HANDLE *p, MO_INT32 *char_direction) {
+MO_INT32 setup(MO_HANDLE h, PVS_HANDLE *p, MO_UINT8 *, MO_INT32, MO_INT32, MO_INT32 *char_direction) {
   PVS_JOBS_GROUP &job = p->jobs;
   job.orient_saved = job.orient_first;
   MO_INT32 rc = mo_set_direction_of_initial(h);
@@ -130,7 +129,7 @@ MO_INT32 setup(MO_HANDLE h, PVS_HANDLE *p, MO_INT32 *char_direction) {
   rec[MO_ROT_START] = 1;
   for (MO_INT32 k = 0; k < 16; ++k) rec[MO_ROT_AVERAGE + k] = 0;
   job.part_char_limit = kCharLimit;
-  job.chardir_state = TRIALS;
+  job.chardir_state = MO_JOB_STEPS;
   return MO_OK;
 }
 
@@ -230,11 +229,16 @@ void mo_pick_list_by_distance(MO_PICK_LIST *l, MO_HANDLE h, MO_INT32 cx, MO_INT3
       }
 }
 
-MO_INT32 mo_job_step_check(MO_HANDLE h, MO_UINT16 *state, const MO_INT32 *out, MO_UINT8 *page, MO_INT32 width,
-                           MO_INT32 height, bool setup) {
-  if (*state == 0) return MO_ERROR_INVALID_PARAMETER;
+MO_INT32 mo_job_step(MO_HANDLE h, MO_UINT16 PVS_JOBS_GROUP::*state_of, MO_UINT8 *page, MO_INT32 width, MO_INT32 height,
+                     MO_INT32 *out, MO_JOB_PHASE_FN setup_fn, MO_JOB_PHASE_FN step_fn) {
+  if (h == nullptr) return MO_ERROR_INVALID_HANDLE;
   PVS_HANDLE *p = mo_hb_pvs(h);
+  if (p == nullptr) return MO_NG;
   PVS_JOBS_GROUP &job = p->jobs;
+  MO_UINT16 *state = &(job.*state_of);
+  const MO_UINT16 phase = *state & MO_JOB_PHASE;
+  if (*state == 0) return MO_ERROR_INVALID_PARAMETER;
+  const bool setup = phase == MO_JOB_SETUP;
   bool ok = out != nullptr && page != nullptr && width >= MO_PAGE_MIN && width <= h->max_width &&
             height >= MO_PAGE_MIN && height <= h->max_height;
   if (ok && setup) {
@@ -251,7 +255,10 @@ MO_INT32 mo_job_step_check(MO_HANDLE h, MO_UINT16 *state, const MO_INT32 *out, M
     *state = 0;
     return MO_NG;
   }
-  return MO_OK;
+  if (setup) return setup_fn(h, p, page, width, height, out);
+  if (phase == MO_JOB_STEPS) return step_fn(h, p, page, width, height, out);
+  *state = 0;
+  return MO_NG;
 }
 
 MO_INT32 *mo_rotation_record(PVS_HANDLE *p) {
@@ -397,22 +404,13 @@ MO_INT32 mo_chardir_init(MO_HANDLE h) {
   p->jobs.pick_count = 0;
   p->jobs.pick_no = 0;
   p->jobs.chardir_picks = 0;
-  p->jobs.chardir_state = SETUP;
+  p->jobs.chardir_state = MO_JOB_SETUP;
   return MO_OK;
 }
 
 MO_INT32 mo_get_character_direction_sub(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT32 height,
                                         MO_INT32 *char_direction) {
-  if (h == nullptr) return MO_ERROR_INVALID_HANDLE;
-  PVS_HANDLE *p = mo_hb_pvs(h);
-  if (p == nullptr) return MO_NG;
-  const MO_UINT16 state = p->jobs.chardir_state;
-  const MO_INT32 rc =
-      mo_job_step_check(h, &p->jobs.chardir_state, char_direction, page, width, height, (state & PHASE) == SETUP);
-  if (rc != MO_OK) return rc;
-  if ((state & PHASE) == SETUP) return setup(h, p, char_direction);
-  if ((state & PHASE) == TRIALS) return trial_step(h, p, page, width, height, char_direction);
-  return end_job(p, MO_NG);
+  return mo_job_step(h, &PVS_JOBS_GROUP::chardir_state, page, width, height, char_direction, setup, trial_step);
 }
 
 }  // extern "C"

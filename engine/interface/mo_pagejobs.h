@@ -50,11 +50,18 @@ void mo_pick_list_add(MO_PICK_LIST *l, MO_INT32 index, MO_INT64 key);
 /* Moves nearer entries (box centre to (cx, cy)) forward: each position against every later one. */
 void mo_pick_list_by_distance(MO_PICK_LIST *l, MO_HANDLE h, MO_INT32 cx, MO_INT32 cy);
 
-/* Checks of a direction or card-type step: a job under way (-3), an out value, a page that fits
- * the handle and, after the set-up step, the page and size that step fixed (else the job ends, -3),
- * and the part areas (else the job ends, -1). MO_OK to go on. */
-MO_INT32 mo_job_step_check(MO_HANDLE h, MO_UINT16 *state, const MO_INT32 *out, MO_UINT8 *page, MO_INT32 width,
-                           MO_INT32 height, bool setup);
+/* Phases of a direction or card-type job (high byte of its state). */
+#define MO_JOB_SETUP 0x100
+#define MO_JOB_STEPS 0x200
+#define MO_JOB_PHASE 0xff00
+typedef MO_INT32 (*MO_JOB_PHASE_FN)(MO_HANDLE h, PVS_HANDLE *p, MO_UINT8 *page, MO_INT32 width, MO_INT32 height,
+                                    MO_INT32 *out);
+/* One step of a direction or card-type job whose state is p->jobs.*state. Checks: a job under way
+ * (-3), an out value, a page that fits the handle and, after the set-up step, the page and size
+ * that step fixed (else the job ends, -3), and the part areas (else the job ends, -1); then runs
+ * the set-up or the next step by the phase (an unknown phase ends the job, -1). */
+MO_INT32 mo_job_step(MO_HANDLE h, MO_UINT16 PVS_JOBS_GROUP::*state, MO_UINT8 *page, MO_INT32 width, MO_INT32 height,
+                     MO_INT32 *out, MO_JOB_PHASE_FN setup, MO_JOB_PHASE_FN step);
 /* Rotation record of the handle, or NULL when the part areas are not laid out. */
 MO_INT32 *mo_rotation_record(PVS_HANDLE *p);
 /* The six part-recognition strings (contiguous), or NULL. */

@@ -4,7 +4,6 @@
 
 namespace {
 
-enum : MO_UINT16 { SETUP = 0x100, JUDGING = 0x200 };
 
 constexpr MO_INT32 kCharLimit = 12;
 constexpr MO_INT32 kQuota = 3;
@@ -26,7 +25,7 @@ bool picked(const MO_INT32 *picks, MO_INT32 count, MO_INT32 i) {
   return false;
 }
 
-MO_INT32 setup(MO_HANDLE h, PVS_HANDLE *p, MO_INT32 width, MO_INT32 height, MO_INT32 *vcard_type) {
+MO_INT32 setup(MO_HANDLE h, PVS_HANDLE *p, MO_UINT8 *, MO_INT32 width, MO_INT32 height, MO_INT32 *vcard_type) {
   PVS_JOBS_GROUP &job = p->jobs;
   MO_INT32 *rec = mo_rotation_record(p);
   rec[MO_ROT_START] = 1;
@@ -65,7 +64,7 @@ MO_INT32 setup(MO_HANDLE h, PVS_HANDLE *p, MO_INT32 width, MO_INT32 height, MO_I
     if (pvs_vcard_judge(parts, k, &passed) != PVS_OK) return end_job(p, MO_NG);
     if (!passed) return finish(p, 0, vcard_type);
   }
-  job.vcard_state = JUDGING;
+  job.vcard_state = MO_JOB_STEPS;
   return MO_OK;
 }
 
@@ -151,21 +150,13 @@ MO_INT32 mo_vcard_init(MO_HANDLE h) {
   if (h == nullptr) return MO_ERROR_INVALID_HANDLE;
   PVS_HANDLE *p = mo_hb_pvs(h);
   if (!mo_part_areas_ready(p)) return MO_NG;
-  p->jobs.vcard_state = SETUP;
+  p->jobs.vcard_state = MO_JOB_SETUP;
   return MO_OK;
 }
 
 MO_INT32 mo_get_vcard_type_sub(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT32 height,
                                MO_INT32 *vcard_type) {
-  if (h == nullptr) return MO_ERROR_INVALID_HANDLE;
-  PVS_HANDLE *p = mo_hb_pvs(h);
-  if (p == nullptr) return MO_NG;
-  const MO_UINT16 state = p->jobs.vcard_state;
-  const MO_INT32 rc = mo_job_step_check(h, &p->jobs.vcard_state, vcard_type, page, width, height, state == SETUP);
-  if (rc != MO_OK) return rc;
-  if (state == SETUP) return setup(h, p, width, height, vcard_type);
-  if (state == JUDGING) return judge_step(h, p, page, width, height, vcard_type);
-  return end_job(p, MO_NG);
+  return mo_job_step(h, &PVS_JOBS_GROUP::vcard_state, page, width, height, vcard_type, setup, judge_step);
 }
 
 MO_INT32 mo_get_vcard_type(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT32 height, MO_INT32 *vcard_type) {
