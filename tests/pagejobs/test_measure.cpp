@@ -269,11 +269,10 @@ TEST(PageJobsMeasure, HeldOutCardsAtFourTurns) {
   EXPECT_GE(total.pages, 200);
   EXPECT_GE(japanese_cards.direction * 100, japanese_cards.pages * 97) << japanese_cards.text();
   EXPECT_GE(total.type * 100, total.pages * 97) << total.text();
-  // Latin lines read upside down still score like text against our dictionaries (half-turned
-  // lines: median average 90, right ones 56), so a half-turn trial tried first often decides at
-  // once; these gates hold what passes until the rank tables put such readings above 100.
-  EXPECT_GE(latin_cards.direction * 100, latin_cards.pages * 70) << latin_cards.text();
-  EXPECT_GE(total.direction * 100, total.pages * 85) << total.text();
+  // A few upright Latin cards in a geometric face still read upside down below 100 in a
+  // half-turn trial tried first (measured: Latin 95 %, all 97.5 %).
+  EXPECT_GE(latin_cards.direction * 100, latin_cards.pages * 93) << latin_cards.text();
+  EXPECT_GE(total.direction * 100, total.pages * 96) << total.text();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "charsets.h"
+#include "model.h"
 #include "pipeline.h"
 #include "check.h"
 #include "recognition/pvs_dic.h"
@@ -133,43 +134,98 @@ TEST(Dictionaries, HeldOutAccuracy) {
   }
 }
 
-// The trainer's second phase: the line recogniser's boxes of a rendered line, told apart
-// into genuine boxes (one character's ink) and mis-cut ones.
-TEST(Trainer, RecogniserBoxesOfARenderedLine) {
-  const auto defs = allClasses(false, false);
-  const auto bytes = load(DicId::Latin);
-  ASSERT_FALSE(bytes.empty());
-  std::vector<uint32_t> word;
-  for (char32_t ch : std::u32string(U"Vantrel2026")) {
+// The upright classes of the characters of a text.
+std::vector<uint32_t> uprightClasses(const std::vector<ClassDef>& defs, std::u32string_view text) {
+  std::vector<uint32_t> out;
+  for (char32_t ch : text) {
     for (uint32_t c = 0; c < defs.size(); ++c)
-      if (defs[c].ch == ch && !defs[c].italic) word.push_back(c);
+      if (defs[c].ch == ch && !defs[c].italic) out.push_back(c);
   }
-  ASSERT_EQ(word.size(), 11u);
+  return out;
+}
+
+// The line recogniser's boxes of a word in DejaVu Sans, photo-like, at each size and seed.
+std::vector<CutSample> cutWord(const LinePreset& preset, DicId id, const std::vector<uint32_t>& word,
+                               std::initializer_list<int> sizes, std::initializer_list<uint64_t> seeds, bool turned,
+                               LineCount* count) {
+  std::vector<CutSample> cuts;
+  const auto defs = allClasses(false, false);
+  const auto bytes = load(id);
   render::FontSet fonts;
   std::string err;
   render::Font* font = fonts.get("dejavu-sans", &err);
-  ASSERT_NE(font, nullptr) << err;
-  LineRecogniser rec(kLatinLines, bytes.data());
-  LineCount count;
-  size_t boxes = 0;
-  for (int px : {24, 32, 40}) {
-    for (uint64_t seed : {11, 12, 13}) {
+  if (bytes.empty() || font == nullptr) {
+    ADD_FAILURE() << "no dictionary or font " << err;
+    return cuts;
+  }
+  LineRecogniser rec(preset, bytes.data());
+  for (int px : sizes) {
+    for (uint64_t seed : seeds) {
       LineJob job;
       job.seed = seed;
       job.px = px;
       job.spaced = true;
       job.classes = word;
-      std::vector<CutSample> cuts;
-      rec.harvest(*font, defs, job, featureHeader(), cuts, &count);
-      boxes += cuts.size();
-      for (const CutSample& c : cuts) EXPECT_NE(std::find(word.begin(), word.end(), c.cls), word.end());
+      rec.harvest(*font, defs, job, featureHeader(), turned, cuts, count);
     }
   }
+  return cuts;
+}
+
+// The trainer's second phase: the line recogniser's boxes of a rendered line, told apart
+// into genuine boxes (one character's ink) and mis-cut ones.
+TEST(Trainer, RecogniserBoxesOfARenderedLine) {
+  const std::vector<uint32_t> word = uprightClasses(allClasses(false, false), U"Vantrel2026");
+  ASSERT_EQ(word.size(), 11u);
+  LineCount count;
+  const std::vector<CutSample> cuts = cutWord(kLatinLines, DicId::Latin, word, {24, 32, 40}, {11, 12, 13}, false, &count);
+  const size_t boxes = cuts.size();
+  for (const CutSample& c : cuts) EXPECT_NE(std::find(word.begin(), word.end(), c.cls), word.end());
   std::printf("%ld characters, %ld genuine boxes, %ld mis-cut\n", count.truth, count.genuine, count.miscut);
   EXPECT_EQ(count.truth, 9 * 11);
   EXPECT_EQ(static_cast<size_t>(count.genuine + count.miscut), boxes);
   // Photo-like lines: most characters still come out as one box of their own.
   EXPECT_GE(count.genuine, count.truth * 2 / 3);
+}
+
+// Above the knee the ranks climb `slope` times as fast; below it the table is unchanged.
+TEST(Trainer, RankTableKneeAndSlope) {
+  std::vector<int32_t> genuine;
+  for (int i = 0; i < 5000; ++i) genuine.push_back(1000 + (i * 7919) % 40000);
+  const auto plain = rankTable(genuine, 40.0);
+  const auto steep = rankTable(genuine, 40.0, 40, 4);
+  for (int r = 0; r <= 40; ++r) EXPECT_EQ(steep[r], plain[r]) << r;
+  for (int k = 1; 40 + 4 * k < 512; ++k) EXPECT_EQ(steep[40 + 4 * k], plain[40 + k]) << k;
+  for (int r = 2; r < 512; ++r) {
+    EXPECT_GT(steep[r], steep[r - 1]) << r;
+    EXPECT_LE(steep[r], plain[r]) << r;
+  }
+}
+
+// Lines read upside down give no genuine box, and their boxes score worse than upright ones
+// against the Japanese-English dictionary the direction job reads with.
+TEST(Trainer, LinesTurnedUpsideDown) {
+  const std::vector<uint32_t> word = uprightClasses(allClasses(false, false), U"RegardsKept7");
+  ASSERT_EQ(word.size(), 12u);
+  long genuine[2] = {0, 0}, n[2] = {0, 0}, score[2] = {0, 0};
+  for (bool turned : {false, true}) {
+    LineCount count;
+    const std::vector<CutSample> cuts = cutWord(kJapaneseLines, DicId::BigJe, word, {36}, {21, 22, 23}, turned, &count);
+    for (const CutSample& c : cuts) {
+      EXPECT_EQ(c.turned, turned);
+      genuine[turned] += c.genuine;
+      score[turned] += c.score;
+    }
+    n[turned] = static_cast<long>(cuts.size());
+  }
+  ASSERT_GT(n[0], 0);
+  ASSERT_GT(n[1], 0);
+  EXPECT_EQ(genuine[1], 0);
+  EXPECT_GT(genuine[0], n[0] / 2);
+  const long upright = score[0] / n[0], upsideDown = score[1] / n[1];
+  std::printf("average first score: upright %ld, upside down %ld\n", upright, upsideDown);
+  EXPECT_GT(upsideDown, 100);
+  EXPECT_GT(upsideDown, upright + 40);
 }
 
 TEST(Trainer, TwoRunsGiveIdenticalBytes) {

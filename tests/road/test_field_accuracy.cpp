@@ -278,9 +278,7 @@ const Gate kGates[] = {
     {"jp-horizontal", "TEL", 0.0, 70.0},  {"jp-horizontal", "URL", 0.0, 55.0},
     {"jp-horizontal", "E-MAIL", 0.0, 35.0}, {"jp-horizontal", "COMPANY", 16.0, 50.0},
     {"jp-horizontal", "TITLE", 80.0, 80.0}, {"jp-horizontal", "NAME", 0.0, 0.0},
-    // Latin: the direction job reads some upright Latin cards as upside down until the rank
-    // tables score half-turned Latin lines above 100.
-    {"latin", "TEL", 33.0, 50.0},         {"latin", "E-MAIL", 0.0, 0.0},
+    {"latin", "TEL", 33.0, 70.0},         {"latin", "E-MAIL", 0.0, 0.0},
     {"latin", "URL", 0.0, 0.0},           {"latin", "NAME", 0.0, 0.0},
     {"latin", "COMPANY", 0.0, 0.0},
 };

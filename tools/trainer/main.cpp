@@ -39,6 +39,10 @@ struct Options {
   std::string out, cache, report, fontRoot = render::defaultFontRoot();
   int threads = 2;
   int repsJp = 4, repsLatin = 8, repsEval = 1, confusions = 0;
+  int turnedLines = 2;  // one Latin calibration line in this many is also read upside down
+  double knee = 40, slope = 8;  // rank tables: knee and slope above it
+  bool steepAll = false;        // the slope for every dictionary, not only the Japanese-English one
+  bool italicJe = true;         // the Japanese-English Latin models learn from italic faces too
   bool level2 = true, quick = false, latinOnly = false, secondPhase = true, recalibrate = true, tuneBias = true;
   uint64_t seed = 20261212;
   Settings settings;
@@ -69,7 +73,7 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (a == "--font-root") {
       if (!value(o.fontRoot)) return false;
     } else if (a == "--threads" || a == "--reps-jp" || a == "--reps-latin" || a == "--reps-eval" || a == "--seed" ||
-               a == "--confusions") {
+               a == "--confusions" || a == "--turned-lines") {
       if (!value(v)) return false;
       const long long n = std::stoll(v);
       if (n < 0) return false;
@@ -79,11 +83,14 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--reps-eval") o.repsEval = static_cast<int>(n);
       if (a == "--seed") o.seed = static_cast<uint64_t>(n);
       if (a == "--confusions") o.confusions = static_cast<int>(n);
+      if (a == "--turned-lines") o.turnedLines = static_cast<int>(n);
     } else if (a == "--level1-only") {
       o.level2 = false;
-    } else if (a == "--shape-scale" || a == "--beta") {
+    } else if (a == "--shape-scale" || a == "--beta" || a == "--knee" || a == "--slope") {
       if (!value(v)) return false;
       const double x = std::stod(v);
+      if (a == "--knee") o.knee = x;
+      if (a == "--slope") o.slope = x;
       if (a == "--shape-scale") o.settings.shapeScale = x;
       if (a == "--beta") o.settings.beta = x;
     } else if (a == "--no-recalibration") {
@@ -94,6 +101,10 @@ bool parse(int argc, char** argv, Options& o) {
       o.secondPhase = false;
     } else if (a == "--first-pass-shapes") {
       o.settings.secondPassShapes = false;
+    } else if (a == "--no-italic-je") {
+      o.italicJe = false;
+    } else if (a == "--steep-all") {
+      o.steepAll = true;
     } else if (a == "--latin-only") {
       o.latinOnly = true;
     } else if (a == "--quick") {
@@ -458,15 +469,27 @@ std::vector<CutSample> harvestCuts(const std::vector<Job>& jobs, const std::vect
       const size_t i = next++;
       if (i >= jobs.size()) return;
       const Job& j = jobs[i];
+      if (j.role != kCalib || !j.pool->lines) continue;
+      const bool isLatin = j.pool->lines == &kLatinLines;
       // A sixth of the Japanese calibration lines is plenty for the tables and costs a sixth.
-      if (j.role != kCalib || !j.pool->lines || (j.pool->lines == &kJapaneseLines && i % 6 != 0)) continue;
+      const bool upright = isLatin || i % 6 == 0;
+      // Lines turned upside down, read as the direction job reads them (the Japanese preset).
+      const bool turned = o.turnedLines > 0 && i % static_cast<size_t>(isLatin ? o.turnedLines : 24 * o.turnedLines) == 1;
+      if (!upright && !turned) continue;
       std::string err;
       render::Font* font = fonts.get(j.pool->fonts[static_cast<size_t>(j.line.font)].id, &err);
       if (!font) continue;
-      const bool isLatin = j.pool->lines == &kLatinLines;
-      auto& rec = isLatin ? la : jp;
-      if (!rec) rec = std::make_unique<LineRecogniser>(*j.pool->lines, (isLatin ? latin : japanese).bytes.data());
-      rec->harvest(*font, defs, j.line, header, out[i], &counts[i]);
+      if (upright) {
+        auto& rec = isLatin ? la : jp;
+        if (!rec) rec = std::make_unique<LineRecogniser>(*j.pool->lines, (isLatin ? latin : japanese).bytes.data());
+        rec->harvest(*font, defs, j.line, header, false, out[i], &counts[i]);
+      }
+      if (turned) {
+        if (!jp) jp = std::make_unique<LineRecogniser>(kJapaneseLines, japanese.bytes.data());
+        LineCount none;
+        jp->harvest(*font, defs, j.line, header, true, out[i], &none);
+      }
+      for (CutSample& c : out[i]) c.line = static_cast<uint32_t>(i);
     }
   };
   std::vector<std::thread> threads;
@@ -557,6 +580,57 @@ std::string describe(const CutReading& r) {
   std::snprintf(buf, sizeof buf, "genuine boxes read correctly %.1f %% (%ld), mis-cut boxes scoring 185 or more %.1f %% (%ld)",
                 g ? 100.0 * c / g : 0.0, g, r.miscut ? 100.0 * r.miscutRejected / r.miscut : 0.0, r.miscut);
   return buf;
+}
+
+// Line averages of a dictionary's first scores, as the direction job reads them: upright
+// lines and lines turned upside down, Latin and Japanese.
+struct TurnedFigures {
+  long turnedLatin = 0, turnedLatinLow = 0;  // turned Latin lines, those averaging 115 or less
+  std::string text;
+};
+
+TurnedFigures turnedFigures(const Dictionary& d, const std::vector<ClassDef>& defs, const std::vector<Job>& jobs,
+                            const std::vector<CutSample>& upright, const std::vector<CutSample>& turned,
+                            const std::map<std::pair<uint16_t, bool>, uint32_t>& classOf, int threads) {
+  // Averages per line: [latin][turned].
+  std::vector<int> averages[2][2];
+  for (int t = 0; t < 2; ++t) {
+    const std::vector<CutSample>& cuts = t ? turned : upright;
+    CutReading r;
+    readCuts(d, defs, cuts, classOf, threads, {}, r);
+    std::map<uint32_t, std::pair<long, long>> sum;
+    for (size_t k = 0; k < cuts.size(); ++k) {
+      if (r.top[k] == -1 || r.score[k] == 0) continue;
+      auto& [total, n] = sum[cuts[k].line];
+      total += r.score[k];
+      ++n;
+    }
+    for (const auto& [line, v] : sum)
+      averages[jobs[line].pool->lines == &kLatinLines][t].push_back(static_cast<int>((v.first + v.second / 2) / v.second));
+  }
+  TurnedFigures f;
+  std::ostringstream os;
+  const char* names[2] = {"Japanese", "Latin"};
+  for (int latin = 1; latin >= 0; --latin) {
+    for (int t = 0; t < 2; ++t) {
+      std::vector<int>& a = averages[latin][t];
+      if (a.empty()) continue;
+      std::sort(a.begin(), a.end());
+      const long low = std::count_if(a.begin(), a.end(), [](int v) { return v <= 115; });
+      const long over = std::count_if(a.begin(), a.end(), [](int v) { return v > 100; });
+      if (latin && t) {
+        f.turnedLatin = static_cast<long>(a.size());
+        f.turnedLatinLow = low;
+      }
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "%s%s %s lines %zu: median %d, p10 %d, p90 %d, %s %.1f %%", latin == 1 && t == 0 ? "" : "; ",
+                    t ? "turned" : "upright", names[latin], a.size(), a[a.size() / 2], a[a.size() / 10],
+                    a[a.size() * 9 / 10], t ? "<= 115" : "> 100", 100.0 * (t ? low : over) / static_cast<double>(a.size()));
+      os << buf;
+    }
+  }
+  f.text = os.str();
+  return f;
 }
 
 // Raises, by 8 a round (at most 4 rounds, at most 64), the bias of the Japanese templates that
@@ -671,7 +745,9 @@ int main(int argc, char** argv) {
                << "; beta " << settings.beta << " shape " << settings.shapeScale
                << (settings.secondPassShapes ? " second-pass" : " first-pass")
                << (o.secondPhase ? "; second phase" : "") << (o.recalibrate ? "" : " no-recalibration")
-               << (o.tuneBias ? "" : " no-bias") << " rank " << settings.rankScale
+               << (o.tuneBias ? "" : " no-bias") << " rank " << settings.rankScale << " knee " << o.knee
+               << " slope " << o.slope << (o.steepAll ? " all" : "") << " turned lines " << o.turnedLines
+               << (o.italicJe ? "; italic in je" : "")
                << "; fonts:";
   Hash key;
   key.add(std::string(VANTREL_TRAINER_SOURCE_HASH));
@@ -749,7 +825,27 @@ int main(int argc, char** argv) {
   const auto t1 = std::chrono::steady_clock::now();
 
   std::fprintf(stderr, "vantrel-train: class models\n");
-  const std::vector<ClassModel> models = trainModels(defs, train, settings);
+  double h2 = 0;
+  const std::vector<ClassModel> models = trainModels(defs, train, settings, &h2);
+  // The Japanese-English dictionary has no italic templates: its presets read italic Latin
+  // text with the upright ones, whose models there learn from both faces.
+  std::vector<ClassModel> jeModels = models;
+  if (o.italicJe) {
+    std::map<uint16_t, uint32_t> upright;
+    for (uint32_t c = 0; c < defs.size(); ++c)
+      if (!defs[c].italic && !isJapanese(defs[c].kind) && place(DicId::BigJe, defs[c]).group >= 0) upright[defs[c].code] = c;
+    std::vector<Sample> both;
+    for (const Sample& s : train) {
+      const auto it = upright.find(defs[s.cls].code);
+      if (it == upright.end() || isJapanese(defs[s.cls].kind)) continue;
+      both.push_back(s);
+      both.back().cls = it->second;
+    }
+    const std::vector<ClassModel> mixed = trainModels(defs, both, settings, &h2);
+    for (const auto& [code, c] : upright)
+      if (mixed[c].valid) jeModels[c] = mixed[c];
+  }
+  auto modelsOf = [&](DicId id) -> const std::vector<ClassModel>& { return id == DicId::BigJe ? jeModels : models; };
   const std::vector<uint8_t> order = firstStageOrder(train, defs.size());
   int missing = 0;
   for (const auto& m : models) missing += !m.valid;
@@ -760,12 +856,16 @@ int main(int argc, char** argv) {
          << ", training samples " << train.size() << ", calibration " << calib.size() << ", held-out " << eval.size()
          << ", characters lost in rendering or binarisation " << lost << "\n";
   // First phase: rank tables from the genuine distances of the truth-cut calibration lines.
-  auto genuineRank = [&](DicId id, auto&& each) {
-    const std::vector<char> in = inDictionary(id, defs, models);
+  auto genuineDistances = [&](DicId id, auto&& each) {
+    const std::vector<char> in = inDictionary(id, defs, modelsOf(id));
     std::vector<int32_t> genuine;
     each([&](uint32_t cls, const uint8_t* f) {
-      if (in[cls]) genuine.push_back(secondStageDistance(models[cls], f));
+      if (in[cls]) genuine.push_back(secondStageDistance(modelsOf(id)[cls], f));
     });
+    return genuine;
+  };
+  auto genuineRank = [&](DicId id, auto&& each) {
+    const std::vector<int32_t> genuine = genuineDistances(id, each);
     return std::make_pair(rankTable(genuine, settings.rankScale), genuine.size());
   };
   const std::vector<int16_t> noBias(defs.size(), 0);
@@ -784,10 +884,10 @@ int main(int argc, char** argv) {
   // templates that read its wrong boxes.
   if (o.secondPhase) {
     const Dictionary draftLatin = assemble(DicId::Latin, defs, models, order, rank[DicId::Latin], noBias, settings, "");
-    const Dictionary draftJp = assemble(DicId::BigJe, defs, models, order, rank[DicId::BigJe], noBias, settings, "");
+    const Dictionary draftJp = assemble(DicId::BigJe, defs, jeModels, order, rank[DicId::BigJe], noBias, settings, "");
     LineCount la, jp;
     std::fprintf(stderr, "vantrel-train: the line recogniser cuts the calibration lines\n");
-    const std::vector<CutSample> cuts = harvestCuts(jobs, defs, o, draftLatin, draftJp, &la, &jp);
+    std::vector<CutSample> cuts = harvestCuts(jobs, defs, o, draftLatin, draftJp, &la, &jp), turned;
     char buf[256];
     std::snprintf(buf, sizeof buf,
                   "line recogniser on the calibration lines: Latin %ld characters, %ld genuine boxes, %ld mis-cut; "
@@ -796,17 +896,40 @@ int main(int argc, char** argv) {
     report << buf;
     std::map<std::pair<uint16_t, bool>, uint32_t> classOf;
     for (uint32_t c = 0; c < defs.size(); ++c) classOf.emplace(std::make_pair(defs[c].code, defs[c].italic), c);
+    // Turned boxes are read with the upright presets' masks.
+    for (CutSample& c : cuts) {
+      if (!c.turned) continue;
+      const auto it = classOf.find({defs[c.cls].code, false});
+      if (it != classOf.end()) c.cls = it->second;
+      turned.push_back(c);
+    }
+    std::erase_if(cuts, [](const CutSample& c) { return c.turned; });
     for (DicId id : kDics) {
-      const auto [table, n] = genuineRank(id, [&](auto&& add) {
+      // Above the knee the ranks climb `slope` times as fast: distances that genuine boxes
+      // seldom reach, those of mis-cut boxes and of lines read upside down, rank far above them.
+      const bool steep = o.slope != 1 && (id == DicId::BigJe || o.steepAll);
+      const std::vector<int32_t> genuine = genuineDistances(id, [&](auto&& add) {
         for (const CutSample& s : cuts)
           if (s.genuine) add(s.cls, s.f);
       });
-      if (n >= 2000 && o.recalibrate) rank[id] = table;
+      const size_t n = genuine.size();
+      if (n >= 2000 && o.recalibrate)
+        rank[id] = rankTable(genuine, settings.rankScale, steep ? o.knee : 511, steep ? o.slope : 1);
+      if (id == DicId::BigJe && !turned.empty()) {
+        for (double slope : {1.0, steep ? o.slope : 1.0}) {
+          const auto t = slope == 1 ? rankTable(genuine, settings.rankScale) : rank[id];
+          const TurnedFigures f = turnedFigures(assemble(id, defs, modelsOf(id), order, t, noBias, settings, ""), defs,
+                                                jobs, cuts, turned, classOf, o.threads);
+          report << dicFileName(id) << " lines by the direction job's reading, knee " << o.knee << " slope " << slope
+                 << ": " << f.text << "\n";
+          if (!steep) break;
+        }
+      }
       std::fprintf(stderr, "vantrel-train: bias of %s\n", dicFileName(id));
       std::string before, after;
       if (o.tuneBias)
         bias[id] = tuneBias([&](const std::vector<int16_t>& b) {
-                            return assemble(id, defs, models, order, rank[id], b, settings, "");
+                            return assemble(id, defs, modelsOf(id), order, rank[id], b, settings, "");
                           },
                           defs, cuts, classOf, o.threads, &before, &after);
       int biased = 0;
@@ -820,7 +943,7 @@ int main(int argc, char** argv) {
 
   bool ok = true;
   for (DicId id : kDics) {
-    const Dictionary d = assemble(id, defs, models, order, rank[id], bias[id], settings, settingsText.str());
+    const Dictionary d = assemble(id, defs, modelsOf(id), order, rank[id], bias[id], settings, settingsText.str());
     std::string err;
     if (!checkDictionary(d.id, d.bytes, &err)) {
       std::fprintf(stderr, "vantrel-train: %s: %s\n", dicFileName(id), err.c_str());

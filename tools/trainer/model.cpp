@@ -26,7 +26,7 @@ std::pair<double, double> robust(std::vector<double> v) {
 }  // namespace
 
 std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std::vector<Sample>& train,
-                                    const Settings& settings) {
+                                    const Settings& settings, double* h2Given) {
   const size_t n = defs.size();
   std::vector<std::vector<const Sample*>> by(n);
   for (const Sample& s : train) by[s.cls].push_back(&s);
@@ -90,7 +90,8 @@ std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std
     m.wide = robust(wem).first >= 70.0;
     m.valid = true;
   }
-  const double h2 = minorCount ? settings.beta * minorSum / minorCount : 1.0;
+  const double h2 = h2Given && *h2Given > 0 ? *h2Given : (minorCount ? settings.beta * minorSum / minorCount : 1.0);
+  if (h2Given) *h2Given = h2;
   for (size_t c = 0; c < n; ++c) {
     ClassModel& m = models[c];
     if (!m.valid) continue;
@@ -163,7 +164,7 @@ int32_t secondStageDistance(const ClassModel& m, const uint8_t* f) {
   return w;
 }
 
-std::array<uint32_t, 512> rankTable(std::vector<int32_t> genuine, double scale) {
+std::array<uint32_t, 512> rankTable(std::vector<int32_t> genuine, double scale, double knee, double slope) {
   std::array<uint32_t, 512> t{};
   if (genuine.empty()) genuine.push_back(1000);
   std::sort(genuine.begin(), genuine.end());
@@ -188,7 +189,8 @@ std::array<uint32_t, 512> rankTable(std::vector<int32_t> genuine, double scale) 
   const double empiricalLimit = 1.0 - 20.0 / static_cast<double>(n);
   int64_t prev = 0;
   for (int r = 1; r < 512; ++r) {
-    const double p = 1.0 - std::exp(-r / scale);
+    const double at = r <= knee ? r : knee + (r - knee) / slope;
+    const double p = 1.0 - std::exp(-at / scale);
     double w = p <= empiricalLimit ? quantile(p) : w98 + theta * std::log(0.02 / (1.0 - p));
     int64_t v = std::llround(std::max(w, 0.0));
     v = std::max<int64_t>(v, prev + 1);

@@ -34,8 +34,10 @@ struct ClassModel {
 };
 
 // Trains one model per class from the samples (indexed by class).
+// The residual variance comes from *h2 when it is positive, else from the classes trained here
+// (and is handed back there).
 std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std::vector<Sample>& train,
-                                    const Settings& settings);
+                                    const Settings& settings, double* h2 = nullptr);
 
 // Features ranked by between-class over within-class variance, the first kDim of them.
 std::vector<uint8_t> firstStageOrder(const std::vector<Sample>& train, size_t classes);
@@ -43,7 +45,10 @@ std::vector<uint8_t> firstStageOrder(const std::vector<Sample>& train, size_t cl
 // Second-stage distance of a sample to a model, in the engine's integer arithmetic.
 int32_t secondStageDistance(const ClassModel& m, const uint8_t* f);
 
-// Rank thresholds from genuine distances: rank r at tail probability exp(-r / scale).
-std::array<uint32_t, 512> rankTable(std::vector<int32_t> genuine, double scale);
+// Rank thresholds from genuine distances: rank r at tail probability exp(-r / scale); above
+// the knee the ranks climb `slope` times as fast, so that distances genuine characters seldom
+// reach (those of non-characters) rank far above them.
+std::array<uint32_t, 512> rankTable(std::vector<int32_t> genuine, double scale, double knee = 511,
+                                    double slope = 1);
 
 }  // namespace vantrel::train

@@ -62,10 +62,16 @@ LineRecogniser::LineRecogniser(const LinePreset& preset, const uint8_t* dictiona
 LineRecogniser::~LineRecogniser() = default;
 
 void LineRecogniser::harvest(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job,
-                             const PVS_DIC_HEADER& header, std::vector<CutSample>& out, LineCount* count) {
+                             const PVS_DIC_HEADER& header, bool turned, std::vector<CutSample>& out,
+                             LineCount* count) {
   GreyLine gl;
   if (!ok_ || !renderJobLine(font, defs, job, &gl) || gl.W > kPageSide) return;
   const int W = gl.W, H = gl.H;
+  if (turned) {
+    std::reverse(gl.grey.begin(), gl.grey.end());
+    for (LineChar& c : gl.chars)
+      if (!c.ink.empty()) c.ink = cv::Rect(W - c.ink.x - c.ink.width, H - c.ink.y - c.ink.height, c.ink.width, c.ink.height);
+  }
   const int pw = std::max(MO_PAGE_MIN, W), ph = std::max(MO_PAGE_MIN, H);
   std::vector<uint8_t> page(static_cast<size_t>(pw * ph), 255);
   for (int y = 0; y < H; ++y) std::copy_n(gl.grey.data() + y * W, W, page.data() + y * pw);
@@ -131,7 +137,9 @@ void LineRecogniser::harvest(render::Font& font, const std::vector<ClassDef>& de
     const int vtol = 2 + (t.y1 - t.y0 + 1) / 8;
     CutSample cs;
     cs.cls = gl.chars[static_cast<size_t>(best)].cls;
-    cs.genuine = std::abs(box.x - t.x0) <= tol && std::abs(box.x + box.w - 1 - t.x1) <= tol &&
+    cs.turned = turned;
+    cs.score = pvs_char_score(&c, 0);
+    cs.genuine = !turned && std::abs(box.x - t.x0) <= tol && std::abs(box.x + box.w - 1 - t.x1) <= tol &&
                  std::abs(box.y - t.y0) <= vtol && std::abs(box.y + box.h - 1 - t.y1) <= vtol;
     img.resize(static_cast<size_t>(box.w * box.h));
     uint8_t feature[PVS_FEATURE_MAX] = {};

@@ -29,6 +29,9 @@ struct CutSample {
   bool genuine = false;
   uint8_t f[kFeatures] = {};
   uint8_t shape[4] = {};  // against the line state of the pass that cut it last
+  uint16_t score = 0;     // the recogniser's first score
+  bool turned = false;    // cut from the line turned upside down: no character at all
+  uint32_t line = 0;      // the line it was cut from
 };
 
 struct LineCount {
@@ -43,9 +46,10 @@ class LineRecogniser {
   LineRecogniser(const LineRecogniser&) = delete;
   LineRecogniser& operator=(const LineRecogniser&) = delete;
 
-  // Recognises the job's line and appends a sample for every box it cut.
+  // Recognises the job's line, upright or turned upside down, and appends a sample for every
+  // box it cut.
   void harvest(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job,
-               const PVS_DIC_HEADER& header, std::vector<CutSample>& out, LineCount* count);
+               const PVS_DIC_HEADER& header, bool turned, std::vector<CutSample>& out, LineCount* count);
 
  private:
   std::vector<uint32_t> block_, work_;
