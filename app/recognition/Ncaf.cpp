@@ -460,7 +460,8 @@ struct Run {
         if (!ok(e.get_memory_size(this->h, &work_size, 1920, 1920, 5), "Error@mo_get_memory_size(ret:=%s)\n"))
             return false;
         std::fprintf(stderr, "work_size:%d\n", static_cast<int>(work_size));
-        work = static_cast<unsigned char *>(std::malloc(work_size));
+        // cleared: the line set-up checks a dictionary record in a shared area before writing it
+        work = static_cast<unsigned char *>(std::calloc(work_size, 1));
         if (work == nullptr || !ok(e.set_handle(this->h, work, work_size), "Error@mo_set_handle(ret:=%s)\n"))
             return false;
 

@@ -124,7 +124,7 @@ extern "C" unsigned char *searchKana(const unsigned char *word, const char *home
             break;
         }
         std::fprintf(stderr, "work_size:%d\n", static_cast<int>(work_size));
-        work = static_cast<unsigned char *>(std::malloc(work_size));
+        work = static_cast<unsigned char *>(std::calloc(work_size, 1));
         if (work == nullptr) break;
         ret = mo_set_handle(h, work, work_size);
         if (ret != MO_OK) {
