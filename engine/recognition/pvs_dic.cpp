@@ -76,7 +76,11 @@ void fill_layout(int D, int A, PVS_TEMPLATE_LAYOUT* layout) {
 int32_t pvs_dicread(const uint8_t* image, PVS_DIC_INFO* info, PVS_TEMPLATE_LAYOUT* layout) {
   if (image == nullptr || info == nullptr || layout == nullptr) return PVS_ERR_DICREAD_MISSING;
   PVS_DIC_HEADER* h = &info->header;
-  if (std::memcmp(h->id, image, 4) == 0 && pvs_dic_image(info) == image) return 0;
+  // Parsed before from this image: the layout is filled again, since the caller's may be new.
+  if (std::memcmp(h->id, image, 4) == 0 && pvs_dic_image(info) == image) {
+    fill_layout(h->dim, h->axes, layout);
+    return 0;
+  }
   std::memcpy(h->id, image, 4);
   parse_header(image, h);
   int32_t rc = 0;

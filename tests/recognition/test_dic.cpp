@@ -58,6 +58,15 @@ TEST(DicRead, ParsesHeaderSectionsAndLayout) {
   EXPECT_EQ(pvs_dic_image(&info), bytes.data());
 }
 
+TEST(DicRead, ParsedImageStillFillsAFreshLayout) {
+  auto bytes = vantrel::dic::write(three_templates());
+  PVS_DIC_INFO info{};
+  PVS_TEMPLATE_LAYOUT first{}, fresh{};
+  ASSERT_EQ(pvs_dicread(bytes.data(), &info, &first), 0);
+  ASSERT_EQ(pvs_dicread(bytes.data(), &info, &fresh), 0);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(fresh.off[i], first.off[i]) << i;
+}
+
 TEST(DicRead, MissingPointersAndZeroFields) {
   auto bytes = vantrel::dic::write(three_templates());
   PVS_DIC_INFO info{};
