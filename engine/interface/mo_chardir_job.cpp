@@ -7,7 +7,6 @@
 
 namespace {
 
-
 constexpr MO_INT32 kFrameStart = 1920;
 constexpr MO_INT32 kCharLimit = 22;
 constexpr MO_INT32 kPartMin = 32;

@@ -10,13 +10,7 @@ namespace vantrel::detect_test {
 namespace {
 
 cv::Rect lineRect(const render::LineTruth& l) {
-    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-    for (const auto& p : l.box) {
-        x0 = std::min(x0, p.x);
-        y0 = std::min(y0, p.y);
-        x1 = std::max(x1, p.x);
-        y1 = std::max(y1, p.y);
-    }
+    const auto [x0, y0, x1, y1] = render::quadBounds(l.box);
     return cv::Rect(cv::Point(static_cast<int>(x0 + 0.5), static_cast<int>(y0 + 0.5)),
                     cv::Point(static_cast<int>(x1 + 0.5), static_cast<int>(y1 + 0.5)));
 }

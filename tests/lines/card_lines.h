@@ -19,13 +19,7 @@ struct LineStart {
 // and sets up its recognition; false when the engine refuses either step.
 inline bool start_line(PVS_HANDLE* p, const vantrel::render::Page& page, const vantrel::render::LineTruth& line,
                        int margin, LineStart* out) {
-  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-  for (const cv::Point2d& q : line.box) {
-    x0 = std::min(x0, q.x);
-    y0 = std::min(y0, q.y);
-    x1 = std::max(x1, q.x);
-    y1 = std::max(y1, q.y);
-  }
+  const auto [x0, y0, x1, y1] = vantrel::render::quadBounds(line.box);
   const int W = page.image.cols, H = page.image.rows;
   const int bx0 = std::max(0, static_cast<int>(std::floor(x0)) - margin);
   const int by0 = std::max(0, static_cast<int>(std::floor(y0)) - margin);

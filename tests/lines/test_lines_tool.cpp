@@ -53,13 +53,7 @@ std::vector<Printed> parse(const std::string& out) {
 }
 
 bool inside(const Quad& q, double x, double y, double margin) {
-  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-  for (const cv::Point2d& p : q) {
-    x0 = std::min(x0, p.x);
-    y0 = std::min(y0, p.y);
-    x1 = std::max(x1, p.x);
-    y1 = std::max(y1, p.y);
-  }
+  const auto [x0, y0, x1, y1] = vantrel::render::quadBounds(q);
   return x >= x0 - margin && x <= x1 + margin && y >= y0 - margin && y <= y1 + margin;
 }
 

@@ -37,6 +37,18 @@ cv::Point2d mapPoint(const cv::Matx33d& t, cv::Point2d p)
     return {v[0] / v[2], v[1] / v[2]};
 }
 
+QuadBounds quadBounds(const Quad& q)
+{
+    double x0 = q[0].x, y0 = q[0].y, x1 = q[0].x, y1 = q[0].y;
+    for (const cv::Point2d& p : q) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1, y1};
+}
+
 bool quadContains(const Quad& q, cv::Point2d p, double grow)
 {
     double area = 0.0;

@@ -127,4 +127,10 @@ cv::Point2d mapPoint(const cv::Matx33d& t, cv::Point2d p);
 // True when p lies inside the quad grown by `grow` pixels on every side.
 bool quadContains(const Quad& q, cv::Point2d p, double grow = 0.0);
 
+// Smallest upright rectangle holding the quad's corners, by its edges.
+struct QuadBounds {
+    double x0, y0, x1, y1;
+};
+QuadBounds quadBounds(const Quad& q);
+
 } // namespace vantrel::render
