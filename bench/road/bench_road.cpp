@@ -107,7 +107,7 @@ BENCHMARK(BM_RoadLatinCard)->Unit(benchmark::kMillisecond);
 #ifdef VANTREL_REFERENCE_OCR
 // The reference OCR on the same grey image: languages jpn+eng, automatic page layout, one
 // thread (main() fixes the thread limit before the library starts). Its models are loaded
-// once, outside the timing, while the road's timing includes reading its dictionaries.
+// once, outside the timing, as the drivers keep their dictionary images between runs.
 void reference(benchmark::State &state, const CardCase &c)
 {
     std::string error;
