@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -199,8 +200,13 @@ Table measured()
         QTemporaryDir home;
         const QByteArray homePath = home.path().toUtf8();
         FontSet fonts;
+        // VANTREL_ROAD_MISSES=1 prints truth and result of every missed field and the result file
+        // of its card; VANTREL_ROAD_STYLE=clean limits the run to one style.
+        const bool dumpMisses = std::getenv("VANTREL_ROAD_MISSES") != nullptr;
+        const char *onlyStyle = std::getenv("VANTREL_ROAD_STYLE");
         for (const Language &lang : kLanguages) {
             for (const auto &st : kStyles) {
+                if (onlyStyle != nullptr && std::string(onlyStyle) != st.name) continue;
                 for (int i = 0; i < kCardsPerGroup; ++i) {
                     const char *font = lang.fonts[static_cast<size_t>(i) % lang.fonts.size()];
                     const uint64_t seed = 7001 + 131 * static_cast<uint64_t>(i) + 17 * static_cast<uint64_t>(st.style);
@@ -217,12 +223,25 @@ Table measured()
                         ADD_FAILURE() << error;
                         continue;
                     }
-                    const auto values = labelled(recognise(page.image, lang.japaneseDriver, homePath));
+                    const QString result = recognise(page.image, lang.japaneseDriver, homePath);
+                    const auto values = labelled(result);
+                    bool missed = false;
                     for (const auto &[category, truth] : card.fields) {
                         const auto it = values.find(category);
-                        t[lang.name][st.name][category].add(
-                            score(category, truth, it == values.end() ? std::vector<QString>{} : it->second));
+                        const Score s =
+                            score(category, truth, it == values.end() ? std::vector<QString>{} : it->second);
+                        t[lang.name][st.name][category].add(s);
+                        if (dumpMisses && s.fields == 1 && s.exact == 0) {
+                            if (!missed)
+                                std::printf("MISS %s %s card %d font %s\n", lang.name, st.name, i, font);
+                            missed = true;
+                            std::printf("  %-10s truth [%s] got", category.c_str(), truth.c_str());
+                            if (it != values.end())
+                                for (const QString &v : it->second) std::printf(" [%s]", v.toUtf8().constData());
+                            std::printf("\n");
+                        }
                     }
+                    if (missed) std::printf("  result:\n%s\n", result.toUtf8().constData());
                 }
             }
         }
