@@ -82,7 +82,7 @@ int32_t pvs_fcd_srch_hist_valley(int row_step, int rows, int first, int n, const
       if (k == ink[h] && grey_sum[h + j] == grey_sum[h]) (j < 0 ? eq_left : eq_right) = true;
     }
     if (eq_left && eq_right) valley = false;
-    if (valley && ink[h] > 0 && 2 * ink[h] < R) {
+    if (valley && ink[h] > 0 && ink[h] < R / 2) {
       points[(*count)++] = first + h;
       if (*count >= PVS_FCD_POINTS) break;
       h += span + 1;

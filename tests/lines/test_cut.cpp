@@ -249,10 +249,15 @@ TEST(ForcedCut, ValleysAreSpacedByTheReferenceHeight) {
   ASSERT_GE(count, 2);
   for (int k = 1; k < count; ++k) EXPECT_EQ(points[k] - points[k - 1], R / 5 + 2);
   EXPECT_GE(points[0] - 7, R / 5 + 1);
-  // Ink counts at or above R / 2 are no cut points.
-  for (int j = 0; j < 100; ++j) ink[j] = j % 6 == 0 ? 10 : 15;
-  ASSERT_EQ(pvs_fcd_srch_hist_valley(100, 20, 0, 100, ink, grey, points, &count, R, 0), 0);
-  EXPECT_EQ(count, 0);
+  // A dip is a cut point only when its ink count is below R / 2, truncated.
+  const struct {
+    int R, dip, points;
+  } cases[] = {{20, 9, 1}, {20, 10, 0}, {21, 9, 1}, {21, 10, 0}, {27, 12, 1}, {27, 13, 0}};
+  for (const auto& c : cases) {
+    for (int j = 0; j < 100; ++j) ink[j] = j == 50 ? c.dip : 20;
+    ASSERT_EQ(pvs_fcd_srch_hist_valley(100, 20, 0, 100, ink, grey, points, &count, c.R, 0), 0);
+    EXPECT_EQ(count, c.points) << "R " << c.R << ", dip " << c.dip;
+  }
 }
 
 TEST(ForcedCut, LaplacianOrder) {
