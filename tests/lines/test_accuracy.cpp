@@ -49,16 +49,38 @@ std::vector<uint16_t> codes_of(const std::string& utf8, bool keep_spaces) {
   return out;
 }
 
-int edits(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
-  std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) prev[j] = static_cast<int>(j);
-  for (size_t i = 1; i <= a.size(); ++i) {
-    cur[0] = static_cast<int>(i);
-    for (size_t j = 1; j <= b.size(); ++j)
-      cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-    std::swap(prev, cur);
+// Alignment of the read codes against the truth: for each truth character the code read in its
+// place (0 when it was dropped), and the codes read in excess.
+struct Alignment {
+  std::vector<uint16_t> read_as;
+  std::vector<uint16_t> inserted;
+};
+
+Alignment align(const std::vector<uint16_t>& got, const std::vector<uint16_t>& truth) {
+  const size_t n = got.size(), m = truth.size();
+  std::vector<int> d((n + 1) * (m + 1));
+  auto at = [&](size_t i, size_t j) -> int& { return d[i * (m + 1) + j]; };
+  for (size_t i = 0; i <= n; ++i) at(i, 0) = static_cast<int>(i);
+  for (size_t j = 0; j <= m; ++j) at(0, j) = static_cast<int>(j);
+  for (size_t i = 1; i <= n; ++i)
+    for (size_t j = 1; j <= m; ++j)
+      at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + (got[i - 1] == truth[j - 1] ? 0 : 1)});
+  Alignment a;
+  a.read_as.assign(m, 0);
+  size_t i = n, j = m;
+  while (i > 0 || j > 0) {
+    if (i > 0 && j > 0 && at(i, j) == at(i - 1, j - 1) + (got[i - 1] == truth[j - 1] ? 0 : 1)) {
+      a.read_as[j - 1] = got[i - 1];
+      --i;
+      --j;
+    } else if (j > 0 && at(i, j) == at(i, j - 1) + 1) {
+      --j;
+    } else {
+      a.inserted.push_back(got[i - 1]);
+      --i;
+    }
   }
-  return prev[b.size()];
+  return a;
 }
 
 struct Score {
@@ -68,6 +90,9 @@ struct Score {
   long cut_found = 0, cut_right = 0, truth_boxes = 0, truth_top1 = 0, truth_cands = 0;
   // Characters in a box that holds more than one of them, and characters cut into pieces.
   long merged = 0, split = 0;
+  // Truth characters read wrong or dropped although their box was cut one to one (the classifier's
+  // share), the same with a box merged, split or missing (the cut's share), and codes read in excess.
+  long lost_classifier = 0, lost_cut = 0, inserted = 0;
   double acc() const { return chars ? 100.0 * (1.0 - static_cast<double>(errs) / chars) : 0.0; }
 };
 
@@ -76,6 +101,8 @@ const char* band_of(int h) { return h < 24 ? "16-23" : h < 32 ? "24-31" : h < 48
 struct Tally {
   std::map<std::string, Score> by_band, by_font;
   std::map<uint32_t, long> confusions;  // truth code << 16 | read code, on truth boxes
+  std::map<uint32_t, long> read_wrong;  // the same over the line's own cuts (read code 0: dropped)
+  std::map<uint16_t, long> excess;      // codes read where the truth has none
   Score all;
   long gaps = 0, gaps_found = 0, false_spaces = 0, latin_chars = 0;
   long lines = 0, italic_lines = 0;
@@ -83,6 +110,7 @@ struct Tally {
 
 struct CutFigures {
   long found = 0, right = 0, boxes = 0, top1 = 0, cands = 0, merged = 0, split = 0;
+  std::vector<int8_t> one_to_one;  // per truth code: 1 when one box holds that character alone
 };
 
 // Columns of each inked truth character in line-image pixels; the line cut's boxes matched to
@@ -91,8 +119,10 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
                        int by0, int scale, std::map<uint32_t, long>* confusions) {
   (void)by0;
   CutFigures f;
+  f.one_to_one.assign(truth.size(), 0);
   std::vector<std::pair<int, int>> cols;
   std::vector<uint16_t> codes;
+  std::vector<size_t> index;
   size_t t = 0;
   for (const CharTruth& ch : line.chars) {
     if (ch.code == U' ' || ch.code == U'\u3000') continue;
@@ -110,6 +140,7 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
     const int c1 = static_cast<int>(std::lround((x1 - 0.5 - bx0) * 1024.0 / scale));
     cols.push_back({c0, c1});
     codes.push_back(code);
+    index.push_back(t - 1);
   }
   const PVS_STRING& s = p->line.work;
   // A box holds a character when it covers the character's middle column; a box over more than
@@ -134,6 +165,7 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
     }
     f.merged += holders > 0;
     f.split += pieces >= 2 && holders == 0;
+    f.one_to_one[index[k]] = holders == 0 && pieces == 1;
   }
   for (size_t k = 0; k < cols.size(); ++k) {
     for (int j = 0; j < s.char_num; ++j) {
@@ -210,13 +242,25 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     got.push_back(c);
     slots.push_back(&s.ch[k]);
   }
-  const int e = edits(got, truth);
   const int height = lh;
   const CutFigures cf = cut_figures(p, line, truth, latin, bx0, by0, scale, &run->confusions);
+  const Alignment al = align(got, truth);
+  int e = static_cast<int>(al.inserted.size());
+  for (size_t k = 0; k < truth.size(); ++k) e += al.read_as[k] != truth[k];
+  long lost_cls = 0, lost_cut = 0;
+  for (size_t k = 0; k < truth.size(); ++k) {
+    if (truth[k] == 0x20 || al.read_as[k] == truth[k]) continue;
+    (cf.one_to_one[k] ? lost_cls : lost_cut) += 1;
+    ++run->read_wrong[static_cast<uint32_t>(truth[k]) << 16 | al.read_as[k]];
+  }
+  for (uint16_t c : al.inserted) ++run->excess[c];
   for (Score* sc : {&run->all, &run->by_band[band_of(height)], &run->by_font[line.font]}) {
     sc->chars += static_cast<long>(truth.size());
     sc->errs += e;
     sc->cut_found += cf.found;
+    sc->lost_classifier += lost_cls;
+    sc->lost_cut += lost_cut;
+    sc->inserted += static_cast<long>(al.inserted.size());
     sc->merged += cf.merged;
     sc->split += cf.split;
     sc->cut_right += cf.right;
@@ -272,6 +316,9 @@ void report(const char* name, const Tally& r) {
   std::printf("%s: character accuracy %.2f %% over %ld characters; truth among the candidates %.2f %%\n", name,
               r.all.acc(), r.all.chars, r.all.aligned ? 100.0 * r.all.in_cands / r.all.aligned : 0.0);
   auto detail = [](const Score& s) {
+    const double c = s.chars ? 100.0 / s.chars : 0.0;
+    std::printf("; lost with a one-to-one cut %.2f %%, with a wrong cut %.2f %%, read in excess %.2f %%",
+                c * s.lost_classifier, c * s.lost_cut, c * s.inserted);
     std::printf("; cut found %.1f %% (merged %.1f %%, split %.1f %%), read right when found %.1f %%; classifier on "
                 "truth columns %.1f %% (among candidates %.1f %%)\n",
                 s.chars ? 100.0 * s.cut_found / s.chars : 0.0, s.chars ? 100.0 * s.merged / s.chars : 0.0,
@@ -289,12 +336,20 @@ void report(const char* name, const Tally& r) {
     std::printf("  font %s: %.2f %% (%ld)", font.c_str(), s.acc(), s.chars);
     detail(s);
   }
-  std::vector<std::pair<long, uint32_t>> worst;
-  for (const auto& [pair, n] : r.confusions) worst.push_back({n, pair});
-  std::sort(worst.rbegin(), worst.rend());
+  auto top = [](const auto& counts, size_t n, auto&& show) {
+    std::vector<std::pair<long, uint32_t>> order;
+    for (const auto& [key, count] : counts) order.push_back({count, key});
+    std::sort(order.rbegin(), order.rend());
+    for (size_t k = 0; k < order.size() && k < n; ++k) show(order[k].second, order[k].first);
+  };
   std::printf("  most frequent confusions on truth columns (truth>read):");
-  for (size_t k = 0; k < worst.size() && k < 25; ++k)
-    std::printf(" %04X>%04X:%ld", worst[k].second >> 16, worst[k].second & 0xFFFF, worst[k].first);
+  auto pair = [](uint32_t key, long n) { std::printf(" %04X>%04X:%ld", key >> 16, key & 0xFFFF, n); };
+  top(r.confusions, 25, pair);
+  std::printf("\n");
+  std::printf("  most frequent losses on the line's own cuts (truth>read, 0000 dropped):");
+  top(r.read_wrong, 25, pair);
+  std::printf("\n  read in excess:");
+  top(r.excess, 12, [](uint32_t key, long n) { std::printf(" %04X:%ld", key, n); });
   std::printf("\n");
   std::printf("  lines read as italic: %ld of %ld\n", r.italic_lines, r.lines);
   if (r.latin_chars)
@@ -333,8 +388,19 @@ TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Japanese, dic, linetest::kJapanese, 24);
   report("pvsdicbigje, Japanese cards", r);
   ASSERT_GT(r.all.chars, 500);
-  // Floor under the measured figure (32-47 px: 84.2 %), short of the wanted 95 %.
-  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 82.0);
+  // Floors under the measured figures (32-47 px: 89.8 %; 32 px and up: 90.1 %), short of the
+  // wanted 95 %; most of the rest is lost on boxes cut one to one (7.4 % of the characters).
+  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 88.5);
+  Score tall;
+  for (const char* band : {"32-47", "48-64"})
+    if (r.by_band.count(band)) {
+      tall.chars += r.by_band.at(band).chars;
+      tall.errs += r.by_band.at(band).errs;
+    }
+  EXPECT_GE(tall.acc(), 88.5);
+  // Characters lost to merged, split or missing boxes, and characters read in excess (measured
+  // 1.2 % and 1.4 %).
+  EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 35 * r.all.chars / 10);
 }
 
 TEST(Accuracy, LatinCardLinesHeldOutFonts) {
@@ -351,8 +417,11 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
-  // Floor under the measured figure (90.8 %), short of the wanted 97 %.
-  EXPECT_GE(r.all.acc(), 88.0);
+  // Floor under the measured figure (90.8 %), short of the wanted 97 %; most of the rest is lost
+  // on boxes cut one to one (7.0 % of the characters).
+  EXPECT_GE(r.all.acc(), 89.5);
+  // Characters lost to merged, split or missing boxes, and read in excess (1.3 % and 0.6 %).
+  EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 3 * r.all.chars);
   // Word gaps (measured 96.8 %) and false spaces (0.08 % of characters).
   ASSERT_GT(r.gaps, 200);
   EXPECT_GE(100 * r.gaps_found, 95 * r.gaps);
@@ -366,7 +435,7 @@ TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
   report("pvsdicbig_l, Latin cards in italic faces", r);
   ASSERT_GT(r.all.chars, 200);
   // Floors under the measured figures (88.2 %; 104 of 120 lines found italic).
-  EXPECT_GE(r.all.acc(), 85.0);
+  EXPECT_GE(r.all.acc(), 87.0);
   EXPECT_GE(10 * r.italic_lines, 8 * r.lines);
 }
 
