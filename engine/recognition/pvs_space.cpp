@@ -95,7 +95,8 @@ int32_t pvs_same_baseline(int32_t* unusable, int32_t* stats, int32_t* offsets, i
   }
   if (n_tall > 0 && n_small > 0 &&
       (stats[PVS_BL_SMALL_TOP] <= stats[PVS_BL_TALL_TOP] || stats[PVS_BL_TALL_H] <= stats[PVS_BL_SMALL_H])) {
-    if (n_tall > n_small) n_small = 0;
+    // The smaller class goes; on a tie the small letters.
+    if (n_tall >= n_small) n_small = 0;
     else n_tall = 0;
   }
   stats[PVS_BL_N_TALL] = n_tall;

@@ -122,6 +122,29 @@ TEST(Baseline, UnusableWithoutBaselineLetters) {
   EXPECT_EQ(flag, 1);
 }
 
+TEST(Baseline, InconsistentClassesLoseTheSmallerOne) {
+  // Small letters whose mean top is not below the tall letters' top: the class with fewer
+  // members is dropped, the small letters on a tie.
+  struct Case {
+    const char* what;
+    int tall, small;
+    int n_tall, n_small;
+  } cases[] = {{"more tall letters", 3, 2, 3, 0},
+               {"more small letters", 2, 3, 0, 3},
+               {"as many of each", 2, 2, 2, 0}};
+  for (const Case& k : cases) {
+    Chars c;
+    int x = 0;
+    for (int i = 0; i < k.tall; ++i, x += 12) c.add(x, 10, 'H', 8, 12, 0x5);   // top 8
+    for (int i = 0; i < k.small; ++i, x += 12) c.add(x, 10, 'x', 4, 16, 0x6);  // top 4, above the tall ones
+    int32_t flag = 0, stats[PVS_BL_STATS], off[100], xs[100];
+    ASSERT_EQ(pvs_same_baseline(&flag, stats, off, xs, &c.s), 0) << k.what;
+    EXPECT_EQ(flag, 0) << k.what;
+    EXPECT_EQ(stats[PVS_BL_N_TALL], k.n_tall) << k.what;
+    EXPECT_EQ(stats[PVS_BL_N_SMALL], k.n_small) << k.what;
+  }
+}
+
 TEST(Baseline, TallAndSmallLetters) {
   Chars c;
   c.add(0, 10, 'H', 0, 20, 0x5);   // tall on the baseline: bottom 20
