@@ -357,8 +357,37 @@ void report(const char* name, const Tally& r) {
                 r.gaps ? 100.0 * r.gaps_found / r.gaps : 0.0, r.gaps, 100.0 * r.false_spaces / r.latin_chars);
 }
 
+// Characters of the lines 32 pixels high and more.
+Score tall_lines(const Tally& r) {
+  Score tall;
+  for (const char* band : {"32-47", "48-64"})
+    if (r.by_band.count(band)) {
+      tall.chars += r.by_band.at(band).chars;
+      tall.errs += r.by_band.at(band).errs;
+    }
+  return tall;
+}
+
+// Lines of a card set in another font, without the characters that font has no glyph for.
+bool restyle(Card* card, const FontInfo& font, FontSet& fonts) {
+  std::string error;
+  const Font* face = fonts.get(font.id, &error);
+  if (!face) return false;
+  for (LineSpec& line : card->pageSpec.lines) {
+    std::u32string kept;
+    for (char32_t c : fromUtf8(line.text))
+      if (c == U' ' || face->hasGlyph(c)) kept += c;
+    line.text = toUtf8(kept);
+    line.font = font.id;
+  }
+  return true;
+}
+
+// Cards in the held-out fonts, one font after another. With every_font a font that lacks a
+// glyph of the card still sets its lines, without those characters; otherwise the card goes to
+// the next font that has them all.
 Tally measure_cards(CardStyle style, const std::vector<uint8_t>& dic, const linetest::Preset& preset, int cards,
-                    bool italic = false, bool first_only = false) {
+                    bool italic = false, bool first_only = false, bool every_font = false) {
   Tally run;
   linetest::Rig rig(preset, dic);
   FontSet fonts;
@@ -373,6 +402,7 @@ Tally measure_cards(CardStyle style, const std::vector<uint8_t>& dic, const line
       if (f.italic != italic) continue;
       std::string error;
       if (!makeCard(style, static_cast<uint64_t>(seed) * 104729, 1600, 960, f.id, fonts, &card, &error)) continue;
+      if (every_font && !restyle(&card, f, fonts)) continue;
       if (seed % 2 == 0) card.pageSpec.degradation = photoDegradation(static_cast<uint64_t>(seed), 0.0, 0.0);
       made = renderPage(card.pageSpec, fonts, &page, &error);
     }
@@ -385,22 +415,32 @@ Tally measure_cards(CardStyle style, const std::vector<uint8_t>& dic, const line
 TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
   const std::vector<uint8_t> dic = load("/pvsdicbigje.dic");
   if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
+  // Only held-out fonts with every glyph of the card set it (one font on this machine).
   const Tally r = measure_cards(CardStyle::Japanese, dic, linetest::kJapanese, 24);
   report("pvsdicbigje, Japanese cards", r);
   ASSERT_GT(r.all.chars, 500);
   // Floors under the measured figures (32-47 px: 89.8 %; 32 px and up: 90.1 %), short of the
   // wanted 95 %; most of the rest is lost on boxes cut one to one (7.4 % of the characters).
   EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 88.5);
-  Score tall;
-  for (const char* band : {"32-47", "48-64"})
-    if (r.by_band.count(band)) {
-      tall.chars += r.by_band.at(band).chars;
-      tall.errs += r.by_band.at(band).errs;
-    }
-  EXPECT_GE(tall.acc(), 88.5);
+  EXPECT_GE(tall_lines(r).acc(), 88.5);
   // Characters lost to merged, split or missing boxes, and characters read in excess (measured
   // 1.2 % and 1.4 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 35 * r.all.chars / 10);
+}
+
+TEST(Accuracy, JapaneseCardLinesEveryHeldOutFont) {
+  const std::vector<uint8_t> dic = load("/pvsdicbigje.dic");
+  if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
+  const Tally r = measure_cards(CardStyle::Japanese, dic, linetest::kJapanese, 24, false, false, true);
+  report("pvsdicbigje, Japanese cards in every held-out font", r);
+  ASSERT_GT(r.all.chars, 500);
+  EXPECT_EQ(r.by_font.size(), availableFonts(Script::Japanese, FontUse::HeldOut).size());
+  // Floors under the measured figures: 32 px and up 89.3 %, all lines 86.7 % (lines under
+  // 32 px, in the fonts with a small body, 70.6 %); merged, split or missing boxes and characters
+  // read in excess 3.2 %.
+  EXPECT_GE(tall_lines(r).acc(), 88.0);
+  EXPECT_GE(r.all.acc(), 85.5);
+  EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 4 * r.all.chars);
 }
 
 TEST(Accuracy, LatinCardLinesHeldOutFonts) {
