@@ -412,6 +412,53 @@ Tally measure_cards(CardStyle style, const std::vector<uint8_t>& dic, const line
   return run;
 }
 
+// Text lines set alone in every upright held-out font at several sizes, clean and photo-like.
+Tally measure_text_lines(Script script, const std::vector<uint8_t>& dic, const linetest::Preset& preset,
+                         const std::vector<std::string>& texts) {
+  Tally run;
+  linetest::Rig rig(preset, dic);
+  FontSet fonts;
+  int n = 0;
+  for (const FontInfo& f : availableFonts(script, FontUse::HeldOut)) {
+    if (f.italic) continue;
+    for (int size : {18, 24, 32, 44, 58})
+      for (const std::string& text : texts) {
+        Card card;
+        card.pageSpec.lines.push_back(LineSpec{text, f.id, size});
+        if (!restyle(&card, f, fonts)) continue;
+        Degradation d;
+        if (++n % 2 == 0) d = photoDegradation(static_cast<uint64_t>(n), 0.0, 0.0);
+        Page page;
+        std::string error;
+        // 32 pixels round the line keep the page at least 64 pixels high.
+        if (!renderLinePage(card.pageSpec.lines[0], 32, 235, d, fonts, &page, &error)) continue;
+        for (const LineTruth& line : page.lines)
+          measure(rig, page, line, script == Script::Latin, false, &run);
+      }
+  }
+  return run;
+}
+
+TEST(Accuracy, TextLinesHeldOutFonts) {
+  const std::vector<uint8_t> je = load("/pvsdicbigje.dic"), l = load("/pvsdicbig_l.dic");
+  if (je.empty() || l.empty()) GTEST_SKIP() << "no built recognition dictionaries";
+  const Tally jp = measure_text_lines(Script::Japanese, je, linetest::kJapanese,
+                                      {"東京都港区芝公園4-2-8", "株式会社サンプル商事", "営業部第二課課長",
+                                       "電話03-5412-7788", "ホクリョウ電子有限会社", "info@sakura-denki.example"});
+  report("pvsdicbigje, Japanese text lines", jp);
+  const Tally lt = measure_text_lines(Script::Latin, l, linetest::kLatin,
+                                      {"Quarterly Review of Sales", "Phone +44 20 7946 0958", "jane.doe@example.org",
+                                       "Suite 410, 1200 Market Street", "www.riverbend-labs.example",
+                                       "Director of Engineering"});
+  report("pvsdicbig_l, Latin text lines", lt);
+  ASSERT_GT(jp.all.chars, 500);
+  ASSERT_GT(lt.all.chars, 500);
+  // Floors under the measured figures for lines 32 pixels high and more (Japanese 93.9 %, Latin
+  // 92.2 %); lower lines lose far more (69 % and 55-81 %), Latin ones mostly to merged boxes.
+  EXPECT_GE(tall_lines(jp).acc(), 92.5);
+  EXPECT_GE(tall_lines(lt).acc(), 90.5);
+}
+
 TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
   const std::vector<uint8_t> dic = load("/pvsdicbigje.dic");
   if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
