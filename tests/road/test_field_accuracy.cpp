@@ -66,9 +66,20 @@ std::u32string normalised(const QString &text)
 }
 
 // Numbers are compared by their digits (and a leading plus), as the card's field gives them.
+// A vertical card prints the house numbers of its address in kanji numerals joined by long
+// marks: an address compares them as digits and hyphens, on both sides.
 std::u32string comparable(const std::string &category, const QString &text)
 {
     std::u32string s = normalised(text);
+    if (category == "ADDRESS") {
+        static const std::u32string kKanjiDigits = U"〇一二三四五六七八九";
+        for (char32_t &c : s) {
+            const size_t digit = kKanjiDigits.find(c);
+            if (digit != std::u32string::npos) c = U'0' + static_cast<char32_t>(digit);
+            else if (c == U'ー') c = U'-';
+        }
+        return s;
+    }
     if (category != "TEL" && category != "FAX" && category != "ZIPCODE") return s;
     std::u32string digits;
     for (char32_t c : s)
@@ -278,6 +289,8 @@ TEST(FieldAccuracy, Normalisation)
     EXPECT_EQ(normalised(QString::fromUtf8("ＡＢＣ　１２３ x")), U"ABC123x");
     EXPECT_EQ(comparable("TEL", QString::fromUtf8("０３-1234-5678")), U"0312345678");
     EXPECT_EQ(score("ADDRESS", "1 Main St Portland", {"1 Main St", "Portland"}).exact, 1);
+    EXPECT_EQ(score("ADDRESS", "西宮原6-2-22", {QString::fromUtf8("西宮原六ー二ー二二")}).exact, 1);
+    EXPECT_EQ(score("ADDRESS", "西宮原6-2-22", {QString::fromUtf8("西宮原六|ニ|ニニ")}).exact, 0);
     const Score near = score("NAME", "abcd", {"abed"});
     EXPECT_EQ(near.exact, 0);
     EXPECT_EQ(near.right, 3);
