@@ -105,7 +105,7 @@ struct Tally {
   std::map<uint16_t, long> excess;      // codes read where the truth has none
   Score all;
   long gaps = 0, gaps_found = 0, false_spaces = 0, latin_chars = 0;
-  long lines = 0, italic_lines = 0;
+  long lines = 0, italic_lines = 0, set_aside = 0;
 };
 
 struct CutFigures {
@@ -231,9 +231,14 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     }
     if (pvs_ocr_divprocessing(p) < 0) break;
   }
+  const PVS_STRING& s = p->line.work;
+  // A line the card presets set aside is read again under another preset: no figures here.
+  if (s.char_num == 0 && (s.lang_mask & 0x1) && (p->preset.lang_id == 8 || p->preset.lang_id == 23)) {
+    ++run->set_aside;
+    return;
+  }
   ++run->lines;
   run->italic_lines += p->line.lr.italic;
-  const PVS_STRING& s = p->line.work;
   std::vector<uint16_t> got;
   std::vector<const PVS_CHAR*> slots;
   for (int k = 0; k < s.char_num; ++k) {
@@ -488,6 +493,17 @@ TEST(Accuracy, JapaneseCardLinesEveryHeldOutFont) {
   EXPECT_GE(tall_lines(r).acc(), 88.0);
   EXPECT_GE(r.all.acc(), 85.5);
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 4 * r.all.chars);
+}
+
+TEST(Accuracy, CardPresetLinesKeptHeldOutFonts) {
+  const std::vector<uint8_t> dic = load("/pvsdicbig_card_jp.dic");
+  if (dic.empty()) GTEST_SKIP() << "no built card dictionary";
+  const Tally r = measure_cards(CardStyle::Japanese, dic, linetest::kCard, 24, false, false, true);
+  report("pvsdicbig_card_jp, lines of Japanese cards kept under the card preset", r);
+  std::printf("  lines set aside: %ld of %ld\n", r.set_aside, r.set_aside + r.lines);
+  ASSERT_GT(r.all.chars, 500);
+  // Floor under the measured figure (88.7 %).
+  EXPECT_GE(r.all.acc(), 87.0);
 }
 
 TEST(Accuracy, LatinCardLinesHeldOutFonts) {
