@@ -267,3 +267,22 @@ TEST(CategoryCard, LatinCard) {
 }
 
 }  // namespace
+
+namespace {
+
+// A company form word stands after a blank: the "co" ending a local part or the "co." of a
+// domain is no company keyword, and an address is not cut there.
+TEST(CategoryCard, LatinAddressesHoldingCoAreNotCompanies) {
+  Card c(1);
+  c.add("Bramblewood Design Co.");
+  c.add("marco.castellan@bramblewood.example");
+  c.add("info@harbor.co.example");
+  ASSERT_EQ(c.decide(), 0);
+  check(c,
+        {{"Bramblewood Design Co.", PVS_CAT_COMPANY},
+         {"marco.castellan@bramblewood.example", PVS_CAT_EMAIL},
+         {"info@harbor.co.example", PVS_CAT_EMAIL}},
+        "co");
+}
+
+}  // namespace
