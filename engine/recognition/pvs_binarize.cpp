@@ -110,27 +110,46 @@ int32_t pvs_bin_laplacian(const uint8_t* g, int W, int H, int n, int m, uint8_t*
   if (!g || !low || !high) return PVS_ERR_BIN_MISSING;
   if (!size_ok(W, H) || n < 5 || n > 2048 || m < 1 || m > 256) return PVS_ERR_BIN_RANGE;
   const int windows = 2 * m - 1;
+  // Bright and dark pixels of each column (rows 2 .. H - 3): their counts and grey sums. A
+  // window adds up its columns, so each pixel is judged once though the windows overlap.
+  uint8_t nb_col[PVS_LINE_W_MAX], nd_col[PVS_LINE_W_MAX];
+  uint16_t sb_col[PVS_LINE_W_MAX], sd_col[PVS_LINE_W_MAX];
+  std::memset(nb_col, 0, static_cast<size_t>(W));
+  std::memset(nd_col, 0, static_cast<size_t>(W));
+  std::memset(sb_col, 0, sizeof(uint16_t) * static_cast<size_t>(W));
+  std::memset(sd_col, 0, sizeof(uint16_t) * static_cast<size_t>(W));
+  for (int y = 2; y <= H - 3; ++y) {
+    const uint8_t* a = g + (y - 2) * W;
+    const uint8_t* b = g + (y - 1) * W;
+    const uint8_t* c = g + y * W;
+    const uint8_t* d = g + (y + 1) * W;
+    const uint8_t* e = g + (y + 2) * W;
+    for (int x = 2; x <= W - 3; ++x) {
+      const int C = c[x];
+      const int X = 4 * C - 2 * c[x - 2] - 2 * c[x + 2] + (2 * b[x] - b[x - 2] - b[x + 2]) +
+                    (2 * d[x] - d[x - 2] - d[x + 2]);
+      const int Y = 4 * C - 2 * a[x] - 2 * e[x] + (2 * c[x - 1] - a[x - 1] - e[x - 1]) +
+                    (2 * c[x + 1] - a[x + 1] - e[x + 1]);
+      const bool bright = (X > 80 && Y > -80) || (Y > 80 && X > -80);
+      const bool dark = (X < -80 && Y < 80) || (Y < -80 && X < 80);
+      if (bright && C >= 51) {
+        ++nb_col[x];
+        sb_col[x] = static_cast<uint16_t>(sb_col[x] + C);
+      } else if (dark && C < 200) {
+        ++nd_col[x];
+        sd_col[x] = static_cast<uint16_t>(sd_col[x] + C);
+      }
+    }
+  }
   for (int i = 0; i < windows; ++i) {
     const Window win = window_at(i, n, m, W);
     int32_t nb = 0, nd = 0, sb = 0, sd = 0;
-    for (int y = 2; y <= H - 3; ++y) {
-      for (int x = win.start + 2; x <= win.start + win.width - 3 && x + 2 < W; ++x) {
-        auto p = [&](int xx, int yy) { return static_cast<int>(g[yy * W + xx]); };
-        const int C = p(x, y);
-        const int X = 4 * C - 2 * p(x - 2, y) - 2 * p(x + 2, y) + (2 * p(x, y - 1) - p(x - 2, y - 1) - p(x + 2, y - 1)) +
-                      (2 * p(x, y + 1) - p(x - 2, y + 1) - p(x + 2, y + 1));
-        const int Y = 4 * C - 2 * p(x, y - 2) - 2 * p(x, y + 2) + (2 * p(x - 1, y) - p(x - 1, y - 2) - p(x - 1, y + 2)) +
-                      (2 * p(x + 1, y) - p(x + 1, y - 2) - p(x + 1, y + 2));
-        const bool bright = (X > 80 && Y > -80) || (Y > 80 && X > -80);
-        const bool dark = (X < -80 && Y < 80) || (Y < -80 && X < 80);
-        if (bright && C >= 51) {
-          ++nb;
-          sb += C;
-        } else if (dark && C < 200) {
-          ++nd;
-          sd += C;
-        }
-      }
+    const int x_end = win.start + win.width - 3 < W - 3 ? win.start + win.width - 3 : W - 3;
+    for (int x = win.start + 2; x <= x_end; ++x) {
+      nb += nb_col[x];
+      nd += nd_col[x];
+      sb += sb_col[x];
+      sd += sd_col[x];
     }
     if (nb >= 2 && nd >= 2) {
       const int b = sb / nb, d = sd / nd, mid = (b + d) / 2;
@@ -280,7 +299,26 @@ int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count) {
     return bin[yy * W + xx];
   };
   for (int y = 0; y < H; ++y) {
+    const bool inner_row = y >= 2 && y < H - 2;
     for (int x = 0; x < W; ++x) {
+      if (inner_row && x >= 2 && x < W - 2) {
+        // away from the edges: the same tests read straight, the 3 x 3 ink test first
+        const uint8_t* r = bin + y * W + x;
+        const bool ink = !r[-W - 1] || !r[-W] || !r[-W + 1] || !r[-1] || !r[0] || !r[1] || !r[W - 1] ||
+                         !r[W] || !r[W + 1];
+        if (!ink) continue;
+        const uint8_t* t = r - 2 * W;
+        const uint8_t* b = r + 2 * W;
+        const bool ring_clear = t[-2] && t[-1] && t[0] && t[1] && t[2] && b[-2] && b[-1] && b[0] && b[1] && b[2] &&
+                                r[-W - 2] && r[-2] && r[W - 2] && r[-W + 2] && r[2] && r[W + 2];
+        if (!ring_clear) continue;
+        for (int dy = -1; dy <= 1; ++dy) {
+          uint8_t* row = bin + (y + dy) * W + x;
+          row[-1] = row[0] = row[1] = 1;
+        }
+        ++n;
+        continue;
+      }
       bool ring_clear = true;
       for (int d = -2; d <= 2 && ring_clear; ++d) {
         if (!at(x, y, d, -2) || !at(x, y, d, 2) || !at(x, y, -2, d) || !at(x, y, 2, d)) ring_clear = false;

@@ -19,6 +19,29 @@ int32_t score_of(int32_t sd, int32_t rank, int32_t q2) {
   return clamp_i((sd + rank * q2) >> 4, 0, PVS_SCORE_MAX);
 }
 
+// Weighted distance of the four shape bytes from a template's (weight, value) pairs.
+inline int32_t shape_dist(const uint8_t shape[4], const uint8_t* model) {
+  int32_t s = 0;
+  for (int p = 0; p < 4; ++p) s += static_cast<int32_t>(model[2 * p]) * abs_i(shape[p] - model[2 * p + 1]);
+  return s;
+}
+
+// Max-heap of first-stage entry indexes by distance, then index; restores the order below i.
+bool heap_above(const PVS_FIRST_ENTRY* first, int32_t a, int32_t b) {
+  return first[a].dist > first[b].dist || (first[a].dist == first[b].dist && a > b);
+}
+void heap_down(const PVS_FIRST_ENTRY* first, int16_t* heap, int32_t n, int32_t i) {
+  while (2 * i + 1 < n) {
+    int32_t c = 2 * i + 1;
+    if (c + 1 < n && heap_above(first, heap[c + 1], heap[c])) ++c;
+    if (!heap_above(first, heap[c], heap[i])) return;
+    const int16_t t = heap[c];
+    heap[c] = heap[i];
+    heap[i] = t;
+    i = c;
+  }
+}
+
 void put16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v >> 8);
   p[1] = static_cast<uint8_t>(v);
@@ -151,15 +174,15 @@ int32_t pvs_rcog_bnorm(const uint8_t* frame, uint8_t* boxed, int M) {
   if (!frame || !boxed) return PVS_ERR_BNORM_MISSING;
   if (M < 1 || M > 64) return PVS_ERR_BNORM_RANGE;
   std::memset(boxed, 9, static_cast<size_t>(M * M));
+  // 3 x 3 sums as column sums of three rows, then three neighbouring columns
+  uint16_t col[64];
   for (int r = 1; r < M - 1; ++r) {
-    for (int c = 1; c < M - 1; ++c) {
-      int s = 0;
-      for (int dr = -1; dr <= 1; ++dr) {
-        const uint8_t* p = frame + (r + dr) * M + c;
-        s += p[-1] + p[0] + p[1];
-      }
-      boxed[r * M + c] = static_cast<uint8_t>(s);
-    }
+    const uint8_t* u = frame + (r - 1) * M;
+    const uint8_t* v = frame + r * M;
+    const uint8_t* w = frame + (r + 1) * M;
+    for (int c = 0; c < M; ++c) col[c] = static_cast<uint16_t>(u[c] + v[c] + w[c]);
+    uint8_t* out = boxed + r * M;
+    for (int c = 1; c < M - 1; ++c) out[c] = static_cast<uint8_t>(col[c - 1] + col[c] + col[c + 1]);
   }
   return 0;
 }
@@ -203,24 +226,42 @@ int32_t pvs_rcog_feature(const uint8_t* boxed, int16_t* acc, const PVS_DIC_HEADE
     if (h->dir[d] != 1) continue;
     const int m = h->mesh[d], c = h->cell[d], G = 2 * m + 3;
     std::memset(acc, 0, sizeof(int16_t) * static_cast<size_t>(G * G));
+    // accumulator cell of each row and column, by its distance from the far edge
+    int16_t cell_of[64];
+    for (int x = 1; x < M - 1; ++x) cell_of[x] = static_cast<int16_t>(G - 3 - (M - 2 - x) / c);
     for (int r = 1; r < M - 1; ++r) {
       const uint8_t* u = boxed + (r - 1) * M;
       const uint8_t* v = boxed + r * M;
       const uint8_t* w = boxed + (r + 1) * M;
-      const int gr = G - 3 - (M - 2 - r) / c;
-      for (int x = 1; x < M - 1; ++x) {
-        int32_t g = 0;
-        switch (d) {
-          case 0: g = (u[x + 1] + 2 * v[x + 1] + w[x + 1]) - (u[x - 1] + 2 * v[x - 1] + w[x - 1]); break;
-          case 1: g = (u[x] + 2 * u[x + 1] + v[x + 1]) - (w[x] + 2 * w[x - 1] + v[x - 1]); break;
-          case 2: g = (u[x - 1] + 2 * u[x] + u[x + 1]) - (w[x - 1] + 2 * w[x] + w[x + 1]); break;
-          default: g = (u[x] + 2 * u[x - 1] + v[x - 1]) - (w[x] + 2 * w[x + 1] + v[x + 1]); break;
-        }
-        const int gc = G - 3 - (M - 2 - x) / c;
-        acc[gr * G + gc] = static_cast<int16_t>(acc[gr * G + gc] + abs_i(g));
+      int16_t* row = acc + cell_of[r] * G;
+      auto add = [&](int x, int32_t g) {
+        int16_t& a = row[cell_of[x]];
+        a = static_cast<int16_t>(a + abs_i(g));
+      };
+      switch (d) {
+        case 0:
+          for (int x = 1; x < M - 1; ++x)
+            add(x, (u[x + 1] + 2 * v[x + 1] + w[x + 1]) - (u[x - 1] + 2 * v[x - 1] + w[x - 1]));
+          break;
+        case 1:
+          for (int x = 1; x < M - 1; ++x) add(x, (u[x] + 2 * u[x + 1] + v[x + 1]) - (w[x] + 2 * w[x - 1] + v[x - 1]));
+          break;
+        case 2:
+          for (int x = 1; x < M - 1; ++x) add(x, (u[x - 1] + 2 * u[x] + u[x + 1]) - (w[x - 1] + 2 * w[x] + w[x + 1]));
+          break;
+        default:
+          for (int x = 1; x < M - 1; ++x) add(x, (u[x] + 2 * u[x - 1] + v[x - 1]) - (w[x] + 2 * w[x + 1] + v[x + 1]));
+          break;
       }
     }
-    for (int k = 0; k < G * G; ++k) acc[k] = static_cast<int16_t>(16 * acc[k] / (c * c));
+    // 16 * acc / (c * c) by a reciprocal: exact for |16 * acc| < 2^20 and c * c < 2^10
+    const int32_t cc = c * c;
+    const int64_t inv = (int64_t{1} << 32) / cc + 1;
+    for (int k = 0; k < G * G; ++k) {
+      const int32_t x = 16 * acc[k];
+      const int32_t q = static_cast<int32_t>((static_cast<int64_t>(x < 0 ? -x : x) * inv) >> 32);
+      acc[k] = static_cast<int16_t>(x < 0 ? -q : q);
+    }
     for (int i = 0; i < m; ++i) {
       for (int j = 0; j < m; ++j) {
         int32_t s = 0;
@@ -239,9 +280,7 @@ int32_t pvs_rcog_feature(const uint8_t* boxed, int16_t* acc, const PVS_DIC_HEADE
 
 int32_t pvs_rcog_charformdist(const uint8_t shape[4], const uint8_t* model, int32_t* dist) {
   if (!shape || !model || !dist) return PVS_ERR_BAYES_MISSING;
-  int32_t s = 0;
-  for (int p = 0; p < 4; ++p) s += static_cast<int32_t>(model[2 * p]) * abs_i(shape[p] - model[2 * p + 1]);
-  *dist = s;
+  *dist = shape_dist(shape, model);
   return 0;
 }
 
@@ -279,26 +318,57 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
   const uint32_t o_shape = layout->off[PVS_TL_SHAPE], o_mean = layout->off[PVS_TL_MEAN];
   const uint32_t o_order = layout->off[PVS_TL_ORDER];
 
-  // First stage.
+  // First stage. Once the list holds an entry, a template whose shape distance and partial
+  // ordered distance already put R at or past the entry limit (T1, or worst + 1 when the list
+  // is full) is left at once: d1 only grows, so it could not have entered.
+  const uint32_t stride = layout->off[PVS_TL_SIZE];
+  constexpr int kAhead = 4;
   first[0].dist = -1;
   int32_t n = 0, worst = -1, worst_at = -1;
+  int16_t heap[PVS_FIRST_MAX];
+  int32_t heap_n = 0;
   for (int g = 0; g < PVS_DIC_GROUPS; ++g) {
     if (!(dic->class_mask & (1u << g))) continue;
+    const uint8_t* group = template_at(dic, layout, g, 0);
     for (int t = h->count[g] - 1; t >= 0; --t) {
-      const uint8_t* tp = template_at(dic, layout, g, t);
+      const uint8_t* tp = group + static_cast<uint32_t>(t) * stride;
+      if (t >= kAhead) {
+        // the templates a few steps ahead, read from memory while this one is scored
+        const uint8_t* next = tp - kAhead * stride;
+        __builtin_prefetch(next);
+        __builtin_prefetch(next + o_mean);
+        __builtin_prefetch(next + o_mean + D - 1);
+        __builtin_prefetch(next + o_order);
+        __builtin_prefetch(next + o_order + L - 1);
+      }
       if (!(pvs_be16(tp) & dic->lang_mask)) continue;
+      const int32_t sd = shape_dist(shape, tp + o_shape);
+      int32_t need = INT32_MAX;  // d1 * Q at or past this: R at or past the limit
+      if (n > 0) {
+        // a full list takes R <= worst only (none without a worst entry)
+        int32_t limit = T1;
+        if (n >= cap) limit = worst_at < 0 ? 0 : min_i(worst + 1, T1);
+        // R >= limit  <=>  sd * w1 + d1 * Q >= 16 * limit
+        need = 16 * limit - sd * w1;
+        if (need <= 0) continue;
+      }
       const uint8_t* mean = tp + o_mean;
       const uint8_t* order = tp + o_order;
       int32_t d1 = 0;
-      bool rejected = false;
+      bool rejected = false, stopped = false;
       for (int o = 0; o < L; ++o) {
         const int f = order[o];
         d1 += abs_i(feature[f] - mean[f]);
+        if (d1 * Q >= need) {
+          stopped = true;
+          break;
+        }
         if (L == 30 && ((o == 9 && d1 > 350) || (o == 19 && d1 > 600))) {
           rejected = true;
           break;
         }
       }
+      if (stopped) continue;
       if (rejected) {
         if (n == 0) {
           if (first[0].dist == -1 || d1 < first[0].dist) first[0] = {g, t, T1 - 1, 0, 0};
@@ -306,8 +376,6 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
         }
         continue;
       }
-      int32_t sd = 0;
-      pvs_rcog_charformdist(shape, tp + o_shape, &sd);
       const int32_t R = (sd * w1 + d1 * Q) >> 4;
       if (R < T1) {
         if (n < cap) {
@@ -318,14 +386,18 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
           }
           ++n;
         } else if (R <= worst && worst_at >= 0) {
+          // The new worst entry is the last of the largest distances: the top of a heap
+          // ordered by distance, then index, built at the first replacement.
           first[worst_at] = {g, t, R, 0, sd};
-          worst = -1;
-          for (int32_t i = 0; i < n; ++i) {
-            if (first[i].dist >= worst) {
-              worst = first[i].dist;
-              worst_at = i;
-            }
+          if (heap_n == 0) {
+            heap_n = n;
+            for (int32_t i = 0; i < n; ++i) heap[i] = static_cast<int16_t>(i);
+            for (int32_t i = n / 2 - 1; i >= 0; --i) heap_down(first, heap, heap_n, i);
+          } else {
+            heap_down(first, heap, heap_n, 0);
           }
+          worst_at = heap[0];
+          worst = first[worst_at].dist;
         }
       } else if (n == 0) {
         if (first[0].dist == -1 || R < first[0].dist) first[0] = {g, t, R, 0, sd};
@@ -357,21 +429,37 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
   const bool keep = pass == 1 && (option & PVS_OPT_STORE) && (*ctx->store).count <= PVS_STORE_BOXES - 1;
   PVS_RCOG_ENTRY* entry = keep ? &(*ctx->store).entry[(*ctx->store).count] : nullptr;
   int32_t kept = 0;
+  const uint32_t o_weight = layout->off[PVS_TL_WEIGHT], o_axes = layout->off[PVS_TL_AXES];
+  auto projected = [&](int32_t i) { return !(n > 15 && first[i].dist > mean_dist); };
+  auto fetch = [&](int32_t i) {
+    // weights and axes of the next projected entry, read from memory while this one is worked
+    const uint8_t* tp = template_at(dic, layout, first[i].group, first[i].index);
+    const uint32_t end = o_axes + static_cast<uint32_t>(A * D);
+    for (uint32_t at = o_weight; at < end; at += 64) __builtin_prefetch(tp + at);
+    __builtin_prefetch(tp + end - 1);
+  };
+  int32_t next = 0;
+  while (next < n && !projected(next)) ++next;
+  if (next < n) fetch(next);
+  int32_t diff[PVS_FEATURE_MAX];
   for (int32_t i = 0; i < n; ++i) {
     PVS_FIRST_ENTRY& e = first[i];
-    if (n > 15 && e.dist > mean_dist) {
+    if (!projected(i)) {
       e.score = PVS_SCORE_MAX;
       continue;
     }
+    for (next = i + 1; next < n && !projected(next);) ++next;
+    if (next < n) fetch(next);
     const uint8_t* tp = template_at(dic, layout, e.group, e.index);
     const uint8_t* mean = tp + o_mean;
-    const uint8_t* weight = tp + layout->off[PVS_TL_WEIGHT];
-    const uint8_t* axes = tp + layout->off[PVS_TL_AXES];
+    const uint8_t* weight = tp + o_weight;
+    const uint8_t* axes = tp + o_axes;
+    for (int k = 0; k < D; ++k) diff[k] = feature[k] - mean[k];
     int32_t w = e.dist;
     for (int a = 0; a < A; ++a) {
       const int8_t* ax = reinterpret_cast<const int8_t*>(axes + a * D);
       int32_t P = 0;
-      for (int k = 0; k < D; ++k) P += ax[k] * (feature[k] - mean[k]);
+      for (int k = 0; k < D; ++k) P += ax[k] * diff[k];
       const int64_t p = clamp_i(P / 128, -2900, 2900);
       w -= static_cast<int32_t>((p * p * weight[a]) >> 7);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "recognition/pvs_binarize.h"
@@ -132,4 +133,117 @@ TEST(Binarize, Errors) {
   EXPECT_EQ(pvs_binarize(g.data(), 2049, 20, b.data(), &gain, &step), PVS_ERR_BIN_RANGE);
   EXPECT_EQ(pvs_binarize(nullptr, 20, 20, b.data(), &gain, &step), PVS_ERR_BIN_MISSING);
   EXPECT_EQ(step, 1);
+}
+
+namespace {
+
+uint32_t next_random(uint32_t* s) {
+  *s = *s * 1664525u + 1013904223u;
+  return *s >> 8;
+}
+
+// Speck removal read pixel by pixel with the mirrored ring, as the rule states it.
+int32_t isocount_by_rule(std::vector<uint8_t>& bin, int W, int H) {
+  // one axis: a step outside turns back, and the result stays on the line
+  auto axis = [](int c, int d, int size) {
+    const int v = c + d >= 0 && c + d < size ? c + d : c - d;
+    return std::clamp(v, 0, size - 1);
+  };
+  auto at = [&](int x, int y, int dx, int dy) { return bin[axis(y, dy, H) * W + axis(x, dx, W)]; };
+  int32_t n = 0;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      bool clear = true, ink = false;
+      for (int d = -2; d <= 2; ++d)
+        clear = clear && at(x, y, d, -2) && at(x, y, d, 2) && at(x, y, -2, d) && at(x, y, 2, d);
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) ink = ink || at(x, y, dx, dy) == 0;
+      if (!clear || !ink) continue;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (x + dx >= 0 && x + dx < W && y + dy >= 0 && y + dy < H) bin[(y + dy) * W + x + dx] = 1;
+      ++n;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(Binarize, SpeckRemovalMatchesTheRuleOnScatteredInk) {
+  struct Case { int W, H, ink_per_mille; };
+  const Case cases[] = {{5, 5, 100}, {7, 9, 50}, {40, 20, 20}, {300, 48, 10}, {301, 64, 60}, {2048, 6, 30}};
+  uint32_t seed = 12345;
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bin(static_cast<size_t>(c.W * c.H));
+    for (uint8_t& v : bin) v = next_random(&seed) % 1000 < static_cast<uint32_t>(c.ink_per_mille) ? 0 : 1;
+    std::vector<uint8_t> expected = bin;
+    const int32_t want = isocount_by_rule(expected, c.W, c.H);
+    int32_t count = -1;
+    ASSERT_EQ(pvs_bin_isocount(bin.data(), c.W, c.H, &count), 0);
+    EXPECT_EQ(count, want) << c.W << "x" << c.H;
+    EXPECT_EQ(bin, expected) << c.W << "x" << c.H;
+  }
+}
+
+TEST(Binarize, WindowLevelsMatchTheRuleOnNoisyLines) {
+  // Every window judges its own pixels, as the rule states it; the levels must be the same.
+  struct Case { int W, H; };
+  const Case cases[] = {{5, 5}, {30, 12}, {333, 40}, {700, 64}, {2048, 24}};
+  uint32_t seed = 777;
+  for (const Case& c : cases) {
+    std::vector<uint8_t> g(static_cast<size_t>(c.W * c.H));
+    for (uint8_t& v : g) v = static_cast<uint8_t>(next_random(&seed) % 4 == 0 ? next_random(&seed) % 60 : 150 + next_random(&seed) % 100);
+    int n = 0, m = 0;
+    pvs_bin_blocks(c.W, c.H, &n, &m);
+    if (n < 5) n = 5;
+    uint8_t lo[PVS_BIN_WINDOWS], hi[PVS_BIN_WINDOWS];
+    ASSERT_EQ(pvs_bin_laplacian(g.data(), c.W, c.H, n, m, lo, hi), 0);
+    // window sums by the rule, then the same level formula
+    const int windows = 2 * m - 1;
+    std::vector<int> want_lo(windows), want_hi(windows);
+    for (int i = 0; i < windows; ++i) {
+      const int start = i == 2 * m - 2 ? n * (m - 1) : i * n / 2;
+      const int width = i == 2 * m - 2 ? c.W - n * (m - 1) : n;
+      int nb = 0, nd = 0, sb = 0, sd = 0;
+      auto p = [&](int x, int y) { return static_cast<int>(g[y * c.W + x]); };
+      for (int y = 2; y <= c.H - 3; ++y) {
+        for (int x = start + 2; x <= start + width - 3 && x + 2 < c.W; ++x) {
+          const int C = p(x, y);
+          const int X = 4 * C - 2 * p(x - 2, y) - 2 * p(x + 2, y) + (2 * p(x, y - 1) - p(x - 2, y - 1) - p(x + 2, y - 1)) +
+                        (2 * p(x, y + 1) - p(x - 2, y + 1) - p(x + 2, y + 1));
+          const int Y = 4 * C - 2 * p(x, y - 2) - 2 * p(x, y + 2) + (2 * p(x - 1, y) - p(x - 1, y - 2) - p(x - 1, y + 2)) +
+                        (2 * p(x + 1, y) - p(x + 1, y - 2) - p(x + 1, y + 2));
+          const bool bright = (X > 80 && Y > -80) || (Y > 80 && X > -80);
+          const bool dark = (X < -80 && Y < 80) || (Y < -80 && X < 80);
+          if (bright && C >= 51) {
+            ++nb;
+            sb += C;
+          } else if (dark && C < 200) {
+            ++nd;
+            sd += C;
+          }
+        }
+      }
+      if (nb >= 2 && nd >= 2) {
+        const int b = sb / nb, d = sd / nd, mid = (b + d) / 2;
+        want_hi[i] = (mid + b) / 2;
+        want_lo[i] = (mid + d) / 2;
+      } else if (i > 0) {
+        want_hi[i] = want_hi[i - 1];
+        want_lo[i] = want_lo[i - 1];
+      } else {
+        want_hi[i] = want_lo[i] = 1;
+      }
+    }
+    // high levels as they are; low levels too, but for narrow windows the closing step may lower
+    int gap_sum = 0;
+    for (int i = 0; i < windows; ++i) gap_sum += (want_hi[i] - want_lo[i]) & 255;
+    for (int i = 0; i < windows; ++i) {
+      EXPECT_EQ(hi[i], want_hi[i]) << c.W << "x" << c.H << " window " << i;
+      if (((want_hi[i] - want_lo[i]) & 255) >= gap_sum / windows) {
+        EXPECT_EQ(lo[i], want_lo[i]) << c.W << "x" << c.H << " window " << i;
+      }
+    }
+  }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "rcog_fixture.h"
@@ -338,4 +340,123 @@ TEST(Highline, HeightsFromBaselineStatistics) {
   line.stats[PVS_BL_SMALL_H] = 0;
   EXPECT_EQ(pvs_rcog_get_highline(&ctx, 0, &H, &S, &T), PVS_ERR_CHARFORM_RANGE);
   EXPECT_EQ(pvs_rcog_get_highline(&ctx, 2, &H, &S, &T), PVS_ERR_CHARFORM_RANGE);
+}
+
+namespace {
+
+uint32_t next_random(uint32_t* s) {
+  *s = *s * 1664525u + 1013904223u;
+  return *s >> 8;
+}
+
+struct FirstEntry {
+  int group, index;
+};
+
+// The first stage as the rule states it: every template of the masked groups, last to first,
+// the ordered distance in full (or up to the 30-feature rejections), then the list of at most
+// `cap` entries whose worst is replaced by a not-worse newcomer.
+std::vector<FirstEntry> first_stage_by_rule(const vantrel::dic::Image& img, const uint8_t* x, const uint8_t shape[4],
+                                            int cap) {
+  const int L = img.first_len, T1 = 30 * L, w1 = T1 / 185;
+  const int lo = std::min(shape[1], shape[3]) / 4, Q = lo < 4 ? 4 : (lo > 15 ? 15 : lo);
+  struct E {
+    int g, t, dist;
+  };
+  std::vector<E> list;
+  E fallback{-1, -1, -1};
+  int worst = -1, worst_at = -1;
+  for (int g = 0; g < 32; ++g) {
+    for (int t = static_cast<int>(img.groups[g].size()) - 1; t >= 0; --t) {
+      const auto& tp = img.groups[g][t];
+      int d1 = 0;
+      bool rejected = false;
+      for (int o = 0; o < L; ++o) {
+        d1 += std::abs(x[tp.order[o]] - tp.mean[tp.order[o]]);
+        if (L == 30 && ((o == 9 && d1 > 350) || (o == 19 && d1 > 600))) {
+          rejected = true;
+          break;
+        }
+      }
+      if (rejected) {
+        if (list.empty()) {
+          if (fallback.dist == -1 || d1 < fallback.dist) fallback = {g, t, T1 - 1};
+          list.push_back(fallback);
+        }
+        continue;
+      }
+      int sd = 0;
+      for (int p = 0; p < 4; ++p) sd += tp.shape[2 * p] * std::abs(shape[p] - tp.shape[2 * p + 1]);
+      const int R = (sd * w1 + d1 * Q) >> 4;
+      if (R < T1) {
+        if (static_cast<int>(list.size()) < cap) {
+          if (R >= worst) {
+            worst = R;
+            worst_at = static_cast<int>(list.size());
+          }
+          list.push_back({g, t, R});
+        } else if (R <= worst && worst_at >= 0) {
+          list[worst_at] = {g, t, R};
+          worst = -1;
+          for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+            if (list[i].dist >= worst) {
+              worst = list[i].dist;
+              worst_at = i;
+            }
+          }
+        }
+      } else if (list.empty()) {
+        if (fallback.dist == -1 || R < fallback.dist) fallback = {g, t, R};
+      }
+    }
+  }
+  if (list.empty() && fallback.dist != -1) list.push_back(fallback);
+  std::vector<FirstEntry> out;
+  for (const E& e : list) out.push_back({e.g, e.t});
+  return out;
+}
+
+}  // namespace
+
+TEST(Classifier, FirstStageListMatchesTheFullRule) {
+  // Random templates near a random feature vector: many enter, many are replaced, many are
+  // left early; the kept list must be the one the full rule keeps, entry for entry.
+  struct Case { int cap, len, templates, spread; };
+  const Case cases[] = {{1, 32, 300, 40}, {3, 30, 300, 30}, {20, 32, 600, 50}, {200, 45, 900, 40},
+                        {1000, 32, 400, 60}, {7, 30, 500, 20}};
+  uint32_t seed = 4242;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "cap " << k.cap << " len " << k.len);
+    auto img = small_image();
+    img.first_cap = static_cast<uint16_t>(k.cap);
+    img.first_len = static_cast<uint16_t>(k.len);
+    std::vector<uint8_t> x(200, 0);
+    for (int i = 0; i < kD; ++i) x[i] = static_cast<uint8_t>(60 + next_random(&seed) % 120);
+    for (int n = 0; n < k.templates; ++n) {
+      auto t = make_template(static_cast<uint16_t>(0x100 + n), 0, 0, 0);
+      for (int i = 0; i < kD; ++i) {
+        const int v = x[i] + static_cast<int>(next_random(&seed) % (2 * k.spread + 1)) - k.spread;
+        t.mean[i] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+      }
+      for (int i = kD - 1; i > 0; --i) std::swap(t.order[i], t.order[next_random(&seed) % (i + 1)]);
+      for (int p = 0; p < 4; ++p) {
+        t.shape[2 * p] = static_cast<uint8_t>(next_random(&seed) % 4);
+        t.shape[2 * p + 1] = static_cast<uint8_t>(next_random(&seed) % 128);
+      }
+      img.groups[n % 3 == 0 ? 1 : 5].push_back(t);
+    }
+    Ctx c(img);
+    ASSERT_TRUE(c.loaded);
+    for (int trial = 0; trial < 4; ++trial) {
+      const uint8_t shape[4] = {static_cast<uint8_t>(next_random(&seed) % 128), static_cast<uint8_t>(16 + next_random(&seed) % 64),
+                                static_cast<uint8_t>(next_random(&seed) % 32), static_cast<uint8_t>(16 + next_random(&seed) % 64)};
+      const auto want = first_stage_by_rule(img, x.data(), shape, k.cap);
+      classify(c, x.data(), shape);
+      for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(c.work->first[i].group, want[i].group) << "entry " << i;
+        EXPECT_EQ(c.work->first[i].index, want[i].index) << "entry " << i;
+      }
+      EXPECT_GT(want.size(), 0u);
+    }
+  }
 }
