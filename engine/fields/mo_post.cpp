@@ -3,6 +3,7 @@
 
 #include "interface/mo_handle.h"
 #include "interface/mt_work.h"
+#include "pvs_judge.h"
 #include "pvs_post.h"
 
 namespace {
@@ -95,13 +96,22 @@ MO_INT32 split_parts(PVS_HANDLE *p, MT_RESULT *r, MO_INT32 n) {
   return pvs_post_multi_clrsepdata(p, n) == PVS_OK ? MO_OK : MO_NG;
 }
 
-// A FAX label without digits hands its category to the bare number before it.
-void lend_fax_label(PVS_STRING *post, MO_INT32 n) {
+// String b follows string a on its line: to its right, or below it on a vertical page.
+bool same_line(const PVS_STRING *post, MO_INT32 n, MO_INT32 a, MO_INT32 b, MO_INT32 vertical) {
+  if (a < 0 || b < 0 || a >= n || b >= n) return false;
+  MO_INT32 distance = 0;
+  const MO_INT32 flags = pvs_post_get_position_relation(post, a, b, &distance);
+  return flags > 0 && (flags & (vertical ? 2 : 4)) != 0;
+}
+
+// A FAX label without digits hands its category to the bare number before it; a label cut from the
+// number after it, or a number cut from a label of its own, is not such a pair.
+void lend_fax_label(PVS_STRING *post, MO_INT32 n, MO_INT32 vertical) {
   for (MO_INT32 i = n - 1; i >= 1; --i) {
     PVS_STRING &s = post[i];
-    if ((s.category & PVS_CAT_FAX) == 0 || has_digit(s)) continue;
+    if ((s.category & PVS_CAT_FAX) == 0 || has_digit(s) || same_line(post, n, i, i + 1, vertical)) continue;
     for (MO_INT32 j = i - 1; j >= 0 && j >= i - 2; --j) {
-      if (post[j].category == PVS_CAT_TEL && post[j].keyword_len == 0) {
+      if (post[j].category == PVS_CAT_TEL && post[j].keyword_len == 0 && !same_line(post, n, j - 1, j, vertical)) {
         post[j].category = s.category;
         s.char_num = 0;
         s.category = 0;
@@ -221,7 +231,7 @@ extern "C" MO_INT32 mo_post(MO_HANDLE h, MO_INT32 all, MO_INT32 decide, MO_UINT3
   if (split_parts(p, r, n) != MO_OK) return MO_NG;
 
   PVS_STRING *post = pvs_post_list(p);
-  lend_fax_label(post, n);
+  lend_fax_label(post, n, p->line.vertical);
   if (split_tel_fax(p, r, &n) != MO_OK) return MO_NG;
 
   const bool two_lines = (p->preset.option & 0x80u) || p->preset.lang_id == 25;

@@ -206,6 +206,7 @@ MO_INT32 pvs_post_multi_div_by_key(PVS_STRING *str, MO_UINT16 request, MO_UINT16
           for (const Word &w : kNotKeyword) blocked = blocked || word_at(str, d, w);
           if (blocked) continue;
         }
+        if ((cat & kTelFax) && pvs_post_label_before_word(str, cat, d + len)) continue;
         if (*column > 0) {
           if (str->category != PVS_CAT_COMPANY) {
             if (d < 1 || d > *column) continue;
@@ -517,10 +518,13 @@ MO_INT32 decide_string(PVS_STRING *list, MO_INT32 *count, MO_INT32 room, MO_UINT
       }
     }
   }
-  // 7. a postal code at the start of a horizontal string
-  if ((wreq & PVS_CAT_ZIPCODE) && !latin && !vertical && cut.column == 0 && str->category == 0) {
+  // 7. a postal code at the start of a horizontal string, or of a vertical one that opens with the
+  // postal mark (kanji digits there are read the same way)
+  const bool mark_first = n > 0 && pvs_char_code(&str->ch[0], 0) == 0x81A7;
+  if ((wreq & PVS_CAT_ZIPCODE) && !latin && (!vertical || mark_first) && cut.column == 0 && str->category == 0) {
     MO_INT32 found = 0, a = 0, b = 0;
     if ((r = pvs_post_check_zipcode_validstr(str, 0, -1, &a, &b, opt80 ? 3 : 1, &found)) < 0) return r;
+    if (vertical && a != 0) found = 0;
     if (found && a == 0) {
       str->category = PVS_CAT_ZIPCODE;
       str->keyword_len = 0;

@@ -82,6 +82,22 @@ void take_keyword(PVS_STRING *str, const PVS_SRCH_HANDLE *s, MO_UINT16 category,
   pvs_post_moveup_keyword(str, s, at, len);
 }
 
+}  // namespace
+
+// A telephone or fax label that a word follows ("T. Baker", "Tel Aviv") is an initial or part of a
+// name, not a label: after the label and its spaces, ":" or "." comes a Latin letter.
+bool pvs_post_label_before_word(const PVS_STRING *str, MO_UINT16 category, MO_INT32 end) {
+  if (str == nullptr || (category & 0x2100) == 0 || (category & ~0x2100) != 0) return false;
+  for (MO_INT32 k = end < 0 ? 0 : end; k < str->char_num && k < PVS_CHARS; ++k) {
+    const MO_UINT16 c = pvs_char_code(&str->ch[k], 0);
+    if (c == 0x0020 || c == 0x003A || c == 0x002E) continue;
+    return (c >= 0x0041 && c <= 0x005A) || (c >= 0x0061 && c <= 0x007A);
+  }
+  return false;
+}
+
+namespace {
+
 // Start of a keyword search on one string: checks, then the category and keyword length cleared.
 MO_INT32 start_search(PVS_STRING *str, const PVS_SRCH_HANDLE *s, const PVS_HANDLE *p, MO_INT32 *found) {
   if (str == nullptr || s == nullptr || p == nullptr || found == nullptr) return PVS_ERR_POST_NULL;
@@ -465,7 +481,7 @@ MO_INT32 pvs_post_category_e_mail(PVS_STRING *str, PVS_HANDLE *p) {
   MO_INT32 at = -1, at_k = 0;
   for (MO_INT32 i = 1; i < n && at < 0; ++i)
     if (first_code(str, i) == '@') at = i;
-  if (at < 0 && latin) {
+  if (at < 0) {
     for (MO_INT32 i = 1; i < n && at < 0; ++i)
       for (MO_INT32 k = 1; k < cands_of(&str->ch[i]) && at < 0; ++k)
         if (pvs_char_code(&str->ch[i], k) == '@') {
@@ -507,7 +523,8 @@ MO_INT32 pvs_post_category_e_mail(PVS_STRING *str, PVS_HANDLE *p) {
     note(dot_ch, dot_k);
     dot = true;
   }
-  if (!dot) return PVS_OK;
+  // an "@" that only a later candidate holds makes no address of a string with spaces or commas after it
+  if (!dot || (at_k > 0 && broken)) return PVS_OK;
   MO_INT32 wide_n = 0;
   for (MO_INT32 i = 0; i < n; ++i)
     if (wide(first_code(str, i))) ++wide_n;
@@ -625,7 +642,7 @@ MO_INT32 pvs_post_category_begin_n_char(PVS_STRING *str, MO_UINT16 request, PVS_
     MO_UINT16 cat = 0;
     const MO_INT32 r = pvs_post_search_window(str, 0, len, s, p, &cat);
     if (r < 0) return r;
-    if (r == 1 && (cat & 0x000F) != 1 && (cat & request)) {
+    if (r == 1 && (cat & 0x000F) != 1 && (cat & request) && !pvs_post_label_before_word(str, cat, len)) {
       take_keyword(str, s, cat, 0, len);
       *found = 1;
       return PVS_OK;

@@ -52,6 +52,30 @@ MO_INT32 cands_of(const PVS_CHAR *c) {
 // A digit or a separator that is not a letter read as a digit.
 bool number_char(MO_UINT16 code) { return (digit_of(code) >= 0 && !letter_digit(code)) || separator(code); }
 
+// A character that holds a digit among its candidates, or whose first one is a separator.
+bool numeric_char(const PVS_CHAR *c) {
+  if (separator(pvs_char_code(c, 0))) return true;
+  const MO_INT32 cands = cands_of(c);
+  for (MO_INT32 i = 0; i < cands; ++i)
+    if (ascii_digit(pvs_char_code(c, i))) return true;
+  return false;
+}
+
+// the digit counts only as one of the next two candidates
+constexpr MO_INT32 kOtherDigitRank = 2;
+
+// Candidate to read at character k of a number: a first candidate that is no digit, separator or "+"
+// (an "O" for a zero) gives way to a digit among the next two candidates when a neighbour is numeric.
+MO_INT32 other_digit(const PVS_STRING *s, MO_INT32 k, MO_INT32 n) {
+  const MO_UINT16 c0 = first(s, k);
+  if (digit_of(c0) >= 0 || separator(c0) || c0 == 0x002B) return 0;
+  if (!((k > 0 && numeric_char(&s->ch[k - 1])) || (k + 1 < n && numeric_char(&s->ch[k + 1])))) return 0;
+  const MO_INT32 cands = cands_of(&s->ch[k]);
+  for (MO_INT32 i = 1; i < cands && i <= kOtherDigitRank; ++i)
+    if (ascii_digit(pvs_char_code(&s->ch[k], i))) return i;
+  return 0;
+}
+
 // The character becomes one candidate: code with the given score, the other slots cleared.
 void make_single(PVS_CHAR *c, MO_UINT16 code, MO_UINT16 score, MO_UINT16 attr) {
   c->cand_num = 1;
@@ -240,13 +264,13 @@ void pvs_post_norm_tel(PVS_STRING *s, MO_INT32 vertical, MO_INT32 latin) {
   // the label at the start is not part of the number
   MO_INT32 k = 0;
   const MO_INT32 label = s->keyword_len < n ? s->keyword_len : n;
-  while (k < label && !number_char(first(s, k)) && first(s, k) != 0x002B) ++k;
+  while (k < label && !number_char(first(s, k)) && first(s, k) != 0x002B && other_digit(s, k, n) == 0) ++k;
 
   bool seen = false;  // a digit or separator came before
   for (; k < n; ++k) {
     const PVS_CHAR *c = &s->ch[k];
     const MO_INT32 cands = cands_of(c);
-    for (MO_INT32 i = 0; i < cands; ++i) {
+    for (MO_INT32 i = other_digit(s, k, n); i < cands; ++i) {
       const MO_UINT16 code = pvs_char_code(c, i);
       const MO_INT32 d = digit_of(code);
       if (d >= 0) {

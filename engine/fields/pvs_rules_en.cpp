@@ -131,7 +131,9 @@ MO_INT32 pvs_post_company_by_address(PVS_STRING *list, MO_INT32 count) {
   MO_INT32 best = -1, best_v = 60;
   for (MO_INT32 i = 0; i < count; ++i) {
     PVS_STRING &str = list[i];
-    MO_INT32 r = open_for(list, i, PVS_CAT_COMPANY);
+    // a company named "... Group" or "... Center" was taken for a department by its last word
+    MO_INT32 r = str.category == PVS_CAT_DEPARTMENT ? pvs_post_check_adapt_to_category(list, i, PVS_CAT_COMPANY)
+                                                    : open_for(list, i, PVS_CAT_COMPANY);
     if (r < 0) return r;
     if (r == 0) continue;
     const struct {
@@ -152,6 +154,41 @@ MO_INT32 pvs_post_company_by_address(PVS_STRING *list, MO_INT32 count) {
     }
   }
   if (best >= 0) list[best].category = PVS_CAT_COMPANY;
+  return PVS_OK;
+}
+
+MO_INT32 pvs_post_tallest_company(PVS_STRING *list, MO_INT32 count) {
+  if (const MO_INT32 e = list_error(list, count)) return e;
+  if (lowest_height(list, count, PVS_CAT_COMPANY) >= 0) return PVS_OK;
+  MO_INT32 best = -1;
+  for (MO_INT32 i = 0; i < count; ++i) {
+    const MO_INT32 r = pvs_post_check_adapt_to_category(list, i, PVS_CAT_COMPANY);
+    if (r < 0) return r;
+    if (r == 1 && (best < 0 || list[i].box_height > list[best].box_height)) best = i;
+  }
+  if (best >= 0 && list[best].category == 0) list[best].category = PVS_CAT_COMPANY;
+  return PVS_OK;
+}
+
+MO_INT32 pvs_post_url_by_domain(PVS_STRING *list, MO_INT32 count) {
+  if (const MO_INT32 e = list_error(list, count)) return e;
+  if (lowest_height(list, count, PVS_CAT_EMAIL) < 0 || lowest_height(list, count, PVS_CAT_URL) >= 0) return PVS_OK;
+  for (MO_INT32 i = 0; i < count; ++i) {
+    const PVS_STRING &str = list[i];
+    if (str.category != 0 || chars_of(str) < 4) continue;
+    bool dot = false, plain = true;
+    for (MO_INT32 k = 0; k < chars_of(str) && plain; ++k) {
+      const MO_UINT16 c = first(str, k);
+      dot = dot || (c == '.' && k > 0 && k + 1 < chars_of(str));
+      plain = c != ' ' && c != '@' && pvs_post_check_valid_char_email(c) == 1;
+    }
+    if (!dot || !plain) continue;
+    MO_INT32 r = pvs_post_check_adapt_to_category(list, i, PVS_CAT_EMAIL), v = 0;
+    if (r < 0) return r;
+    if (r == 0) continue;
+    if ((r = pvs_post_get_agrmnt_to_category(list, count, i, PVS_AGREE_MAIL_DOMAIN, &v)) < 0) return r;
+    if (v >= 90) list[i].category = PVS_CAT_URL;
+  }
   return PVS_OK;
 }
 
@@ -377,6 +414,7 @@ MO_INT32 pvs_post_multi_conv_unknown_eng(PVS_STRING *list, MO_UINT16 request, MO
   if (request & PVS_CAT_EMAIL)
     for (MO_INT32 i = 0; i < count; ++i)
       if (list[i].category == 0 && (r = pvs_post_category_e_mail(&list[i], p)) < 0) return r;
+  if ((request & PVS_CAT_URL) && (r = pvs_post_url_by_domain(list, count)) != PVS_OK) return r;
   if ((request & PVS_CAT_COMPANY) && (r = pvs_post_company_by_address(list, count)) != PVS_OK) return r;
   if ((request & PVS_CAT_NAME) && (r = pvs_post_name_by_address(list, count)) != PVS_OK) return r;
   if ((request & PVS_CAT_ADDRESS) && (r = pvs_post_city_words(list, count, s)) != PVS_OK) return r;
@@ -389,6 +427,7 @@ MO_INT32 pvs_post_multi_conv_unknown_eng(PVS_STRING *list, MO_UINT16 request, MO
     }
   }
   if ((r = pvs_post_beside_name(list, count, request)) != PVS_OK) return r;
+  if ((request & PVS_CAT_COMPANY) && (r = pvs_post_tallest_company(list, count)) != PVS_OK) return r;
   pvs_post_word_tails(list, count, request, p->preset.sub_lang);
   if (request & PVS_CAT_ADDRESS) pvs_post_latin_address(list, count);
   if (request & PVS_CAT_ZIPCODE)

@@ -21,12 +21,18 @@ bool pvs_post_holds_word(const PVS_STRING *s, const char *word);
 
 /* Single steps over the first count post strings, each on uncategorised strings only. */
 void pvs_post_word_tails(PVS_STRING *list, MO_INT32 count, MO_UINT16 request, MO_INT32 sub_lang);
-/* COMPANY for the uncategorised string that agrees best (above 60) with the e-mail domain or the
- * web address, when no string is COMPANY yet. */
+/* COMPANY for the uncategorised or DEPARTMENT string that agrees best (above 60) with the e-mail
+ * domain or the web address, when no string is COMPANY yet. */
 MO_INT32 pvs_post_company_by_address(PVS_STRING *list, MO_INT32 count);
 /* NAME for the uncategorised string that agrees best (above 70) with the e-mail local part and at
  * most 80 with the domain and the web address, when no string is NAME yet. */
 MO_INT32 pvs_post_name_by_address(PVS_STRING *list, MO_INT32 count);
+/* COMPANY for the tallest string that passes the COMPANY class test, when it is uncategorised and no
+ * string is COMPANY yet. */
+MO_INT32 pvs_post_tallest_company(PVS_STRING *list, MO_INT32 count);
+/* URL for an uncategorised one-word address with a dot that agrees with the e-mail domain (90 or
+ * more), when no string is URL yet. */
+MO_INT32 pvs_post_url_by_domain(PVS_STRING *list, MO_INT32 count);
 /* TITLE for an uncategorised string just under the card's NAME, DEPARTMENT for one just over it
  * (closer than half the string's height, the name at least 90 % as tall as the string). */
 MO_INT32 pvs_post_beside_name(PVS_STRING *list, MO_INT32 count, MO_UINT16 request);

@@ -219,7 +219,9 @@ TEST(JudgeEmail, Addresses) {
   } cases[] = {
       {"john.doe@acme.example", 1, true, "john.doe@acme.example"},
       {"john.doe{a|@:130}acme.example", 1, true, "john.doe@acme.example"},  // "@" as second candidate
-      {"john.doe{a|@:130}acme.example", 8, false, ""},                      // first candidates only
+      {"john.doe{a|@:130}acme.example", 8, true, "john.doe@acme.example"},  // second pass on every card
+      {"john.doe{a|@:130}acme{,|.:140}example", 8, false, ""},             // first candidates after it
+      {"555 Californi{a|@:120} Street, Suite 900", 1, false, ""},          // a later "@" before spaces
       {"@doe.example", 1, false, ""},                                         // "@" never at character 0
       {"doe@acme", 1, false, ""},                                             // no dot
       {"doe@acme{,|.:140}com", 1, true, "doe@acme.com"},                      // remembered dot
@@ -399,6 +401,11 @@ TEST(JudgeKeywords, BeginDepartExistFull) {
       {"FAX 03-1234-5678", PVS_CAT_TEL, 0, 0, 0},     // not requested
       {"{丁|T:120}EL 03", 0xE33F, 1, PVS_CAT_TEL, 3}, // a later candidate completes the keyword
       {"ビル5F", 0xFFFF, 0, 0, 0},                    // a whole-string-only keyword is never taken
+      {"T. 06-1234-2222", 0xE33F, 1, PVS_CAT_TEL, 2},  // one-letter labels
+      {"F. 06-1234-2223", 0xE33F, 1, PVS_CAT_FAX, 2},
+      {"T. Baker", 0xE33F, 0, 0, 0},                 // an initial before a word is no label
+      {"Tel: Aviv", 0xE33F, 0, 0, 0},
+      {"TEL", 0xE33F, 1, PVS_CAT_TEL, 3},            // a label alone stays one
   };
   for (const auto &c : begins) {
     auto s = make(c.text, 9);

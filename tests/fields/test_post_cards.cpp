@@ -108,3 +108,78 @@ TEST(PostCards, SplitBeforeTheAddressKeepsItsAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reported fields of a card written inline, as "CATEGORY text" lines.
+std::vector<std::string> fields_of(const std::string &src) {
+  postcard::Card card;
+  std::string error;
+  EXPECT_TRUE(postcard::parse_card(src, &card, &error)) << error;
+  const postcard::RunResult r = postcard::run_card(card, VANTREL_RESOURCE_DIR);
+  EXPECT_EQ(r.status, 0) << r.failed_call;
+  std::vector<std::string> out;
+  for (const postcard::Field &f : r.fields)
+    if (f.category != 0) out.push_back(postcard::label_of(f.category) + " " + f.text);
+  return out;
+}
+
+// Labels of telephone lines: each label keeps its own number; a one-letter label is read as a label
+// only before a number; a zero read as "O" beside the number stays in it.
+TEST(PostCards, TelephoneLabelsKeepTheirNumbers) {
+  struct Case {
+    const char *name, *head, *lines;
+    std::vector<std::string> want;
+  } const cases[] = {
+      {"JapaneseTelAndFaxWithDots", "run 8 9\ndir 16\n",
+       "S 100 690 440 36 : Tel. 03-1234-1111\nS 100 740 440 36 : Fax. 03-1234-1112\n",
+       {"TEL: 0312341111", "FAX: 0312341112"}},
+      {"JapaneseLetterLabels", "run 8 9\ndir 16\n",
+       "S 100 690 460 36 : T. 06-1234-2222\nS 100 740 460 36 : F. 06-1234-2223\nS 100 790 460 36 : M. 090-1234-2224\n",
+       {"TEL: 0612342222", "FAX: 0612342223", "TEL: 09012342224"}},
+      {"LatinLetterLabels", "run 1\ndir 16\n",
+       "S 100 650 500 36 : T. +1 (617) 555-0182\nS 100 692 500 36 : F. +1 (617) 555-0183\n",
+       {"TEL: +16175550182", "FAX: +16175550183"}},
+      {"LatinGermanLabels", "run 16\ndir 16\n",
+       "S 100 650 520 36 : Telefon +49 711 555 0100\nS 100 692 520 36 : Telefax +49 711 555 0199\n",
+       {"TEL: +497115550100", "FAX: +497115550199"}},
+      {"ZeroReadAsLetterAfterLabel", "run 8 9\ndir 16\n", "S 100 690 520 36 : TEL {O|0:118}45-123-4321\n",
+       {"TEL: 0451234321"}},
+  };
+  for (const Case &c : cases) {
+    const std::string src = std::string("card t\npage 1600 960\n") + c.head +
+                            "S 100 80 620 56 : " + (std::string(c.head).find("run 8") != std::string::npos
+                                                          ? "ヒカリ電子株式会社\nS 560 320 480 120 : 清水  大輔\n"
+                                                          : "Foxglove Analytics, Inc.\nS 100 300 520 72 : Priya Natarajan\n") +
+                            c.lines;
+    std::vector<std::string> got;
+    for (const std::string &f : fields_of(src))
+      if (f.rfind("TEL:", 0) == 0 || f.rfind("FAX:", 0) == 0) got.push_back(f);
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+}
+
+// A telephone label at the start of a name is an initial: the name stays a name.
+TEST(PostCards, InitialIsNoTelephoneLabel) {
+  const auto fields = fields_of(
+      "card t\npage 1600 900\nrun 1\ndir 16\nS 100 80 700 64 : Foxglove Analytics, Inc.\n"
+      "S 100 300 520 72 : T. Nakamura\nS 100 382 480 40 : Senior Data Scientist\n"
+      "S 100 650 500 36 : Tel +1 617 555 0182\n");
+  EXPECT_NE(std::find(fields.begin(), fields.end(), "NAME: T. Nakamura"), fields.end());
+  EXPECT_EQ(std::count_if(fields.begin(), fields.end(), [](const std::string &f) { return f.rfind("TEL:", 0) == 0; }), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A vertical string that opens with the postal mark gives its code in kanji digits and its address.
+TEST(PostCards, VerticalPostalCodeInKanjiDigits) {
+  const auto fields = fields_of(
+      "card t\npage 960 1600\nrun 8 9\ndir 32\nS 820 120 56 700 : 松風酒造株式会社\n"
+      "S 540 320 120 600 : 前田  誠\nS 320 200 36 1000 : 〒三八〇-〇〇九九  長野県長野市大門町五十番地\n");
+  EXPECT_NE(std::find(fields.begin(), fields.end(), "ZIPCODE: 3800099"), fields.end());
+  EXPECT_EQ(std::count_if(fields.begin(), fields.end(), [](const std::string &f) { return f.rfind("ADDRESS:", 0) == 0; }), 1);
+}
+
+}  // namespace

@@ -38,6 +38,14 @@ struct List {
     }
   }
   MO_INT32 n() const { return used; }
+  // categories and heights of the strings, one under the other
+  void stack(const std::vector<MO_UINT16> &given, const std::vector<int> &heights) {
+    for (size_t i = 0; i < given.size() && i < heights.size() && i < s.size(); ++i) {
+      s[i].category = given[i];
+      s[i].box_y = static_cast<MO_INT32>(100 * i);
+      s[i].box_height = heights[i];
+    }
+  }
 };
 
 TEST(LatinRules, WordTailsBySubLanguage) {
@@ -213,20 +221,19 @@ TEST(LatinRules, CompanyAndNameByTheCardsAddresses) {
       {"NameByLocalPart", {"Summit Legal Group", "Karen Doyle", "karen.doyle@summitlegal.example"}, {0, 0, PVS_CAT_EMAIL}, {64, 72, 36}, PVS_CAT_NAME, 1},
       {"NameAgreeingWithTheDomainIsNot", {"Doyle Partners", "doyle@doylepartners.example"}, {0, PVS_CAT_EMAIL}, {64, 36}, PVS_CAT_NAME, -1},
       {"NameAlreadyThere", {"Karen Doyle", "Karen D.", "karen.doyle@summitlegal.example"}, {0, PVS_CAT_NAME, PVS_CAT_EMAIL}, {64, 64, 36}, PVS_CAT_NAME, -1},
+      // a company named by its last word like a department
+      {"DepartmentLikeTheDomain", {"Meridian Group", "Thomas Keller", "tkeller@meridiangroup.example"}, {PVS_CAT_DEPARTMENT, 0, PVS_CAT_EMAIL}, {64, 72, 36}, PVS_CAT_COMPANY, 0},
+      {"DepartmentUnlikeTheDomain", {"Claims Department", "rnguyen@blueharbor.example"}, {PVS_CAT_DEPARTMENT, PVS_CAT_EMAIL}, {64, 36}, PVS_CAT_COMPANY, -1},
   };
   for (const Case &c : cases) {
     List l(c.texts);
-    for (size_t i = 0; i < c.texts.size(); ++i) {
-      l.s[i].category = c.given[i];
-      l.s[i].box_y = static_cast<MO_INT32>(100 * i);
-      l.s[i].box_height = c.heights[i];
-    }
+    l.stack(c.given, c.heights);
     const MO_INT32 r = c.bits == PVS_CAT_COMPANY ? pvs_post_company_by_address(l.s.data(), l.n())
                                                  : pvs_post_name_by_address(l.s.data(), l.n());
     ASSERT_EQ(r, 0) << c.name;
     for (size_t i = 0; i < c.texts.size(); ++i) {
-      if (c.given[i] != 0) continue;
-      EXPECT_EQ(l.s[i].category, static_cast<int>(i) == c.expect_at ? c.bits : 0) << c.name << " string " << i;
+      const int want = static_cast<int>(i) == c.expect_at ? c.bits : c.given[i];
+      EXPECT_EQ(l.s[i].category, want) << c.name << " string " << i;
     }
   }
   EXPECT_EQ(pvs_post_company_by_address(nullptr, 1), PVS_ERR_POST_NULL);
@@ -306,6 +313,45 @@ TEST(LatinRules, JoinsByCategory) {
       EXPECT_EQ(l.s[0].char_num, 32) << c.name;  // the texts and a space
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Without a COMPANY string the tallest string of company characters becomes one when uncategorised;
+// without a URL string a one-word address like the e-mail domain becomes one.
+TEST(LatinRules, TallestCompanyAndUrlByTheMailDomain) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> texts;
+    std::vector<MO_UINT16> given;
+    std::vector<int> heights;
+    bool url;          // the step: URL by the domain, else the tallest company
+    int expect_at;     // the string that gets the category, -1 none
+  } const cases[] = {
+      {"TallestIsTheCompany", {"Bluebird Bakery Cafe", "Rosa Diaz", "Tel 503-555-0123"}, {0, 0, PVS_CAT_TEL}, {80, 60, 36}, false, 0},
+      {"TallestIsTheName", {"Bluebird Bakery Cafe", "Rosa Diaz"}, {0, PVS_CAT_NAME}, {40, 60}, false, -1},
+      {"CompanyAlreadyThere", {"Bluebird Bakery Cafe", "Acme Corp."}, {0, PVS_CAT_COMPANY}, {80, 40}, false, -1},
+      {"DigitsAreNoCompany", {"503-555-0123 ext 4", "Rosa Diaz"}, {0, PVS_CAT_NAME}, {80, 60}, false, -1},
+      {"BareDomain", {"silverline.example", "nina@silverline.example"}, {0, PVS_CAT_EMAIL}, {36, 36}, true, 0},
+      {"OtherDomain", {"northgate.example", "nina@silverline.example"}, {0, PVS_CAT_EMAIL}, {36, 36}, true, -1},
+      {"WordsAreNoAddress", {"silverline example", "nina@silverline.example"}, {0, PVS_CAT_EMAIL}, {36, 36}, true, -1},
+      {"UrlAlreadyThere", {"silverline.example", "nina@silverline.example", "www.silverline.example"}, {0, PVS_CAT_EMAIL, PVS_CAT_URL}, {36, 36, 36}, true, -1},
+  };
+  for (const Case &c : cases) {
+    List l(c.texts);
+    l.stack(c.given, c.heights);
+    const MO_INT32 r = c.url ? pvs_post_url_by_domain(l.s.data(), l.n()) : pvs_post_tallest_company(l.s.data(), l.n());
+    ASSERT_EQ(r, 0) << c.name;
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      const int want = static_cast<int>(i) == c.expect_at ? (c.url ? PVS_CAT_URL : PVS_CAT_COMPANY) : c.given[i];
+      EXPECT_EQ(l.s[i].category, want) << c.name << " string " << i;
+    }
+  }
+  EXPECT_EQ(pvs_post_tallest_company(nullptr, 1), PVS_ERR_POST_NULL);
+  List l({"a"});
+  EXPECT_EQ(pvs_post_url_by_domain(l.s.data(), 51), PVS_ERR_POST_RANGE);
 }
 
 }  // namespace
