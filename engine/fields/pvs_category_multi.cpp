@@ -172,6 +172,26 @@ Number scan_number(const PVS_STRING *s, MO_INT32 last, MO_INT32 cut_limit, bool 
 
 }  // namespace
 
+namespace {
+
+// A company keyword starts at position at (first candidates): the name goes on with its form word, as
+// in "...工業株式会社", and is not cut there; *room becomes false.
+MO_INT32 form_word_at(PVS_STRING *str, MO_INT32 at, PVS_SRCH_HANDLE *s, bool *room) {
+  const MO_INT32 n = str->char_num < PVS_CHARS ? str->char_num : PVS_CHARS;
+  for (MO_INT32 len = n - at < 8 ? n - at : 8; len >= 2; --len) {
+    MO_UINT16 cat = 0;
+    const MO_INT32 r = pvs_post_lookup_window(str, at, len, s, &cat);
+    if (r < 0) return r;
+    if (r == 1 && cat == PVS_CAT_COMPANY) {
+      *room = false;
+      break;
+    }
+  }
+  return PVS_OK;
+}
+
+}  // namespace
+
 MO_INT32 pvs_post_multi_div_by_key(PVS_STRING *str, MO_UINT16 request, MO_UINT16 work_request, MO_INT32 *column,
                                    MO_UINT16 *part_category, MO_INT32 *part_keyword_len, MO_INT32 *cut_flag,
                                    MO_INT32 min_length, MO_INT32 pass, PVS_HANDLE *p, PVS_SRCH_HANDLE *s) {
@@ -256,8 +276,9 @@ MO_INT32 pvs_post_multi_div_by_key(PVS_STRING *str, MO_UINT16 request, MO_UINT16
             advance = len + (cat == PVS_CAT_EMAIL ? 5 : 10);
           }
         } else if (cat == PVS_CAT_COMPANY) {
-          const bool room_after = d > 1 && n - (d + len) >= 2;
+          bool room_after = d > 1 && n - (d + len) >= 2;
           if (str->category == PVS_CAT_COMPANY) {
+            if (const MO_INT32 f = room_after ? form_word_at(str, d + len, s, &room_after) : PVS_OK; f < 0) return f;
             if (opt80 && room_after) {
               *column = d + len;
               if (len > str->keyword_len) str->keyword_len = len;
@@ -270,6 +291,7 @@ MO_INT32 pvs_post_multi_div_by_key(PVS_STRING *str, MO_UINT16 request, MO_UINT16
                      str->category == PVS_CAT_DEPARTMENT) {
             const bool may_cut = str->category == 0 || opt80;
             pvs_post_moveup_keyword(str, s, d, len);
+            if (const MO_INT32 f = room_after ? form_word_at(str, d + len, s, &room_after) : PVS_OK; f < 0) return f;
             str->category = PVS_CAT_COMPANY;
             str->keyword_len = d + len;
             *part_category = 0;

@@ -670,6 +670,8 @@ MO_INT32 pvs_post_category_depart_title(PVS_STRING *str, MO_UINT16 request, PVS_
         len == 1 ? pvs_post_lookup_window(str, start, 1, s, &cat) : pvs_post_search_window(str, start, len, s, p, &cat);
     if (r <= 0) return r;
     if ((cat & request & 0x00C0) == 0) return 0;
+    // on Latin cards a keyword ends a word: "Engineer" in "Engineering" is none
+    if (latin && start + len < n && is_lower(first_code(str, start + len))) return 0;
     const bool title = cat == PVS_CAT_TITLE && n >= 2 && n <= 40;
     const bool dept = cat == PVS_CAT_DEPARTMENT && n >= min_dept && n <= max;
     if (!title && !dept) return 0;
@@ -741,6 +743,7 @@ MO_INT32 pvs_post_category_full_string(PVS_STRING *str, MO_UINT16 request, PVS_S
       }
       if (r == 0 || (cat & 0x000F) == 1 || (cat & request) == 0) continue;
       if ((cat & PVS_CAT_TELFAX) && !p->line.vertical && best_row <= 3) continue;
+      if (p->preset.lang_id == 25 && i + len < n && is_lower(first_code(str, i + len))) continue;
       str->category = cat;
       str->keyword_len = len;
       *position = i;

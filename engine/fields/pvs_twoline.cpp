@@ -263,6 +263,8 @@ MO_INT32 accepts(const JoinContext &c, MO_INT32 a, MO_INT32 b, const PVS_LINE_BO
       return PVS_OK;
     case PVS_CAT_COMPANY: {
       if (bcat == PVS_CAT_ADDRESS && B.keyword_len < B.char_num) return PVS_OK;
+      // a line in clearly smaller letters under a company name is a department or a slogan
+      if (!c.vertical && 10 * static_cast<MO_INT64>(bb.y[3] - bb.y[0]) < 7 * static_cast<MO_INT64>(height)) return PVS_OK;
       if (c.latin && bcat == 0 && letter_tenths(B) < 7) return PVS_OK;
       if (left_aligned && abs32(bb.y[0] - ab.y[3]) <= g) {
         *ok = score <= 174;

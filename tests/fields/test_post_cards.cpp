@@ -124,36 +124,43 @@ std::vector<std::string> fields_of(const std::string &src) {
   return out;
 }
 
+// A card written inline: its run line, its strings and the fields it must report.
+struct InlineCard {
+  const char *name, *head, *lines;
+  std::vector<std::string> want;
+  std::string text() const { return std::string("card t\npage 1600 960\n") + head + "dir 16\n" + lines; }
+};
+
 // Labels of telephone lines: each label keeps its own number; a one-letter label is read as a label
 // only before a number; a zero read as "O" beside the number stays in it.
 TEST(PostCards, TelephoneLabelsKeepTheirNumbers) {
-  struct Case {
-    const char *name, *head, *lines;
-    std::vector<std::string> want;
-  } const cases[] = {
-      {"JapaneseTelAndFaxWithDots", "run 8 9\ndir 16\n",
+  const InlineCard cases[] = {
+      {"JapaneseTelAndFaxWithDots", "run 8 9\n",
        "S 100 690 440 36 : Tel. 03-1234-1111\nS 100 740 440 36 : Fax. 03-1234-1112\n",
        {"TEL: 0312341111", "FAX: 0312341112"}},
-      {"JapaneseLetterLabels", "run 8 9\ndir 16\n",
+      {"JapaneseLetterLabels", "run 8 9\n",
        "S 100 690 460 36 : T. 06-1234-2222\nS 100 740 460 36 : F. 06-1234-2223\nS 100 790 460 36 : M. 090-1234-2224\n",
        {"TEL: 0612342222", "FAX: 0612342223", "TEL: 09012342224"}},
-      {"LatinLetterLabels", "run 1\ndir 16\n",
+      {"LatinLetterLabels", "run 1\n",
        "S 100 650 500 36 : T. +1 (617) 555-0182\nS 100 692 500 36 : F. +1 (617) 555-0183\n",
        {"TEL: +16175550182", "FAX: +16175550183"}},
-      {"LatinGermanLabels", "run 16\ndir 16\n",
+      {"LatinGermanLabels", "run 16\n",
        "S 100 650 520 36 : Telefon +49 711 555 0100\nS 100 692 520 36 : Telefax +49 711 555 0199\n",
        {"TEL: +497115550100", "FAX: +497115550199"}},
-      {"ZeroReadAsLetterAfterLabel", "run 8 9\ndir 16\n", "S 100 690 520 36 : TEL {O|0:118}45-123-4321\n",
+      {"ZeroReadAsLetterAfterLabel", "run 8 9\n", "S 100 690 520 36 : TEL {O|0:118}45-123-4321\n",
        {"TEL: 0451234321"}},
   };
-  for (const Case &c : cases) {
-    const std::string src = std::string("card t\npage 1600 960\n") + c.head +
-                            "S 100 80 620 56 : " + (std::string(c.head).find("run 8") != std::string::npos
-                                                          ? "ヒカリ電子株式会社\nS 560 320 480 120 : 清水  大輔\n"
-                                                          : "Foxglove Analytics, Inc.\nS 100 300 520 72 : Priya Natarajan\n") +
-                            c.lines;
+  for (const InlineCard &c : cases) {
+    // a company and a name above the numbers
+    const bool japanese = std::string(c.head).find("run 8") != std::string::npos;
+    InlineCard card = c;
+    const std::string lines = std::string("S 100 80 620 56 : ") +
+                              (japanese ? "ヒカリ電子株式会社\nS 560 320 480 120 : 清水  大輔\n"
+                                        : "Foxglove Analytics, Inc.\nS 100 300 520 72 : Priya Natarajan\n") +
+                              c.lines;
+    card.lines = lines.c_str();
     std::vector<std::string> got;
-    for (const std::string &f : fields_of(src))
+    for (const std::string &f : fields_of(card.text()))
       if (f.rfind("TEL:", 0) == 0 || f.rfind("FAX:", 0) == 0) got.push_back(f);
     EXPECT_EQ(got, c.want) << c.name;
   }
@@ -180,6 +187,41 @@ TEST(PostCards, VerticalPostalCodeInKanjiDigits) {
       "S 540 320 120 600 : 前田  誠\nS 320 200 36 1000 : 〒三八〇-〇〇九九  長野県長野市大門町五十番地\n");
   EXPECT_NE(std::find(fields.begin(), fields.end(), "ZIPCODE: 3800099"), fields.end());
   EXPECT_EQ(std::count_if(fields.begin(), fields.end(), [](const std::string &f) { return f.rfind("ADDRESS:", 0) == 0; }), 1);
+}
+
+}  // namespace
+
+namespace {
+
+bool has(const std::vector<std::string> &fields, const std::string &f) {
+  return std::find(fields.begin(), fields.end(), f) != fields.end();
+}
+
+// Company lines: a name that goes on with its form word stays whole; a line of smaller letters under
+// a company name is not its continuation; a keyword inside a longer word is no keyword.
+TEST(PostCards, CompanyNamesAndTheLinesBesideThem) {
+  const InlineCard cases[] = {
+      {"FormWordAfterIndustryWord", "run 8 9\n",
+       "S 100 80 560 56 : 東和化学工業株式会社\nS 560 320 480 120 : 三浦  隆\n",
+       {"COMPANY: 東和化学工業株式会社", "NAME: 三浦隆"}},
+      {"SmallerLineUnderTheCompany", "run 1\n",
+       "S 100 80 700 64 : Northfield Bank\nS 100 150 460 40 : Commercial Lending\n"
+       "S 100 300 460 72 : Grace Liu\nS 100 692 560 36 : grace.liu@northfieldbank.example\n",
+       {"COMPANY: Northfield Bank", "NAME: Grace Liu", "E-MAIL: grace.liu@northfieldbank.example"}},
+      {"SameSizeLineContinuesTheCompany", "run 1\n",
+       "S 100 80 700 64 : Northfield Savings\nS 100 150 460 64 : and Loan\n"
+       "S 100 300 460 72 : Grace Liu\nS 100 692 560 36 : grace.liu@northfieldbank.example\n",
+       {"COMPANY: Northfield Savings and Loan", "NAME: Grace Liu", "E-MAIL: grace.liu@northfieldbank.example"}},
+      {"TitleWordInsideADepartment", "run 1\n",
+       "S 100 80 700 64 : Lakeside University\nS 100 150 560 40 : Faculty of Engineering\n"
+       "S 100 300 460 72 : Ingrid Solberg\nS 100 382 360 40 : Professor\nS 100 692 560 36 : isolberg@lakeside.example\n",
+       {"COMPANY: Lakeside University", "DEPARTMENT: Faculty of Engineering", "NAME: Ingrid Solberg",
+        "TITLE: Professor"}},
+  };
+  for (const InlineCard &c : cases) {
+    const auto fields = fields_of(c.text());
+    for (const std::string &w : c.want) EXPECT_TRUE(has(fields, w)) << c.name << ": " << w;
+  }
 }
 
 }  // namespace
