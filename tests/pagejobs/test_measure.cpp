@@ -267,12 +267,11 @@ TEST(PageJobsMeasure, HeldOutCardsAtFourTurns) {
   std::printf("all                  %s\n", total.text().c_str());
   RecordProperty("figures", total.text());
   EXPECT_GE(total.pages, 200);
-  EXPECT_GE(japanese_cards.direction * 100, japanese_cards.pages * 97) << japanese_cards.text();
-  EXPECT_GE(total.type * 100, total.pages * 97) << total.text();
-  // A few upright Latin cards in a geometric face still read upside down below 100 in a
-  // half-turn trial tried first (measured: Latin 95 %, all 97.5 %).
-  EXPECT_GE(latin_cards.direction * 100, latin_cards.pages * 93) << latin_cards.text();
-  EXPECT_GE(total.direction * 100, total.pages * 96) << total.text();
+  EXPECT_GE(japanese_cards.direction * 100, japanese_cards.pages * 99) << japanese_cards.text();
+  EXPECT_GE(total.type * 100, total.pages * 99) << total.text();
+  // Measured: Latin 99 %, all 99.5 %.
+  EXPECT_GE(latin_cards.direction * 100, latin_cards.pages * 97) << latin_cards.text();
+  EXPECT_GE(total.direction * 100, total.pages * 98) << total.text();
 }
 
 }  // namespace

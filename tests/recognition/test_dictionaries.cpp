@@ -51,14 +51,30 @@ TEST(Dictionaries, ValidUniqueAndLaidOut) {
     EXPECT_EQ(info.header.dim, 90);
     EXPECT_EQ(info.header.axes, 12);
     EXPECT_EQ(info.header.first_len, 32);
+    auto codes = [&](int g) {
+      std::set<uint16_t> out;
+      for (int t = 0; t < info.header.count[g]; ++t) {
+        const uint8_t* tp = bytes.data() + info.start[4 + g] + static_cast<uint32_t>(t) * layout.off[PVS_TL_SIZE];
+        out.insert(pvs_be16(tp + 22));
+        if (id == DicId::CardJp && g == 1) EXPECT_TRUE(pvs_be16(tp) & 0x1000);
+      }
+      return out;
+    };
     // Template group 1: exactly the digits and '-'; in the card dictionary they carry bit 0x1000.
-    std::set<uint16_t> group1;
-    for (int t = 0; t < info.header.count[1]; ++t) {
-      const uint8_t* tp = bytes.data() + info.start[5] + static_cast<uint32_t>(t) * layout.off[PVS_TL_SIZE];
-      group1.insert(pvs_be16(tp + 22));
-      if (id == DicId::CardJp) EXPECT_TRUE(pvs_be16(tp) & 0x1000);
+    // The Japanese-English dictionary keeps in group 0, which the direction and card-type jobs
+    // leave out, the ASCII shapes that read as text after a half turn ('o' among them).
+    const std::set<uint16_t> digits{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '-'};
+    std::set<uint16_t> group0 = codes(0), group1 = codes(1);
+    if (id == DicId::BigJe) {
+      EXPECT_TRUE(group0.count('o')) << dicFileName(id);
+      for (uint16_t c : group0) {
+        EXPECT_TRUE(c > 0x20 && c < 0x7F) << c;
+        if (digits.count(c)) group1.insert(c);
+      }
+    } else {
+      EXPECT_TRUE(group0.empty()) << dicFileName(id);
     }
-    EXPECT_EQ(group1, (std::set<uint16_t>{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '-'})) << dicFileName(id);
+    EXPECT_EQ(group1, digits) << dicFileName(id);
   }
 }
 

@@ -39,8 +39,12 @@ struct Options {
   std::string out, cache, report, fontRoot = render::defaultFontRoot();
   int threads = 2;
   int repsJp = 4, repsLatin = 8, repsEval = 1, confusions = 0;
-  int turnedLines = 2;  // one Latin calibration line in this many is also read upside down
+  int turnedLines = 1;  // one Latin calibration line in this many is also read upside down
   double knee = 40, slope = 8;  // rank tables: knee and slope above it
+  double kneeQuantile = 0;      // knee at this quantile of genuine ranks in every height band (0: --knee)
+  bool groupZero = true;        // Latin shapes that read as text after a half turn go to group 0
+  int zeroScore = 50;           // ... when turned boxes read as them below this score
+  double zeroShare = 0.5;       // ... at least this share of their own class's turned boxes
   bool steepAll = false;        // the slope for every dictionary, not only the Japanese-English one
   bool italicJe = true;         // the Japanese-English Latin models learn from italic faces too
   bool level2 = true, quick = false, latinOnly = false, secondPhase = true, recalibrate = true, tuneBias = true;
@@ -86,10 +90,17 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--turned-lines") o.turnedLines = static_cast<int>(n);
     } else if (a == "--level1-only") {
       o.level2 = false;
-    } else if (a == "--shape-scale" || a == "--beta" || a == "--knee" || a == "--slope") {
+    } else if (a == "--shape-scale" || a == "--beta" || a == "--knee" || a == "--slope" || a == "--knee-quantile" ||
+               a == "--zero-score" || a == "--zero-share") {
       if (!value(v)) return false;
       const double x = std::stod(v);
-      if (a == "--knee") o.knee = x;
+      if (a == "--knee") {
+        o.knee = x;
+        o.kneeQuantile = 0;
+      }
+      if (a == "--knee-quantile") o.kneeQuantile = x;
+      if (a == "--zero-score") o.zeroScore = static_cast<int>(x);
+      if (a == "--zero-share") o.zeroShare = x;
       if (a == "--slope") o.slope = x;
       if (a == "--shape-scale") o.settings.shapeScale = x;
       if (a == "--beta") o.settings.beta = x;
@@ -101,6 +112,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.secondPhase = false;
     } else if (a == "--first-pass-shapes") {
       o.settings.secondPassShapes = false;
+    } else if (a == "--no-group-zero") {
+      o.groupZero = false;
     } else if (a == "--no-italic-je") {
       o.italicJe = false;
     } else if (a == "--steep-all") {
@@ -246,9 +259,17 @@ std::vector<char> inDictionary(DicId id, const std::vector<ClassDef>& defs, cons
   return in;
 }
 
+// Template group of a class; `zero` marks the Japanese-English dictionary's Latin classes that
+// read as text after a half turn, kept in group 0, which the direction and card-type jobs leave out.
+int groupOf(DicId id, const ClassDef& d, uint32_t c, const std::vector<char>& zero) {
+  const int g = place(id, d).group;
+  return g >= 0 && id == DicId::BigJe && c < zero.size() && zero[c] ? 0 : g;
+}
+
 Dictionary assemble(DicId id, const std::vector<ClassDef>& defs, const std::vector<ClassModel>& models,
                     const std::vector<uint8_t>& order, const std::array<uint32_t, 512>& rank,
-                    const std::vector<int16_t>& bias, const Settings& settings, const std::string& provenance) {
+                    const std::vector<int16_t>& bias, const Settings& settings, const std::string& provenance,
+                    const std::vector<char>& zero = {}) {
   Dictionary d{id, {}, {}};
   dic::Image img;
   std::memcpy(img.id.data(), dicIdBytes(id), 4);
@@ -282,11 +303,11 @@ Dictionary assemble(DicId id, const std::vector<ClassDef>& defs, const std::vect
     t.weight.assign(m.weight.begin(), m.weight.end());
     t.axes.assign(m.axes.begin(), m.axes.end());
     t.order = order;
-    img.groups[static_cast<size_t>(place(id, defs[c]).group)].push_back(std::move(t));
+    img.groups[static_cast<size_t>(groupOf(id, defs[c], c, zero))].push_back(std::move(t));
   }
   for (uint32_t g = 0; g < 32; ++g) {
     for (uint32_t c = 0; c < defs.size(); ++c) {
-      if (inDic[c] && place(id, defs[c]).group == static_cast<int>(g)) d.classes.push_back(c);
+      if (inDic[c] && groupOf(id, defs[c], c, zero) == static_cast<int>(g)) d.classes.push_back(c);
     }
   }
   d.bytes = dic::write(img);
@@ -325,8 +346,9 @@ struct DicReader {
   PVS_RCOG_CTX ctx;
   PVS_CHAR slot{};
 
-  DicReader(const Dictionary& d)
-      : preset(presetsReading(d.id)[0]), option(d.id == DicId::BigJe ? PVS_OPT_SINGLE_PASS : 0) {
+  // preset: index into presetsReading (1: the Japanese-English direction and card-type jobs).
+  explicit DicReader(const Dictionary& d, size_t preset = 0)
+      : preset(presetsReading(d.id)[preset]), option(d.id == DicId::BigJe ? PVS_OPT_SINGLE_PASS : 0) {
     pvs_dicread(d.bytes.data(), &info, &line.layout);
     ctx = PVS_RCOG_CTX{option, 0, &line, &last, store.get(), &info, work.get()};
   }
@@ -474,7 +496,8 @@ std::vector<CutSample> harvestCuts(const std::vector<Job>& jobs, const std::vect
       // A sixth of the Japanese calibration lines is plenty for the tables and costs a sixth.
       const bool upright = isLatin || i % 6 == 0;
       // Lines turned upside down, read as the direction job reads them (the Japanese preset).
-      const bool turned = o.turnedLines > 0 && i % static_cast<size_t>(isLatin ? o.turnedLines : 24 * o.turnedLines) == 1;
+      const size_t every = static_cast<size_t>(isLatin ? o.turnedLines : 24 * o.turnedLines);
+      const bool turned = o.turnedLines > 0 && i % every == 1 % every;
       if (!upright && !turned) continue;
       std::string err;
       render::Font* font = fonts.get(j.pool->fonts[static_cast<size_t>(j.line.font)].id, &err);
@@ -518,13 +541,13 @@ struct CutReading {
 // Reads the boxes marked in `which` (all when empty) into r.top and r.score, then counts.
 void readCuts(const Dictionary& d, const std::vector<ClassDef>& defs, const std::vector<CutSample>& cuts,
               const std::map<std::pair<uint16_t, bool>, uint32_t>& classOf, int threads,
-              const std::vector<char>& which, CutReading& r) {
+              const std::vector<char>& which, CutReading& r, size_t preset = 0) {
   const std::set<uint32_t> inDic(d.classes.begin(), d.classes.end());
   r.top.resize(cuts.size(), -1);
   r.score.resize(cuts.size(), 0xFFFF);
   std::atomic<size_t> next{0};
   auto worker = [&]() {
-    DicReader reader(d);
+    DicReader reader(d, preset);
     for (;;) {
       const size_t i = next.fetch_add(64);
       if (i >= cuts.size()) return;
@@ -597,7 +620,7 @@ TurnedFigures turnedFigures(const Dictionary& d, const std::vector<ClassDef>& de
   for (int t = 0; t < 2; ++t) {
     const std::vector<CutSample>& cuts = t ? turned : upright;
     CutReading r;
-    readCuts(d, defs, cuts, classOf, threads, {}, r);
+    readCuts(d, defs, cuts, classOf, threads, {}, r, 1);
     std::map<uint32_t, std::pair<long, long>> sum;
     for (size_t k = 0; k < cuts.size(); ++k) {
       if (r.top[k] == -1 || r.score[k] == 0) continue;
@@ -631,6 +654,32 @@ TurnedFigures turnedFigures(const Dictionary& d, const std::vector<ClassDef>& de
   }
   f.text = os.str();
   return f;
+}
+
+// Latin classes whose templates read turned Latin characters as text: a template is marked
+// when whole turned boxes read as it below `score` at least `share` times as often as boxes
+// of its own class were turned (and at least 3 times).
+std::vector<char> turnedLatinShapes(const Dictionary& d, const std::vector<ClassDef>& defs, const std::vector<Job>& jobs,
+                                    const std::vector<CutSample>& turned,
+                                    const std::map<std::pair<uint16_t, bool>, uint32_t>& classOf, int threads,
+                                    int score, double share) {
+  std::vector<CutSample> whole;
+  for (const CutSample& c : turned)
+    if (c.whole && jobs[c.line].pool->lines == &kLatinLines) whole.push_back(c);
+  CutReading r;
+  readCuts(d, defs, whole, classOf, threads, {}, r);
+  std::vector<long> low(defs.size(), 0), seen(defs.size(), 0);
+  for (size_t k = 0; k < whole.size(); ++k) {
+    ++seen[whole[k].cls];
+    if (r.top[k] >= 0 && r.score[k] < score) ++low[static_cast<size_t>(r.top[k])];
+  }
+  std::vector<char> zero(defs.size(), 0);
+  for (uint32_t c = 0; c < defs.size(); ++c) {
+    const Kind k = defs[c].kind;
+    zero[c] = (k == Kind::Letter || k == Kind::Digit || k == Kind::Punct) && !defs[c].italic && low[c] >= 3 &&
+              static_cast<double>(low[c]) >= share * static_cast<double>(seen[c]);
+  }
+  return zero;
 }
 
 // Raises, by 8 a round (at most 4 rounds, at most 64), the bias of the Japanese templates that
@@ -746,7 +795,9 @@ int main(int argc, char** argv) {
                << (settings.secondPassShapes ? " second-pass" : " first-pass")
                << (o.secondPhase ? "; second phase" : "") << (o.recalibrate ? "" : " no-recalibration")
                << (o.tuneBias ? "" : " no-bias") << " rank " << settings.rankScale << " knee " << o.knee
-               << " slope " << o.slope << (o.steepAll ? " all" : "") << " turned lines " << o.turnedLines
+               << " quantile " << o.kneeQuantile << " slope " << o.slope << (o.steepAll ? " all" : "")
+               << (o.groupZero ? " group 0 below " + std::to_string(o.zeroScore) + " share " + std::to_string(o.zeroShare) : "")
+               << " turned lines " << o.turnedLines
                << (o.italicJe ? "; italic in je" : "")
                << "; fonts:";
   Hash key;
@@ -871,6 +922,7 @@ int main(int argc, char** argv) {
   const std::vector<int16_t> noBias(defs.size(), 0);
   std::map<DicId, std::array<uint32_t, 512>> rank;
   std::map<DicId, std::vector<int16_t>> bias;
+  std::vector<char> zero(defs.size(), 0);  // Japanese-English classes kept in group 0
   for (DicId id : kDics) {
     rank[id] = genuineRank(id, [&](auto&& add) {
                  for (const Sample& s : calib) add(s.cls, s.f);
@@ -913,15 +965,46 @@ int main(int argc, char** argv) {
           if (s.genuine) add(s.cls, s.f);
       });
       const size_t n = genuine.size();
+      double knee = o.knee;
+      if (steep && o.kneeQuantile > 0 && n >= 2000) {
+        // The knee above the given quantile of the genuine boxes' plain ranks in every height
+        // band, so that genuine characters of unseen faces seldom reach the steep part.
+        const auto plain = rankTable(genuine, settings.rankScale);
+        std::ostringstream bands;
+        knee = 0;
+        for (int b = 0; b < 4; ++b) {
+          std::vector<int32_t> ranks;
+          for (int32_t w : genuineDistances(id, [&](auto&& add) {
+                 for (const CutSample& s : cuts)
+                   if (s.genuine && s.band == b) add(s.cls, s.f);
+               }))
+            ranks.push_back(static_cast<int32_t>(std::upper_bound(plain.begin() + 1, plain.end(), static_cast<uint32_t>(std::max(w, 0))) - plain.begin()) - 1);
+          if (ranks.size() < 200) continue;
+          std::sort(ranks.begin(), ranks.end());
+          const int32_t at = ranks[static_cast<size_t>(o.kneeQuantile * static_cast<double>(ranks.size() - 1))];
+          bands << ' ' << bandName(b) << ' ' << at << " (" << ranks.size() << ")";
+          knee = std::max(knee, static_cast<double>(at));
+        }
+        report << dicFileName(id) << ": genuine boxes' plain rank at quantile " << o.kneeQuantile << " by height band:"
+               << bands.str() << "; knee " << knee << "\n";
+      }
       if (n >= 2000 && o.recalibrate)
-        rank[id] = rankTable(genuine, settings.rankScale, steep ? o.knee : 511, steep ? o.slope : 1);
+        rank[id] = rankTable(genuine, settings.rankScale, steep ? knee : 511, steep ? o.slope : 1);
       if (id == DicId::BigJe && !turned.empty()) {
+        if (o.groupZero) {
+          zero = turnedLatinShapes(assemble(id, defs, modelsOf(id), order, rank[id], noBias, settings, ""), defs, jobs,
+                                   turned, classOf, o.threads, o.zeroScore, o.zeroShare);
+          report << dicFileName(id) << ": group 0 (Latin shapes that read as text after a half turn):";
+          for (uint32_t c = 0; c < defs.size(); ++c)
+            if (zero[c]) report << ' ' << toUtf8(defs[c].ch);
+          report << "\n";
+        }
         for (double slope : {1.0, steep ? o.slope : 1.0}) {
           const auto t = slope == 1 ? rankTable(genuine, settings.rankScale) : rank[id];
-          const TurnedFigures f = turnedFigures(assemble(id, defs, modelsOf(id), order, t, noBias, settings, ""), defs,
+          const TurnedFigures f = turnedFigures(assemble(id, defs, modelsOf(id), order, t, noBias, settings, "", zero), defs,
                                                 jobs, cuts, turned, classOf, o.threads);
-          report << dicFileName(id) << " lines by the direction job's reading, knee " << o.knee << " slope " << slope
-                 << ": " << f.text << "\n";
+          report << dicFileName(id) << " lines by the direction job's reading, knee " << (slope == 1 ? 511 : knee)
+                 << " slope " << slope << ": " << f.text << "\n";
           if (!steep) break;
         }
       }
@@ -929,7 +1012,7 @@ int main(int argc, char** argv) {
       std::string before, after;
       if (o.tuneBias)
         bias[id] = tuneBias([&](const std::vector<int16_t>& b) {
-                            return assemble(id, defs, modelsOf(id), order, rank[id], b, settings, "");
+                            return assemble(id, defs, modelsOf(id), order, rank[id], b, settings, "", zero);
                           },
                           defs, cuts, classOf, o.threads, &before, &after);
       int biased = 0;
@@ -943,7 +1026,7 @@ int main(int argc, char** argv) {
 
   bool ok = true;
   for (DicId id : kDics) {
-    const Dictionary d = assemble(id, defs, modelsOf(id), order, rank[id], bias[id], settings, settingsText.str());
+    const Dictionary d = assemble(id, defs, modelsOf(id), order, rank[id], bias[id], settings, settingsText.str(), zero);
     std::string err;
     if (!checkDictionary(d.id, d.bytes, &err)) {
       std::fprintf(stderr, "vantrel-train: %s: %s\n", dicFileName(id), err.c_str());

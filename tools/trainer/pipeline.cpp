@@ -139,8 +139,10 @@ void LineRecogniser::harvest(render::Font& font, const std::vector<ClassDef>& de
     cs.cls = gl.chars[static_cast<size_t>(best)].cls;
     cs.turned = turned;
     cs.score = pvs_char_score(&c, 0);
-    cs.genuine = !turned && std::abs(box.x - t.x0) <= tol && std::abs(box.x + box.w - 1 - t.x1) <= tol &&
-                 std::abs(box.y - t.y0) <= vtol && std::abs(box.y + box.h - 1 - t.y1) <= vtol;
+    cs.whole = std::abs(box.x - t.x0) <= tol && std::abs(box.x + box.w - 1 - t.x1) <= tol &&
+               std::abs(box.y - t.y0) <= vtol && std::abs(box.y + box.h - 1 - t.y1) <= vtol;
+    cs.genuine = !turned && cs.whole;
+    cs.band = static_cast<uint8_t>(bandOf(p_->line.rcog.max_height));
     img.resize(static_cast<size_t>(box.w * box.h));
     uint8_t feature[PVS_FEATURE_MAX] = {};
     const PVS_RCOG_BOX rb{box.x, box.y, box.w, box.h};

@@ -31,6 +31,8 @@ struct CutSample {
   uint8_t shape[4] = {};  // against the line state of the pass that cut it last
   uint16_t score = 0;     // the recogniser's first score
   bool turned = false;    // cut from the line turned upside down: no character at all
+  bool whole = false;     // covers one character's ink, upright or turned
+  uint8_t band = 0;       // maximum character height of the line, as Sample::band
   uint32_t line = 0;      // the line it was cut from
 };
 

@@ -12,6 +12,8 @@
 
 namespace vantrel::train {
 
+int bandOf(int maxHeight) { return maxHeight < 24 ? 0 : (maxHeight < 32 ? 1 : (maxHeight < 48 ? 2 : 3)); }
+
 const char* bandName(int band) {
   static const char* names[] = {"16-23 px", "24-31 px", "32-47 px", "48-64 px"};
   return names[band & 3];
@@ -104,7 +106,7 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
   std::vector<PVS_RCOG_BOX> boxes;
   const size_t first = out.size();
   const int M = rline.max_height;
-  const int band = M < 24 ? 0 : (M < 32 ? 1 : (M < 48 ? 2 : 3));
+  const int band = bandOf(M);
 
   int lost = 0;
   for (const LineChar& lc : gl.chars) {

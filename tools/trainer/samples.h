@@ -26,6 +26,8 @@ struct Sample {
 };
 
 const char* bandName(int band);
+// Height band of a line's maximum character height: 0 below 24, 1 24-31, 2 32-47, 3 48 and up.
+int bandOf(int maxHeight);
 
 struct LineJob {
   int font = 0;        // index into the job's font list
