@@ -40,7 +40,7 @@ struct Options {
   int threads = 2;
   int repsJp = 4, repsLatin = 8, repsEval = 1, confusions = 0;
   int turnedLines = 1;  // one Latin calibration line in this many is also read upside down
-  double knee = 40, slope = 8;  // rank tables: knee and slope above it
+  double knee = 70, slope = 8;  // rank tables: knee and slope above it
   double kneeQuantile = 0;      // knee at this quantile of genuine ranks in every height band (0: --knee)
   bool groupZero = true;        // Latin shapes that read as text after a half turn go to group 0
   int zeroScore = 50;           // ... when turned boxes read as them below this score
