@@ -308,12 +308,12 @@ struct Gate {
 // name and company 75 %); raise these as the page jobs and the field analysis improve.
 const Gate kGates[] = {
     {"jp-horizontal", "TEL", 100.0, 100.0}, {"jp-horizontal", "URL", 33.0, 97.0},
-    {"jp-horizontal", "E-MAIL", 33.0, 68.0}, {"jp-horizontal", "COMPANY", 83.0, 94.0},
-    {"jp-horizontal", "TITLE", 100.0, 100.0}, {"jp-horizontal", "NAME", 83.0, 79.0},
+    {"jp-horizontal", "E-MAIL", 33.0, 68.0}, {"jp-horizontal", "COMPANY", 83.0, 97.0},
+    {"jp-horizontal", "TITLE", 100.0, 100.0}, {"jp-horizontal", "NAME", 100.0, 100.0},
     {"latin", "TEL", 66.0, 87.0},            {"latin", "E-MAIL", 16.0, 70.0},
     {"latin", "URL", 16.0, 77.0},            {"latin", "NAME", 50.0, 71.0},
     {"latin", "COMPANY", 33.0, 81.0},        {"jp-vertical", "NAME", 100.0, 100.0},
-    {"jp-vertical", "COMPANY", 16.0, 64.0},  {"jp-vertical", "TEL", 0.0, 11.0},
+    {"jp-vertical", "COMPANY", 33.0, 91.0},  {"jp-vertical", "TEL", 0.0, 23.0},
     {"jp-horizontal", "FAX", 100.0, 100.0},
 };
 
