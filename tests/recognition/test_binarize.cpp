@@ -44,8 +44,12 @@ TEST(Binarize, StretchGain) {
     int32_t gain = 0;
     ASSERT_EQ(l.run(&gain), 0);
     EXPECT_EQ(gain, c.gain) << int(c.bg) << "/" << int(c.fg);
-    if (c.gain == 1 || c.gain == 8) EXPECT_EQ(l.grey[0 * 60 + 0] == c.bg || c.gain != 1, true);
-    if (c.gain == 8) EXPECT_EQ(l.grey[(5 + 5) * 60 + 25], c.low_after);  // (255 - 160) / 2
+    if (c.gain == 1 || c.gain == 8) {
+      EXPECT_EQ(l.grey[0 * 60 + 0] == c.bg || c.gain != 1, true);
+    }
+    if (c.gain == 8) {
+      EXPECT_EQ(l.grey[(5 + 5) * 60 + 25], c.low_after);  // (255 - 160) / 2
+    }
   }
 }
 

@@ -56,7 +56,9 @@ TEST(Dictionaries, ValidUniqueAndLaidOut) {
       for (int t = 0; t < info.header.count[g]; ++t) {
         const uint8_t* tp = bytes.data() + info.start[4 + g] + static_cast<uint32_t>(t) * layout.off[PVS_TL_SIZE];
         out.insert(pvs_be16(tp + 22));
-        if (id == DicId::CardJp && g == 1) EXPECT_TRUE(pvs_be16(tp) & 0x1000);
+        if (id == DicId::CardJp && g == 1) {
+          EXPECT_TRUE(pvs_be16(tp) & 0x1000);
+        }
       }
       return out;
     };

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kMaxSide = vantrel::pageio::kMaxSide;
 constexpr int kScale = 5;
 
 int usage() {
@@ -45,18 +44,9 @@ int main(int argc, char** argv) {
     cv::Mat grey;
     if (!vantrel::pageio::readGreyPage(path, "vantrel-detect", &grey)) return 2;
 
-    MO_INT32 hsize = 0;
-    mo_get_handle_size(&hsize);
-    std::vector<uint32_t> block(static_cast<size_t>(hsize) / 4 + 1);
-    MO_HANDLE h = reinterpret_cast<MO_HANDLE>(block.data());
-    MO_UINT32 need = 0;
-    MO_INT32 rc = mo_create_handle(h, static_cast<MO_UINT32>(hsize));
-    if (rc == MO_OK) rc = mo_get_memory_size(h, &need, kMaxSide, kMaxSide, kScale);
-    std::vector<uint32_t> work;
-    if (rc == MO_OK) {
-        work.resize(need / 4 + 1);
-        rc = mo_set_handle(h, reinterpret_cast<MO_UINT8*>(work.data()), need);
-    }
+    vantrel::pageio::EngineHandle engine;
+    MO_INT32 rc = engine.open(kScale);
+    const MO_HANDLE h = engine.h;
     if (rc == MO_OK) rc = mo_dtstr_init(h, 2048, 64, 4, 1, distortion ? 1 : 2);
     if (rc != MO_OK) {
         std::fprintf(stderr, "vantrel-detect: engine set-up failed: %s\n", statusName(rc));

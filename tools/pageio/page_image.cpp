@@ -40,4 +40,19 @@ bool readGreyPage(const std::string& path, const char* tool, cv::Mat* grey) {
   return true;
 }
 
+MO_INT32 EngineHandle::open(MO_INT32 scale) {
+  MO_INT32 size = 0;
+  mo_get_handle_size(&size);
+  block.assign(static_cast<size_t>(size) / 4 + 1, 0);
+  h = reinterpret_cast<MO_HANDLE>(block.data());
+  MO_INT32 rc = mo_create_handle(h, static_cast<MO_UINT32>(size));
+  MO_UINT32 need = 0;
+  if (rc == MO_OK) rc = mo_get_memory_size(h, &need, kMaxSide, kMaxSide, scale);
+  if (rc == MO_OK) {
+    work.assign(need / 4 + 1, 0);
+    rc = mo_set_handle(h, reinterpret_cast<MO_UINT8*>(work.data()), need);
+  }
+  return rc;
+}
+
 }  // namespace vantrel::pageio

@@ -1,9 +1,13 @@
 // An image file read as the drivers' grey page.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
+
+#include "mo_api.h"
 
 namespace vantrel::pageio {
 
@@ -16,5 +20,13 @@ cv::Mat toGrey(const cv::Mat& bgr);
 // Reads `path` as a grey page whose sides are kMinSide..kMaxSide pixels. On failure the reason
 // goes to standard error after "tool: " and false is returned.
 bool readGreyPage(const std::string& path, const char* tool, cv::Mat* grey);
+
+// An engine handle with work memory for pages up to kMaxSide pixels a side.
+struct EngineHandle {
+  std::vector<uint32_t> block, work;
+  MO_HANDLE h = nullptr;
+  // Creates the handle and hands it its work memory; returns the engine's status.
+  MO_INT32 open(MO_INT32 scale);
+};
 
 }  // namespace vantrel::pageio
