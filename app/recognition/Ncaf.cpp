@@ -131,7 +131,6 @@ const std::vector<unsigned char> *sharedDictionary(const char *dir, const char *
     long length = 0;
     if (load_file2(dir, name, &buf, &length) != 0) return nullptr;
     SharedDictionary d;
-    d.image.reserve(1);
     d.image.assign(buf, buf + length);
     free_memory(&buf);
     if (check != nullptr && check(d.image.data(), static_cast<MO_UINT32>(d.image.size())) != 0) {

@@ -170,10 +170,6 @@ Number scan_number(const PVS_STRING *s, MO_INT32 last, MO_INT32 cut_limit, bool 
   return best;
 }
 
-}  // namespace
-
-namespace {
-
 // A company keyword starts at position at (first candidates): the name goes on with its form word, as
 // in "...工業株式会社", and is not cut there; *room becomes false.
 MO_INT32 form_word_at(PVS_STRING *str, MO_INT32 at, PVS_SRCH_HANDLE *s, bool *room) {
@@ -801,7 +797,7 @@ MO_INT32 pvs_post_multi_dstng_category_list(PVS_STRING *list, MO_INT32 *count, M
     }
     return PVS_OK;
   }
-  if (latin) return pvs_post_multi_conv_unknown_eng(list, request, *count, s, p);
+  if (latin) return pvs_post_multi_conv_unknown_eng(list, request, count, s, p);
   return PVS_OK;
 }
 

@@ -87,11 +87,11 @@ void take_keyword(PVS_STRING *str, const PVS_SRCH_HANDLE *s, MO_UINT16 category,
 // A telephone or fax label that a word follows ("T. Baker", "Tel Aviv") is an initial or part of a
 // name, not a label: after the label and its spaces, ":" or "." comes a Latin letter.
 bool pvs_post_label_before_word(const PVS_STRING *str, MO_UINT16 category, MO_INT32 end) {
-  if (str == nullptr || (category & 0x2100) == 0 || (category & ~0x2100) != 0) return false;
+  if (str == nullptr || (category & PVS_CAT_TELFAX) == 0 || (category & ~PVS_CAT_TELFAX) != 0) return false;
   for (MO_INT32 k = end < 0 ? 0 : end; k < str->char_num && k < PVS_CHARS; ++k) {
     const MO_UINT16 c = pvs_char_code(&str->ch[k], 0);
-    if (c == 0x0020 || c == 0x003A || c == 0x002E) continue;
-    return (c >= 0x0041 && c <= 0x005A) || (c >= 0x0061 && c <= 0x007A);
+    if (c == ' ' || c == ':' || c == '.') continue;
+    return is_letter(c);
   }
   return false;
 }

@@ -46,9 +46,9 @@ MO_INT32 pvs_post_get_space_pos(const PVS_STRING *str, MO_INT32 first, MO_INT32 
 /* Position of the first address-unit character (found 1), or the position after the window (found 0). */
 MO_INT32 pvs_post_check_city_keyword(const PVS_STRING *str, MO_INT32 first, MO_INT32 last, MO_INT32 *found);
 
-/* Relation flags of b seen from a (0 none); distance written only with a flag. */
-// A telephone or fax keyword ending at end that a Latin word follows: an initial, not a label.
+/* A telephone or fax keyword ending at end that a Latin word follows: an initial, not a label. */
 bool pvs_post_label_before_word(const PVS_STRING *str, MO_UINT16 category, MO_INT32 end);
+/* Relation flags of b seen from a (0 none); distance written only with a flag. */
 MO_INT32 pvs_post_get_position_relation(const PVS_STRING *list, MO_INT32 a, MO_INT32 b, MO_INT32 *distance);
 MO_INT32 pvs_post_get_distance_to_category(const PVS_STRING *list, MO_INT32 count, MO_UINT16 bits,
                                            MO_INT32 position, MO_INT32 *distance, MO_INT32 *nearest);

@@ -401,9 +401,10 @@ void pvs_post_clean_email(PVS_STRING *list, MO_INT32 count, MO_UINT32 option) {
   }
 }
 
-MO_INT32 pvs_post_multi_conv_unknown_eng(PVS_STRING *list, MO_UINT16 request, MO_INT32 count, PVS_SRCH_HANDLE *s,
+MO_INT32 pvs_post_multi_conv_unknown_eng(PVS_STRING *list, MO_UINT16 request, MO_INT32 *count_io, PVS_SRCH_HANDLE *s,
                                          PVS_HANDLE *p) {
-  if (list == nullptr || s == nullptr || p == nullptr) return PVS_ERR_POST_NULL;
+  if (list == nullptr || count_io == nullptr || s == nullptr || p == nullptr) return PVS_ERR_POST_NULL;
+  const MO_INT32 count = *count_io;
   if (count < 1 || count > PVS_LIST_STRINGS) return PVS_ERR_POST_RANGE;
   auto named = [&] {
     for (MO_INT32 i = 0; i < count; ++i)
@@ -443,13 +444,12 @@ MO_INT32 pvs_post_multi_conv_unknown_eng(PVS_STRING *list, MO_UINT16 request, MO
   pvs_post_clean_email(list, count, p->preset.option);
   if ((r = pvs_post_latin_joins(list, count, s, p)) != PVS_OK) return r;
   // a telephone string cut before "/" and a letter
-  MO_INT32 n = count;
-  for (MO_INT32 i = 0; i < n; ++i) {
+  for (MO_INT32 i = 0; i < *count_io; ++i) {
     PVS_STRING &str = list[i];
     if (str.category != PVS_CAT_TEL && str.category != PVS_CAT_FAX) continue;
     for (MO_INT32 k = 1; k + 1 < str.char_num; ++k) {
       if (first(str, k) != '/') continue;
-      if (letter(first(str, k + 1)) && (r = pvs_post_div_to_column(list, &n, i, k)) < 0) return r;
+      if (letter(first(str, k + 1)) && (r = pvs_post_div_to_column(list, count_io, i, k)) < 0) return r;
       break;
     }
   }

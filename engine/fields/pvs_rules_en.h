@@ -45,8 +45,8 @@ void pvs_post_latin_address(PVS_STRING *list, MO_INT32 count);
 void pvs_post_tallest_name(PVS_STRING *list, MO_INT32 count);
 void pvs_post_clean_email(PVS_STRING *list, MO_INT32 count, MO_UINT32 option);
 
-/* The rules of Latin-script cards over the first count post strings. */
-MO_INT32 pvs_post_multi_conv_unknown_eng(PVS_STRING *list, MO_UINT16 request, MO_INT32 count, PVS_SRCH_HANDLE *s,
+/* The rules of Latin-script cards over the first *count post strings; a cut string raises *count. */
+MO_INT32 pvs_post_multi_conv_unknown_eng(PVS_STRING *list, MO_UINT16 request, MO_INT32 *count, PVS_SRCH_HANDLE *s,
                                          PVS_HANDLE *p);
 
 #endif

@@ -4,7 +4,6 @@
 
 namespace {
 
-
 constexpr MO_INT32 kCharLimit = 12;
 constexpr MO_INT32 kQuota = 3;
 constexpr MO_INT32 kJobSteps = 200000;

@@ -187,15 +187,21 @@ TEST(LatinRules, WholeStepOverACard) {
   l.s[5].category = PVS_CAT_TEL;
   l.s[0].box_height = 64;
   l.s[1].box_height = 72;
-  ASSERT_EQ(pvs_post_multi_conv_unknown_eng(l.s.data(), 0x7FFF & ~PVS_CAT_NAME, l.n(), pvs_post_srch(e.pvs()), e.pvs()), 0);
+  MO_INT32 count = l.n();
+  ASSERT_EQ(pvs_post_multi_conv_unknown_eng(l.s.data(), 0x7FFF & ~PVS_CAT_NAME, &count, pvs_post_srch(e.pvs()), e.pvs()),
+            0);
   EXPECT_EQ(l.s[2].category, PVS_CAT_TITLE);
   EXPECT_EQ(l.s[3].category, PVS_CAT_EMAIL);
   EXPECT_EQ(l.s[7].category, PVS_CAT_ADDRESS);
   // the telephone string is cut before "/" and a letter
   EXPECT_EQ(l.s[5].char_num, 19);
   EXPECT_EQ(pvs_char_code(&l.s[6].ch[0], 0), '/');
-  EXPECT_EQ(pvs_post_multi_conv_unknown_eng(nullptr, 0, 1, pvs_post_srch(e.pvs()), e.pvs()), PVS_ERR_POST_NULL);
-  EXPECT_EQ(pvs_post_multi_conv_unknown_eng(l.s.data(), 0, 0, pvs_post_srch(e.pvs()), e.pvs()), PVS_ERR_POST_RANGE);
+  // the cut part counts, so the address after it stays in the list
+  EXPECT_EQ(count, 8);
+  MO_INT32 one = 1, none = 0;
+  EXPECT_EQ(pvs_post_multi_conv_unknown_eng(nullptr, 0, &one, pvs_post_srch(e.pvs()), e.pvs()), PVS_ERR_POST_NULL);
+  EXPECT_EQ(pvs_post_multi_conv_unknown_eng(l.s.data(), 0, nullptr, pvs_post_srch(e.pvs()), e.pvs()), PVS_ERR_POST_NULL);
+  EXPECT_EQ(pvs_post_multi_conv_unknown_eng(l.s.data(), 0, &none, pvs_post_srch(e.pvs()), e.pvs()), PVS_ERR_POST_RANGE);
 }
 
 }  // namespace
