@@ -74,28 +74,6 @@ bool read_basic(const uint8_t *img, Basic *b)
     return true;
 }
 
-bool bits(const uint8_t *p, uint32_t limit, uint64_t pos, uint32_t n, uint32_t *out)
-{
-    if (n == 0) {
-        *out = 0;
-        return true;
-    }
-    if (n > 32 || pos + n > static_cast<uint64_t>(limit) * 8u) {
-        return false;
-    }
-    // the (at most five) bytes that hold the field, first bit the highest
-    const uint64_t first = pos >> 3;
-    const uint32_t skip = static_cast<uint32_t>(pos & 7u);
-    const uint32_t bytes = (skip + n + 7u) / 8u;
-    uint64_t v = 0;
-    for (uint32_t i = 0; i < bytes; ++i) {
-        v = (v << 8) | p[first + i];
-    }
-    v >>= bytes * 8u - skip - n;
-    *out = static_cast<uint32_t>(v & ((uint64_t{1} << n) - 1u));
-    return true;
-}
-
 bool parse_stem(const Basic &b, uint32_t off, Stem *s)
 {
     const uint32_t area = stem_area(b);
@@ -196,14 +174,23 @@ bool parse_node(const Basic &b, uint32_t off, Node *n)
         }
         n->stem = v;
     }
-    for (uint32_t i = 0; i < n->nlabel; ++i) {
-        if (!bits(p, limit, at, 8, &v)) {
-            return false;
-        }
-        at += 8;
-        n->label[i] = static_cast<uint8_t>(v);
+    const uint64_t end = at + 8u * n->nlabel;
+    if (end > static_cast<uint64_t>(limit) * 8u) {
+        return false;
     }
-    n->size = static_cast<uint32_t>((at + 7) / 8);
+    // labels are whole bytes from bit offset at: two neighbouring bytes give each one
+    const uint8_t *q = p + (at >> 3);
+    const uint32_t skip = static_cast<uint32_t>(at & 7u);
+    if (skip == 0) {
+        for (uint32_t i = 0; i < n->nlabel; ++i) {
+            n->label[i] = q[i];
+        }
+    } else {
+        for (uint32_t i = 0; i < n->nlabel; ++i) {
+            n->label[i] = static_cast<uint8_t>((q[i] << skip) | (q[i + 1] >> (8u - skip)));
+        }
+    }
+    n->size = static_cast<uint32_t>((end + 7) / 8);
     return true;
 }
 

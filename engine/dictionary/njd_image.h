@@ -4,6 +4,7 @@
 #define VANTREL_NJD_IMAGE_H
 
 #include <stdint.h>
+#include <string.h>
 
 #include "mo_nj.h"
 
@@ -62,8 +63,35 @@ bool read_basic(const uint8_t *img, Basic *b);
 uint32_t image_kind(const uint8_t *img);
 uint32_t image_length(const uint8_t *img);
 
-// Reads n (<= 32) bits at bit offset pos of the bytes [p, p + limit).
-bool bits(const uint8_t *p, uint32_t limit, uint64_t pos, uint32_t n, uint32_t *out);
+// Reads n (<= 32) bits at bit offset pos of the bytes [p, p + limit), first bit the highest.
+inline bool bits(const uint8_t *p, uint32_t limit, uint64_t pos, uint32_t n, uint32_t *out)
+{
+    if (n == 0) {
+        *out = 0;
+        return true;
+    }
+    if (n > 32 || pos + n > static_cast<uint64_t>(limit) * 8u) {
+        return false;
+    }
+    const uint64_t first = pos >> 3;
+    const uint32_t skip = static_cast<uint32_t>(pos & 7u);
+    uint64_t v = 0;
+    if (first + 8u <= limit) {
+        // one big-endian load of eight bytes holds the field (skip + n <= 39)
+        memcpy(&v, p + first, 8);
+        v = __builtin_bswap64(v) << skip;
+        *out = static_cast<uint32_t>(v >> (64u - n));
+        return true;
+    }
+    // near the end: the (at most five) bytes that hold the field
+    const uint32_t bytes = (skip + n + 7u) / 8u;
+    for (uint32_t i = 0; i < bytes; ++i) {
+        v = (v << 8) | p[first + i];
+    }
+    v >>= bytes * 8u - skip - n;
+    *out = static_cast<uint32_t>(v & ((uint64_t{1} << n) - 1u));
+    return true;
+}
 
 struct Stem {
     uint32_t off; // stem-area offset
