@@ -274,8 +274,9 @@ void pvs_post_norm_tel(PVS_STRING *s, MO_INT32 vertical, MO_INT32 latin) {
       const MO_UINT16 code = pvs_char_code(c, i);
       const MO_INT32 d = digit_of(code);
       if (d >= 0) {
-        // "l" and "d" are digits only beside a digit or a separator
-        if (letter_digit(code) && !((k > 0 && number_char(first(s, k - 1))) ||
+        // "l" and "d" are digits only beside a digit or a separator, or right after the "+"
+        // of a country code
+        if (letter_digit(code) && !((k > 0 && (number_char(first(s, k - 1)) || first(s, k - 1) == 0x002B)) ||
                                     (k + 1 < n && number_char(first(s, k + 1)))))
           break;
         if (nd >= PVS_NORM_TEL_DIGITS) continue;

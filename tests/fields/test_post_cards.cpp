@@ -225,3 +225,43 @@ TEST(PostCards, CompanyNamesAndTheLinesBesideThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Contact lines as the recognition often reads them: a label with a misread letter is still a
+// label, an e-mail or web address is written in lower case, a scheme keeps its slashes, a
+// country code read "+l" keeps its one, and a fax label read "Fox" is still a fax label.
+TEST(PostCards, ContactLinesReadWithCommonMisreadings) {
+  const InlineCard cases[] = {
+      {"MailLabelWithCapitalI", "run 8 9\n", "S 100 750 560 36 : E-maiI:a.watanabe@tsubaki.examp!e\n",
+       {"E-MAIL: a.watanabe@tsubaki.example"}},
+      {"MailLabelWithColons", "run 8 9\n", "S 100 750 560 36 : E-ma:I:y.matsumoto@ao:.example\n",
+       {"E-MAIL: y.matsumoto@aoi.example"}},
+      {"SchemeSlashesReadAsDittoMark", "run 8 9\n", "S 100 805 560 36 : https:〃www.hokuryo.exampIe/\n",
+       {"URL: https://www.hokuryo.example/"}},
+      {"SchemeSlashesLost", "run 8 9\n", "S 100 805 560 36 : https:www.yamabuki.example/\n",
+       {"URL: https://www.yamabuki.example/"}},
+      {"LatinAddressesInLowerCase", "run 1\n",
+       "S 860 780 620 36 : lucia.alvarez@kestreIfinch.exampIe\nS 860 830 620 36 : www.kestreIfinch.example\n",
+       {"E-MAIL: lucia.alvarez@kestrelfinch.example", "URL: www.kestrelfinch.example"}},
+      {"CountryCodeOneReadAsLetter", "run 1\n",
+       "S 100 780 560 36 : TeI +l 503 555 0132\nS 100 830 560 36 : Fox +l 503 555 0134\n",
+       {"TEL: +15035550132", "FAX: +15035550134"}},
+  };
+  for (const InlineCard &c : cases) {
+    const bool japanese = std::string(c.head).find("run 8") != std::string::npos;
+    const std::string lines = std::string("S 100 80 620 56 : ") +
+                              (japanese ? "ヒカリ電子株式会社\nS 560 320 480 120 : 清水  大輔\n"
+                                        : "Foxglove Analytics, Inc.\nS 100 300 520 72 : Priya Natarajan\n") +
+                              c.lines;
+    InlineCard card = c;
+    card.lines = lines.c_str();
+    std::vector<std::string> got;
+    for (const std::string &f : fields_of(card.text()))
+      for (const char *label : {"TEL:", "FAX:", "E-MAIL:", "URL:"})
+        if (f.rfind(label, 0) == 0) got.push_back(f);
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+}
+
+}  // namespace

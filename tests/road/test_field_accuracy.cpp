@@ -212,15 +212,21 @@ Table measured()
         const QByteArray homePath = home.path().toUtf8();
         FontSet fonts;
         // VANTREL_ROAD_MISSES=1 prints truth and result of every missed field and the result file
-        // of its card; VANTREL_ROAD_STYLE=clean limits the run to one style.
+        // of its card; VANTREL_ROAD_STYLE=clean limits the run to one style; VANTREL_ROAD_SEED=N
+        // and VANTREL_ROAD_CARDS=N draw other cards than the gated ones (for looking at misses
+        // away from the gated set; the gates hold for the default set only).
         const bool dumpMisses = std::getenv("VANTREL_ROAD_MISSES") != nullptr;
         const char *onlyStyle = std::getenv("VANTREL_ROAD_STYLE");
+        const char *seedText = std::getenv("VANTREL_ROAD_SEED");
+        const uint64_t baseSeed = seedText != nullptr ? std::strtoull(seedText, nullptr, 10) : 7001;
+        const char *cardsText = std::getenv("VANTREL_ROAD_CARDS");
+        const int cards = cardsText != nullptr ? std::clamp(std::atoi(cardsText), 1, 200) : kCardsPerGroup;
         for (const Language &lang : kLanguages) {
             for (const auto &st : kStyles) {
                 if (onlyStyle != nullptr && std::string(onlyStyle) != st.name) continue;
-                for (int i = 0; i < kCardsPerGroup; ++i) {
+                for (int i = 0; i < cards; ++i) {
                     const char *font = lang.fonts[static_cast<size_t>(i) % lang.fonts.size()];
-                    const uint64_t seed = 7001 + 131 * static_cast<uint64_t>(i) + 17 * static_cast<uint64_t>(st.style);
+                    const uint64_t seed = baseSeed + 131 * static_cast<uint64_t>(i) + 17 * static_cast<uint64_t>(st.style);
                     Card card;
                     Page page;
                     std::string error;
@@ -307,14 +313,14 @@ struct Gate {
 // What the road reaches on clean cards now (the aim: telephone, e-mail and URL 85 % exact,
 // name and company 75 %); raise these as the page jobs and the field analysis improve.
 const Gate kGates[] = {
-    {"jp-horizontal", "TEL", 100.0, 100.0}, {"jp-horizontal", "URL", 33.0, 97.0},
-    {"jp-horizontal", "E-MAIL", 33.0, 68.0}, {"jp-horizontal", "COMPANY", 83.0, 97.0},
+    {"jp-horizontal", "TEL", 100.0, 100.0}, {"jp-horizontal", "URL", 100.0, 100.0},
+    {"jp-horizontal", "E-MAIL", 83.0, 98.0}, {"jp-horizontal", "COMPANY", 83.0, 97.0},
     {"jp-horizontal", "TITLE", 100.0, 100.0}, {"jp-horizontal", "NAME", 100.0, 100.0},
-    {"latin", "TEL", 66.0, 87.0},            {"latin", "E-MAIL", 16.0, 70.0},
-    {"latin", "URL", 16.0, 77.0},            {"latin", "NAME", 50.0, 71.0},
+    {"jp-horizontal", "FAX", 100.0, 100.0},  {"latin", "TEL", 83.0, 88.0},
+    {"latin", "FAX", 83.0, 83.0},            {"latin", "E-MAIL", 16.0, 74.0},
+    {"latin", "URL", 16.0, 80.0},            {"latin", "NAME", 50.0, 71.0},
     {"latin", "COMPANY", 33.0, 81.0},        {"jp-vertical", "NAME", 100.0, 100.0},
     {"jp-vertical", "COMPANY", 33.0, 91.0},  {"jp-vertical", "TEL", 0.0, 23.0},
-    {"jp-horizontal", "FAX", 100.0, 100.0},
 };
 
 TEST(FieldAccuracy, PerLanguageAndStyleWithCleanCardGates)
@@ -322,6 +328,7 @@ TEST(FieldAccuracy, PerLanguageAndStyleWithCleanCardGates)
     const Table &t = measured();
     report(t);
     EXPECT_EQ(t.size(), std::size(kLanguages));
+    if (std::getenv("VANTREL_ROAD_SEED") != nullptr || std::getenv("VANTREL_ROAD_CARDS") != nullptr) return;
     for (const Gate &g : kGates) {
         SCOPED_TRACE(std::string(g.language) + " " + g.category);
         const auto lang = t.find(g.language);
