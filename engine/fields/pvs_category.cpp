@@ -273,7 +273,8 @@ MO_INT32 pvs_post_multi_dstng_dep_title(PVS_STRING *list, MO_INT32 *count, MO_IN
     MO_UINT16 category;
     MO_INT32 keyword_len, at;
   } rounds[2] = {{0, 0, 0}, {0, 0, 0}};
-  const MO_INT32 round_count = latin ? 2 : 1;
+  // an address line is no department or title, whichever keyword test would find one in it
+  const MO_INT32 round_count = latin ? 2 : (pvs_post_not_depart_title(str) ? 0 : 1);
   for (MO_INT32 k = 0; k < round_count; ++k) {
     MO_UINT16 req = request;
     if (latin) req = static_cast<MO_UINT16>(request & (k == 0 ? ~PVS_CAT_DEPARTMENT : ~PVS_CAT_TITLE));

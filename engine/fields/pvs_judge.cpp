@@ -651,6 +651,12 @@ MO_INT32 pvs_post_category_begin_n_char(PVS_STRING *str, MO_UINT16 request, PVS_
   return PVS_OK;
 }
 
+bool pvs_post_not_depart_title(const PVS_STRING *str) {
+  for (const auto &w : kNotDepartTitle)
+    if (holds_word(str, w, word_len(w, 2))) return true;
+  return false;
+}
+
 MO_INT32 pvs_post_category_depart_title(PVS_STRING *str, MO_UINT16 request, PVS_SRCH_HANDLE *s,
                                         MO_INT32 *position, PVS_HANDLE *p, MO_INT32 *found) {
   if (position == nullptr) return PVS_ERR_POST_NULL;
@@ -661,9 +667,7 @@ MO_INT32 pvs_post_category_depart_title(PVS_STRING *str, MO_UINT16 request, PVS_
   const MO_INT32 max = latin ? 100 : 60;
   const MO_INT32 min_dept = p->line.vertical ? 2 : 3;
   if (n < 2 || n > max) return PVS_OK;
-  if (!latin)
-    for (const auto &w : kNotDepartTitle)
-      if (holds_word(str, w, word_len(w, 2))) return PVS_OK;
+  if (!latin && pvs_post_not_depart_title(str)) return PVS_OK;
   auto try_window = [&](MO_INT32 start, MO_INT32 len) -> MO_INT32 {
     MO_UINT16 cat = 0;
     const MO_INT32 r =

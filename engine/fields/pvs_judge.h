@@ -73,6 +73,8 @@ MO_INT32 pvs_post_lookup_window(const PVS_STRING *str, MO_INT32 first, MO_INT32 
 
 MO_INT32 pvs_post_category_begin_n_char(PVS_STRING *str, MO_UINT16 request, PVS_SRCH_HANDLE *s, PVS_HANDLE *p,
                                         MO_INT32 *found);
+/* A string that holds a building, number, wing or floor word: an address line, never a department or title. */
+bool pvs_post_not_depart_title(const PVS_STRING *str);
 MO_INT32 pvs_post_category_depart_title(PVS_STRING *str, MO_UINT16 request, PVS_SRCH_HANDLE *s,
                                         MO_INT32 *position, PVS_HANDLE *p, MO_INT32 *found);
 MO_INT32 pvs_post_search_exist_category(PVS_STRING *str, MO_UINT16 bits, MO_INT32 min_length, PVS_SRCH_HANDLE *s,

@@ -314,13 +314,15 @@ struct Gate {
 // name and company 75 %); raise these as the page jobs and the field analysis improve.
 const Gate kGates[] = {
     {"jp-horizontal", "TEL", 100.0, 100.0}, {"jp-horizontal", "URL", 100.0, 100.0},
-    {"jp-horizontal", "E-MAIL", 83.0, 98.0}, {"jp-horizontal", "COMPANY", 83.0, 97.0},
+    {"jp-horizontal", "E-MAIL", 83.0, 98.0}, {"jp-horizontal", "COMPANY", 100.0, 100.0},
     {"jp-horizontal", "TITLE", 100.0, 100.0}, {"jp-horizontal", "NAME", 100.0, 100.0},
     {"jp-horizontal", "FAX", 100.0, 100.0},  {"latin", "TEL", 83.0, 88.0},
     {"latin", "FAX", 83.0, 83.0},            {"latin", "E-MAIL", 16.0, 74.0},
     {"latin", "URL", 16.0, 80.0},            {"latin", "NAME", 50.0, 71.0},
     {"latin", "COMPANY", 33.0, 81.0},        {"jp-vertical", "NAME", 100.0, 100.0},
-    {"jp-vertical", "COMPANY", 33.0, 91.0},  {"jp-vertical", "TEL", 0.0, 23.0},
+    {"jp-vertical", "COMPANY", 83.0, 95.0},  {"jp-vertical", "TEL", 0.0, 60.0},
+    {"jp-vertical", "ZIPCODE", 66.0, 81.0},  {"jp-vertical", "ADDRESS", 0.0, 62.0},
+    {"jp-horizontal", "ADDRESS", 66.0, 97.0},
 };
 
 TEST(FieldAccuracy, PerLanguageAndStyleWithCleanCardGates)
