@@ -288,12 +288,14 @@ TEST(PostCards, KatakanaLookAlikesAndBuildingNames) {
 }
 
 // A vertical card's number in kanji digits: the long marks between the digits, read as strokes,
-// and the kanji one, read as a wave, keep the number and the postal code whole.
+// and the kanji one, read as a wave, keep the number and the postal code whole; a voiced mark
+// cut off above its kana joins it again.
 TEST(PostCards, VerticalKanjiNumbersWithMisreadStrokes) {
   const auto fields = fields_of(
-      "card t\npage 960 1600\nrun 8 9\ndir 32\nS 820 120 56 700 : 有限会社シラカバシステムズ\n"
+      "card t\npage 960 1600\nrun 8 9\ndir 32\nS 820 120 56 700 : 有限会社シラ力'ハシステ厶ズ\n"
       "S 430 515 95 570 : 高橋  ひかり\nS 225 125 35 845 : 〒五三二l〇五九九  大阪府大阪市淀川区西宮原六l二l二二\n"
       "S 135 130 40 440 : 電話  〇六|~二三四l六〇三~\n");
+  EXPECT_TRUE(has(fields, "COMPANY: 有限会社シラカバシステムズ")) << ::testing::PrintToString(fields);
   EXPECT_TRUE(has(fields, "ZIPCODE: 5320599")) << ::testing::PrintToString(fields);
   EXPECT_TRUE(has(fields, "TEL: 0612346031")) << ::testing::PrintToString(fields);
   EXPECT_EQ(std::count_if(fields.begin(), fields.end(), [](const std::string &f) { return f.rfind("ADDRESS:", 0) == 0; }), 1);

@@ -320,8 +320,8 @@ const Gate kGates[] = {
     {"latin", "FAX", 83.0, 83.0},            {"latin", "E-MAIL", 16.0, 74.0},
     {"latin", "URL", 16.0, 80.0},            {"latin", "NAME", 50.0, 71.0},
     {"latin", "COMPANY", 33.0, 81.0},        {"jp-vertical", "NAME", 100.0, 100.0},
-    {"jp-vertical", "COMPANY", 83.0, 95.0},  {"jp-vertical", "TEL", 0.0, 60.0},
-    {"jp-vertical", "ZIPCODE", 66.0, 80.0},  {"jp-vertical", "ADDRESS", 0.0, 62.0},
+    {"jp-vertical", "COMPANY", 100.0, 100.0}, {"jp-vertical", "TEL", 66.0, 96.0},
+    {"jp-vertical", "ZIPCODE", 100.0, 100.0}, {"jp-vertical", "ADDRESS", 16.0, 83.0},
     {"jp-horizontal", "ADDRESS", 66.0, 97.0},
 };
 
