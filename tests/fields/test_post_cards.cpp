@@ -268,6 +268,11 @@ TEST(PostCards, ContactLinesReadWithCommonMisreadings) {
 
 namespace {
 
+// Each wanted field is among the reported ones.
+void expect_fields(const std::vector<std::string> &fields, std::initializer_list<const char *> want) {
+  for (const char *f : want) EXPECT_TRUE(has(fields, f)) << f << " in " << ::testing::PrintToString(fields);
+}
+
 // Katakana read as their kanji look-alikes between other katakana are katakana again, a kanji
 // after katakana and before a kanji stays, and an address line that names its building is an
 // address even when a department word stands in it.
@@ -277,14 +282,12 @@ TEST(PostCards, KatakanaLookAlikesAndBuildingNames) {
       "S 100 160 620 34 : 研究開発本部\nS 560 320 480 120 : 清水  大輔\n"
       "S 100 635 900 34 : 〒812-3399福岡県福岡市博多区博多駅前6-10-6セン夕一ビル7F\n"
       "S 100 690 900 34 : TEL 092-123-6235\n");
-  EXPECT_TRUE(has(fields, "COMPANY: 有限会社シラカバシステムズ"));
-  EXPECT_TRUE(has(fields, "ADDRESS: 福岡県福岡市博多区博多駅前6-10-6センタービル7F"));
-  EXPECT_TRUE(has(fields, "DEPARTMENT: 研究開発本部"));
+  expect_fields(fields, {"COMPANY: 有限会社シラカバシステムズ", "ADDRESS: 福岡県福岡市博多区博多駅前6-10-6センタービル7F",
+                         "DEPARTMENT: 研究開発本部"});
   const auto kanji = fields_of(
       "card t\npage 1600 960\nrun 8 9\ndir 16\nS 100 80 620 56 : ミライ工業株式会社\n"
       "S 560 320 480 120 : 清水  大輔\nS 100 635 900 34 : 〒460-1099愛知県名古屋市中区栄6-11-22ヒルズ夕ワー4F\n");
-  EXPECT_TRUE(has(kanji, "COMPANY: ミライ工業株式会社"));
-  EXPECT_TRUE(has(kanji, "ADDRESS: 愛知県名古屋市中区栄6-11-22ヒルズタワー4F"));
+  expect_fields(kanji, {"COMPANY: ミライ工業株式会社", "ADDRESS: 愛知県名古屋市中区栄6-11-22ヒルズタワー4F"});
 }
 
 // A vertical card's number in kanji digits: the long marks between the digits, read as strokes,
@@ -295,10 +298,24 @@ TEST(PostCards, VerticalKanjiNumbersWithMisreadStrokes) {
       "card t\npage 960 1600\nrun 8 9\ndir 32\nS 820 120 56 700 : 有限会社シラ力'ハシステ厶ズ\n"
       "S 430 515 95 570 : 高橋  ひかり\nS 225 125 35 845 : 〒五三二l〇五九九  大阪府大阪市淀川区西宮原六l二l二二\n"
       "S 135 130 40 440 : 電話  〇六|~二三四l六〇三~\n");
-  EXPECT_TRUE(has(fields, "COMPANY: 有限会社シラカバシステムズ")) << ::testing::PrintToString(fields);
-  EXPECT_TRUE(has(fields, "ZIPCODE: 5320599")) << ::testing::PrintToString(fields);
-  EXPECT_TRUE(has(fields, "TEL: 0612346031")) << ::testing::PrintToString(fields);
+  expect_fields(fields, {"COMPANY: 有限会社シラカバシステムズ", "ZIPCODE: 5320599", "TEL: 0612346031"});
   EXPECT_EQ(std::count_if(fields.begin(), fields.end(), [](const std::string &f) { return f.rfind("ADDRESS:", 0) == 0; }), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Latin words as a sans face is often read: a stroke inside a lower-case word read as a capital I
+// or a one is an l, an m cut into n and a stroke and an a cut into c and a colon are whole again.
+TEST(PostCards, LatinWordsWithSplitOrMisreadLetters) {
+  const auto fields = fields_of(
+      "card t\npage 1600 960\nrun 1\ndir 16\nS 100 80 900 64 : Harbor1ine Systen1s GmbH\n"
+      "S 100 330 700 72 : Grace Lindqvist\nS 100 420 700 40 : Senior Dat:1 Scientist\n"
+      "S 100 670 700 34 : 1260 Cc:stIe Street\nS 100 722 700 34 : SpringfieId, IL 62701\n"
+      "S 100 790 560 36 : TeI +1 503 555 0132\n");
+  expect_fields(fields, {"COMPANY: Harborline Systems GmbH", "TITLE: Senior Data Scientist",
+                         "ADDRESS: 1260 Castle Street Springfield, IL 62701", "TEL: +15035550132"});
 }
 
 }  // namespace
