@@ -237,6 +237,8 @@ TEST(PostCards, ContactLinesReadWithCommonMisreadings) {
        {"E-MAIL: a.watanabe@tsubaki.example"}},
       {"MailLabelWithColons", "run 8 9\n", "S 100 750 560 36 : E-ma:I:y.matsumoto@ao:.example\n",
        {"E-MAIL: y.matsumoto@aoi.example"}},
+      {"ColonForAnIAfterADot", "run 8 9\n", "S 100 750 560 36 : E-mail:k.:shikawa@hokuryo.example\n",
+       {"E-MAIL: k.ishikawa@hokuryo.example"}},
       {"SchemeSlashesReadAsDittoMark", "run 8 9\n", "S 100 805 560 36 : https:〃www.hokuryo.exampIe/\n",
        {"URL: https://www.hokuryo.example/"}},
       {"SchemeSlashesLost", "run 8 9\n", "S 100 805 560 36 : https:www.yamabuki.example/\n",
