@@ -285,6 +285,10 @@ int32_t pvs_bin_binarize(const uint8_t* g, int W, int H, int n, int m, uint8_t* 
   return 0;
 }
 
+// A speck holds at most this many ink pixels in its 3 x 3 block: a lone blot filling eight or
+// nine of them is the full stop or the dot of a letter on a small line, not noise.
+constexpr int kSpeckInk = 7;
+
 int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count) {
   if (!bin || !count) return PVS_ERR_BIN_MISSING;
   if (!size_ok(W, H)) return PVS_ERR_BIN_RANGE;
@@ -304,9 +308,8 @@ int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count) {
       if (inner_row && x >= 2 && x < W - 2) {
         // away from the edges: the same tests read straight, the 3 x 3 ink test first
         const uint8_t* r = bin + y * W + x;
-        const bool ink = !r[-W - 1] || !r[-W] || !r[-W + 1] || !r[-1] || !r[0] || !r[1] || !r[W - 1] ||
-                         !r[W] || !r[W + 1];
-        if (!ink) continue;
+        const int ink = !r[-W - 1] + !r[-W] + !r[-W + 1] + !r[-1] + !r[0] + !r[1] + !r[W - 1] + !r[W] + !r[W + 1];
+        if (ink == 0 || ink > kSpeckInk) continue;
         const uint8_t* t = r - 2 * W;
         const uint8_t* b = r + 2 * W;
         const bool ring_clear = t[-2] && t[-1] && t[0] && t[1] && t[2] && b[-2] && b[-1] && b[0] && b[1] && b[2] &&
@@ -324,11 +327,11 @@ int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count) {
         if (!at(x, y, d, -2) || !at(x, y, d, 2) || !at(x, y, -2, d) || !at(x, y, 2, d)) ring_clear = false;
       }
       if (!ring_clear) continue;
-      bool ink = false;
+      int ink = 0;
       for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) ink = ink || at(x, y, dx, dy) == 0;
+        for (int dx = -1; dx <= 1; ++dx) ink += at(x, y, dx, dy) == 0;
       }
-      if (!ink) continue;
+      if (ink == 0 || ink > kSpeckInk) continue;
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
           const int xx = x + dx, yy = y + dy;
