@@ -458,10 +458,11 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   report("pvsdicbig_l, Latin text lines", lt);
   ASSERT_GT(jp.all.chars, 500);
   ASSERT_GT(lt.all.chars, 500);
-  // Floors under the measured figures for lines 32 pixels high and more (Japanese 93.9 %, Latin
-  // 92.2 %); lower lines lose far more (69 % and 55-81 %), Latin ones mostly to merged boxes.
-  EXPECT_GE(tall_lines(jp).acc(), 92.5);
-  EXPECT_GE(tall_lines(lt).acc(), 90.5);
+  // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 96.3 %), Latin under
+  // the measured 92.2 %; lower lines lose far more (71-76 % and 55-81 %), Latin ones mostly to
+  // merged boxes.
+  EXPECT_GE(tall_lines(jp).acc(), 95.0);
+  EXPECT_GE(tall_lines(lt).acc(), 91.0);
 }
 
 TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
@@ -471,13 +472,13 @@ TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Japanese, dic, linetest::kJapanese, 24);
   report("pvsdicbigje, Japanese cards", r);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures (32-47 px: 89.8 %; 32 px and up: 90.1 %), short of the
-  // wanted 95 %; most of the rest is lost on boxes cut one to one (7.4 % of the characters).
-  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 88.5);
-  EXPECT_GE(tall_lines(r).acc(), 88.5);
+  // Floors under the measured figures (32-47 px: 91.2 %; 32 px and up: 92.0 %), short of the
+  // wanted 95 %; most of the rest is lost on boxes cut one to one (7.5 % of the characters).
+  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 90.0);
+  EXPECT_GE(tall_lines(r).acc(), 90.5);
   // Characters lost to merged, split or missing boxes, and characters read in excess (measured
-  // 1.2 % and 1.4 %).
-  EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 35 * r.all.chars / 10);
+  // 0.28 % and 0.30 %).
+  EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
 }
 
 TEST(Accuracy, JapaneseCardLinesEveryHeldOutFont) {
@@ -487,12 +488,12 @@ TEST(Accuracy, JapaneseCardLinesEveryHeldOutFont) {
   report("pvsdicbigje, Japanese cards in every held-out font", r);
   ASSERT_GT(r.all.chars, 500);
   EXPECT_EQ(r.by_font.size(), availableFonts(Script::Japanese, FontUse::HeldOut).size());
-  // Floors under the measured figures: 32 px and up 89.3 %, all lines 86.7 % (lines under
-  // 32 px, in the fonts with a small body, 70.6 %); merged, split or missing boxes and characters
-  // read in excess 3.2 %.
-  EXPECT_GE(tall_lines(r).acc(), 88.0);
-  EXPECT_GE(r.all.acc(), 85.5);
-  EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 4 * r.all.chars);
+  // Floors under the measured figures: 32 px and up 91.9 %, all lines 89.2 % (lines under
+  // 32 px, in the fonts with a small body, about 72 %); merged, split or missing boxes and
+  // characters read in excess 1.8 %.
+  EXPECT_GE(tall_lines(r).acc(), 90.5);
+  EXPECT_GE(r.all.acc(), 88.0);
+  EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 3 * r.all.chars);
 }
 
 TEST(Accuracy, CardPresetLinesKeptHeldOutFonts) {
@@ -502,8 +503,8 @@ TEST(Accuracy, CardPresetLinesKeptHeldOutFonts) {
   report("pvsdicbig_card_jp, lines of Japanese cards kept under the card preset", r);
   std::printf("  lines set aside: %ld of %ld\n", r.set_aside, r.set_aside + r.lines);
   ASSERT_GT(r.all.chars, 500);
-  // Floor under the measured figure (88.7 %).
-  EXPECT_GE(r.all.acc(), 87.0);
+  // Floor under the measured figure (89.7 %).
+  EXPECT_GE(r.all.acc(), 88.5);
 }
 
 TEST(Accuracy, LatinCardLinesHeldOutFonts) {
@@ -520,11 +521,11 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
-  // Floor under the measured figure (90.8 %), short of the wanted 97 %; most of the rest is lost
-  // on boxes cut one to one (7.0 % of the characters).
-  EXPECT_GE(r.all.acc(), 89.5);
-  // Characters lost to merged, split or missing boxes, and read in excess (1.3 % and 0.6 %).
-  EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 3 * r.all.chars);
+  // Floor under the measured figure (90.9 %), short of the wanted 97 %; most of the rest is lost
+  // on boxes cut one to one (6.7 % of the characters).
+  EXPECT_GE(r.all.acc(), 90.0);
+  // Characters lost to merged, split or missing boxes, and read in excess (1.5 % and 0.5 %).
+  EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 25 * r.all.chars / 10);
   // Word gaps (measured 96.8 %) and false spaces (0.08 % of characters).
   ASSERT_GT(r.gaps, 200);
   EXPECT_GE(100 * r.gaps_found, 95 * r.gaps);
