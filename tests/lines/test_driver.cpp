@@ -57,6 +57,25 @@ TEST(LineDriver, StagesRunInOrder) {
   }
 }
 
+TEST(LineDriver, SmallFullStopIsReadAsACharacter) {
+  // Two letters with a lone 3 x 3 dot between them on the baseline, as in a small e-mail address.
+  Rig rig(linetest::kLatin, dic());
+  Band b(56, 24);
+  b.ink(4, 3, 9, 16);
+  b.ink(19, 16, 3, 3);
+  b.ink(28, 3, 9, 16);
+  ASSERT_EQ(rig.run(linetest::grey_of(b), b.W, b.H), 0);
+  std::vector<const PVS_CHAR*> marks;  // the characters other than inserted spaces
+  for (int k = 0; k < rig.work().char_num; ++k) {
+    const PVS_CHAR& c = rig.work().ch[k];
+    if (c.cand_num == 0 || pvs_char_code(&c, 0) != 0x20) marks.push_back(&c);
+  }
+  ASSERT_EQ(marks.size(), 3u);
+  EXPECT_EQ(marks[1]->x, 19);
+  EXPECT_EQ(marks[1]->width, 3);
+  EXPECT_EQ(marks[1]->height, 3);
+}
+
 TEST(LineDriver, SinglePassOption) {
   Rig rig(linetest::kJapanese, dic());
   Band b = letters(6, 26, 22, 26);
