@@ -7,8 +7,11 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <opencv2/imgcodecs.hpp>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "render/card.h"
 
@@ -91,6 +94,30 @@ TEST_F(Scan, JapaneseCardsOneAfterAnother)
     // The driver's console lines stay off the result output.
     EXPECT_FALSE(r.out.contains("handle_size:")) << r.out.toStdString();
     EXPECT_TRUE(r.err.contains("handle_size:"));
+}
+
+// Scanners that share a data directory share its result file: a scanner waits while another one
+// holds the result file's lock, and goes on when it is free.
+TEST_F(Scan, WaitsForTheResultFileOfAnotherScanner)
+{
+    const QString card = renderCard(CardStyle::Latin, "card.png");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("data/vantrel/tmp")));
+    const QByteArray lockPath = dir.filePath("data/vantrel/tmp/result.lock").toUtf8();
+    // not inherited by the scanner, or its own lock would wait on this one for ever
+    const int held = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    env.insert("VANTREL_RESOURCE_DIR", VANTREL_RESOURCE_DIR);
+    p.setProcessEnvironment(env);
+    p.start(QString(VANTREL_BINARY_DIR) + "/bin/vantrel-scan", {"--lang", "en", card});
+    EXPECT_FALSE(p.waitForFinished(3000)) << "the scanner ran while the result file was held";
+    ::close(held);
+    ASSERT_TRUE(p.waitForFinished(240000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).indexOf("# " + card + "\n"), 0);
 }
 
 TEST_F(Scan, UsageErrors)

@@ -8,7 +8,10 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "EvNote.h"
 #include "Ncaf.h"
@@ -42,6 +45,10 @@ bool scan(const QString &file, bool japanese, const QByteArray &home, const QByt
     QByteArray text;
     {
         std::lock_guard<std::recursive_mutex> lock(recognitionMutex());
+        // Another scanner with the same data directory writes the same result file: one run
+        // and its read at a time across processes too.
+        const int fileLock = ::open((home + "/tmp/result.lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fileLock >= 0) ::flock(fileLock, LOCK_EX);
         auto driver = japanese ? applyNcaf : applyNcaf_en;
         // The driver's console lines go to stderr; stdout carries the result only.
         std::fflush(stdout);
@@ -49,6 +56,7 @@ bool scan(const QString &file, bool japanese, const QByteArray &home, const QByt
                block + kPixelBlockHeader, photo.width(), photo.height());
         QFile result(QString::fromUtf8(home) + "/tmp/result.txt");
         if (result.open(QIODevice::ReadOnly)) text = result.readAll();
+        if (fileLock >= 0) ::close(fileLock);
     }
     std::printf("# %s\n%s", qPrintable(file), EvNote::decodeCp932(text).toUtf8().constData());
     std::fflush(stdout);
