@@ -314,15 +314,15 @@ struct Gate {
 // name and company 75 %); raise these as the page jobs and the field analysis improve.
 const Gate kGates[] = {
     {"jp-horizontal", "TEL", 100.0, 100.0},    {"jp-horizontal", "FAX", 100.0, 100.0},
-    {"jp-horizontal", "E-MAIL", 83.0, 98.0},   {"jp-horizontal", "URL", 100.0, 100.0},
+    {"jp-horizontal", "E-MAIL", 100.0, 100.0}, {"jp-horizontal", "URL", 100.0, 100.0},
     {"jp-horizontal", "NAME", 100.0, 100.0},   {"jp-horizontal", "COMPANY", 100.0, 100.0},
     {"jp-horizontal", "TITLE", 100.0, 100.0},  {"jp-horizontal", "ADDRESS", 66.0, 97.0},
     {"jp-vertical", "TEL", 66.0, 96.0},        {"jp-vertical", "ZIPCODE", 100.0, 100.0},
     {"jp-vertical", "NAME", 100.0, 100.0},     {"jp-vertical", "COMPANY", 100.0, 100.0},
     {"jp-vertical", "ADDRESS", 16.0, 83.0},    {"latin", "TEL", 83.0, 88.0},
-    {"latin", "FAX", 83.0, 83.0},              {"latin", "E-MAIL", 33.0, 74.0},
-    {"latin", "URL", 16.0, 80.0},              {"latin", "NAME", 50.0, 74.0},
-    {"latin", "COMPANY", 50.0, 82.0},          {"latin", "ADDRESS", 66.0, 84.0},
+    {"latin", "FAX", 83.0, 83.0},              {"latin", "E-MAIL", 50.0, 79.0},
+    {"latin", "URL", 33.0, 82.0},              {"latin", "NAME", 50.0, 76.0},
+    {"latin", "COMPANY", 50.0, 82.0},          {"latin", "ADDRESS", 66.0, 86.0},
 };
 
 TEST(FieldAccuracy, PerLanguageAndStyleWithCleanCardGates)
