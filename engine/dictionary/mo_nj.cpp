@@ -43,12 +43,13 @@ uint16_t operation_id(const uint8_t *img, uint32_t op)
     return static_cast<uint16_t>(id);
 }
 
-int16_t reader_search(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, int32_t learn, int16_t kind_error)
+int16_t reader_search(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, int32_t learn, int16_t kind_error,
+                      NJD_MISSES *misses)
 {
     const uint8_t *img = cursor_image(&cond->cursor);
     switch (kind_of(img)) {
     case Kind::Basic:
-        return mo_njd_b_search_word(cond, &cond->cursor);
+        return mo_njd_b_search_word_misses(cond, &cond->cursor, misses);
     case Kind::Learning:
         return mo_njd_l_search_word(work, cond, &cond->cursor, learn);
     default:
@@ -88,6 +89,14 @@ int16_t key_itself(const MO_NJ_WORD *word, uint8_t *buf, uint16_t buf_len, uint3
 extern "C" {
 
 int16_t mo_njd_search_word(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, int32_t learn, uint8_t *out_flag)
+{
+    return mo_njd_search_word_misses(work, cond, learn, out_flag, nullptr);
+}
+
+} // extern "C"
+
+int16_t mo_njd_search_word_misses(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, int32_t learn, uint8_t *out_flag,
+                                  NJD_MISSES *misses)
 {
     if (out_flag != nullptr) {
         *out_flag = 0;
@@ -131,7 +140,7 @@ int16_t mo_njd_search_word(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, int32_t lear
     if (cursor_image(c) == nullptr) {
         return 0;
     }
-    const int16_t r = reader_search(work, cond, learn, njd::err(njd::K_KIND, FID_SEARCH_KIND));
+    const int16_t r = reader_search(work, cond, learn, njd::err(njd::K_KIND, FID_SEARCH_KIND), misses);
     if (r > 0) {
         return 1;
     }
@@ -140,6 +149,8 @@ int16_t mo_njd_search_word(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, int32_t lear
     }
     return r;
 }
+
+extern "C" {
 
 int16_t mo_njd_get_word(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, MO_NJ_WORD *word, int32_t learn)
 {
@@ -174,11 +185,18 @@ int16_t mo_njd_get_word(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, MO_NJ_WORD *wor
         }
     }
     word->operation_id = operation_id(img, cond->operation);
-    r = reader_search(work, cond, learn, njd::err(njd::K_KIND, FID_GET_WORD));
+    r = reader_search(work, cond, learn, njd::err(njd::K_KIND, FID_GET_WORD), nullptr);
     return r < 0 ? r : 1;
 }
 
 int16_t mo_nj_search_word(MO_NJ_WORK *work, MO_NJ_CONDITION *cond)
+{
+    return mo_nj_search_word_misses(work, cond, nullptr);
+}
+
+} // extern "C"
+
+int16_t mo_nj_search_word_misses(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, NJD_MISSES *misses)
 {
     if (work == nullptr) {
         return njd::err(njd::K_NO_WORK, FID_PUB_SEARCH);
@@ -190,8 +208,10 @@ int16_t mo_nj_search_word(MO_NJ_WORK *work, MO_NJ_CONDITION *cond)
     cond->back = MO_NJ_FILTER{};
     const uint8_t *key = static_cast<const uint8_t *>(mo_nj_ptr_get(&cond->key));
     cond->key_len = key == nullptr ? 0 : mo_nj_strlen(key);
-    return mo_njd_search_word(work, cond, 0, nullptr);
+    return mo_njd_search_word_misses(work, cond, 0, nullptr, misses);
 }
+
+extern "C" {
 
 int16_t mo_nj_get_word(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, MO_NJ_WORD *word)
 {

@@ -23,24 +23,31 @@ const uint8_t *cond_key(const MO_NJ_CONDITION *cond)
 }
 
 // Key bytes to trie characters (table positions, or raw bytes). -1: a character
-// the table does not hold.
-int32_t key_chars(const Basic &b, const uint8_t *key, uint32_t len, uint8_t *out)
+// the table does not hold. ends[c]: key bytes up to the end of character c. A
+// final lead byte stands alone only because the key ends there (*open_tail).
+int32_t key_chars(const Basic &b, const uint8_t *key, uint32_t len, uint8_t *out, uint8_t *ends, bool *open_tail)
 {
     uint32_t n = 0;
     uint32_t i = 0;
+    *open_tail = false;
     while (i < len && n < MAX_KEY) {
         if (b.char_n == 0) {
-            out[n++] = key[i++];
+            out[n] = key[i++];
+            ends[n++] = static_cast<uint8_t>(i);
             continue;
         }
         uint32_t code = key[i];
         uint32_t width = 1;
-        if (njd::is_lead(key[i]) && i + 1 < len) {
-            if (b.char_w != 2) {
-                return -1;
+        if (njd::is_lead(key[i])) {
+            if (i + 1 >= len) {
+                *open_tail = true;
+            } else {
+                if (b.char_w != 2) {
+                    return -1;
+                }
+                code = (code << 8) | key[i + 1];
+                width = 2;
             }
-            code = (code << 8) | key[i + 1];
-            width = 2;
         }
         // binary search confined to the table
         uint32_t lo = 0, hi = b.char_n;
@@ -63,15 +70,19 @@ int32_t key_chars(const Basic &b, const uint8_t *key, uint32_t len, uint8_t *out
         if (found < 0) {
             return -1;
         }
-        out[n++] = static_cast<uint8_t>(found + 1);
+        out[n] = static_cast<uint8_t>(found + 1);
         i += width;
+        ends[n++] = static_cast<uint8_t>(i);
     }
     return i < len ? -1 : static_cast<int32_t>(n);
 }
 
-// Walks the trie for key characters. 1 node found, 0 not found, <0 error.
-int32_t search_node(const Basic &b, const uint8_t *k, uint32_t n, bool prefix, Node *out)
+// Walks the trie for key characters. 1 node found, 0 not found, <0 error. On 0,
+// *decisive is the number of leading characters that alone made the walk fail
+// (every key beginning with them fails), or 0 when the key's end took part.
+int32_t search_node(const Basic &b, const uint8_t *k, uint32_t n, bool prefix, Node *out, uint32_t *decisive)
 {
+    *decisive = 0;
     uint32_t off = b.entry;
     bool at_entry = true;
     bool retried = false;
@@ -93,6 +104,7 @@ int32_t search_node(const Basic &b, const uint8_t *k, uint32_t n, bool prefix, N
                     return 1;
                 }
                 if (k[ki + j] != node.label[j]) {
+                    *decisive = ki + j + 1;
                     return 0;
                 }
             }
@@ -105,6 +117,7 @@ int32_t search_node(const Basic &b, const uint8_t *k, uint32_t n, bool prefix, N
                 return 1;
             }
             if (!njd::has_child(node)) {
+                *decisive = ki + 1;
                 return 0;
             }
             off = node.child;
@@ -118,12 +131,60 @@ int32_t search_node(const Basic &b, const uint8_t *k, uint32_t n, bool prefix, N
             continue;
         }
         if (njd::is_last(node) || node.label[0] > k[ki]) {
+            *decisive = ki + 1;
             return 0;
         }
         off += node.size;
         at_entry = false;
     }
     return njd::err(njd::K_BROKEN, FID_TRIE);
+}
+
+// Whether the key begins with a prefix that found nothing in this image before.
+bool known_miss(const NJD_MISSES *m, const uint8_t *img, const uint8_t *key, uint32_t klen)
+{
+    if (m == nullptr || img == nullptr || m->image != img) {
+        return false;
+    }
+    for (uint32_t i = 0; i < m->count && i < NJD_MISS_SLOTS; ++i) {
+        const uint32_t len = m->len[i];
+        if (len > klen) {
+            continue;
+        }
+        uint32_t j = 0;
+        while (j < len && key[j] == m->key[i][j]) {
+            ++j;
+        }
+        if (j == len) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Keeps the first characters of a key whose walk failed on them alone.
+void note_miss(NJD_MISSES *m, const Basic &b, const uint8_t *key, const uint8_t *ends, uint32_t n, bool open_tail,
+               uint32_t decisive)
+{
+    if (m == nullptr || decisive == 0 || decisive > n || (decisive == n && open_tail)) {
+        return;
+    }
+    if (m->image != b.img) {
+        njd_misses_clear(m);
+        m->image = b.img;
+    }
+    uint32_t slot = m->count;
+    if (slot < NJD_MISS_SLOTS) {
+        ++m->count;
+    } else {
+        slot = m->next;
+        m->next = (m->next + 1) % NJD_MISS_SLOTS;
+    }
+    const uint32_t len = ends[decisive - 1];
+    for (uint32_t j = 0; j < len && j < MO_NJ_MAX_KEY; ++j) {
+        m->key[slot][j] = key[j];
+    }
+    m->len[slot] = static_cast<uint8_t>(len);
 }
 
 // First stem of a subtree: first children down to a node with a stem.
@@ -398,7 +459,7 @@ int16_t notation_start(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR
     return notation_from(b, cond, c, static_cast<uint32_t>(found));
 }
 
-int16_t start(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *c)
+int16_t start(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *c, NJD_MISSES *misses)
 {
     const uint32_t op = cond->operation;
     const uint32_t klen = cond->key_len;
@@ -418,6 +479,9 @@ int16_t start(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *c)
         return 0;
     }
     uint8_t k[MAX_KEY];
+    uint8_t ends[MAX_KEY];
+    bool open_tail = false;
+    uint32_t decisive = 0;
     Node node;
     uint32_t first = 0, last = 0;
     if (op == MO_NJ_OP_PREFIX) {
@@ -441,11 +505,14 @@ int16_t start(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *c)
                 return static_cast<int16_t>(r);
             }
         } else {
-            const int32_t n = key_chars(b, cond_key(cond), klen, k);
+            const int32_t n = key_chars(b, cond_key(cond), klen, k, ends, &open_tail);
             if (n <= 0) {
                 return 0;
             }
-            int32_t r = search_node(b, k, static_cast<uint32_t>(n), true, &node);
+            int32_t r = search_node(b, k, static_cast<uint32_t>(n), true, &node, &decisive);
+            if (r == 0) {
+                note_miss(misses, b, cond_key(cond), ends, static_cast<uint32_t>(n), open_tail, decisive);
+            }
             if (r <= 0) {
                 return static_cast<int16_t>(r);
             }
@@ -481,11 +548,14 @@ int16_t start(const Basic &b, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *c)
     if (klen == 0) {
         return 0;
     }
-    const int32_t n = key_chars(b, cond_key(cond), klen, k);
+    const int32_t n = key_chars(b, cond_key(cond), klen, k, ends, &open_tail);
     if (n <= 0) {
         return 0;
     }
-    const int32_t r = search_node(b, k, static_cast<uint32_t>(n), false, &node);
+    const int32_t r = search_node(b, k, static_cast<uint32_t>(n), false, &node, &decisive);
+    if (r == 0) {
+        note_miss(misses, b, cond_key(cond), ends, static_cast<uint32_t>(n), open_tail, decisive);
+    }
     if (r <= 0) {
         return static_cast<int16_t>(r);
     }
@@ -562,17 +632,30 @@ int16_t mo_njd_connect_test(const MO_NJ_CONDITION *cond, uint16_t front, uint16_
 
 int16_t mo_njd_b_search_word(const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *cursor)
 {
+    return mo_njd_b_search_word_misses(cond, cursor, nullptr);
+}
+
+} // extern "C"
+
+int16_t mo_njd_b_search_word_misses(const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *cursor, NJD_MISSES *misses)
+{
     const uint8_t st = cursor->state & 0x0F;
     if (st != MO_NJ_ST_STARTED && st != MO_NJ_ST_ON_WORD) {
         return 0;
     }
     Basic b;
     const uint8_t *img = static_cast<const uint8_t *>(mo_nj_ptr_get(&cursor->image));
+    // a reading key that begins with a prefix this image (read soundly then) has no word for
+    if (st == MO_NJ_ST_STARTED && (cond->operation == MO_NJ_OP_EXACT || cond->operation == MO_NJ_OP_PREFIX) &&
+        known_miss(misses, img, cond_key(cond), cond->key_len)) {
+        set_state(cursor, MO_NJ_ST_NOT_FOUND);
+        return 0;
+    }
     if (img == nullptr || !njd::read_basic(img, &b)) {
         set_state(cursor, MO_NJ_ST_NOT_FOUND);
         return njd::err(njd::K_BROKEN, FID_TRIE);
     }
-    const int16_t r = st == MO_NJ_ST_STARTED ? start(b, cond, cursor) : next(b, cond, cursor);
+    const int16_t r = st == MO_NJ_ST_STARTED ? start(b, cond, cursor, misses) : next(b, cond, cursor);
     if (r > 0) {
         set_state(cursor, MO_NJ_ST_ON_WORD);
         return 1;
@@ -580,6 +663,8 @@ int16_t mo_njd_b_search_word(const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *cursor)
     set_state(cursor, st == MO_NJ_ST_STARTED ? MO_NJ_ST_NOT_FOUND : MO_NJ_ST_ENDED);
     return r;
 }
+
+extern "C" {
 
 int16_t mo_njd_b_get_word(const MO_NJ_CURSOR *cursor, MO_NJ_WORD *word)
 {

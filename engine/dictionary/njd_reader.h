@@ -34,4 +34,28 @@ uint16_t mo_nj_strlen(const uint8_t *s);
 int32_t mo_nj_strncmp(const uint8_t *a, const uint8_t *b, int32_t n);
 }
 
+// Key prefixes that no word of one image starts with, found by failed trie walks
+// during a run of lookups: a key that begins with one of them needs no walk.
+constexpr uint32_t NJD_MISS_SLOTS = 16;
+struct NJD_MISSES {
+    const uint8_t *image;
+    uint32_t count; // prefixes held
+    uint32_t next;  // slot the next prefix takes once all are held
+    uint8_t len[NJD_MISS_SLOTS];
+    uint8_t key[NJD_MISS_SLOTS][MO_NJ_MAX_KEY];
+};
+
+inline void njd_misses_clear(NJD_MISSES *m)
+{
+    m->image = nullptr;
+    m->count = 0;
+    m->next = 0;
+}
+
+// The searches above with the prefixes of misses consulted and extended (misses may be null).
+int16_t mo_nj_search_word_misses(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, NJD_MISSES *misses);
+int16_t mo_njd_search_word_misses(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, int32_t learn, uint8_t *out_flag,
+                                  NJD_MISSES *misses);
+int16_t mo_njd_b_search_word_misses(const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *cursor, NJD_MISSES *misses);
+
 #endif

@@ -92,6 +92,10 @@ void pvs_srch_strcpy(uint8_t *dst, const uint8_t *src);
 
 #ifdef __cplusplus
 }
+
+struct NJD_MISSES;
+// pvs_srch_awnn over a run of lookups that share the prefixes found missing (misses may be null).
+int32_t pvs_srch_awnn_misses(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t type, NJD_MISSES *misses);
 #endif
 
 #endif

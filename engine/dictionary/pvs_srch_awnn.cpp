@@ -201,9 +201,7 @@ int32_t index_result(PVS_SRCH_HANDLE *h, const uint8_t *table)
 
 } // namespace
 
-extern "C" {
-
-int32_t pvs_srch_awnn(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t type)
+int32_t pvs_srch_awnn_misses(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t type, NJD_MISSES *misses)
 {
     if (h == nullptr || word == nullptr) {
         return PVS_SRCH_ERR_NULL;
@@ -224,7 +222,7 @@ int32_t pvs_srch_awnn(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t type)
         return klen;
     }
     MO_NJ_WORK work;
-    int16_t r = mo_nj_search_word(&work, &h->cond);
+    int16_t r = mo_nj_search_word_misses(&work, &h->cond, misses);
     if (r <= 0) {
         return r < 0 ? PVS_SRCH_ERR_DIC : 0;
     }
@@ -254,6 +252,13 @@ int32_t pvs_srch_awnn(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t type)
     }
     h->reading_len = decode_reading(h->key_mode, buf, r, h->reading);
     return 0;
+}
+
+extern "C" {
+
+int32_t pvs_srch_awnn(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t type)
+{
+    return pvs_srch_awnn_misses(h, word, type, nullptr);
 }
 
 int32_t pvs_srch_op(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t count)

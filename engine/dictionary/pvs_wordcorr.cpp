@@ -2,6 +2,7 @@
 // word found, and the corrections of a whole string or a range.
 #include "pvs_wordcorr.h"
 
+#include "njd_reader.h"
 #include "pvs_ocr.h"
 #include "pvs_ocrpost.h"
 #include "fields/pvs_corr.h"
@@ -193,8 +194,10 @@ int32_t pvs_srch_sort(PVS_SRCH_NODE *nodes, int32_t *first, const int32_t *value
     return 0;
 }
 
-int32_t pvs_srch_by_candi_combi(PVS_SRCH_HANDLE *h, const PVS_STRING *s, const uint8_t *pos, int32_t count,
-                                uint16_t *word, int32_t prefix_len, int32_t first, int32_t type)
+namespace {
+
+int32_t by_candi_combi(PVS_SRCH_HANDLE *h, const PVS_STRING *s, const uint8_t *pos, int32_t count, uint16_t *word,
+                       int32_t prefix_len, int32_t first, int32_t type, NJD_MISSES *misses)
 {
     if (h == nullptr || s == nullptr || pos == nullptr || word == nullptr) {
         return PVS_SRCH_ERR_NULL;
@@ -208,7 +211,15 @@ int32_t pvs_srch_by_candi_combi(PVS_SRCH_HANDLE *h, const PVS_STRING *s, const u
         word[prefix_len + j] = pvs_char_code(&s->ch[first + j], k);
     }
     word[prefix_len + count] = 0;
-    return pvs_srch_awnn(h, word, type);
+    return pvs_srch_awnn_misses(h, word, type, misses);
+}
+
+} // namespace
+
+int32_t pvs_srch_by_candi_combi(PVS_SRCH_HANDLE *h, const PVS_STRING *s, const uint8_t *pos, int32_t count,
+                                uint16_t *word, int32_t prefix_len, int32_t first, int32_t type)
+{
+    return by_candi_combi(h, s, pos, count, word, prefix_len, first, type, nullptr);
 }
 
 int32_t pvs_srch_same(PVS_SRCH_HANDLE *h, const PVS_STRING *s, int32_t type, int32_t first, int32_t count,
@@ -283,9 +294,12 @@ int32_t pvs_srch_same(PVS_SRCH_HANDLE *h, const PVS_STRING *s, int32_t type, int
         }
     }
     h->result_len = 0;
+    // combinations share leading characters: a prefix that found nothing is not walked again
+    NJD_MISSES misses;
+    njd_misses_clear(&misses);
     for (int32_t guard = 0; order >= 0 && guard < total; ++guard) {
-        r = pvs_srch_by_candi_combi(h, s, w->pos[w->comb_node[order].entry], count, h->reading, prefix_len,
-                                    first, type);
+        r = by_candi_combi(h, s, w->pos[w->comb_node[order].entry], count, h->reading, prefix_len, first, type,
+                           &misses);
         if (r != 0 || h->result_len > 0) {
             return r;
         }

@@ -175,3 +175,49 @@ TEST(NjCalls, HiraganaToKatakana)
 
 
 } // namespace
+
+// A run of searches that shares the prefixes found missing answers every key as a
+// search of its own does, cursor included, for readings found, missed early or late.
+TEST(NjCalls, SharedMissedPrefixesNeverHideAWord)
+{
+    const Bytes img = kana_fixture();
+    const std::vector<std::string> words = {"やまだ", "やま", "たなか", "ab"};
+    std::vector<std::string> keys;
+    for (const std::string &w : words) {
+        const std::string k = dtest::str(dtest::sj(w));
+        for (size_t n = 1; n <= k.size(); ++n) {
+            keys.push_back(k.substr(0, n)); // odd lengths end in a lone lead byte
+        }
+        keys.push_back(k + "x");
+        keys.push_back(k + dtest::str(dtest::sj("だ")));
+        keys.push_back("z" + k);
+    }
+    for (const char *k : {"やまだだ", "やまか", "やか", "たなだ", "かな", "a", "ac", "abc", "b", "ba"}) {
+        keys.push_back(dtest::str(dtest::sj(k)));
+    }
+    for (const uint8_t op : {uint8_t{MO_NJ_OP_EXACT}, uint8_t{MO_NJ_OP_PREFIX}}) {
+        for (const bool reversed : {false, true}) {
+            NJD_MISSES misses;
+            njd_misses_clear(&misses);
+            int skipped = 0;
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const std::string &k = keys[reversed ? keys.size() - 1 - i : i];
+                const auto *key = reinterpret_cast<const uint8_t *>(k.c_str());
+                Fixture alone, shared;
+                mo_nj_set_entry(&alone.entry, img.data(), 0, 63);
+                mo_nj_set_entry(&shared.entry, img.data(), 0, 63);
+                mo_nj_set_condition(&alone.cond, op, 0, &alone.entry, key, nullptr);
+                mo_nj_set_condition(&shared.cond, op, 0, &shared.entry, key, nullptr);
+                const uint32_t held = misses.count;
+                const int16_t want = mo_nj_search_word(&alone.work, &alone.cond);
+                EXPECT_EQ(mo_nj_search_word_misses(&shared.work, &shared.cond, &misses), want)
+                    << "op " << int(op) << " key " << k;
+                EXPECT_EQ(0, memcmp(&alone.cond.cursor, &shared.cond.cursor, sizeof alone.cond.cursor))
+                    << "op " << int(op) << " key " << k;
+                skipped += want == 0 && misses.count == held ? 1 : 0;
+            }
+            EXPECT_GT(misses.count, 0u);
+            EXPECT_GT(skipped, 0);
+        }
+    }
+}
