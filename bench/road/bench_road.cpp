@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -55,22 +56,54 @@ const QImage *cardPhoto(const CardCase &c, std::string *error)
     return &photos.emplace(c.name, photo).first->second;
 }
 
-// Mean milliseconds per card of each side, by case name, for the closing comparison.
-std::map<std::string, double> &engineMs()
+// Mean milliseconds per card of one side: wall clock, and the CPU time of the running
+// thread, which other work on a loaded machine does not stretch.
+struct Figures {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Figures of each side by case name, for the closing comparison.
+std::map<std::string, Figures> &engineMs()
 {
-    static std::map<std::string, double> m;
+    static std::map<std::string, Figures> m;
     return m;
 }
-std::map<std::string, double> &referenceMs()
+std::map<std::string, Figures> &referenceMs()
 {
-    static std::map<std::string, double> m;
+    static std::map<std::string, Figures> m;
     return m;
 }
 
-double msSince(std::chrono::steady_clock::time_point start)
+double threadCpuMs()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
+
+// Times the runs of one side; the mean per run goes into the side's figures at the end.
+struct Timer {
+    Figures total;
+    std::chrono::steady_clock::time_point wall;
+    double cpu = 0;
+    void start()
+    {
+        wall = std::chrono::steady_clock::now();
+        cpu = threadCpuMs();
+    }
+    void stop()
+    {
+        total.cpu += threadCpuMs() - cpu;
+        total.wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count();
+    }
+    void store(std::map<std::string, Figures> &side, const char *name, benchmark::IterationCount runs) const
+    {
+        if (runs <= 0) return;
+        const double n = static_cast<double>(runs);
+        side[name] = {total.wall / n, total.cpu / n};
+    }
+};
 
 void road(benchmark::State &state, const CardCase &c)
 {
@@ -84,17 +117,21 @@ void road(benchmark::State &state, const CardCase &c)
     const QByteArray homePath = home.path().toUtf8();
     const QByteArray bundle(ncafResourceDir());
     auto driver = c.japanese ? applyNcaf : applyNcaf_en;
-    double total = 0;
+    // one run outside the timing reads the dictionary images, which later runs share
+    unsigned char *warm = buildPixelBlock(*photo);
+    driver(const_cast<char *>(homePath.constData()), const_cast<char *>(bundle.constData()), warm,
+           warm + kPixelBlockHeader, photo->width(), photo->height());
+    Timer timer;
     for (auto _ : state) {
         state.PauseTiming();
         unsigned char *block = buildPixelBlock(*photo); // the driver takes it over
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
+        timer.start();
         driver(const_cast<char *>(homePath.constData()), const_cast<char *>(bundle.constData()), block,
                block + kPixelBlockHeader, photo->width(), photo->height());
-        total += msSince(start);
+        timer.stop();
     }
-    if (state.iterations() > 0) engineMs()[c.name] = total / static_cast<double>(state.iterations());
+    timer.store(engineMs(), c.name, state.iterations());
     state.SetLabel(c.font);
 }
 
@@ -122,19 +159,19 @@ void reference(benchmark::State &state, const CardCase &c)
         return;
     }
     api.SetPageSegMode(tesseract::PSM_AUTO);
-    double total = 0;
+    Timer timer;
     size_t textBytes = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        timer.start();
         api.SetImage(photo->constBits(), photo->width(), photo->height(), 1,
                      static_cast<int>(photo->bytesPerLine()));
         char *text = api.GetUTF8Text();
-        total += msSince(start);
+        timer.stop();
         textBytes = text != nullptr ? std::strlen(text) : 0;
         delete[] text;
     }
     api.End();
-    if (state.iterations() > 0) referenceMs()[c.name] = total / static_cast<double>(state.iterations());
+    timer.store(referenceMs(), c.name, state.iterations());
     state.counters["text_bytes"] = static_cast<double>(textBytes);
     state.SetLabel(c.font);
 }
@@ -174,15 +211,17 @@ void BM_DictionaryImages(benchmark::State &state)
 }
 BENCHMARK(BM_DictionaryImages)->Unit(benchmark::kMillisecond);
 
-// Both sides per card and how many times faster the road is.
+// Both sides per card and how many times faster the road is, by wall clock and by CPU time.
 void printComparison()
 {
     for (const CardCase *c : {&kJapanese, &kLatin}) {
         const auto e = engineMs().find(c->name);
         const auto r = referenceMs().find(c->name);
-        if (e == engineMs().end() || r == referenceMs().end() || e->second <= 0) continue;
-        std::printf("side by side, %s card: road %.1f ms, reference OCR %.1f ms, ratio %.2f\n", c->name, e->second,
-                    r->second, r->second / e->second);
+        if (e == engineMs().end() || r == referenceMs().end() || e->second.wall <= 0 || e->second.cpu <= 0) continue;
+        std::printf("side by side, %s card: road %.1f ms, reference OCR %.1f ms, ratio %.2f; "
+                    "CPU time: road %.1f ms, reference OCR %.1f ms, ratio %.2f\n",
+                    c->name, e->second.wall, r->second.wall, r->second.wall / e->second.wall, e->second.cpu,
+                    r->second.cpu, r->second.cpu / e->second.cpu);
     }
 }
 
