@@ -461,8 +461,8 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 96.3 %), Latin under
   // the measured 92.2 %; lower lines lose far more (71-76 % and 55-81 %), Latin ones mostly to
   // merged boxes.
-  EXPECT_GE(tall_lines(jp).acc(), 95.0);
-  EXPECT_GE(tall_lines(lt).acc(), 91.0);
+  EXPECT_GE(tall_lines(jp).acc(), 96.0);
+  EXPECT_GE(tall_lines(lt).acc(), 94.5);
 }
 
 TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
@@ -474,8 +474,8 @@ TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // Floors under the measured figures (32-47 px: 91.2 %; 32 px and up: 92.0 %), short of the
   // wanted 95 %; most of the rest is lost on boxes cut one to one (7.5 % of the characters).
-  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 90.0);
-  EXPECT_GE(tall_lines(r).acc(), 90.5);
+  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 91.0);
+  EXPECT_GE(tall_lines(r).acc(), 91.5);
   // Characters lost to merged, split or missing boxes, and characters read in excess (measured
   // 0.28 % and 0.30 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
@@ -491,8 +491,8 @@ TEST(Accuracy, JapaneseCardLinesEveryHeldOutFont) {
   // Floors under the measured figures: 32 px and up 91.9 %, all lines 89.2 % (lines under
   // 32 px, in the fonts with a small body, about 72 %); merged, split or missing boxes and
   // characters read in excess 1.8 %.
-  EXPECT_GE(tall_lines(r).acc(), 90.5);
-  EXPECT_GE(r.all.acc(), 88.0);
+  EXPECT_GE(tall_lines(r).acc(), 91.5);
+  EXPECT_GE(r.all.acc(), 89.0);
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 3 * r.all.chars);
 }
 
@@ -504,7 +504,7 @@ TEST(Accuracy, CardPresetLinesKeptHeldOutFonts) {
   std::printf("  lines set aside: %ld of %ld\n", r.set_aside, r.set_aside + r.lines);
   ASSERT_GT(r.all.chars, 500);
   // Floor under the measured figure (89.7 %).
-  EXPECT_GE(r.all.acc(), 88.5);
+  EXPECT_GE(r.all.acc(), 89.5);
 }
 
 TEST(Accuracy, LatinCardLinesHeldOutFonts) {
@@ -523,7 +523,7 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   EXPECT_LE(50 * r.italic_lines, r.lines);
   // Floor under the measured figure (90.9 %), short of the wanted 97 %; most of the rest is lost
   // on boxes cut one to one (6.7 % of the characters).
-  EXPECT_GE(r.all.acc(), 90.0);
+  EXPECT_GE(r.all.acc(), 93.5);
   // Characters lost to merged, split or missing boxes, and read in excess (1.5 % and 0.5 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 25 * r.all.chars / 10);
   // Word gaps (measured 96.8 %) and false spaces (0.08 % of characters).
@@ -539,7 +539,7 @@ TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
   report("pvsdicbig_l, Latin cards in italic faces", r);
   ASSERT_GT(r.all.chars, 200);
   // Floors under the measured figures (88.2 %; 104 of 120 lines found italic).
-  EXPECT_GE(r.all.acc(), 87.0);
+  EXPECT_GE(r.all.acc(), 89.0);
   EXPECT_GE(10 * r.italic_lines, 8 * r.lines);
 }
 

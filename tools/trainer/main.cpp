@@ -47,6 +47,9 @@ struct Options {
   double zeroShare = 0.5;       // ... at least this share of their own class's turned boxes
   bool steepAll = false;        // the slope for every dictionary, not only the Japanese-English one
   bool italicJe = true;         // the Japanese-English Latin models learn from italic faces too
+  int repsNumbers = 0;          // card-like lines of telephone numbers per font
+  int repsAddresses = 0;        // card-like lines of mail and web addresses per font
+  int alternateCopies = 1;      // copies of each alternate letter per line set in the alternate pool (0: no pool)
   bool level2 = true, quick = false, latinOnly = false, secondPhase = true, recalibrate = true, tuneBias = true;
   uint64_t seed = 20261212;
   Settings settings;
@@ -77,7 +80,8 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (a == "--font-root") {
       if (!value(o.fontRoot)) return false;
     } else if (a == "--threads" || a == "--reps-jp" || a == "--reps-latin" || a == "--reps-eval" || a == "--seed" ||
-               a == "--confusions" || a == "--turned-lines") {
+               a == "--confusions" || a == "--turned-lines" || a == "--alternates" ||
+               a == "--reps-numbers" || a == "--reps-addresses") {
       if (!value(v)) return false;
       const long long n = std::stoll(v);
       if (n < 0) return false;
@@ -88,6 +92,9 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--seed") o.seed = static_cast<uint64_t>(n);
       if (a == "--confusions") o.confusions = static_cast<int>(n);
       if (a == "--turned-lines") o.turnedLines = static_cast<int>(n);
+      if (a == "--alternates") o.alternateCopies = static_cast<int>(n);
+      if (a == "--reps-numbers") o.repsNumbers = static_cast<int>(n);
+      if (a == "--reps-addresses") o.repsAddresses = static_cast<int>(n);
     } else if (a == "--level1-only") {
       o.level2 = false;
     } else if (a == "--shape-scale" || a == "--beta" || a == "--knee" || a == "--slope" || a == "--knee-quantile" ||
@@ -166,6 +173,8 @@ struct Pool {
   int pxMin, pxMax;
   int role;  // 0 train (+1 calibration rep), 2 evaluation
   const LinePreset* lines;  // preset whose line recogniser cuts the calibration lines again
+  bool alternate = false;   // letters in their alternate form (only fonts that have one); the Latin dictionary's
+  bool context = false;     // card-like lines: they train the Japanese dictionaries, not the Latin one
 };
 
 struct Job {
@@ -190,8 +199,13 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
         continue;
       }
       std::vector<uint32_t> have;
-      for (uint32_t c : pool.classes)
-        if (font->hasGlyph(defs[c].ch)) have.push_back(c);
+      bool anyAlternate = false;
+      for (uint32_t c : pool.classes) {
+        const char32_t alt = pool.alternate ? alternateForm(defs[c].ch) : 0;
+        anyAlternate = anyAlternate || (alt && font->hasGlyph(alt));
+        if (font->hasGlyph(alt ? alt : defs[c].ch)) have.push_back(c);
+      }
+      if (pool.alternate && !anyAlternate) continue;
       const int reps = pool.role == kEval ? pool.reps : pool.reps + 1;
       for (int r = 0; r < reps; ++r) {
         render::Rng rng(o.seed ^ (0x9E3779B97F4A7C15ull * (p + 1)) ^ (0xC2B2AE3D27D4EB4Full * (f + 1)) ^
@@ -207,6 +221,7 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
           j.line.seed = rng.next();
           j.line.px = pool.pxMin + static_cast<int>(rng.below(static_cast<uint32_t>(pool.pxMax - pool.pxMin + 1)));
           j.line.spaced = pool.spaced;
+          j.line.alternate = pool.alternate;
           j.line.classes.assign(order.begin() + static_cast<long>(i),
                                 order.begin() + static_cast<long>(std::min(order.size(), i + per)));
           jobs.push_back(std::move(j));
@@ -379,7 +394,8 @@ struct DicReader {
 };
 
 Evaluation evaluate(const Dictionary& d, const std::vector<ClassDef>& defs, const std::vector<Sample>& eval,
-                    const std::vector<std::string>& fontNames, int threads, int confusions) {
+                    const std::vector<std::string>& fontNames, int threads, int confusions,
+                    const char* title = "held-out fonts") {
   Evaluation ev;
   std::map<uint16_t, uint16_t> partner;
   for (const char32_t* p : kSizePairs) {
@@ -437,7 +453,7 @@ Evaluation evaluate(const Dictionary& d, const std::vector<ClassDef>& defs, cons
     }
   }
   std::ostringstream os;
-  os << dicFileName(d.id) << " (" << d.classes.size() << " templates, " << d.bytes.size() << " bytes), held-out fonts:\n";
+  os << dicFileName(d.id) << " (" << d.classes.size() << " templates, " << d.bytes.size() << " bytes), " << title << ":\n";
   for (const auto& [name, bands] : ev.byBand) {
     os << "  " << name << ":";
     Tally all;
@@ -798,7 +814,8 @@ int main(int argc, char** argv) {
                << " quantile " << o.kneeQuantile << " slope " << o.slope << (o.steepAll ? " all" : "")
                << (o.groupZero ? " group 0 below " + std::to_string(o.zeroScore) + " share " + std::to_string(o.zeroShare) : "")
                << " turned lines " << o.turnedLines
-               << (o.italicJe ? "; italic in je" : "")
+               << (o.italicJe ? "; italic in je" : "") << "; alternates " << o.alternateCopies << "; numbers " << o.repsNumbers
+               << " addresses " << o.repsAddresses
                << "; fonts:";
   Hash key;
   key.add(std::string(VANTREL_TRAINER_SOURCE_HASH));
@@ -843,6 +860,29 @@ int main(int argc, char** argv) {
     }
   }
   const int repsLa = o.repsLatin, repsJp = o.repsJp;
+  // Small letters with those that have an alternate design repeated: lines of Latin faces that
+  // draw them that way.
+  std::vector<uint32_t> alternateClasses;
+  for (uint32_t c : asciiClasses) {
+    const ClassDef& d = defs[c];
+    if (d.ch < U'a' || d.ch > U'z') continue;
+    const int copies = alternateForm(d.ch) ? o.alternateCopies : 1;
+    for (int k = 0; k < copies; ++k) alternateClasses.push_back(c);
+  }
+  // Card-like lines: the small letters and marks of mail and web addresses, and the digits and
+  // marks of telephone numbers, so that their shape parameters are measured against such lines.
+  auto classesOf = [&](std::u32string_view chars) {
+    std::vector<uint32_t> out;
+    for (char32_t ch : chars)
+      for (uint32_t c : asciiClasses)
+        if (defs[c].ch == ch) out.push_back(c);
+    return out;
+  };
+  const std::vector<uint32_t> addressClasses = classesOf(U"abcdefghijklmnopqrstuvwxyz.@/:-_");
+  const std::vector<uint32_t> numberClasses = classesOf(U"01234567890123456789--()+./:~,");
+  const auto contextFonts = [&](const std::vector<render::FontInfo>& f, int reps) {
+    return reps > 0 ? f : std::vector<render::FontInfo>{};
+  };
   std::vector<Pool> pools = {
       {"Japanese lines", jpTrain, jpClasses, repsJp, false, 17, 58, kTrain, &kJapaneseLines},
       {"ASCII lines in Japanese fonts", jpTrain, asciiClasses, repsJp, true, 16, 50, kTrain, &kJapaneseLines},
@@ -852,6 +892,16 @@ int main(int argc, char** argv) {
       {"held-out Latin lines", laHeld, latinClasses, std::max(1, o.repsEval * repsLa / 4), true, 16, 50, kEval, nullptr},
       {"held-out italic Latin lines", laHeldIt, italicClasses, std::max(1, o.repsEval * repsLa / 4), true, 16, 50, kEval,
        nullptr},
+      {"Latin lines with alternate letters", o.alternateCopies > 0 ? laTrain : std::vector<render::FontInfo>{},
+       alternateClasses, repsLa, true, 16, 50, kTrain, nullptr, true},
+      {"address lines in Japanese fonts", contextFonts(jpTrain, o.repsAddresses), addressClasses, o.repsAddresses, true,
+       16, 50, kTrain, &kJapaneseLines, false, true},
+      {"number lines in Japanese fonts", contextFonts(jpTrain, o.repsNumbers), numberClasses, o.repsNumbers, true, 16,
+       50, kTrain, &kJapaneseLines, false, true},
+      {"address lines", contextFonts(laTrain, o.repsAddresses), addressClasses, o.repsAddresses, true, 16, 50, kTrain,
+       &kLatinLines, false, true},
+      {"number lines", contextFonts(laTrain, o.repsNumbers), numberClasses, o.repsNumbers, true, 16, 50, kTrain,
+       &kLatinLines, false, true},
   };
   const std::vector<Job> jobs = planJobs(pools, defs, o, o.fontRoot);
   const auto tPlan = std::chrono::steady_clock::now();
@@ -859,8 +909,15 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "vantrel-train: rendering %zu lines\n", jobs.size());
   auto perJob = runJobs(jobs, defs, o, &lost);
   std::vector<Sample> train, calib, eval;
+  std::vector<Sample> latinTrain;  // training samples of Latin classes out of card-like lines
   std::vector<std::string> fontNames;
+  // The calibration split of the ASCII lines in Japanese training fonts, measured per font.
+  std::vector<Sample> calibJpAscii;
+  std::vector<std::string> jpTrainNames;
+  for (const auto& f : jpTrain) jpTrainNames.push_back(f.id);
   for (size_t i = 0; i < jobs.size(); ++i) {
+    if (jobs[i].role == kCalib && jobs[i].pool == &pools[1])
+      calibJpAscii.insert(calibJpAscii.end(), perJob[i].begin(), perJob[i].end());
     if (jobs[i].role == kEval) {
       // Held-out samples name their font in the report.
       const std::string& id = jobs[i].pool->fonts[static_cast<size_t>(jobs[i].line.font)].id;
@@ -868,6 +925,15 @@ int main(int argc, char** argv) {
       const auto index = static_cast<uint16_t>(at - fontNames.begin());
       if (at == fontNames.end()) fontNames.push_back(id);
       for (Sample& s : perJob[i]) s.font = index;
+    }
+    if (jobs[i].role == kTrain && !jobs[i].pool->context)
+      for (const Sample& s : perJob[i])
+        if (!isJapanese(defs[s.cls].kind)) latinTrain.push_back(s);
+    // The alternate letters train the Latin dictionary alone (Japanese cards hardly hold them) and
+    // calibrate nothing: the other dictionaries stay as they were without them.
+    if (jobs[i].pool->alternate) {
+      std::vector<Sample>().swap(perJob[i]);
+      continue;
     }
     auto& dst = jobs[i].role == kTrain ? train : (jobs[i].role == kCalib ? calib : eval);
     dst.insert(dst.end(), perJob[i].begin(), perJob[i].end());
@@ -896,7 +962,12 @@ int main(int argc, char** argv) {
     for (const auto& [code, c] : upright)
       if (mixed[c].valid) jeModels[c] = mixed[c];
   }
-  auto modelsOf = [&](DicId id) -> const std::vector<ClassModel>& { return id == DicId::BigJe ? jeModels : models; };
+  // The Latin dictionary reads Latin cards, whose shapes the card-like lines of the others do not help.
+  const std::vector<ClassModel> latinModels = trainModels(defs, latinTrain, settings, &h2);
+  std::vector<Sample>().swap(latinTrain);
+  auto modelsOf = [&](DicId id) -> const std::vector<ClassModel>& {
+    return id == DicId::BigJe ? jeModels : (id == DicId::Latin ? latinModels : models);
+  };
   const std::vector<uint8_t> order = firstStageOrder(train, defs.size());
   int missing = 0;
   for (const auto& m : models) missing += !m.valid;
@@ -935,7 +1006,7 @@ int main(int argc, char** argv) {
   // tables are calibrated again on the genuine boxes it cut, and the bias is raised for the
   // templates that read its wrong boxes.
   if (o.secondPhase) {
-    const Dictionary draftLatin = assemble(DicId::Latin, defs, models, order, rank[DicId::Latin], noBias, settings, "");
+    const Dictionary draftLatin = assemble(DicId::Latin, defs, latinModels, order, rank[DicId::Latin], noBias, settings, "");
     const Dictionary draftJp = assemble(DicId::BigJe, defs, jeModels, order, rank[DicId::BigJe], noBias, settings, "");
     LineCount la, jp;
     std::fprintf(stderr, "vantrel-train: the line recogniser cuts the calibration lines\n");
@@ -1035,6 +1106,10 @@ int main(int argc, char** argv) {
     }
     const Evaluation ev = evaluate(d, defs, eval, fontNames, o.threads, o.confusions);
     report << ev.text;
+    if (id == DicId::BigJe)
+      report << evaluate(d, defs, calibJpAscii, jpTrainNames, o.threads, o.confusions,
+                         "calibration lines of ASCII in Japanese training fonts")
+                    .text;
     if (!writeFile(fs::path(o.out) / dicFileName(id), d.bytes)) ok = false;
   }
   const auto t2 = std::chrono::steady_clock::now();

@@ -35,11 +35,14 @@ PVS_DIC_HEADER featureHeader() {
   return h;
 }
 
+char32_t alternateForm(char32_t ch) { return ch == U'a' ? U'\u0251' : 0; }
+
 bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job, GreyLine* out) {
   std::u32string text;
   for (size_t i = 0; i < job.classes.size(); ++i) {
     if (job.spaced && i > 0) text.push_back(U' ');
-    text.push_back(defs[job.classes[i]].ch);
+    const char32_t ch = defs[job.classes[i]].ch;
+    text.push_back(job.alternate && alternateForm(ch) ? alternateForm(ch) : ch);
   }
   const render::RenderedLine line = font.renderLine(text, job.px, render::Direction::Horizontal);
   if (line.inkBox.empty() || line.coverage.empty()) return false;

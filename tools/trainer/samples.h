@@ -34,8 +34,13 @@ struct LineJob {
   uint64_t seed = 0;
   int px = 32;         // em size in pixels
   bool spaced = false; // a space between characters (no ligatures, no touching)
+  bool alternate = false; // letters drawn in their alternate form (alternateForm)
   std::vector<uint32_t> classes;
 };
+
+// Alternate design of a letter that some faces draw only this way (the single-storey 'a' as
+// U+0251), 0 when there is none.
+char32_t alternateForm(char32_t ch);
 
 // A rendered and degraded line of a job: grey pixels (dark on light) and each character's
 // class and ink box in line pixels (empty when the glyph drew nothing).
