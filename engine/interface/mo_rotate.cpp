@@ -137,7 +137,7 @@ extern "C" MO_INT32 mo_rotate_input_image_sub(MO_HANDLE h, MO_UINT8 *page, MO_IN
             return refuse(p, MO_ERROR_INVALID_PARAMETER, page);
         }
         const bool last = mo_rotate_copy_slice(page, buffer, w, hgt, type, k) != 0;
-        job.rotation_state = last ? FINISH : static_cast<MO_UINT16>(state + 1);
+        job.rotation_state = last ? static_cast<MO_UINT16>(FINISH) : static_cast<MO_UINT16>(state + 1);
         return MO_OK;
     }
     if ((state & PHASE) == FINISH) {

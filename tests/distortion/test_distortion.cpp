@@ -280,7 +280,9 @@ TEST(DistortionRewrite, BatchesOfTenAndCopyBack) {
     for (int call = 0; call < 3; ++call) {
         ASSERT_EQ(mt_string_rect_affine(page.data, W, H, w.bytes.data(), affine, strings.data(), 23, 4, &state), 0);
         EXPECT_EQ(state, want[call]) << call;
-        if (call < 2) EXPECT_EQ(cv::norm(page, start, cv::NORM_INF), 0.0) << call;
+        if (call < 2) {
+            EXPECT_EQ(cv::norm(page, start, cv::NORM_INF), 0.0) << call;
+        }
     }
     EXPECT_GT(cv::norm(page, start, cv::NORM_INF), 0.0);
     state = 0x900;

@@ -65,8 +65,9 @@ TEST(DistortionFigures, TurnedAndKeystonedPages) {
                 ASSERT_GE(run.correction, 0);
                 ASSERT_LE(run.correction, 2);
                 ++kinds[run.correction];
-                if (st.style == render::CardStyle::Japanese && c.japaneseKind >= 0)
+                if (st.style == render::CardStyle::Japanese && c.japaneseKind >= 0) {
                     EXPECT_EQ(run.correction, c.japaneseKind) << c.name << " seed " << seed;
+                }
                 kindList += std::to_string(run.correction);
                 const Figures f = measure(straightenedTruth(page, run, 5), run, false);
                 if (f.found < f.lines || f.strayBoxes)

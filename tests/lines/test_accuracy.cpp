@@ -429,7 +429,11 @@ Tally measure_text_lines(Script script, const std::vector<uint8_t>& dic, const l
     for (int size : {18, 24, 32, 44, 58})
       for (const std::string& text : texts) {
         Card card;
-        card.pageSpec.lines.push_back(LineSpec{text, f.id, size});
+        LineSpec line;
+        line.text = text;
+        line.font = f.id;
+        line.pixelSize = size;
+        card.pageSpec.lines.push_back(line);
         if (!restyle(&card, f, fonts)) continue;
         Degradation d;
         if (++n % 2 == 0) d = photoDegradation(static_cast<uint64_t>(n), 0.0, 0.0);

@@ -307,7 +307,7 @@ TEST(VcardJob, NoQualifyingStringGivesTypeZero) {
 
 TEST(VcardJob, PageTurnedSinceTheDirectionJobIsRefused) {
   Jobs j;
-  PVS_JOBS_GROUP &job = j.after_one_pick(3);
+  j.after_one_pick(3);
   MO_INT32 type = -1, busy = -1;
   ASSERT_EQ(mo_vcard_init(j.e.h), MO_OK);
   EXPECT_EQ(mo_get_vcard_type_sub(j.e.h, j.page.data(), 1000, 600, &type), MO_NG);

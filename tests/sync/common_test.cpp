@@ -227,8 +227,9 @@ TEST_F(CommonTest, ClearCacheDropsFilesAndRowsButKeepsCardsAndNames)
             ASSERT_TRUE(QFile::exists(paths.last()));
             EXPECT_FALSE(card->cachedImageAtIndex(i, 0).isNull());
         }
-        if (c.fileGoneBefore)
+        if (c.fileGoneBefore) {
             ASSERT_TRUE(QFile::remove(card->photoPath(0)));
+        }
         ASSERT_TRUE(card->saveToLocal());
         cards.append(card);
     }

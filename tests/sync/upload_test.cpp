@@ -246,8 +246,9 @@ TEST_F(UploadTest, FailedUploadIsReportedAsFailed)
         auto card = std::make_shared<EvNote>();
         card->setCompany(QString::fromLatin1(c.what));
         ASSERT_TRUE(card->addImage(photo(Qt::cyan)));
-        if (c.existing)
+        if (c.existing) {
             ASSERT_TRUE(card->sendToEvernote());
+        }
         alerts->clear();
         server->injectFault(c.method, c.fault);
         QSignalSpy sent(&Notifications::instance(), &Notifications::noteDidSendToEvernote);
