@@ -79,9 +79,6 @@ TEST(PostCards, FixtureFormat) {
   (void)squeeze;
 }
 
-}  // namespace
-
-namespace {
 
 // The second call of the Japanese flow covers the strings that the first call split off.
 TEST(PostCards, SplitBeforeTheAddressKeepsItsAddress) {
@@ -107,9 +104,6 @@ TEST(PostCards, SplitBeforeTheAddressKeepsItsAddress) {
   }
 }
 
-}  // namespace
-
-namespace {
 
 // Reported fields of a card written inline, as "CATEGORY text" lines.
 std::vector<std::string> fields_of(const std::string &src) {
@@ -122,6 +116,21 @@ std::vector<std::string> fields_of(const std::string &src) {
   for (const postcard::Field &f : r.fields)
     if (f.category != 0) out.push_back(postcard::label_of(f.category) + " " + f.text);
   return out;
+}
+
+bool has(const std::vector<std::string> &fields, const std::string &f) {
+  return std::find(fields.begin(), fields.end(), f) != fields.end();
+}
+
+// Each wanted field is among the reported ones.
+void expect_fields(const std::vector<std::string> &fields, const std::vector<std::string> &want,
+                   const std::string &where = "") {
+  for (const std::string &f : want) EXPECT_TRUE(has(fields, f)) << where << ": " << f << " in " << ::testing::PrintToString(fields);
+}
+
+// How many reported fields carry the label ("TEL:", "ADDRESS:", ...).
+long count_label(const std::vector<std::string> &fields, const std::string &label) {
+  return std::count_if(fields.begin(), fields.end(), [&](const std::string &f) { return f.rfind(label, 0) == 0; });
 }
 
 // A card written inline: its run line, its strings and the fields it must report.
@@ -172,30 +181,20 @@ TEST(PostCards, InitialIsNoTelephoneLabel) {
       "card t\npage 1600 900\nrun 1\ndir 16\nS 100 80 700 64 : Foxglove Analytics, Inc.\n"
       "S 100 300 520 72 : T. Nakamura\nS 100 382 480 40 : Senior Data Scientist\n"
       "S 100 650 500 36 : Tel +1 617 555 0182\n");
-  EXPECT_NE(std::find(fields.begin(), fields.end(), "NAME: T. Nakamura"), fields.end());
-  EXPECT_EQ(std::count_if(fields.begin(), fields.end(), [](const std::string &f) { return f.rfind("TEL:", 0) == 0; }), 1);
+  EXPECT_TRUE(has(fields, "NAME: T. Nakamura"));
+  EXPECT_EQ(count_label(fields, "TEL:"), 1);
 }
 
-}  // namespace
-
-namespace {
 
 // A vertical string that opens with the postal mark gives its code in kanji digits and its address.
 TEST(PostCards, VerticalPostalCodeInKanjiDigits) {
   const auto fields = fields_of(
       "card t\npage 960 1600\nrun 8 9\ndir 32\nS 820 120 56 700 : 松風酒造株式会社\n"
       "S 540 320 120 600 : 前田  誠\nS 320 200 36 1000 : 〒三八〇-〇〇九九  長野県長野市大門町五十番地\n");
-  EXPECT_NE(std::find(fields.begin(), fields.end(), "ZIPCODE: 3800099"), fields.end());
-  EXPECT_EQ(std::count_if(fields.begin(), fields.end(), [](const std::string &f) { return f.rfind("ADDRESS:", 0) == 0; }), 1);
+  EXPECT_TRUE(has(fields, "ZIPCODE: 3800099"));
+  EXPECT_EQ(count_label(fields, "ADDRESS:"), 1);
 }
 
-}  // namespace
-
-namespace {
-
-bool has(const std::vector<std::string> &fields, const std::string &f) {
-  return std::find(fields.begin(), fields.end(), f) != fields.end();
-}
 
 // Company lines: a name that goes on with its form word stays whole; a line of smaller letters under
 // a company name is not its continuation; a keyword inside a longer word is no keyword.
@@ -219,14 +218,10 @@ TEST(PostCards, CompanyNamesAndTheLinesBesideThem) {
         "TITLE: Professor"}},
   };
   for (const InlineCard &c : cases) {
-    const auto fields = fields_of(c.text());
-    for (const std::string &w : c.want) EXPECT_TRUE(has(fields, w)) << c.name << ": " << w;
+    expect_fields(fields_of(c.text()), c.want, c.name);
   }
 }
 
-}  // namespace
-
-namespace {
 
 // Contact lines as the recognition often reads them: a label with a misread letter is still a
 // label, an e-mail or web address is written in lower case, a scheme keeps its slashes, a
@@ -266,14 +261,6 @@ TEST(PostCards, ContactLinesReadWithCommonMisreadings) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-// Each wanted field is among the reported ones.
-void expect_fields(const std::vector<std::string> &fields, std::initializer_list<const char *> want) {
-  for (const char *f : want) EXPECT_TRUE(has(fields, f)) << f << " in " << ::testing::PrintToString(fields);
-}
 
 // Katakana read as their kanji look-alikes between other katakana are katakana again, a kanji
 // after katakana and before a kanji stays, and an address line that names its building is an
@@ -301,12 +288,9 @@ TEST(PostCards, VerticalKanjiNumbersWithMisreadStrokes) {
       "S 430 515 95 570 : 高橋  ひかり\nS 225 125 35 845 : 〒五三二l〇五九九  大阪府大阪市淀川区西宮原六l二l二二\n"
       "S 135 130 40 440 : 電話  〇六|~二三四l六〇三~\n");
   expect_fields(fields, {"COMPANY: 有限会社シラカバシステムズ", "ZIPCODE: 5320599", "TEL: 0612346031"});
-  EXPECT_EQ(std::count_if(fields.begin(), fields.end(), [](const std::string &f) { return f.rfind("ADDRESS:", 0) == 0; }), 1);
+  EXPECT_EQ(count_label(fields, "ADDRESS:"), 1);
 }
 
-}  // namespace
-
-namespace {
 
 // Latin words as a sans face is often read: a stroke inside a lower-case word read as a capital I
 // or a one is an l, an m cut into n and a stroke and an a cut into c and a colon are whole again.
