@@ -51,7 +51,9 @@ const struct {
     {Style::Turned, "turned"},
 };
 
-constexpr int kCardsPerGroup = 6;
+// 48 cards a group: one field is about 2 % of its category, so one flipped character no
+// longer moves a figure past its floor.
+constexpr int kCardsPerGroup = 48;
 
 const char *const kCategories[] = {"TEL", "FAX", "E-MAIL", "URL", "ZIPCODE", "ADDRESS",
                                    "NAME", "COMPANY", "DEPARTMENT", "TITLE"};
@@ -313,16 +315,19 @@ struct Gate {
 // What the road reaches on clean cards now (the aim: telephone, e-mail and URL 85 % exact,
 // name and company 75 %); raise these as the page jobs and the field analysis improve.
 const Gate kGates[] = {
-    {"jp-horizontal", "TEL", 100.0, 100.0},    {"jp-horizontal", "FAX", 100.0, 100.0},
-    {"jp-horizontal", "E-MAIL", 100.0, 100.0}, {"jp-horizontal", "URL", 100.0, 100.0},
-    {"jp-horizontal", "NAME", 100.0, 100.0},   {"jp-horizontal", "COMPANY", 100.0, 100.0},
-    {"jp-horizontal", "TITLE", 100.0, 100.0},  {"jp-horizontal", "ADDRESS", 66.0, 97.0},
-    {"jp-vertical", "TEL", 66.0, 96.0},        {"jp-vertical", "ZIPCODE", 100.0, 100.0},
-    {"jp-vertical", "NAME", 100.0, 100.0},     {"jp-vertical", "COMPANY", 100.0, 100.0},
-    {"jp-vertical", "ADDRESS", 16.0, 83.0},    {"latin", "TEL", 83.0, 88.0},
-    {"latin", "FAX", 83.0, 83.0},              {"latin", "E-MAIL", 50.0, 79.0},
-    {"latin", "URL", 33.0, 82.0},              {"latin", "NAME", 50.0, 76.0},
-    {"latin", "COMPANY", 50.0, 82.0},          {"latin", "ADDRESS", 66.0, 86.0},
+    {"jp-horizontal", "TEL", 100.0, 100.0},     {"jp-horizontal", "FAX", 100.0, 100.0},
+    {"jp-horizontal", "E-MAIL", 100.0, 100.0},  {"jp-horizontal", "URL", 100.0, 100.0},
+    {"jp-horizontal", "ZIPCODE", 100.0, 100.0}, {"jp-horizontal", "ADDRESS", 87.0, 98.0},
+    {"jp-horizontal", "NAME", 100.0, 100.0},    {"jp-horizontal", "COMPANY", 95.0, 99.0},
+    {"jp-horizontal", "DEPARTMENT", 89.0, 93.0}, {"jp-horizontal", "TITLE", 97.0, 96.0},
+    {"jp-vertical", "TEL", 79.0, 97.0},         {"jp-vertical", "ZIPCODE", 93.0, 98.0},
+    {"jp-vertical", "ADDRESS", 31.0, 88.0},     {"jp-vertical", "NAME", 95.0, 99.0},
+    {"jp-vertical", "COMPANY", 91.0, 98.0},     {"jp-vertical", "DEPARTMENT", 39.0, 78.0},
+    {"jp-vertical", "TITLE", 83.0, 83.0},       {"latin", "TEL", 95.0, 97.0},
+    {"latin", "FAX", 95.0, 95.0},               {"latin", "E-MAIL", 56.0, 84.0},
+    {"latin", "URL", 75.0, 94.0},               {"latin", "ADDRESS", 83.0, 96.0},
+    {"latin", "NAME", 68.0, 89.0},              {"latin", "COMPANY", 77.0, 94.0},
+    {"latin", "DEPARTMENT", 85.0, 88.0},        {"latin", "TITLE", 83.0, 93.0},
 };
 
 TEST(FieldAccuracy, PerLanguageAndStyleWithCleanCardGates)
