@@ -218,6 +218,64 @@ MO_INT32 pvs_post_name_by_address(PVS_STRING *list, MO_INT32 count) {
   return PVS_OK;
 }
 
+namespace {
+
+// The best NAME candidate beside one kind of neighbour: the neighbour within near % of the
+// string's page height, or within far % when no other Latin string lies nearer to it; one whose
+// neighbour lies on the preferred side first, then the taller.
+struct Beside {
+  MO_INT32 at = -1;
+  MO_INT32 distance = 0;
+  bool preferred = false;
+};
+
+MO_INT32 name_beside(const PVS_STRING *list, MO_INT32 count, MO_UINT16 bits, MO_INT32 near, MO_INT32 far,
+                     MO_INT32 side, Beside *best) {
+  for (MO_INT32 i = 0; i < count; ++i) {
+    MO_INT32 r = open_for(list, i, PVS_CAT_NAME);
+    if (r < 0) return r;
+    if (r == 0) continue;
+    MO_INT32 distance = 0, at = -1;
+    const MO_INT32 rel = pvs_post_get_distance_to_category(list, count, bits, i, &distance, &at);
+    if (rel < 0) return rel;
+    if (rel == 0) continue;
+    const MO_INT64 d = 100 * static_cast<MO_INT64>(distance), h = list[i].box_height;
+    bool counts = d < near * h;
+    if (!counts && d < far * h) {
+      if ((r = pvs_post_is_nearest_distance(list, count, i, at)) < 0) return r;
+      counts = r == 1;
+    }
+    if (!counts) continue;
+    const bool preferred = (rel & side) != 0;
+    if (best->at < 0 || (preferred && !best->preferred) ||
+        (preferred == best->preferred && list[i].box_height > list[best->at].box_height))
+      *best = {i, distance, preferred};
+  }
+  return PVS_OK;
+}
+
+}  // namespace
+
+MO_INT32 pvs_post_name_by_neighbours(PVS_STRING *list, MO_INT32 count) {
+  if (const MO_INT32 e = list_error(list, count)) return e;
+  for (MO_INT32 i = 0; i < count; ++i)
+    if (list[i].category == PVS_CAT_NAME) return PVS_OK;
+  Beside title, department;
+  MO_INT32 r;
+  if ((r = name_beside(list, count, PVS_CAT_TITLE, 80, 130, PVS_REL_BELOW, &title)) != PVS_OK) return r;
+  if ((r = name_beside(list, count, PVS_CAT_DEPARTMENT, 80, 100, PVS_REL_ABOVE, &department)) != PVS_OK) return r;
+  MO_INT32 pick = title.at >= 0 ? title.at : department.at;
+  if (title.at >= 0 && department.at >= 0) {
+    // the department's string when its department lies above it or nearer; both when the
+    // title's string has its title below it
+    const bool nearer = department.distance < title.distance;
+    const bool take = title.preferred ? department.preferred && nearer : department.preferred || nearer;
+    if (take) pick = department.at;
+  }
+  if (pick >= 0) list[pick].category = PVS_CAT_NAME;
+  return PVS_OK;
+}
+
 MO_INT32 pvs_post_beside_name(PVS_STRING *list, MO_INT32 count, MO_UINT16 request) {
   if (const MO_INT32 e = list_error(list, count)) return e;
   if ((request & (PVS_CAT_TITLE | PVS_CAT_DEPARTMENT)) == 0) return PVS_OK;
@@ -418,6 +476,7 @@ MO_INT32 pvs_post_multi_conv_unknown_eng(PVS_STRING *list, MO_UINT16 request, MO
   if ((request & PVS_CAT_URL) && (r = pvs_post_url_by_domain(list, count)) != PVS_OK) return r;
   if ((request & PVS_CAT_COMPANY) && (r = pvs_post_company_by_address(list, count)) != PVS_OK) return r;
   if ((request & PVS_CAT_NAME) && (r = pvs_post_name_by_address(list, count)) != PVS_OK) return r;
+  if ((request & PVS_CAT_NAME) && (r = pvs_post_name_by_neighbours(list, count)) != PVS_OK) return r;
   if ((request & PVS_CAT_ADDRESS) && (r = pvs_post_city_words(list, count, s)) != PVS_OK) return r;
   if ((request & PVS_CAT_NAME) && !named()) pvs_post_capital_name(list, count);
   if ((request & PVS_CAT_NAME) && count > 1 && !named()) {

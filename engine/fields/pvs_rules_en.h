@@ -27,6 +27,10 @@ MO_INT32 pvs_post_company_by_address(PVS_STRING *list, MO_INT32 count);
 /* NAME for the uncategorised string that agrees best (above 70) with the e-mail local part and at
  * most 80 with the domain and the web address, when no string is NAME yet. */
 MO_INT32 pvs_post_name_by_address(PVS_STRING *list, MO_INT32 count);
+/* Else NAME by the nearest TITLE and DEPARTMENT strings: a title within 80 % of the string's page
+ * height (130 % when no other Latin string lies nearer to it), a department within 80 % (100 %);
+ * a title below and a department above the string preferred, then the taller string. */
+MO_INT32 pvs_post_name_by_neighbours(PVS_STRING *list, MO_INT32 count);
 /* COMPANY for the tallest string that passes the COMPANY class test, when it is uncategorised and no
  * string is COMPANY yet. */
 MO_INT32 pvs_post_tallest_company(PVS_STRING *list, MO_INT32 count);

@@ -287,6 +287,53 @@ TEST(LatinRules, TitleUnderAndDepartmentOverTheName) {
 
 namespace {
 
+// Without an e-mail match the name is the string beside the card's title or department.
+TEST(LatinRules, NameByTheNearestTitleOrDepartment) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> texts;
+    std::vector<MO_UINT16> given;
+    std::vector<int> ys;       // boxes one under the other at x 100, 400 wide
+    std::vector<int> heights;
+    int expect_at;             // the string that becomes NAME, -1 none
+  } const cases[] = {
+      {"TitleJustBelow", {"Daniel J. Vogt", "Sales Manager"}, {0, PVS_CAT_TITLE}, {320, 420}, {80, 45}, 0},
+      {"DepartmentJustAbove", {"Finance Department", "Daniel J. Vogt"}, {PVS_CAT_DEPARTMENT, 0}, {300, 360}, {40, 80}, 1},
+      // 90 pixels under an 80-pixel string: beyond 80 %, within 130 % with nothing nearer
+      {"TitleWithinTheFarReach", {"Daniel J. Vogt", "Sales Manager"}, {0, PVS_CAT_TITLE}, {320, 490}, {80, 45}, 0},
+      {"TitleTooFar", {"Daniel J. Vogt", "Sales Manager"}, {0, PVS_CAT_TITLE}, {320, 520}, {80, 45}, -1},
+      // a string between them is nearer to the title: only the near reach counts
+      {"OtherStringNearer", {"Daniel J. Vogt", "Grace Notes", "Sales Manager"}, {0, PVS_CAT_COMPANY, PVS_CAT_TITLE}, {320, 420, 490}, {80, 40, 45}, -1},
+      // a title below its string wins over a taller string with the title above it
+      {"TitleBelowPreferred", {"Sales Manager", "Maple Print Shop", "Daniel Vogt", "Sales Manager"}, {PVS_CAT_TITLE, 0, 0, PVS_CAT_TITLE}, {100, 160, 400, 470}, {40, 90, 60, 40}, 2},
+      // the department above and nearer than the title below
+      {"DepartmentAboveAndNearer", {"Finance Department", "Daniel Vogt", "Grace Alvarez", "Sales Manager"}, {PVS_CAT_DEPARTMENT, 0, 0, PVS_CAT_TITLE}, {100, 150, 400, 480}, {40, 60, 60, 40}, 1},
+      {"TitleBelowAndNearer", {"Finance Department", "Daniel Vogt", "Grace Alvarez", "Sales Manager"}, {PVS_CAT_DEPARTMENT, 0, 0, PVS_CAT_TITLE}, {100, 170, 400, 465}, {40, 60, 60, 40}, 2},
+      {"NameAlreadyThere", {"Daniel J. Vogt", "Sales Manager", "Grace Alvarez"}, {0, PVS_CAT_TITLE, PVS_CAT_NAME}, {320, 420, 600}, {80, 45, 60}, -1},
+      {"NoNameClass", {"+1 503 555 0145", "Sales Manager"}, {0, PVS_CAT_TITLE}, {320, 420}, {80, 45}, -1},
+  };
+  for (const Case &c : cases) {
+    List l(c.texts);
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      l.s[i].category = c.given[i];
+      l.s[i].box_x = 100;
+      l.s[i].box_width = 400;
+      l.s[i].box_y = c.ys[i];
+      l.s[i].box_height = c.heights[i];
+    }
+    ASSERT_EQ(pvs_post_name_by_neighbours(l.s.data(), l.n()), 0) << c.name;
+    for (size_t i = 0; i < c.texts.size(); ++i) {
+      const int want = static_cast<int>(i) == c.expect_at ? PVS_CAT_NAME : c.given[i];
+      EXPECT_EQ(l.s[i].category, want) << c.name << " string " << i;
+    }
+  }
+  EXPECT_EQ(pvs_post_name_by_neighbours(nullptr, 1), PVS_ERR_POST_NULL);
+}
+
+}  // namespace
+
+namespace {
+
 // Department, company and name strings take the strings that continue them.
 TEST(LatinRules, JoinsByCategory) {
   struct Case {
