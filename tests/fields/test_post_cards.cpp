@@ -304,4 +304,48 @@ TEST(PostCards, LatinWordsWithSplitOrMisreadLetters) {
                          "ADDRESS: 1260 Castle Street Springfield, IL 62701", "TEL: +15035550132"});
 }
 
+
+// A name without an e-mail to agree with stands over its title; in it a stroke after a capital
+// read as a capital I is an l and an initial closed by a comma keeps its full stop. A zero that
+// opens a lower-case word is an O, and a comma between letters of an e-mail or web address is a
+// full stop.
+TEST(PostCards, LatinNamesInitialsAndLettersReadAsDigitsOrCommas) {
+  const auto fields = fields_of(
+      "card t\npage 1600 960\nrun 1\ndir 16\nS 95 70 720 70 : Bramblewood Design Inc.\n"
+      "S 100 320 465 80 : Samuel J, AIvarez\nS 95 420 290 45 : Head of0perations\n"
+      "S 100 670 280 35 : 1298 0rchard Lane\nS 95 720 325 45 : Springfield, IL 62701\n"
+      "S 95 785 315 35 : Tel +1 503 555 0145\nS 880 790 600 35 : dan:eI.vogttJbramblewood.example\n"
+      "S 880 840 480 35 : www.bramblewood,example\n");
+  expect_fields(fields, {"NAME: Samuel J. Alvarez", "TITLE: Head ofOperations",
+                         "ADDRESS: 1298 Orchard Lane Springfield, IL 62701", "URL: www.bramblewood.example"});
+  const auto mail = fields_of(
+      "card t\npage 1600 960\nrun 1\ndir 16\nS 100 330 700 72 : Lucia Whitfield\n"
+      "S 900 740 640 36 : lucia,whitfield@northgate-analytics.example\n");
+  expect_fields(mail, {"E-MAIL: lucia.whitfield@northgate-analytics.example"});
+}
+
+// The house numbers of a vertical address in kanji digits: a kanji one read as a wave and a kanji
+// two read as katakana beside the separators.
+TEST(PostCards, VerticalHouseNumbersWithWavesAndKatakanaTwos) {
+  const struct {
+    const char *address;
+    const char *want;
+  } cases[] = {
+      {"北海道札幌市北区北七条西~|一四|五", "北海道札幌市北区北七条西一-一四-五"},
+      {"北海道札幌市北区北七条西ニ|五|二七", "北海道札幌市北区北七条西二-五-二七"},
+      {"東京都品川区西五反田三|~ニ|七", "東京都品川区西五反田三-一二-七"},
+      {"東京都千代田区神田錦町五|六|~", "東京都千代田区神田錦町五-六-一"},
+  };
+  for (const auto &c : cases) {
+    const auto fields = fields_of(std::string("card t\npage 960 1600\nrun 8 9\ndir 32\n"
+                                              "S 820 120 56 700 : 株式会社ツバキシステムズ\nS 430 515 95 570 : 渡辺  葵\n"
+                                              "S 225 125 35 845 : 〒九八〇|八三九九  ") +
+                                  c.address + "\n");
+    // the address part of the cut string, after the postal code and its gap
+    EXPECT_EQ(count_label(fields, "ADDRESS:"), 1) << c.address;
+    for (const std::string &f : fields)
+      if (f.rfind("ADDRESS:", 0) == 0) EXPECT_NE(f.find(c.want), std::string::npos) << f;
+  }
+}
+
 }  // namespace
