@@ -57,6 +57,13 @@ int16_t split_at(MT_WORK *rec, int32_t id, int32_t bound, bool lower_part, int16
     return 0;
 }
 
+bool row_has_ink(const MT_WORK *rec, const int16_t *lab, const MT_WINDOW *win, int32_t row) {
+    const int16_t *p = lab + static_cast<int64_t>(row) * rec->plane_w;
+    for (int32_t x = win->left; x <= win->right; ++x)
+        if (p[x] != 0) return true;
+    return false;
+}
+
 }  // namespace
 
 int16_t mt_make_domain(MT_WORK *rec, const MT_WINDOW *win, int16_t *map) {
@@ -486,7 +493,10 @@ int16_t mt_cut_smallbig(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, in
         const int32_t *a = runs[i], *b = runs[i + 1];
         S += a[1];
         if (a[2] == b[2]) continue;
-        if (S >= 40 / s) {
+        // Letters of one word stand closer than a word space: a cut falls only at a gap wider
+        // than an eighth of the line's height (and wider than one column).
+        const int32_t gap = b[3] - a[4] - 1;
+        if (S >= 40 / s && gap > 1 && 8 * gap > H) {
             const bool cut_ab = (a[2] && a[0] > 59 && 16 * b[0] / 10 < T) || (b[2] && b[0] > 59 && 16 * a[0] / 10 < T);
             if (cut_ab) {
                 int32_t wsum = 0;
@@ -628,6 +638,16 @@ int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, i
         // by the line count of the band.
         if (v != 0 && r <= win->bottom) {
             cur = v;
+            continue;
+        }
+        // The map leaves out the top and bottom rows of each component, so the stacked strokes
+        // of one large character (apart at the plane's scale) leave a map gap with ink in every
+        // row: such a gap does not close the band.
+        int32_t next = r;
+        while (next <= win->bottom && map[next] == 0 && row_has_ink(rec, lab, win, next)) ++next;
+        if (next > r && next <= win->bottom && map[next] != 0) {
+            cur = map[next];
+            r = next;
             continue;
         }
         const int32_t band_end = r > win->bottom ? win->bottom : r;

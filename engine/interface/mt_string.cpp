@@ -205,9 +205,11 @@ Rect rect_of(const MT_STRING &e) {
 
 int64_t area(const Rect &r) { return (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1); }
 
-// The ring of opposite response around a line of text makes a box of the other colour
-// that encloses the line; such a box holds at least 80 % of a string of the other pass.
-bool encloses_other(const MT_STRING &c, const MT_STRING *others, int32_t n) {
+// The ring of opposite response around a line of text makes a box of the other colour that
+// encloses the line (holding at least 80 % of a string of the other pass), or, cut into an upper
+// and a lower part, boxes that lie at least half over that string: text of both colours cannot
+// share a place.
+bool rings_other(const MT_STRING &c, const MT_STRING *others, int32_t n) {
     const Rect a = rect_of(c);
     for (int32_t j = 0; j < n; ++j) {
         const Rect b = rect_of(others[j]);
@@ -215,6 +217,7 @@ bool encloses_other(const MT_STRING &c, const MT_STRING *others, int32_t n) {
         const int64_t h = (a.y1 < b.y1 ? a.y1 : b.y1) - (a.y0 > b.y0 ? a.y0 : b.y0) + 1;
         if (w <= 0 || h <= 0) continue;
         if (10 * w * h >= 8 * area(b) && area(a) > area(b)) return true;
+        if (2 * w * h >= area(a)) return true;
     }
     return false;
 }
@@ -223,7 +226,7 @@ bool encloses_other(const MT_STRING &c, const MT_STRING *others, int32_t n) {
 int32_t remove_covered(MT_STRING *checked, int32_t n, const MT_STRING *others, int32_t m) {
     int32_t k = 0;
     for (int32_t i = 0; i < n; ++i)
-        if (!covered(checked[i], others, m) && !encloses_other(checked[i], others, m)) checked[k++] = checked[i];
+        if (!covered(checked[i], others, m) && !rings_other(checked[i], others, m)) checked[k++] = checked[i];
     return k;
 }
 

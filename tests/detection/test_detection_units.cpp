@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <random>
+#include <set>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -45,6 +46,23 @@ struct Planes {
             for (int x = x0; x <= x1; ++x) ink()[y * rec->plane_w + x] = v;
     }
     MT_COMPONENT& comp(int id) { return mt_comps(rec)[id]; }
+    // Labels the ink and hands the label plane to string building as the rotation does.
+    void labelAsRotated() {
+        ASSERT_EQ(mt_label(rec), 0);
+        std::memcpy(mt_plane(rec, rec->p1_rotated), mt_plane(rec, rec->p0_label),
+                    sizeof(int16_t) * static_cast<size_t>(rec->plane_w) * static_cast<size_t>(rec->plane_h));
+    }
+    MT_WINDOW window(int top, int bottom, int left, int right) {
+        MT_WINDOW w;
+        w.table = rec->comp_table;
+        w.count = static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(&rec->comp_count) -
+                                        reinterpret_cast<const uint8_t*>(rec));
+        w.top = top;
+        w.bottom = bottom;
+        w.left = left;
+        w.right = right;
+        return w;
+    }
 };
 
 cv::Mat blankPage(int w, int h, int grey = 235) { return cv::Mat(h, w, CV_8U, cv::Scalar(grey)); }
@@ -184,6 +202,44 @@ TEST(DetectorMerge, GapOfEightyJoinsEightyOneDoesNot) {
                 for (int x = t[i].x0; x <= t[i].width; ++x) lab[y * p.rec->plane_w + x] = static_cast<int16_t>(i);
         ASSERT_EQ(mt_adjust_horizontally(p.rec), 0);
         EXPECT_EQ(p.rec->comp_count, gap == 80 ? 2 : 3) << gap;
+    }
+}
+
+// Strokes of one large character fall apart at the plane's scale into pieces stacked with a
+// row between them; where another piece of the line inks that row the line stays one string,
+// while a row without ink parts two lines.
+TEST(DetectorStrings, StackedPiecesOfOneLineStayOneString) {
+    for (bool inked : {true, false}) {
+        Planes p(1000, 500, 5);
+        p.fill(20, 40, 26, 44);  // first character: upper and lower pieces
+        p.fill(20, 46, 26, 50);
+        p.fill(28, 40, 38, inked ? 45 : 44);  // second character: its upper piece inks row 45 or not
+        p.fill(28, inked ? 47 : 46, 38, 50);
+        p.fill(120, 80, 160, 88);  // a line elsewhere
+        p.labelAsRotated();
+        ASSERT_EQ(mt_connect_rect_multi(p.rec), 0);
+        std::set<int> strings;
+        for (int i = 1; i <= 4; ++i) strings.insert(p.comp(i).strno);
+        EXPECT_EQ(strings.size(), inked ? 1u : 2u) << inked;
+    }
+}
+
+// A line is cut where characters of clearly different height meet, but not between the
+// letters of one word: "…Design Inc." keeps "nc." when it stands one column after the "I".
+TEST(DetectorStrings, SizeCutNeedsAWordSpace) {
+    for (int gap : {1, 3}) {
+        Planes p(1000, 500, 5);
+        p.fill(20, 20, 40, 32);  // capitals and ascenders: the top of the window
+        p.fill(43, 20, 90, 32);
+        p.fill(94, 20, 96, 29);  // "I"
+        const int n0 = 97 + gap;
+        p.fill(n0, 23, n0 + 6, 29);  // "nc." at half the height above the middle
+        p.fill(n0 + 8, 23, n0 + 14, 29);
+        p.labelAsRotated();
+        const MT_WINDOW w = p.window(20, 32, 18, 120);
+        int32_t pieces[6] = {}, count = 0;
+        ASSERT_EQ(mt_cut_smallbig(p.rec, &w, mt_scratch(p.rec), pieces, &count), 0);
+        EXPECT_EQ(count, gap == 1 ? 1 : 2) << gap;
     }
 }
 
@@ -416,6 +472,9 @@ TEST(DetectorMerge, ColourPassesMerge) {
         {"one corner inside", 1, str(450, 130, 700, 200), 2},
         {"ring around a first-pass string", 1, str(90, 90, 520, 160), 1},
         {"apart", 1, str(100, 400, 500, 450), 2},
+        {"upper part of a ring", 1, str(90, 90, 520, 130), 1},
+        {"lower part of a ring", 1, str(90, 131, 520, 160), 1},
+        {"a fifth of its box over the first-pass string", 1, str(300, 60, 700, 130), 2},
         {"judged 2: the first pass is checked", 2, str(90, 90, 520, 160), 1},
     };
     for (const auto& c : cases) {
