@@ -1,6 +1,8 @@
 // Character direction and card type on rendered card photos in held-out fonts, each turned by
 // 0, 90, 180 and 270 degrees, run as the drivers run them.
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +15,7 @@
 
 #include "../engine_frame/engine_fixture.h"
 #include "mo_pagejobs.h"
+#include "pvs_ocr.h"
 #include "recognition/pvs_dic.h"
 #include "render/card.h"
 
@@ -269,9 +272,131 @@ TEST(PageJobsMeasure, HeldOutCardsAtFourTurns) {
   EXPECT_GE(total.pages, 200);
   EXPECT_GE(japanese_cards.direction * 100, japanese_cards.pages * 99) << japanese_cards.text();
   EXPECT_GE(total.type * 100, total.pages * 99) << total.text();
-  // Measured: Latin 99 %, all 99.5 %.
-  EXPECT_GE(latin_cards.direction * 100, latin_cards.pages * 97) << latin_cards.text();
-  EXPECT_GE(total.direction * 100, total.pages * 98) << total.text();
+  // Measured: Latin 100 %, all 100 %.
+  EXPECT_GE(latin_cards.direction * 100, latin_cards.pages * 99) << latin_cards.text();
+  EXPECT_GE(total.direction * 100, total.pages * 99) << total.text();
 }
 
 }  // namespace
+
+namespace {
+
+// First-choice text of a part-recognition string in UTF-8, with the average and double share.
+std::string text_of(const PVS_STRING &s) {
+  std::string sjis;
+  const int n = std::min<int>(s.char_num, PVS_CHARS);
+  for (int k = 0; k < n; ++k) {
+    const MO_UINT16 c = pvs_char_code(&s.ch[k], 0);
+    if (c >= 0x100) sjis.push_back(static_cast<char>(c >> 8));
+    sjis.push_back(static_cast<char>(c & 0xff));
+  }
+  std::string out(sjis.size() * 3 + 4, '\0');
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  char *in = sjis.data(), *o = out.data();
+  size_t il = sjis.size(), ol = out.size();
+  if (cd != reinterpret_cast<iconv_t>(-1)) {
+    iconv(cd, &in, &il, &o, &ol);
+    iconv_close(cd);
+  }
+  out.resize(out.size() - ol);
+  char b[64];
+  std::snprintf(b, sizeof b, " (avg %d, dbl %d%%)", pvs_string_average_score(&s, 0), pvs_string_double_share(&s));
+  return "[" + out + "]" + b;
+}
+
+void print_strings(MO_HANDLE h) {
+  MO_INT32 n = 0, dir = 0;
+  mo_dtstr_get_num(h, &n);
+  mo_dtstr_get_direction(h, &dir);
+  std::printf("  %d strings, direction %d\n", n, dir);
+  for (MO_INT32 i = 0; i < n; ++i) {
+    MO_INT32 x1, y1, x2, y2, x3, y3, x4, y4, colour = 0;
+    mo_dtstr_get_point(h, i, &x1, &y1, &x2, &y2, &x3, &y3, &x4, &y4);
+    mo_dtstr_get_color(h, i, &colour);
+    std::printf("    %2d: (%d,%d)-(%d,%d) %dx%d colour %d\n", i, x1, y1, x3, y3, x2 - x1, y3 - y1, colour);
+  }
+}
+
+}  // namespace
+
+// Trace of both page jobs on the cards of the road measurement: VANTREL_PAGEJOBS_TRACE=lang:seed:card[:style]
+// (lang jp, jp-vertical or latin; style clean, photo, light-on-dark or turned; card is the card number).
+TEST(PageJobsMeasure, RoadCardTrace) {
+  const char *spec = std::getenv("VANTREL_PAGEJOBS_TRACE");
+  if (spec == nullptr) GTEST_SKIP() << "VANTREL_PAGEJOBS_TRACE not set";
+  char lang[32] = {}, style[32] = "clean";
+  unsigned long long base = 0;
+  int i = 0;
+  ASSERT_GE(std::sscanf(spec, "%31[^:]:%llu:%d:%31s", lang, &base, &i, style), 3);
+  std::vector<uint8_t> je = load("/pvsdicbigje.dic"), nc = load("/nc.a");
+  if (je.empty() || nc.empty()) GTEST_SKIP() << "dictionaries not built";
+  const std::string l = lang, st = style;
+  const CardStyle cs = l == "latin" ? CardStyle::Latin : l == "jp" ? CardStyle::Japanese : CardStyle::JapaneseVertical;
+  const std::vector<const char *> fontsOf =
+      cs == CardStyle::Latin ? std::vector<const char *>{"urw-gothic", "caladea", "urw-gothic-bold", "caladea-bold"}
+                             : std::vector<const char *>{"motoya-cedar", "mplus1", "mplus2", "mplus1-bold"};
+  const int styleNo = st == "photo" ? 1 : st == "light-on-dark" ? 2 : st == "turned" ? 3 : 0;
+  const uint64_t seed = base + 131 * static_cast<uint64_t>(i) + 17 * static_cast<uint64_t>(styleNo);
+  const char *font = fontsOf[static_cast<size_t>(i) % fontsOf.size()];
+  FontSet fonts;
+  Card card;
+  std::string error;
+  ASSERT_TRUE(makeCard(cs, seed, 1600, 960, fontsOf[0], fonts, &card, &error)) << error;
+  if (Font *f = fonts.get(font, nullptr))
+    for (LineSpec &line : card.pageSpec.lines) {
+      const std::u32string text = fromUtf8(line.text);
+      if (std::all_of(text.begin(), text.end(), [&](char32_t c) { return c == U' ' || f->hasGlyph(c); }))
+        line.font = font;
+    }
+  Degradation d;
+  d.seed = seed;
+  if (styleNo == 1) {
+    d = photoDegradation(seed, 1.0, 0.0);
+    d.margin = 40;
+    d.surround = 60 + 10 * (i % 4);
+    d.keystone = 0.01 * (i % 3);
+  }
+  d.invert = styleNo == 2;
+  if (styleNo == 3) d.quarterTurns = 1 + i % 3;
+  card.pageSpec.degradation = d;
+  Page page;
+  ASSERT_TRUE(renderPage(card.pageSpec, fonts, &page, &error)) << error;
+  if (const char *out = std::getenv("VANTREL_PAGEJOBS_TRACE_PGM")) cv::imwrite(out, page.image);
+  std::printf("%s seed %llu card %d font %s style %s\n", lang, base, i, font, style);
+  for (const LineSpec &line : card.pageSpec.lines) std::printf("  line [%s] %s\n", line.text.c_str(), line.font.c_str());
+
+  EngineMemory e;
+  Outcome o;
+  std::vector<uint8_t> grey;
+  MO_INT32 W = 0, H = 0;
+  ASSERT_TRUE(detect_and_turn(e, page.image, je, nc, &o, &grey, &W, &H)) << o.status;
+  MO_HANDLE h = e.h;
+  PVS_HANDLE *p = e.pvs();
+  std::printf("  turned upright first: %d\n", o.rotated);
+  print_strings(h);
+  ASSERT_EQ(mo_chardir_init(h), MO_OK);
+  MO_INT32 cd = -1, type = -1;
+  ASSERT_EQ(job(h, mo_get_chardir_status, [&] { return mo_get_character_direction_sub(h, grey.data(), W, H, &cd); }),
+            MO_OK);
+  const MO_INT32 *rec = mo_rotation_record(p);
+  std::printf("  direction %d, hint %d, picks", cd, rec[MO_ROT_HINT]);
+  for (int k = 0; k < p->jobs.pick_count; ++k) std::printf(" %d", p->jobs.picks[k]);
+  std::printf("\n");
+  for (int t = 0; t < 4; ++t) {
+    const PVS_STRING *area = static_cast<const PVS_STRING *>(pvs_mem_at(p, p->jobs.trial[t], PVS_TRIAL_BYTES));
+    for (int k = 0; k < p->jobs.pick_count; ++k)
+      if (rec[MO_ROT_AVERAGE + 4 * t + k] != 0)
+        std::printf("    trial %d code %d turn %d vertical %d pick %d: %s\n", t, rec[MO_ROT_CODE + t],
+                    rec[MO_ROT_TURN + t], rec[MO_ROT_VERTICAL + t], k, text_of(area[k]).c_str());
+  }
+  ASSERT_EQ(mo_get_vcard_type(h, grey.data(), W, H, &type), MO_OK);
+  std::printf("  card type %d, picks", type);
+  for (int k = 0; k < p->jobs.pick_count; ++k) std::printf(" %d", p->jobs.picks[k]);
+  std::printf(" (tried %d)\n", p->jobs.pick_no);
+  const PVS_STRING *parts = mo_part_strings(p);
+  for (int k = 0; k < p->jobs.pick_count && k <= p->jobs.pick_no && k < PVS_PART_STRINGS; ++k) {
+    MO_INT32 passed = -1;
+    pvs_vcard_judge(parts, k, &passed);
+    std::printf("    pick %d: %s passed %d\n", k, text_of(parts[k]).c_str(), passed);
+  }
+}
