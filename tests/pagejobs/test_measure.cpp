@@ -94,26 +94,9 @@ bool detect_and_turn(EngineMemory &e, const cv::Mat &grey, std::vector<uint8_t> 
   return o->status == MO_OK;
 }
 
-Outcome run(EngineMemory &e, const cv::Mat &grey, std::vector<uint8_t> &je, std::vector<uint8_t> &nc) {
-  Outcome o;
-  MO_HANDLE h = e.h;
-  std::vector<uint8_t> page;
-  MO_INT32 W = 0, H = 0;
-  if (!detect_and_turn(e, grey, je, nc, &o, &page, &W, &H)) return o;
-  if ((o.status = mo_chardir_init(h)) != MO_OK) return o;
-  MO_INT32 cd = -1, type = -1;
-  o.status = job(h, mo_get_chardir_status,
-                 [&] { return mo_get_character_direction_sub(h, page.data(), W, H, &cd); });
-  if (o.status != MO_OK) return o;
-  const MO_INT32 *rec = mo_rotation_record(e.pvs());
-  for (int k = 0; k < 16; ++k) o.averages[k] = rec[MO_ROT_AVERAGE + k];
-  for (int t = 0; t < 4; ++t) o.codes[t] = rec[MO_ROT_CODE + t];
-  o.picks = e.pvs()->jobs.pick_count;
-  o.direction = cd;
-  o.status = mo_get_vcard_type(h, page.data(), W, H, &type);
-  o.type = type;
-  return o;
-}
+// Both jobs on a page as the drivers run them; with trace, the strings, trials and judgements.
+Outcome traced_run(EngineMemory &e, const cv::Mat &image, std::vector<uint8_t> &je, std::vector<uint8_t> &nc,
+                   bool trace);
 
 struct Tally {
   int pages = 0, direction = 0, type = 0;
@@ -244,7 +227,7 @@ TEST(PageJobsMeasure, HeldOutCardsAtFourTurns) {
       }
       if (!drawn) continue;
       for (int turn = 0; turn < 4; ++turn) {
-        const Outcome o = run(e, pages[turn].image, je, nc);
+        const Outcome o = traced_run(e, pages[turn].image, je, nc, false);
         const int expected = kCodeOfTurns[(turn + (o.rotated ? 1 : 0)) % 4];
         const int latin = st.style == CardStyle::Latin ? 1 : 0;
         const bool right_dir = o.status == MO_OK && o.direction == expected;
@@ -276,10 +259,6 @@ TEST(PageJobsMeasure, HeldOutCardsAtFourTurns) {
   EXPECT_GE(latin_cards.direction * 100, latin_cards.pages * 99) << latin_cards.text();
   EXPECT_GE(total.direction * 100, total.pages * 99) << total.text();
 }
-
-}  // namespace
-
-namespace {
 
 // First-choice text of a part-recognition string in UTF-8, with the average and double share.
 std::string text_of(const PVS_STRING &s) {
@@ -317,36 +296,33 @@ void print_strings(MO_HANDLE h) {
   }
 }
 
-}  // namespace
-
-// Trace of both page jobs on the cards of the road measurement: VANTREL_PAGEJOBS_TRACE=lang:seed:card[:style]
-// (lang jp, jp-vertical or latin; style clean, photo, light-on-dark or turned; card is the card number).
-TEST(PageJobsMeasure, RoadCardTrace) {
-  const char *spec = std::getenv("VANTREL_PAGEJOBS_TRACE");
-  if (spec == nullptr) GTEST_SKIP() << "VANTREL_PAGEJOBS_TRACE not set";
-  char lang[32] = {}, style[32] = "clean";
-  unsigned long long base = 0;
-  int i = 0;
-  ASSERT_GE(std::sscanf(spec, "%31[^:]:%llu:%d:%31s", lang, &base, &i, style), 3);
-  std::vector<uint8_t> je = load("/pvsdicbigje.dic"), nc = load("/nc.a");
-  if (je.empty() || nc.empty()) GTEST_SKIP() << "dictionaries not built";
-  const std::string l = lang, st = style;
-  const CardStyle cs = l == "latin" ? CardStyle::Latin : l == "jp" ? CardStyle::Japanese : CardStyle::JapaneseVertical;
-  const std::vector<const char *> fontsOf =
-      cs == CardStyle::Latin ? std::vector<const char *>{"urw-gothic", "caladea", "urw-gothic-bold", "caladea-bold"}
-                             : std::vector<const char *>{"motoya-cedar", "mplus1", "mplus2", "mplus1-bold"};
-  const int styleNo = st == "photo" ? 1 : st == "light-on-dark" ? 2 : st == "turned" ? 3 : 0;
-  const uint64_t seed = base + 131 * static_cast<uint64_t>(i) + 17 * static_cast<uint64_t>(styleNo);
-  const char *font = fontsOf[static_cast<size_t>(i) % fontsOf.size()];
-  FontSet fonts;
+// A card of the road measurement (tests/road): language jp, jp-vertical or latin; style clean,
+// photo, light-on-dark or turned; card number i of the cards drawn from seed base.
+struct RoadCard {
   Card card;
-  std::string error;
-  ASSERT_TRUE(makeCard(cs, seed, 1600, 960, fontsOf[0], fonts, &card, &error)) << error;
-  if (Font *f = fonts.get(font, nullptr))
-    for (LineSpec &line : card.pageSpec.lines) {
+  Page page;
+  const char *font = "";
+  bool latin = false;
+  int quarterTurns = 0;
+};
+
+bool road_card(const std::string &lang, uint64_t base, int i, const std::string &style, FontSet &fonts, RoadCard *out,
+               std::string *error) {
+  const CardStyle cs = lang == "latin" ? CardStyle::Latin : lang == "jp" ? CardStyle::Japanese : CardStyle::JapaneseVertical;
+  static const std::vector<const char *> kLatin = {"urw-gothic", "caladea", "urw-gothic-bold", "caladea-bold"};
+  static const std::vector<const char *> kJapanese = {"motoya-cedar", "mplus1", "mplus2", "mplus1-bold"};
+  const std::vector<const char *> &fontsOf = cs == CardStyle::Latin ? kLatin : kJapanese;
+  const int styleNo = style == "photo" ? 1 : style == "light-on-dark" ? 2 : style == "turned" ? 3 : 0;
+  const uint64_t seed = base + 131 * static_cast<uint64_t>(i) + 17 * static_cast<uint64_t>(styleNo);
+  out->font = fontsOf[static_cast<size_t>(i) % fontsOf.size()];
+  out->latin = cs == CardStyle::Latin;
+  if (!makeCard(cs, seed, 1600, 960, fontsOf[0], fonts, &out->card, error)) return false;
+  // Each line in the card's font where that font has every character, as the road sets it.
+  if (Font *f = fonts.get(out->font, nullptr))
+    for (LineSpec &line : out->card.pageSpec.lines) {
       const std::u32string text = fromUtf8(line.text);
       if (std::all_of(text.begin(), text.end(), [&](char32_t c) { return c == U' ' || f->hasGlyph(c); }))
-        line.font = font;
+        line.font = out->font;
     }
   Degradation d;
   d.seed = seed;
@@ -358,45 +334,145 @@ TEST(PageJobsMeasure, RoadCardTrace) {
   }
   d.invert = styleNo == 2;
   if (styleNo == 3) d.quarterTurns = 1 + i % 3;
-  card.pageSpec.degradation = d;
-  Page page;
-  ASSERT_TRUE(renderPage(card.pageSpec, fonts, &page, &error)) << error;
-  if (const char *out = std::getenv("VANTREL_PAGEJOBS_TRACE_PGM")) cv::imwrite(out, page.image);
-  std::printf("%s seed %llu card %d font %s style %s\n", lang, base, i, font, style);
-  for (const LineSpec &line : card.pageSpec.lines) std::printf("  line [%s] %s\n", line.text.c_str(), line.font.c_str());
+  out->quarterTurns = d.quarterTurns;
+  out->card.pageSpec.degradation = d;
+  return renderPage(out->card.pageSpec, fonts, &out->page, error);
+}
 
-  EngineMemory e;
+Outcome traced_run(EngineMemory &e, const cv::Mat &image, std::vector<uint8_t> &je, std::vector<uint8_t> &nc,
+                   bool trace) {
   Outcome o;
   std::vector<uint8_t> grey;
   MO_INT32 W = 0, H = 0;
-  ASSERT_TRUE(detect_and_turn(e, page.image, je, nc, &o, &grey, &W, &H)) << o.status;
+  if (!detect_and_turn(e, image, je, nc, &o, &grey, &W, &H)) return o;
   MO_HANDLE h = e.h;
   PVS_HANDLE *p = e.pvs();
-  std::printf("  turned upright first: %d\n", o.rotated);
-  print_strings(h);
-  ASSERT_EQ(mo_chardir_init(h), MO_OK);
+  if (trace) {
+    std::printf("  turned upright first: %d\n", o.rotated);
+    print_strings(h);
+  }
+  if ((o.status = mo_chardir_init(h)) != MO_OK) return o;
   MO_INT32 cd = -1, type = -1;
-  ASSERT_EQ(job(h, mo_get_chardir_status, [&] { return mo_get_character_direction_sub(h, grey.data(), W, H, &cd); }),
-            MO_OK);
+  o.status = job(h, mo_get_chardir_status, [&] { return mo_get_character_direction_sub(h, grey.data(), W, H, &cd); });
+  if (o.status != MO_OK) return o;
+  o.direction = cd;
   const MO_INT32 *rec = mo_rotation_record(p);
-  std::printf("  direction %d, hint %d, picks", cd, rec[MO_ROT_HINT]);
-  for (int k = 0; k < p->jobs.pick_count; ++k) std::printf(" %d", p->jobs.picks[k]);
-  std::printf("\n");
-  for (int t = 0; t < 4; ++t) {
-    const PVS_STRING *area = static_cast<const PVS_STRING *>(pvs_mem_at(p, p->jobs.trial[t], PVS_TRIAL_BYTES));
-    for (int k = 0; k < p->jobs.pick_count; ++k)
-      if (rec[MO_ROT_AVERAGE + 4 * t + k] != 0)
-        std::printf("    trial %d code %d turn %d vertical %d pick %d: %s\n", t, rec[MO_ROT_CODE + t],
-                    rec[MO_ROT_TURN + t], rec[MO_ROT_VERTICAL + t], k, text_of(area[k]).c_str());
+  for (int k = 0; k < 16; ++k) o.averages[k] = rec[MO_ROT_AVERAGE + k];
+  for (int t = 0; t < 4; ++t) o.codes[t] = rec[MO_ROT_CODE + t];
+  o.picks = p->jobs.pick_count;
+  if (trace) {
+    std::printf("  direction %d, hint %d, picks", cd, rec[MO_ROT_HINT]);
+    for (int k = 0; k < p->jobs.pick_count; ++k) std::printf(" %d", p->jobs.picks[k]);
+    std::printf("\n");
+    for (int t = 0; t < 4; ++t) {
+      const PVS_STRING *area = static_cast<const PVS_STRING *>(pvs_mem_at(p, p->jobs.trial[t], PVS_TRIAL_BYTES));
+      for (int k = 0; k < p->jobs.pick_count; ++k)
+        if (rec[MO_ROT_AVERAGE + 4 * t + k] != 0)
+          std::printf("    trial %d code %d turn %d vertical %d pick %d: %s\n", t, rec[MO_ROT_CODE + t],
+                      rec[MO_ROT_TURN + t], rec[MO_ROT_VERTICAL + t], k, text_of(area[k]).c_str());
+    }
   }
-  ASSERT_EQ(mo_get_vcard_type(h, grey.data(), W, H, &type), MO_OK);
-  std::printf("  card type %d, picks", type);
-  for (int k = 0; k < p->jobs.pick_count; ++k) std::printf(" %d", p->jobs.picks[k]);
-  std::printf(" (tried %d)\n", p->jobs.pick_no);
-  const PVS_STRING *parts = mo_part_strings(p);
-  for (int k = 0; k < p->jobs.pick_count && k <= p->jobs.pick_no && k < PVS_PART_STRINGS; ++k) {
-    MO_INT32 passed = -1;
-    pvs_vcard_judge(parts, k, &passed);
-    std::printf("    pick %d: %s passed %d\n", k, text_of(parts[k]).c_str(), passed);
+  o.status = mo_get_vcard_type(h, grey.data(), W, H, &type);
+  o.type = type;
+  if (trace && o.status == MO_OK) {
+    std::printf("  card type %d, picks", type);
+    for (int k = 0; k < p->jobs.pick_count; ++k) std::printf(" %d", p->jobs.picks[k]);
+    std::printf(" (tried %d)\n", p->jobs.pick_no);
+    const PVS_STRING *parts = mo_part_strings(p);
+    for (int k = 0; k < p->jobs.pick_count && k <= p->jobs.pick_no && k < PVS_PART_STRINGS; ++k) {
+      MO_INT32 passed = -1;
+      pvs_vcard_judge(parts, k, &passed);
+      std::printf("    pick %d: %s passed %d\n", k, text_of(parts[k]).c_str(), passed);
+    }
   }
+  return o;
+}
+
+}  // namespace
+
+// Trace of both page jobs on a card of the road measurement: VANTREL_PAGEJOBS_TRACE=lang:seed:card[:style]
+// (VANTREL_PAGEJOBS_TRACE_IMAGE=file.png also writes the page).
+TEST(PageJobsMeasure, RoadCardTrace) {
+  const char *spec = std::getenv("VANTREL_PAGEJOBS_TRACE");
+  if (spec == nullptr) GTEST_SKIP() << "VANTREL_PAGEJOBS_TRACE not set";
+  char lang[32] = {}, style[32] = "clean";
+  unsigned long long base = 0;
+  int i = 0;
+  ASSERT_GE(std::sscanf(spec, "%31[^:]:%llu:%d:%31s", lang, &base, &i, style), 3);
+  std::vector<uint8_t> je = load("/pvsdicbigje.dic"), nc = load("/nc.a");
+  if (je.empty() || nc.empty()) GTEST_SKIP() << "dictionaries not built";
+  FontSet fonts;
+  RoadCard rc;
+  std::string error;
+  ASSERT_TRUE(road_card(lang, base, i, style, fonts, &rc, &error)) << error;
+  if (const char *out = std::getenv("VANTREL_PAGEJOBS_TRACE_IMAGE")) cv::imwrite(out, rc.page.image);
+  std::printf("%s seed %llu card %d font %s style %s\n", lang, base, i, rc.font, style);
+  for (const LineSpec &line : rc.card.pageSpec.lines) std::printf("  line [%s] %s\n", line.text.c_str(), line.font.c_str());
+  EngineMemory e;
+  const Outcome o = traced_run(e, rc.page.image, je, nc, true);
+  EXPECT_EQ(o.status, MO_OK);
+}
+
+namespace {
+
+// Direction and card type over the road cards drawn from seed base, per language and style;
+// each card judged wrongly is printed.
+std::map<std::string, Tally> road_survey(uint64_t base, int cards, std::vector<uint8_t> &je,
+                                         std::vector<uint8_t> &nc) {
+  static const int kCodeOfTurns[4] = {0, 2, 1, 3};
+  FontSet fonts;
+  EngineMemory e;
+  std::map<std::string, Tally> parts;
+  for (const char *lang : {"jp", "jp-vertical", "latin"})
+    for (const char *style : {"clean", "photo", "light-on-dark", "turned"})
+      for (int i = 0; i < cards; ++i) {
+        RoadCard rc;
+        std::string error;
+        if (!road_card(lang, base, i, style, fonts, &rc, &error)) {
+          ADD_FAILURE() << error;
+          continue;
+        }
+        const Outcome o = traced_run(e, rc.page.image, je, nc, false);
+        const int expected = kCodeOfTurns[(rc.quarterTurns + (o.rotated ? 1 : 0)) % 4];
+        const bool right_dir = o.status == MO_OK && o.direction == expected;
+        const bool right_type = o.status == MO_OK && o.type == (rc.latin ? 1 : 0);
+        parts[std::string(lang) + " " + style].add(right_dir, right_type);
+        parts["all"].add(right_dir, right_type);
+        if (!right_dir || !right_type) {
+          std::printf("%s:%llu:%d:%s font %s: status %d direction %d (want %d) type %d |", lang,
+                      static_cast<unsigned long long>(base), i, style, rc.font, o.status, o.direction, expected, o.type);
+          for (int t = 0; t < 4; ++t) std::printf(" code %d: %d %d", o.codes[t], o.averages[4 * t], o.averages[4 * t + 1]);
+          std::printf("\n");
+        }
+      }
+  for (const auto &[name, t] : parts) std::printf("%-26s %s\n", name.c_str(), t.text().c_str());
+  return parts;
+}
+
+}  // namespace
+
+// The road cards (1,600 x 960, vertical cards among them; clean, photo, light on dark, turned).
+TEST(PageJobsMeasure, RoadCardsDirectionAndType) {
+  std::vector<uint8_t> je = load("/pvsdicbigje.dic"), nc = load("/nc.a");
+  if (je.empty() || nc.empty()) GTEST_SKIP() << "dictionaries not built";
+  const auto parts = road_survey(7001, 12, je, nc);
+  const Tally &all = parts.at("all");
+  RecordProperty("figures", all.text());
+  EXPECT_EQ(all.pages, 144);
+  // Measured: direction 100 %, card type 100 % (on the cards of seeds 1001, 3001, 5001 and 9001,
+  // 288 or 576 pages each: direction 99.8 to 100 %, card type 99.7 to 100 %).
+  EXPECT_GE(all.direction * 100, all.pages * 99) << all.text();
+  EXPECT_GE(all.type * 100, all.pages * 99) << all.text();
+}
+
+// Direction and card type over the road cards of other seeds: VANTREL_PAGEJOBS_SURVEY=seed:cards.
+TEST(PageJobsMeasure, RoadCardSurvey) {
+  const char *spec = std::getenv("VANTREL_PAGEJOBS_SURVEY");
+  if (spec == nullptr) GTEST_SKIP() << "VANTREL_PAGEJOBS_SURVEY not set";
+  unsigned long long base = 0;
+  int cards = 0;
+  ASSERT_EQ(std::sscanf(spec, "%llu:%d", &base, &cards), 2);
+  std::vector<uint8_t> je = load("/pvsdicbigje.dic"), nc = load("/nc.a");
+  if (je.empty() || nc.empty()) GTEST_SKIP() << "dictionaries not built";
+  road_survey(base, cards, je, nc);
 }
