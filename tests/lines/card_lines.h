@@ -25,14 +25,15 @@ inline bool start_line(PVS_HANDLE* p, const vantrel::render::Page& page, const v
   const int by0 = std::max(0, static_cast<int>(std::floor(y0)) - margin);
   const int bx1 = std::min(W - 1, static_cast<int>(std::ceil(x1)) + margin);
   const int by1 = std::min(H - 1, static_cast<int>(std::ceil(y1)) + margin);
+  const int vertical = line.direction == vantrel::render::Direction::Vertical ? 1 : 0;
   MO_UINT8* buf = nullptr;
   MO_INT32 lw = 0, lh = 0, scale = 0, mark = 0;
   if (pvs_get_work_mem(p, &buf) != 0 ||
       pvs_ocr_cutimage(page.image.data, W, H, line.colour, bx0, by0, bx1, by0, bx1, by1, bx0, by1, buf, &lw, &lh,
-                       &scale, 0, &mark) != 0)
+                       &scale, vertical, &mark) != 0)
     return false;
   *out = LineStart{bx0, by0, lw, lh, scale, mark};
-  return pvs_ocr_init(p, page.image.data, W, H, buf, bx0, by0, lw, lh, 0, 0, line.colour, scale, mark) == 0;
+  return pvs_ocr_init(p, page.image.data, W, H, buf, bx0, by0, lw, lh, 0, vertical, line.colour, scale, mark) == 0;
 }
 
 }  // namespace linetest

@@ -1,10 +1,13 @@
 // Character accuracy of line recognition on card lines rendered with held-out fonts,
-// clean and photo-like, per dictionary, character-height band and font.
+// clean and photo-like, per dictionary, character-height band and font, with the losses split
+// between the classifier and the cuts (merged, split, dropped boxes, characters read in excess).
+// VANTREL_LINE_EXAMPLES=n prints up to n lines of each cut loss.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <algorithm>
@@ -44,6 +47,27 @@ std::vector<uint16_t> codes_of(const std::string& utf8, bool keep_spaces) {
     const size_t n = sizeof buf - ol;
     out.push_back(n == 1 ? static_cast<uint8_t>(buf[0])
                          : static_cast<uint16_t>((static_cast<uint8_t>(buf[0]) << 8) | static_cast<uint8_t>(buf[1])));
+  }
+  iconv_close(cd);
+  return out;
+}
+
+// UTF-8 of engine codes, '?' for a code without a character.
+std::string text_of(const std::vector<uint16_t>& codes) {
+  std::string out;
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  for (uint16_t c : codes) {
+    char in_buf[2] = {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+    char* in = c < 0x100 ? in_buf + 1 : in_buf;
+    size_t il = c < 0x100 ? 1 : 2;
+    char buf[8];
+    char* o = buf;
+    size_t ol = sizeof buf;
+    if (c == 0 || iconv(cd, &in, &il, &o, &ol) == static_cast<size_t>(-1)) {
+      out += '?';
+      continue;
+    }
+    out.append(buf, sizeof buf - ol);
   }
   iconv_close(cd);
   return out;
@@ -93,13 +117,23 @@ struct Score {
   // Truth characters read wrong or dropped although their box was cut one to one (the classifier's
   // share), the same with a box merged, split or missing (the cut's share), and codes read in excess.
   long lost_classifier = 0, lost_cut = 0, inserted = 0;
+  // The cut's share by case: the character's box also held another one, the character was cut
+  // into pieces, or no box held its middle column (dropped).
+  long lost_merged = 0, lost_split = 0, lost_dropped = 0;
   double acc() const { return chars ? 100.0 * (1.0 - static_cast<double>(errs) / chars) : 0.0; }
 };
 
 const char* band_of(int h) { return h < 24 ? "16-23" : h < 32 ? "24-31" : h < 48 ? "32-47" : "48-64"; }
 
+// A line that lost characters to its cuts: where, and how it was read.
+struct Example {
+  std::string font, truth, read;
+  int height = 0;
+};
+
 struct Tally {
   std::map<std::string, Score> by_band, by_font;
+  std::map<std::string, std::vector<Example>> examples;  // per loss case, the first few lines
   std::map<uint32_t, long> confusions;  // truth code << 16 | read code, on truth boxes
   std::map<uint32_t, long> read_wrong;  // the same over the line's own cuts (read code 0: dropped)
   std::map<uint16_t, long> excess;      // codes read where the truth has none
@@ -108,18 +142,19 @@ struct Tally {
   long lines = 0, italic_lines = 0, set_aside = 0;
 };
 
+enum CutCase : int8_t { kOneToOne, kMerged, kSplit, kDropped };
+
 struct CutFigures {
   long found = 0, right = 0, boxes = 0, top1 = 0, cands = 0, merged = 0, split = 0;
-  std::vector<int8_t> one_to_one;  // per truth code: 1 when one box holds that character alone
+  std::vector<int8_t> cut_case;  // per truth code
 };
 
 // Columns of each inked truth character in line-image pixels; the line cut's boxes matched to
 // them (both edges within 2 pixels), and the classifier run on the truth's columns directly.
 CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<uint16_t>& truth, bool latin, int bx0,
                        int by0, int scale, std::map<uint32_t, long>* confusions) {
-  (void)by0;
   CutFigures f;
-  f.one_to_one.assign(truth.size(), 0);
+  f.cut_case.assign(truth.size(), kDropped);
   std::vector<std::pair<int, int>> cols;
   std::vector<uint16_t> codes;
   std::vector<size_t> index;
@@ -131,13 +166,16 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
     if (t >= truth.size()) break;
     const uint16_t code = truth[t++];
     if (ch.blank) continue;
+    // Band columns run along the line: page x, or page y on a vertical line (turned a quarter).
+    const bool vertical = line.direction == Direction::Vertical;
     double x0 = 1e9, x1 = -1e9;
     for (const cv::Point2d& q : ch.box) {
-      x0 = std::min(x0, q.x);
-      x1 = std::max(x1, q.x);
+      x0 = std::min(x0, vertical ? q.y : q.x);
+      x1 = std::max(x1, vertical ? q.y : q.x);
     }
-    const int c0 = static_cast<int>(std::lround((x0 + 0.5 - bx0) * 1024.0 / scale));
-    const int c1 = static_cast<int>(std::lround((x1 - 0.5 - bx0) * 1024.0 / scale));
+    const int origin = vertical ? by0 : bx0;
+    const int c0 = static_cast<int>(std::lround((x0 + 0.5 - origin) * 1024.0 / scale));
+    const int c1 = static_cast<int>(std::lround((x1 - 0.5 - origin) * 1024.0 / scale));
     cols.push_back({c0, c1});
     codes.push_back(code);
     index.push_back(t - 1);
@@ -165,7 +203,7 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
     }
     f.merged += holders > 0;
     f.split += pieces >= 2 && holders == 0;
-    f.one_to_one[index[k]] = holders == 0 && pieces == 1;
+    f.cut_case[index[k]] = holders > 0 ? kMerged : pieces >= 2 ? kSplit : pieces == 1 ? kOneToOne : kDropped;
   }
   for (size_t k = 0; k < cols.size(); ++k) {
     for (int j = 0; j < s.char_num; ++j) {
@@ -247,24 +285,34 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     got.push_back(c);
     slots.push_back(&s.ch[k]);
   }
-  const int height = lh;
+  const int height = line.direction == Direction::Vertical ? ls.width : lh;
   const CutFigures cf = cut_figures(p, line, truth, latin, bx0, by0, scale, &run->confusions);
   const Alignment al = align(got, truth);
   int e = static_cast<int>(al.inserted.size());
   for (size_t k = 0; k < truth.size(); ++k) e += al.read_as[k] != truth[k];
-  long lost_cls = 0, lost_cut = 0;
+  long lost[4] = {0, 0, 0, 0};
   for (size_t k = 0; k < truth.size(); ++k) {
     if (truth[k] == 0x20 || al.read_as[k] == truth[k]) continue;
-    (cf.one_to_one[k] ? lost_cls : lost_cut) += 1;
+    ++lost[cf.cut_case[k]];
     ++run->read_wrong[static_cast<uint32_t>(truth[k]) << 16 | al.read_as[k]];
   }
   for (uint16_t c : al.inserted) ++run->excess[c];
+  const long lost_cls = lost[kOneToOne], lost_cut = lost[kMerged] + lost[kSplit] + lost[kDropped];
+  const char* const kCaseNames[4] = {"", "merged", "split", "dropped"};
+  for (int c = kMerged; c <= kDropped + 1; ++c) {
+    const bool any = c <= kDropped ? lost[c] > 0 : !al.inserted.empty();
+    std::vector<Example>& ex = run->examples[c <= kDropped ? kCaseNames[c] : "excess"];
+    if (any && ex.size() < 40) ex.push_back({line.font, line.text, text_of(got), height});
+  }
   for (Score* sc : {&run->all, &run->by_band[band_of(height)], &run->by_font[line.font]}) {
     sc->chars += static_cast<long>(truth.size());
     sc->errs += e;
     sc->cut_found += cf.found;
     sc->lost_classifier += lost_cls;
     sc->lost_cut += lost_cut;
+    sc->lost_merged += lost[kMerged];
+    sc->lost_split += lost[kSplit];
+    sc->lost_dropped += lost[kDropped];
     sc->inserted += static_cast<long>(al.inserted.size());
     sc->merged += cf.merged;
     sc->split += cf.split;
@@ -322,8 +370,10 @@ void report(const char* name, const Tally& r) {
               r.all.acc(), r.all.chars, r.all.aligned ? 100.0 * r.all.in_cands / r.all.aligned : 0.0);
   auto detail = [](const Score& s) {
     const double c = s.chars ? 100.0 / s.chars : 0.0;
-    std::printf("; lost with a one-to-one cut %.2f %%, with a wrong cut %.2f %%, read in excess %.2f %%",
-                c * s.lost_classifier, c * s.lost_cut, c * s.inserted);
+    std::printf("; lost with a one-to-one cut %.2f %%, with a wrong cut %.2f %% (merged %.2f, split %.2f, dropped "
+                "%.2f), read in excess %.2f %%",
+                c * s.lost_classifier, c * s.lost_cut, c * s.lost_merged, c * s.lost_split, c * s.lost_dropped,
+                c * s.inserted);
     std::printf("; cut found %.1f %% (merged %.1f %%, split %.1f %%), read right when found %.1f %%; classifier on "
                 "truth columns %.1f %% (among candidates %.1f %%)\n",
                 s.chars ? 100.0 * s.cut_found / s.chars : 0.0, s.chars ? 100.0 * s.merged / s.chars : 0.0,
@@ -357,6 +407,13 @@ void report(const char* name, const Tally& r) {
   top(r.excess, 12, [](uint32_t key, long n) { std::printf(" %04X:%ld", key, n); });
   std::printf("\n");
   std::printf("  lines read as italic: %ld of %ld\n", r.italic_lines, r.lines);
+  // Lines that lost characters to their cuts, per case: VANTREL_LINE_EXAMPLES=n shows n of each.
+  const char* shown = std::getenv("VANTREL_LINE_EXAMPLES");
+  const size_t n_shown = shown ? static_cast<size_t>(std::atoi(shown)) : 0;
+  for (const auto& [name, list] : r.examples)
+    for (size_t k = 0; k < list.size() && k < n_shown; ++k)
+      std::printf("  %s: %s %d px: \"%s\" read \"%s\"\n", name.c_str(), list[k].font.c_str(), list[k].height,
+                  list[k].truth.c_str(), list[k].read.c_str());
   if (r.latin_chars)
     std::printf("  word gaps with a space %.2f %% (%ld); false spaces after %.2f %% of characters\n",
                 r.gaps ? 100.0 * r.gaps_found / r.gaps : 0.0, r.gaps, 100.0 * r.false_spaces / r.latin_chars);
@@ -406,7 +463,10 @@ Tally measure_cards(CardStyle style, const std::vector<uint8_t>& dic, const line
       const FontInfo& f = held[(seed + k) % held.size()];
       if (f.italic != italic) continue;
       std::string error;
-      if (!makeCard(style, static_cast<uint64_t>(seed) * 104729, 1600, 960, f.id, fonts, &card, &error)) continue;
+      const bool upright = style == CardStyle::JapaneseVertical;
+      if (!makeCard(style, static_cast<uint64_t>(seed) * 104729, upright ? 960 : 1600, upright ? 1600 : 960, f.id,
+                    fonts, &card, &error))
+        continue;
       if (every_font && !restyle(&card, f, fonts)) continue;
       if (seed % 2 == 0) card.pageSpec.degradation = photoDegradation(static_cast<uint64_t>(seed), 0.0, 0.0);
       made = renderPage(card.pageSpec, fonts, &page, &error);
@@ -498,6 +558,19 @@ TEST(Accuracy, JapaneseCardLinesEveryHeldOutFont) {
   EXPECT_GE(tall_lines(r).acc(), 91.5);
   EXPECT_GE(r.all.acc(), 89.0);
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 3 * r.all.chars);
+}
+
+TEST(Accuracy, JapaneseVerticalCardLinesEveryHeldOutFont) {
+  const std::vector<uint8_t> dic = load("/pvsdicbigje.dic");
+  if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
+  const Tally r = measure_cards(CardStyle::JapaneseVertical, dic, linetest::kJapanese, 24, false, false, true);
+  report("pvsdicbigje, vertical Japanese cards in every held-out font", r);
+  ASSERT_GT(r.all.chars, 500);
+  // Floors under the measured figures: all lines 70.0 %, most of the loss on boxes cut one to
+  // one (23 %: long marks read as a vertical stroke, kanji ones as a tilde, upright Latin
+  // letters); merged, split or missing boxes and characters read in excess 7.0 %.
+  EXPECT_GE(r.all.acc(), 69.5);
+  EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 75 * r.all.chars / 10);
 }
 
 TEST(Accuracy, CardPresetLinesKeptHeldOutFonts) {
