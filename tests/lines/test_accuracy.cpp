@@ -137,6 +137,7 @@ struct Tally {
   std::map<uint32_t, long> confusions;  // truth code << 16 | read code, on truth boxes
   std::map<uint32_t, long> read_wrong;  // the same over the line's own cuts (read code 0: dropped)
   std::map<uint16_t, long> excess;      // codes read where the truth has none
+  std::map<uint16_t, long> cut_lost[4];  // per cut case, the truth codes lost to it
   Score all;
   long gaps = 0, gaps_found = 0, false_spaces = 0, latin_chars = 0;
   long lines = 0, italic_lines = 0, set_aside = 0;
@@ -294,6 +295,7 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
   for (size_t k = 0; k < truth.size(); ++k) {
     if (truth[k] == 0x20 || al.read_as[k] == truth[k]) continue;
     ++lost[cf.cut_case[k]];
+    ++run->cut_lost[cf.cut_case[k]][truth[k]];
     ++run->read_wrong[static_cast<uint32_t>(truth[k]) << 16 | al.read_as[k]];
   }
   for (uint16_t c : al.inserted) ++run->excess[c];
@@ -403,8 +405,13 @@ void report(const char* name, const Tally& r) {
   std::printf("\n");
   std::printf("  most frequent losses on the line's own cuts (truth>read, 0000 dropped):");
   top(r.read_wrong, 25, pair);
+  auto code = [](uint32_t key, long n) { std::printf(" %04X:%ld", key, n); };
   std::printf("\n  read in excess:");
-  top(r.excess, 12, [](uint32_t key, long n) { std::printf(" %04X:%ld", key, n); });
+  top(r.excess, 12, code);
+  for (int c = kMerged; c <= kDropped; ++c) {
+    std::printf("\n  lost to %s boxes:", c == kMerged ? "merged" : c == kSplit ? "split" : "missing");
+    top(r.cut_lost[c], 12, code);
+  }
   std::printf("\n");
   std::printf("  lines read as italic: %ld of %ld\n", r.italic_lines, r.lines);
   // Lines that lost characters to their cuts, per case: VANTREL_LINE_EXAMPLES=n shows n of each.
