@@ -398,7 +398,7 @@ void pvs_post_norm_name(PVS_STRING *s) {
     keep[k] = code != 0x8145 && code != 0x815E;
   }
   if (wide == 0) {
-    if (n < 4) s->category = 0;
+    if (n < PVS_NORM_NAME_MIN_LATIN) s->category = 0;
     return;
   }
   keep_chars(s, keep);

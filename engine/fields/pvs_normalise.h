@@ -10,6 +10,8 @@
 #define PVS_NORM_URL_KEYWORDS 2
 #define PVS_NORM_TEL_DIGITS 36
 #define PVS_NORM_ZIP_DIGITS 7
+/* A name of single-byte characters only is kept from this length on. */
+#define PVS_NORM_NAME_MIN_LATIN 4
 
 typedef struct PVS_NORM_LISTS {
   MO_INT32 addr_count;     /* 0 until a lookup found an entry */

@@ -6,6 +6,7 @@
 #include "pvs_category.h"
 #include "pvs_corr.h"
 #include "pvs_name.h"
+#include "pvs_normalise.h"
 #include "pvs_rules_en.h"
 
 namespace {
@@ -89,9 +90,19 @@ bool name_word(const PVS_STRING &s, MO_INT32 from, MO_INT32 to) {
   return all_upper || rest_lower;
 }
 
+// A string of single-byte characters too short for the name normalisation to keep: taken as the
+// name, it would hide the later name steps and then be dropped.
+bool short_latin_name(const PVS_STRING &s) {
+  const MO_INT32 n = chars_of(s);
+  if (n >= PVS_NORM_NAME_MIN_LATIN) return false;
+  for (MO_INT32 k = 0; k < n; ++k)
+    if ((first(s, k) >> 8) != 0) return false;
+  return true;
+}
+
 bool capital_name(const PVS_STRING &s) {
   const MO_INT32 n = chars_of(s);
-  if (n < 1 || (first(s, 0) >> 8) != 0) return false;
+  if (n < 1 || (first(s, 0) >> 8) != 0 || short_latin_name(s)) return false;
   MO_INT32 sep = -1;
   for (MO_INT32 k = 0; k < n; ++k) {
     const MO_UINT16 c = first(s, k);
@@ -483,7 +494,8 @@ MO_INT32 pvs_post_multi_conv_unknown_eng(PVS_STRING *list, MO_UINT16 request, MO
     for (MO_INT32 round = 0; round < 2 && !named(); ++round) {
       MO_INT32 pos = -1;
       if ((r = pvs_post_dstng_name(list, count, s, &pos, p)) < 0) return r;
-      if (pos >= 0 && pos < count && list[pos].category == 0) list[pos].category = PVS_CAT_NAME;
+      if (pos >= 0 && pos < count && list[pos].category == 0 && !short_latin_name(list[pos]))
+        list[pos].category = PVS_CAT_NAME;
     }
   }
   if ((r = pvs_post_beside_name(list, count, request)) != PVS_OK) return r;

@@ -324,6 +324,17 @@ TEST(PostCards, LatinNamesInitialsAndLettersReadAsDigitsOrCommas) {
   expect_fields(mail, {"E-MAIL: lucia.whitfield@northgate-analytics.example"});
 }
 
+// A stray one-letter string over the company takes no name step: the name of a card without title,
+// department or e-mail to agree with is still its name, not the first of its address lines.
+TEST(PostCards, StrayLetterHidesNoName) {
+  const auto fields = fields_of(
+      "card t\npage 1600 960\nrun 1\ndir 16\nS 95 70 720 70 : Bramblewood Design Inc.\n"
+      "S 100 320 465 80 : Daniel J. Vogt\nS 95 670 280 35 : 125 Hanover Row\n"
+      "S 95 720 325 45 : Springfield, IL 62701\nS 95 785 315 35 : Tel +1 503 555 0145\n"
+      "S 880 840 480 35 : www.bramblewood.example\nS 85 60 740 55 : E\n");
+  expect_fields(fields, {"NAME: Daniel J. Vogt", "ADDRESS: 125 Hanover Row Springfield, IL 62701"});
+}
+
 // The house numbers of a vertical address in kanji digits: a kanji one read as a wave and a kanji
 // two read as katakana beside the separators.
 TEST(PostCards, VerticalHouseNumbersWithWavesAndKatakanaTwos) {

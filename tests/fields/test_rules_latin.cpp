@@ -110,7 +110,7 @@ TEST(LatinRules, CapitalisedTwoWordNames) {
   } const cases[] = {
       {"Oliver Pembroke", true}, {"PRIYA NATARAJAN", true}, {"Rebecca J. Alvarez", false},
       {"Al Smith", false},       {"oliver Pembroke", false}, {"Partner", true},
-      {"Head of Operations", false},
+      {"Head of Operations", false}, {"E", false}, {"KIM", false},  // too short to stay a name
   };
   for (const Case &c : cases) {
     List l({c.text});
