@@ -346,6 +346,9 @@ TEST(PostCards, VerticalHouseNumbersWithWavesAndKatakanaTwos) {
       {"北海道札幌市北区北七条西ニ|五|二七", "北海道札幌市北区北七条西二-五-二七"},
       {"東京都品川区西五反田三|~ニ|七", "東京都品川区西五反田三-一二-七"},
       {"東京都千代田区神田錦町五|六|~", "東京都千代田区神田錦町五-六-一"},
+      // the stroke after the katakana two first read as a long mark
+      {"北海道札幌市北区北七条西ニ|一九|二四", "北海道札幌市北区北七条西二-一九-二四"},
+      {"神奈川県横浜市中区海岸通五|一ニ|~", "神奈川県横浜市中区海岸通五-一二-一"},
   };
   for (const auto &c : cases) {
     const auto fields = fields_of(std::string("card t\npage 960 1600\nrun 8 9\ndir 32\n"

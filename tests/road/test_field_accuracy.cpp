@@ -321,7 +321,7 @@ const Gate kGates[] = {
     {"jp-horizontal", "NAME", 100.0, 100.0},    {"jp-horizontal", "COMPANY", 95.0, 99.0},
     {"jp-horizontal", "DEPARTMENT", 89.0, 93.0}, {"jp-horizontal", "TITLE", 97.0, 96.0},
     {"jp-vertical", "TEL", 79.0, 97.0},         {"jp-vertical", "ZIPCODE", 93.0, 98.0},
-    {"jp-vertical", "ADDRESS", 41.0, 90.0},     {"jp-vertical", "NAME", 95.0, 99.0},
+    {"jp-vertical", "ADDRESS", 43.0, 90.0},     {"jp-vertical", "NAME", 95.0, 99.0},
     {"jp-vertical", "COMPANY", 91.0, 98.0},     {"jp-vertical", "DEPARTMENT", 39.0, 78.0},
     {"jp-vertical", "TITLE", 83.0, 83.0},       {"latin", "TEL", 95.0, 97.0},
     {"latin", "FAX", 95.0, 95.0},               {"latin", "E-MAIL", 60.0, 84.0},
