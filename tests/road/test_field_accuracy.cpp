@@ -323,11 +323,11 @@ const Gate kGates[] = {
     {"jp-vertical", "TEL", 79.0, 97.0},         {"jp-vertical", "ZIPCODE", 93.0, 98.0},
     {"jp-vertical", "ADDRESS", 43.0, 90.0},     {"jp-vertical", "NAME", 95.0, 99.0},
     {"jp-vertical", "COMPANY", 91.0, 98.0},     {"jp-vertical", "DEPARTMENT", 39.0, 78.0},
-    {"jp-vertical", "TITLE", 83.0, 83.0},       {"latin", "TEL", 95.0, 97.0},
-    {"latin", "FAX", 95.0, 95.0},               {"latin", "E-MAIL", 60.0, 84.0},
-    {"latin", "URL", 77.0, 94.0},               {"latin", "ADDRESS", 85.0, 96.0},
-    {"latin", "NAME", 83.0, 92.0},              {"latin", "COMPANY", 77.0, 94.0},
-    {"latin", "DEPARTMENT", 85.0, 88.0},        {"latin", "TITLE", 91.0, 93.0},
+    {"jp-vertical", "TITLE", 83.0, 83.0},       {"latin", "TEL", 100.0, 100.0},
+    {"latin", "FAX", 100.0, 100.0},             {"latin", "E-MAIL", 60.0, 87.0},
+    {"latin", "URL", 81.0, 98.0},               {"latin", "ADDRESS", 89.0, 99.0},
+    {"latin", "NAME", 87.0, 98.0},              {"latin", "COMPANY", 85.0, 98.0},
+    {"latin", "DEPARTMENT", 87.0, 90.0},        {"latin", "TITLE", 93.0, 95.0},
 };
 
 TEST(FieldAccuracy, PerLanguageAndStyleWithCleanCardGates)
