@@ -308,7 +308,7 @@ TEST(PostCards, LatinWordsWithSplitOrMisreadLetters) {
 // A name without an e-mail to agree with stands over its title; in it a stroke after a capital
 // read as a capital I is an l and an initial closed by a comma keeps its full stop. A zero that
 // opens a lower-case word is an O, and a comma between letters of an e-mail or web address is a
-// full stop.
+// full stop. An a cut into a colon and an x after a letter is whole again.
 TEST(PostCards, LatinNamesInitialsAndLettersReadAsDigitsOrCommas) {
   const auto fields = fields_of(
       "card t\npage 1600 960\nrun 1\ndir 16\nS 95 70 720 70 : Bramblewood Design Inc.\n"
@@ -320,8 +320,8 @@ TEST(PostCards, LatinNamesInitialsAndLettersReadAsDigitsOrCommas) {
                          "ADDRESS: 1298 Orchard Lane Springfield, IL 62701", "URL: www.bramblewood.example"});
   const auto mail = fields_of(
       "card t\npage 1600 960\nrun 1\ndir 16\nS 100 330 700 72 : Lucia Whitfield\n"
-      "S 900 740 640 36 : lucia,whitfield@northgate-analytics.example\n");
-  expect_fields(mail, {"E-MAIL: lucia.whitfield@northgate-analytics.example"});
+      "S 100 420 700 40 : Senior D:xt:x Scientist\nS 900 740 640 36 : lucia,whitfield@northgate-analytics.example\n");
+  expect_fields(mail, {"E-MAIL: lucia.whitfield@northgate-analytics.example", "TITLE: Senior Data Scientist"});
 }
 
 // A stray one-letter string over the company takes no name step: the name of a card without title,
