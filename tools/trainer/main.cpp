@@ -47,7 +47,7 @@ struct Options {
   double zeroShare = 0.5;       // ... at least this share of their own class's turned boxes
   bool steepAll = false;        // the slope for every dictionary, not only the Japanese-English one
   bool italicJe = true;         // the Japanese-English Latin models learn from italic faces too
-  int repsNumbers = 0;          // card-like lines of telephone numbers per font
+  int repsNumbers = 8;          // card-like lines of telephone numbers per font
   int repsAddresses = 0;        // card-like lines of mail and web addresses per font
   int alternateCopies = 1;      // copies of each alternate letter per line set in the alternate pool (0: no pool)
   bool level2 = true, quick = false, latinOnly = false, secondPhase = true, recalibrate = true, tuneBias = true;
@@ -174,7 +174,7 @@ struct Pool {
   int role;  // 0 train (+1 calibration rep), 2 evaluation
   const LinePreset* lines;  // preset whose line recogniser cuts the calibration lines again
   bool alternate = false;   // letters in their alternate form (only fonts that have one); the Latin dictionary's
-  bool context = false;     // card-like lines: they train the Japanese dictionaries, not the Latin one
+  bool context = false;     // card-like lines: they train the Japanese-English models alone
 };
 
 struct Job {
@@ -894,14 +894,16 @@ int main(int argc, char** argv) {
        nullptr},
       {"Latin lines with alternate letters", o.alternateCopies > 0 ? laTrain : std::vector<render::FontInfo>{},
        alternateClasses, repsLa, true, 16, 50, kTrain, nullptr, true},
+      // Card-like lines train the Japanese-English models alone; no line recogniser cuts them, so
+      // the rank tables and the bias stay those of the other lines.
       {"address lines in Japanese fonts", contextFonts(jpTrain, o.repsAddresses), addressClasses, o.repsAddresses, true,
-       16, 50, kTrain, &kJapaneseLines, false, true},
+       16, 50, kTrain, nullptr, false, true},
       {"number lines in Japanese fonts", contextFonts(jpTrain, o.repsNumbers), numberClasses, o.repsNumbers, true, 16,
-       50, kTrain, &kJapaneseLines, false, true},
+       50, kTrain, nullptr, false, true},
       {"address lines", contextFonts(laTrain, o.repsAddresses), addressClasses, o.repsAddresses, true, 16, 50, kTrain,
-       &kLatinLines, false, true},
+       nullptr, false, true},
       {"number lines", contextFonts(laTrain, o.repsNumbers), numberClasses, o.repsNumbers, true, 16, 50, kTrain,
-       &kLatinLines, false, true},
+       nullptr, false, true},
   };
   const std::vector<Job> jobs = planJobs(pools, defs, o, o.fontRoot);
   const auto tPlan = std::chrono::steady_clock::now();
@@ -909,6 +911,7 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "vantrel-train: rendering %zu lines\n", jobs.size());
   auto perJob = runJobs(jobs, defs, o, &lost);
   std::vector<Sample> train, calib, eval;
+  std::vector<Sample> contextTrain;  // training samples of the card-like lines (Japanese-English models only)
   std::vector<Sample> latinTrain;  // training samples of Latin classes out of card-like lines
   std::vector<std::string> fontNames;
   // The calibration split of the ASCII lines in Japanese training fonts, measured per font.
@@ -935,7 +938,13 @@ int main(int argc, char** argv) {
       std::vector<Sample>().swap(perJob[i]);
       continue;
     }
-    auto& dst = jobs[i].role == kTrain ? train : (jobs[i].role == kCalib ? calib : eval);
+    // Card-like lines train the Japanese-English models alone and calibrate nothing.
+    if (jobs[i].pool->context && jobs[i].role != kTrain) {
+      std::vector<Sample>().swap(perJob[i]);
+      continue;
+    }
+    auto& dst = jobs[i].role == kTrain ? (jobs[i].pool->context ? contextTrain : train)
+                                       : (jobs[i].role == kCalib ? calib : eval);
     dst.insert(dst.end(), perJob[i].begin(), perJob[i].end());
     std::vector<Sample>().swap(perJob[i]);
   }
@@ -945,23 +954,43 @@ int main(int argc, char** argv) {
   double h2 = 0;
   const std::vector<ClassModel> models = trainModels(defs, train, settings, &h2);
   // The Japanese-English dictionary has no italic templates: its presets read italic Latin
-  // text with the upright ones, whose models there learn from both faces.
-  std::vector<ClassModel> jeModels = models;
-  if (o.italicJe) {
+  // text with the upright ones, whose models there learn from both faces. The classes of the
+  // card-like lines learn from those lines too; without them (`jePlain`) the draft that cuts
+  // the calibration lines is the one the other dictionaries have always been calibrated on.
+  auto japaneseEnglishModels = [&](const std::vector<Sample>& cards) {
+    std::vector<ClassModel> je = models;
+    std::vector<char> held(defs.size(), 0);
+    for (const Sample& s : cards) held[s.cls] = 1;
+    if (!cards.empty()) {
+      std::vector<Sample> subset;
+      for (const std::vector<Sample>* set : {static_cast<const std::vector<Sample>*>(&train), &cards})
+        for (const Sample& s : *set)
+          if (held[s.cls]) subset.push_back(s);
+      const std::vector<ClassModel> withCards = trainModels(defs, subset, settings, &h2);
+      for (uint32_t c = 0; c < defs.size(); ++c)
+        if (held[c] && withCards[c].valid) je[c] = withCards[c];
+    }
+    if (!o.italicJe) return je;
     std::map<uint16_t, uint32_t> upright;
     for (uint32_t c = 0; c < defs.size(); ++c)
       if (!defs[c].italic && !isJapanese(defs[c].kind) && place(DicId::BigJe, defs[c]).group >= 0) upright[defs[c].code] = c;
     std::vector<Sample> both;
-    for (const Sample& s : train) {
-      const auto it = upright.find(defs[s.cls].code);
-      if (it == upright.end() || isJapanese(defs[s.cls].kind)) continue;
-      both.push_back(s);
-      both.back().cls = it->second;
+    for (const std::vector<Sample>* set : {static_cast<const std::vector<Sample>*>(&train), &cards}) {
+      for (const Sample& s : *set) {
+        const auto it = upright.find(defs[s.cls].code);
+        if (it == upright.end() || isJapanese(defs[s.cls].kind)) continue;
+        both.push_back(s);
+        both.back().cls = it->second;
+      }
     }
     const std::vector<ClassModel> mixed = trainModels(defs, both, settings, &h2);
     for (const auto& [code, c] : upright)
-      if (mixed[c].valid) jeModels[c] = mixed[c];
-  }
+      if (mixed[c].valid) je[c] = mixed[c];
+    return je;
+  };
+  const std::vector<ClassModel> jePlain = japaneseEnglishModels({});
+  const std::vector<ClassModel> jeModels = contextTrain.empty() ? jePlain : japaneseEnglishModels(contextTrain);
+  std::vector<Sample>().swap(contextTrain);
   // The Latin dictionary reads Latin cards, whose shapes the card-like lines of the others do not help.
   const std::vector<ClassModel> latinModels = trainModels(defs, latinTrain, settings, &h2);
   std::vector<Sample>().swap(latinTrain);
@@ -1000,6 +1029,15 @@ int main(int argc, char** argv) {
                }).first;
     bias[id] = noBias;
   }
+  // The draft that cuts the calibration lines reads with the Japanese-English models without
+  // the card-like lines.
+  std::vector<int32_t> plainGenuine;
+  {
+    const std::vector<char> in = inDictionary(DicId::BigJe, defs, jePlain);
+    for (const Sample& s : calib)
+      if (in[s.cls]) plainGenuine.push_back(secondStageDistance(jePlain[s.cls], s.f));
+  }
+  const std::array<uint32_t, 512> draftJeRank = rankTable(plainGenuine, settings.rankScale);
   const auto tDraft = std::chrono::steady_clock::now();
 
   // Second phase: the line recogniser cuts the calibration lines with the drafts; the rank
@@ -1007,7 +1045,7 @@ int main(int argc, char** argv) {
   // templates that read its wrong boxes.
   if (o.secondPhase) {
     const Dictionary draftLatin = assemble(DicId::Latin, defs, latinModels, order, rank[DicId::Latin], noBias, settings, "");
-    const Dictionary draftJp = assemble(DicId::BigJe, defs, jeModels, order, rank[DicId::BigJe], noBias, settings, "");
+    const Dictionary draftJp = assemble(DicId::BigJe, defs, jePlain, order, draftJeRank, noBias, settings, "");
     LineCount la, jp;
     std::fprintf(stderr, "vantrel-train: the line recogniser cuts the calibration lines\n");
     std::vector<CutSample> cuts = harvestCuts(jobs, defs, o, draftLatin, draftJp, &la, &jp), turned;
