@@ -149,7 +149,19 @@ MO_INT32 trial_step(MO_HANDLE h, PVS_HANDLE *p, MO_UINT8 *page, MO_INT32 width, 
                            rec[MO_ROT_TURN + trial], &parts[pick], rec, &busy);
   if (rc != MO_OK) return end_job(p, rc);
   if (busy) return MO_OK;
+  return mo_chardir_take_result(h, char_direction);
+}
 
+}  // namespace
+
+MO_INT32 mo_chardir_take_result(MO_HANDLE h, MO_INT32 *char_direction) {
+  PVS_HANDLE *p = h == nullptr ? nullptr : mo_hb_pvs(h);
+  if (p == nullptr || char_direction == nullptr || !mo_part_areas_ready(p)) return MO_ERROR_INVALID_PARAMETER;
+  PVS_JOBS_GROUP &job = p->jobs;
+  MO_INT32 *rec = mo_rotation_record(p);
+  PVS_STRING *parts = mo_part_strings(p);
+  const MO_INT32 trial = job.trial_no, pick = job.pick_no;
+  if (trial < 0 || trial > 3 || pick < 0 || pick >= job.pick_count || pick >= 4) return end_job(p, MO_NG);
   const PVS_STRING &work = p->line.work;
   PVS_STRING *area = static_cast<PVS_STRING *>(pvs_mem_at(p, job.trial[trial], PVS_TRIAL_BYTES));
   if (area == nullptr) return end_job(p, MO_NG);
@@ -162,6 +174,9 @@ MO_INT32 trial_step(MO_HANDLE h, PVS_HANDLE *p, MO_UINT8 *page, MO_INT32 width, 
   if (pvs_chardir_decides_at_once(average, pvs_string_double_share(&work), rec[MO_ROT_VERTICAL + trial])) {
     job.pick_no = pick + 1;
     decide(p, trial, job.turn_code, char_direction);
+    // The earlier picks were last read at another trial: the card-type job judges them as read
+    // at this one.
+    take_trial(p, trial);
     return end_job(p, MO_OK);
   }
   job.trial_no = trial + 1;
@@ -189,8 +204,6 @@ MO_INT32 trial_step(MO_HANDLE h, PVS_HANDLE *p, MO_UINT8 *page, MO_INT32 width, 
   take_trial(p, winner);
   return end_job(p, MO_OK);
 }
-
-}  // namespace
 
 void mo_pick_list_add(MO_PICK_LIST *l, MO_INT32 index, MO_INT64 key) {
   MO_INT32 at = l->n;

@@ -78,6 +78,9 @@ MO_INT32 mo_set_direction_of_initial(MO_HANDLE h);
 MO_INT32 mo_chardir_part_ocr(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT32 height, MO_INT32 string_index,
                              MO_INT32 vertical, MO_INT32 turn, PVS_STRING *part_string, MO_INT32 *rotation_record,
                              MO_INT32 *busy);
+/* Takes the finished partial recognition of the current pick at the current trial: stores it and
+ * its average, then decides at once, moves on, or decides over the picks (direction job). */
+MO_INT32 mo_chardir_take_result(MO_HANDLE h, MO_INT32 *char_direction);
 MO_INT32 mo_vcard_extract_char_select(MO_HANDLE h, MO_INT32 first, MO_INT32 *count, MO_INT32 *picks,
                                       MO_INT32 quota_a, MO_INT32 quota_b, MO_INT32 n);
 #endif

@@ -244,6 +244,48 @@ TEST(ChardirJob, StringTooLargeToTurnReadsNothing) {
   EXPECT_EQ(pvs_string_average_score(&p->line.work, 0), PVS_NO_SCORE);
 }
 
+// The second pick decides at once at trial 0 after the first was undecided over four trials: the
+// first pick's string is then the one read at trial 0, not the one read last (trial 3).
+TEST(ChardirJob, DecisionAtOnceTakesTheEarlierPicksAtThatTrial) {
+  Jobs j;
+  j.detected({box(100, 100, 900, 160), box(100, 300, 900, 360)});
+  ASSERT_EQ(j.all_init(), MO_OK);
+  PVS_HANDLE *p = j.p();
+  PVS_JOBS_GROUP &job = p->jobs;
+  MO_INT32 *rec = j.rec();
+  PVS_STRING *parts = mo_part_strings(p);
+  job.pick_count = 2;
+  job.picks[0] = 0;
+  job.picks[1] = 1;
+  job.pick_no = 1;
+  job.trial_no = 0;
+  job.turn_code = 1;
+  job.chardir_state = MO_JOB_STEPS + 16 + 4;
+  const int first[4] = {150, 170, 230, 240};  // undecided: trial 1 is within 40 of trial 0
+  for (int t = 0; t < 4; ++t) {
+    rec[MO_ROT_AVERAGE + 4 * t] = first[t];
+    rec[MO_ROT_CODE + t] = t == 0 ? 1 : 0;
+    PVS_STRING *area = static_cast<PVS_STRING *>(pvs_mem_at(p, job.trial[t], PVS_TRIAL_BYTES));
+    area[0].char_num = 10 + t;
+  }
+  parts[0].char_num = 13;  // the first pick as read at its last trial
+  PVS_STRING &work = p->line.work;
+  work.char_num = 3;
+  for (int k = 0; k < 3; ++k) {
+    work.ch[k].cand_num = 1;
+    pvs_char_set_code(&work.ch[k], 0, 'A');
+    pvs_char_set_score(&work.ch[k], 0, 95);
+  }
+  MO_INT32 dir = -1;
+  ASSERT_EQ(mo_chardir_take_result(j.e.h, &dir), MO_OK);
+  EXPECT_EQ(dir, 1);
+  EXPECT_EQ(job.chardir_state, 0);
+  EXPECT_EQ(job.pick_no, 2);
+  EXPECT_EQ(rec[MO_ROT_AVERAGE + 1], 95);
+  EXPECT_EQ(parts[0].char_num, 10);
+  EXPECT_EQ(parts[1].char_num, 3);
+}
+
 TEST(ChardirRules, SinglePickUndecidedGoesToTheMeans) {
   // 150, 190, 230, 240 on the only pick: undecided, and its means decide for trial 0.
   const int averages[4] = {150, 190, 230, 240};
