@@ -543,10 +543,10 @@ TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Japanese, dic, linetest::kJapanese, 24);
   report("pvsdicbigje, Japanese cards", r);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures (32-47 px: 91.2 %; 32 px and up: 92.0 %), short of the
-  // wanted 95 %; most of the rest is lost on boxes cut one to one (7.5 % of the characters).
-  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 91.0);
-  EXPECT_GE(tall_lines(r).acc(), 91.5);
+  // Floors under the measured figures (32-47 px: 94.2 %; 32 px and up: 94.7 %), short of the
+  // wanted 95 %; most of the rest is lost on boxes cut one to one (4.7 % of the characters).
+  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 94.0);
+  EXPECT_GE(tall_lines(r).acc(), 94.5);
   // Characters lost to merged, split or missing boxes, and characters read in excess (measured
   // 0.28 % and 0.30 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
@@ -559,11 +559,11 @@ TEST(Accuracy, JapaneseCardLinesEveryHeldOutFont) {
   report("pvsdicbigje, Japanese cards in every held-out font", r);
   ASSERT_GT(r.all.chars, 500);
   EXPECT_EQ(r.by_font.size(), availableFonts(Script::Japanese, FontUse::HeldOut).size());
-  // Floors under the measured figures: 32 px and up 91.9 %, all lines 89.2 % (lines under
-  // 32 px, in the fonts with a small body, about 72 %); merged, split or missing boxes and
+  // Floors under the measured figures: 32 px and up 92.8 %, all lines 93.3 % (lines under
+  // 32 px, in the fonts with a small body, about 96 %); merged, split or missing boxes and
   // characters read in excess 1.8 %.
-  EXPECT_GE(tall_lines(r).acc(), 91.5);
-  EXPECT_GE(r.all.acc(), 89.0);
+  EXPECT_GE(tall_lines(r).acc(), 92.5);
+  EXPECT_GE(r.all.acc(), 93.0);
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 3 * r.all.chars);
 }
 
