@@ -36,7 +36,7 @@ using namespace vantrel::train;
 namespace {
 
 struct Options {
-  std::string out, cache, report, fontRoot = render::defaultFontRoot();
+  std::string out, cache, report, dump, fontRoot = render::defaultFontRoot();
   int threads = 2;
   int repsJp = 4, repsLatin = 8, repsEval = 1, confusions = 0;
   int turnedLines = 1;  // one Latin calibration line in this many is also read upside down
@@ -50,6 +50,9 @@ struct Options {
   int repsNumbers = 8;          // card-like lines of telephone numbers per font
   int repsAddresses = 0;        // card-like lines of mail and web addresses per font
   int alternateCopies = 1;      // copies of each alternate letter per line set in the alternate pool (0: no pool)
+  bool latinSmallLineShapes = false;  // upright Latin second-pass shape models from lines with small letters
+  bool latinClampedSpread = false;    // Latin shape spreads at a clamp bound from the open side
+  int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
   bool level2 = true, quick = false, latinOnly = false, secondPhase = true, recalibrate = true, tuneBias = true;
   uint64_t seed = 20261212;
   Settings settings;
@@ -59,7 +62,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: vantrel-train --out DIR [--cache DIR] [--report FILE] [--threads N]\n"
                "                     [--reps-jp N] [--reps-latin N] [--reps-eval N] [--level1-only] [--quick]\n"
-               "                     [--seed N] [--font-root DIR]\n");
+               "                     [--seed N] [--font-root DIR] [--dump FILE]\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -77,11 +80,13 @@ bool parse(int argc, char** argv, Options& o) {
       if (!value(o.cache)) return false;
     } else if (a == "--report") {
       if (!value(o.report)) return false;
+    } else if (a == "--dump") {
+      if (!value(o.dump)) return false;
     } else if (a == "--font-root") {
       if (!value(o.fontRoot)) return false;
     } else if (a == "--threads" || a == "--reps-jp" || a == "--reps-latin" || a == "--reps-eval" || a == "--seed" ||
                a == "--confusions" || a == "--turned-lines" || a == "--alternates" ||
-               a == "--reps-numbers" || a == "--reps-addresses") {
+               a == "--reps-numbers" || a == "--reps-addresses" || a == "--latin-bar-bias") {
       if (!value(v)) return false;
       const long long n = std::stoll(v);
       if (n < 0) return false;
@@ -95,6 +100,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--alternates") o.alternateCopies = static_cast<int>(n);
       if (a == "--reps-numbers") o.repsNumbers = static_cast<int>(n);
       if (a == "--reps-addresses") o.repsAddresses = static_cast<int>(n);
+      if (a == "--latin-bar-bias") o.latinBarBias = static_cast<int>(std::min(64LL, n));
     } else if (a == "--level1-only") {
       o.level2 = false;
     } else if (a == "--shape-scale" || a == "--beta" || a == "--knee" || a == "--slope" || a == "--knee-quantile" ||
@@ -117,6 +123,10 @@ bool parse(int argc, char** argv, Options& o) {
       o.tuneBias = false;
     } else if (a == "--first-phase-only") {
       o.secondPhase = false;
+    } else if (a == "--latin-small-line-shapes") {
+      o.latinSmallLineShapes = true;
+    } else if (a == "--latin-clamped-spread") {
+      o.latinClampedSpread = true;
     } else if (a == "--first-pass-shapes") {
       o.settings.secondPassShapes = false;
     } else if (a == "--no-group-zero") {
@@ -769,6 +779,38 @@ bool writeText(const fs::path& p, const std::string& s) {
   return writeFile(p, std::vector<uint8_t>(s.begin(), s.end()));
 }
 
+// One tab-separated line per Latin sample: role, font, height band, code, italic, second pass
+// measured, second-pass and first-pass shape parameters, the first two candidates with their
+// scores, and the truth's place among the candidates (-1 none).
+void dumpLatin(const Dictionary& d, const std::vector<ClassDef>& defs, const std::vector<Sample>& samples,
+               const std::vector<std::string>& names, const char* role, FILE* out) {
+  DicReader reader(d);
+  const std::set<uint32_t> inDic(d.classes.begin(), d.classes.end());
+  for (const Sample& s : samples) {
+    const ClassDef& c = defs[s.cls];
+    if (!inDic.count(s.cls) || isJapanese(c.kind) || !reader.classify(c, s.f, s.shape, s.has0 ? s.shape0 : nullptr))
+      continue;
+    int truthAt = -1;
+    for (int j = reader.slot.cand_num - 1; j >= 0; --j)
+      if (reader.code(j) == c.code) truthAt = j;
+    std::fprintf(out, "%s\t%s\t%d\t%04X\t%d\t%d\t%d %d %d %d\t%d %d %d %d\t%04X\t%d\t%04X\t%d\t%d\n", role,
+                 s.font < names.size() ? names[s.font].c_str() : "?", s.band, c.code, c.italic, s.has0, s.shape0[0],
+                 s.shape0[1], s.shape0[2], s.shape0[3], s.shape[0], s.shape[1], s.shape[2], s.shape[3], reader.code(0),
+                 reader.score(0), reader.code(1), reader.score(1), truthAt);
+  }
+}
+
+// The Latin dictionary's shape models: code, italic, then (weight, value) x 4 of each pass.
+void dumpLatinModels(const std::vector<ClassDef>& defs, const std::vector<ClassModel>& models, FILE* out) {
+  for (uint32_t c = 0; c < defs.size(); ++c) {
+    if (isJapanese(defs[c].kind) || !models[c].valid) continue;
+    std::fprintf(out, "model\t%04X\t%d", defs[c].code, defs[c].italic);
+    for (uint8_t v : models[c].shape0) std::fprintf(out, "\t%d", v);
+    for (uint8_t v : models[c].shape) std::fprintf(out, "\t%d", v);
+    std::fprintf(out, "\n");
+  }
+}
+
 const DicId kDics[] = {DicId::Latin, DicId::CardJp, DicId::BigJe};
 
 }  // namespace
@@ -809,6 +851,9 @@ int main(int argc, char** argv) {
                << " eval " << o.repsEval << "; level2 " << o.level2 << "; quick " << o.quick << "; D 90 A 12 M 64 N 60 K 200 L 32 mesh 5 cell 7"
                << "; beta " << settings.beta << " shape " << settings.shapeScale
                << (settings.secondPassShapes ? " second-pass" : " first-pass")
+               << (o.latinSmallLineShapes ? "; upright Latin shapes on small-letter lines" : "")
+               << (o.latinClampedSpread ? "; Latin spreads from the open side" : "")
+               << (o.latinBarBias ? "; Latin bar bias " + std::to_string(o.latinBarBias) : "")
                << (o.secondPhase ? "; second phase" : "") << (o.recalibrate ? "" : " no-recalibration")
                << (o.tuneBias ? "" : " no-bias") << " rank " << settings.rankScale << " knee " << o.knee
                << " quantile " << o.kneeQuantile << " slope " << o.slope << (o.steepAll ? " all" : "")
@@ -914,13 +959,16 @@ int main(int argc, char** argv) {
   std::vector<Sample> contextTrain;  // training samples of the card-like lines (Japanese-English models only)
   std::vector<Sample> latinTrain;  // training samples of Latin classes out of card-like lines
   std::vector<std::string> fontNames;
-  // The calibration split of the ASCII lines in Japanese training fonts, measured per font.
-  std::vector<Sample> calibJpAscii;
+  // The calibration split of the ASCII lines in Japanese training fonts, measured per font, and
+  // of the upright Latin lines (for --dump).
+  std::vector<Sample> calibJpAscii, calibLatin;
   std::vector<std::string> jpTrainNames;
   for (const auto& f : jpTrain) jpTrainNames.push_back(f.id);
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (jobs[i].role == kCalib && jobs[i].pool == &pools[1])
       calibJpAscii.insert(calibJpAscii.end(), perJob[i].begin(), perJob[i].end());
+    if (jobs[i].role == kCalib && jobs[i].pool == &pools[2])
+      calibLatin.insert(calibLatin.end(), perJob[i].begin(), perJob[i].end());
     if (jobs[i].role == kEval) {
       // Held-out samples name their font in the report.
       const std::string& id = jobs[i].pool->fonts[static_cast<size_t>(jobs[i].line.font)].id;
@@ -992,7 +1040,10 @@ int main(int argc, char** argv) {
   const std::vector<ClassModel> jeModels = contextTrain.empty() ? jePlain : japaneseEnglishModels(contextTrain);
   std::vector<Sample>().swap(contextTrain);
   // The Latin dictionary reads Latin cards, whose shapes the card-like lines of the others do not help.
-  const std::vector<ClassModel> latinModels = trainModels(defs, latinTrain, settings, &h2);
+  Settings latinSettings = settings;
+  latinSettings.smallLineShapes = o.latinSmallLineShapes;
+  latinSettings.clampedSpread = o.latinClampedSpread;
+  const std::vector<ClassModel> latinModels = trainModels(defs, latinTrain, latinSettings, &h2);
   std::vector<Sample>().swap(latinTrain);
   auto modelsOf = [&](DicId id) -> const std::vector<ClassModel>& {
     return id == DicId::BigJe ? jeModels : (id == DicId::Latin ? latinModels : models);
@@ -1131,6 +1182,11 @@ int main(int argc, char** argv) {
              << "\n  after:  " << after << "\n";
     }
   }
+  // Some faces draw 'I' and '|' as their 'l' (a plain bar of the same height): with
+  // --latin-bar-bias the much rarer shapes in card text take a bias, so that such a bar reads as 'l'.
+  for (uint32_t c = 0; c < defs.size() && o.latinBarBias > 0; ++c)
+    if (defs[c].ch == U'I' || defs[c].ch == U'|')
+      bias[DicId::Latin][c] = static_cast<int16_t>(std::max<int>(bias[DicId::Latin][c], o.latinBarBias));
   const auto tSecond = std::chrono::steady_clock::now();
 
   bool ok = true;
@@ -1148,6 +1204,18 @@ int main(int argc, char** argv) {
       report << evaluate(d, defs, calibJpAscii, jpTrainNames, o.threads, o.confusions,
                          "calibration lines of ASCII in Japanese training fonts")
                     .text;
+    if (id == DicId::Latin && !o.dump.empty()) {
+      if (FILE* f = std::fopen(o.dump.c_str(), "w")) {
+        std::vector<std::string> laNames;
+        for (const auto& fi : laTrain) laNames.push_back(fi.id);
+        dumpLatin(d, defs, eval, fontNames, "eval", f);
+        dumpLatin(d, defs, calibLatin, laNames, "calib", f);
+        dumpLatinModels(defs, modelsOf(id), f);
+        std::fclose(f);
+      } else {
+        std::fprintf(stderr, "vantrel-train: cannot write %s\n", o.dump.c_str());
+      }
+    }
     if (!writeFile(fs::path(o.out) / dicFileName(id), d.bytes)) ok = false;
   }
   const auto t2 = std::chrono::steady_clock::now();

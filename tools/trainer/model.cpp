@@ -23,6 +23,17 @@ std::pair<double, double> robust(std::vector<double> v) {
   return {med, 1.4826 * median(v)};
 }
 
+// Spread of a shape parameter whose values pile up at a bound of 0..255 (a top above the line
+// measures 0): the MAD of the piled values says nothing of the faces beyond the bound, so the
+// spread is the distance from the median to the 84th percentile on the open side.
+double openSideSpread(std::vector<double> v, double med) {
+  if (v.empty() || (med > 0 && med < 255)) return 0;
+  std::sort(v.begin(), v.end());
+  const double q = med <= 0 ? v[static_cast<size_t>(0.84 * static_cast<double>(v.size() - 1))]
+                            : v[static_cast<size_t>(0.16 * static_cast<double>(v.size() - 1))];
+  return std::fabs(q - med);
+}
+
 }  // namespace
 
 std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std::vector<Sample>& train,
@@ -65,13 +76,18 @@ std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std
     for (int i = 0; i < kDim; ++i) m.mean[i] = toByte(mu[i]);
 
     // Shape models: median and spread of each shape parameter, in each pass.
+    // Second-pass models from the lines measured against the x-height, when there are enough.
+    size_t small0 = 0;
+    for (const Sample* s : ss) small0 += s->has0 && s->small0;
+    const bool smallOnly = settings.smallLineShapes && !defs[c].italic && small0 >= 8;
     auto shapeModel = [&](bool second, std::array<uint8_t, 8>& out) {
       for (int p = 0; p < 4; ++p) {
         std::vector<double> v;
         for (const Sample* s : ss)
-          if (!second || s->has0) v.push_back(second ? s->shape0[p] : s->shape[p]);
+          if (!second || (s->has0 && (!smallOnly || s->small0))) v.push_back(second ? s->shape0[p] : s->shape[p]);
         const auto [med, mad] = robust(v);
-        const double sigma = std::max(mad, 2.0);
+        double sigma = std::max(mad, 2.0);
+        if (settings.clampedSpread) sigma = std::max(sigma, openSideSpread(v, med));
         const long w = sigma > 24.0 ? 0 : std::clamp(std::lround(settings.shapeScale / sigma), 0L, 128L);
         out[2 * p] = static_cast<uint8_t>(w);
         out[2 * p + 1] = toByte(med);

@@ -20,6 +20,8 @@ struct Settings {
   double shapeScale = 96.0;  // shape weight = shapeScale / sigma
   double rankScale = 40.0;   // rank r at genuine tail probability exp(-r / rankScale)
   bool secondPassShapes = true;  // two-pass dictionaries take their shape models from the second pass
+  bool smallLineShapes = false;  // upright second-pass models from lines measured against small letters only
+  bool clampedSpread = false;    // a median at the clamp bound takes its spread from the open side
 };
 
 struct ClassModel {

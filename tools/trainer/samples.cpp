@@ -183,8 +183,10 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
       rline.unusable == 0) {
     rline.baseline.count = cuts->char_num;
     if (pvs_rcog_get_highline(&ctx, 0, &rline.line_h, &rline.second_h, &rline.top_t) == 0) {
+      const uint8_t small = rline.stats[PVS_BL_N_SMALL] > 0;
       for (size_t i = 0; i < boxes.size(); ++i) {
         Sample& s = out[first + i];
+        s.small0 = small;
         s.has0 = pvs_rcog_get_charform(&ctx, &boxes[i], 0, &s.shape0[0], &s.shape0[1], &s.shape0[2],
                                        &s.shape0[3]) == 0;
       }
