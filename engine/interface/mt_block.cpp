@@ -24,18 +24,6 @@ bool inside(const MT_COMPONENT &c, const MT_WINDOW *win) {
 
 bool live(const MT_COMPONENT &c) { return c.state == 1 && c.id > 0; }
 
-MT_WINDOW make_window(const MT_WORK *rec, int32_t top, int32_t bottom, int32_t left, int32_t right) {
-    MT_WINDOW w;
-    w.table = rec->comp_table;
-    w.count = static_cast<uint32_t>(reinterpret_cast<const uint8_t *>(&rec->comp_count) -
-                                    reinterpret_cast<const uint8_t *>(rec));
-    w.top = top;
-    w.bottom = bottom;
-    w.left = left;
-    w.right = right;
-    return w;
-}
-
 // Splits component `id` at row `bound`: rows from bound down (below) or above it go to a new entry.
 int16_t split_at(MT_WORK *rec, int32_t id, int32_t bound, bool lower_part, int16_t *lab) {
     MT_COMPONENT *t = mt_comps(rec);
@@ -48,10 +36,10 @@ int16_t split_at(MT_WORK *rec, int32_t id, int32_t bound, bool lower_part, int16
     p.id = static_cast<int16_t>(nid);
     p.state = 1;
     rec->comp_count = nid;
-    MT_WINDOW moved = lower_part ? make_window(rec, bound, bottom, left, right)
-                                 : make_window(rec, top, bound - 1, left, right);
-    MT_WINDOW kept = lower_part ? make_window(rec, top, bound - 1, left, right)
-                                : make_window(rec, bound, bottom, left, right);
+    MT_WINDOW moved = lower_part ? mt_make_window(rec, bound, bottom, left, right)
+                                 : mt_make_window(rec, top, bound - 1, left, right);
+    MT_WINDOW kept = lower_part ? mt_make_window(rec, top, bound - 1, left, right)
+                                : mt_make_window(rec, bound, bottom, left, right);
     if (mt_create_rect(rec, &moved, id, lab, nid) != 0) return -1600;
     if (mt_create_rect(rec, &kept, id, lab, id) != 0) return -1600;
     return 0;
@@ -65,6 +53,18 @@ bool row_has_ink(const MT_WORK *rec, const int16_t *lab, const MT_WINDOW *win, i
 }
 
 }  // namespace
+
+MT_WINDOW mt_make_window(const MT_WORK *rec, int32_t top, int32_t bottom, int32_t left, int32_t right) {
+    MT_WINDOW w;
+    w.table = rec->comp_table;
+    w.count = static_cast<uint32_t>(reinterpret_cast<const uint8_t *>(&rec->comp_count) -
+                                    reinterpret_cast<const uint8_t *>(rec));
+    w.top = top;
+    w.bottom = bottom;
+    w.left = left;
+    w.right = right;
+    return w;
+}
 
 int16_t mt_make_domain(MT_WORK *rec, const MT_WINDOW *win, int16_t *map) {
     if (!window_ok(rec, win) || map == nullptr) return -1300;
@@ -238,7 +238,7 @@ int16_t mt_check_string_number(MT_WORK *rec, const MT_WINDOW *win, int32_t compo
                     all = false;
                     break;
                 }
-                MT_WINDOW band = make_window(rec, top, bottom, win->left, win->right);
+                MT_WINDOW band = mt_make_window(rec, top, bottom, win->left, win->right);
                 const int16_t rc = mt_check_oneline(rec, &band, scr);
                 if (rc == -1801) all = false;
                 else if (rc != 0) return -1700;
@@ -582,7 +582,7 @@ int16_t mt_cut_horizontally(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch
     // Within each line, column pieces and size ranges split the line into strings.
     for (int32_t k = 0; k < L; ++k) {
         if (line_id[k] == 0 || bounds[k] > bounds[k + 1] - 1) continue;
-        MT_WINDOW line = make_window(rec, bounds[k], bounds[k + 1] - 1, win->left, win->right);
+        MT_WINDOW line = mt_make_window(rec, bounds[k], bounds[k + 1] - 1, win->left, win->right);
         int32_t pc[2 * MAX_PIECES], np = 0, rg[6], nrg = 0;
         if (mt_cut_vertically(rec, &line, scratch, pc, &np) != 0) return -1600;
         if (mt_cut_smallbig(rec, &line, scratch, rg, &nrg) != 0) return -1600;
@@ -651,7 +651,7 @@ int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, i
             continue;
         }
         const int32_t band_end = r > win->bottom ? win->bottom : r;
-        MT_WINDOW band = make_window(rec, band_start, band_end, win->left, win->right);
+        MT_WINDOW band = mt_make_window(rec, band_start, band_end, win->left, win->right);
         int32_t pieces[2 * MAX_PIECES], np = 0;
         if (mt_cut_vertically(rec, &band, scratch, pieces, &np) != 0) return -1500;
         if (np <= 1) {
@@ -684,7 +684,7 @@ int16_t mt_connect_rect_multi(MT_WORK *rec) {
     int16_t *lab = mt_plane(rec, rec->p1_rotated);
     int16_t *map = mt_flags(rec);
     int16_t *scr = mt_scratch(rec);
-    MT_WINDOW whole = make_window(rec, 0, sh - 1, 0, sw - 1);
+    MT_WINDOW whole = mt_make_window(rec, 0, sh - 1, 0, sw - 1);
     int16_t rc = mt_make_domain(rec, &whole, map);
     if (rc != 0) return rc == -1301 ? rc : -1200;
     // Text bands touching the top or bottom border go.
@@ -736,7 +736,7 @@ int16_t mt_connect_rect_multi(MT_WORK *rec) {
     for (int32_t y = 0; y < sh; ++y)
         for (int32_t x = 0; x < sw; ++x) cols[x] += lab[static_cast<int64_t>(y) * sw + x] != 0;
     for (int32_t x = 0; x < sw; ++x) M = imax(M, cols[x]);
-    for (int32_t a = 0; a < MT_AREAS; ++a) rec->area[a] = make_window(rec, -1, -1, -1, -1);
+    for (int32_t a = 0; a < MT_AREAS; ++a) rec->area[a] = mt_make_window(rec, -1, -1, -1, -1);
     int32_t na = 0, area_start = 0, k = 0;
     for (int32_t x = 0; x < sw; ++x) {
         if (cols[x] == 0) {
@@ -748,14 +748,14 @@ int16_t mt_connect_rect_multi(MT_WORK *rec) {
             for (int32_t q = x; q < x + 10 && q < sw; ++q)
                 if (2 * cols[q] > M) tall = true;
             if (s * k > 100 || tall) {
-                rec->area[na] = make_window(rec, 0, sh - 1, area_start, x - k - 1);
+                rec->area[na] = mt_make_window(rec, 0, sh - 1, area_start, x - k - 1);
                 ++na;
                 area_start = x - k;
             }
         }
         k = 0;
     }
-    rec->area[na] = make_window(rec, 0, sh - 1, area_start, sw - 1);
+    rec->area[na] = mt_make_window(rec, 0, sh - 1, area_start, sw - 1);
     ++na;
     for (int32_t a = 0; a < na; ++a) {
         rc = mt_string_divide(rec, &rec->area[a], scr, lab, 0);

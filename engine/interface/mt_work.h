@@ -129,6 +129,8 @@ int16_t mt_set_direction(MT_WORK *rec, int32_t direction);
 int16_t mt_back_direction(MT_WORK *rec, MT_RESULT *result, int32_t direction, int32_t layout);
 
 // Blocks, lines and division.
+// A window over the work area's component table: rows top..bottom, columns left..right.
+MT_WINDOW mt_make_window(const MT_WORK *rec, int32_t top, int32_t bottom, int32_t left, int32_t right);
 int16_t mt_connect_rect_multi(MT_WORK *rec);
 int16_t mt_make_domain(MT_WORK *rec, const MT_WINDOW *window, int16_t *map);
 int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int16_t *label_plane,

@@ -52,17 +52,7 @@ struct Planes {
         std::memcpy(mt_plane(rec, rec->p1_rotated), mt_plane(rec, rec->p0_label),
                     sizeof(int16_t) * static_cast<size_t>(rec->plane_w) * static_cast<size_t>(rec->plane_h));
     }
-    MT_WINDOW window(int top, int bottom, int left, int right) {
-        MT_WINDOW w;
-        w.table = rec->comp_table;
-        w.count = static_cast<uint32_t>(reinterpret_cast<const uint8_t*>(&rec->comp_count) -
-                                        reinterpret_cast<const uint8_t*>(rec));
-        w.top = top;
-        w.bottom = bottom;
-        w.left = left;
-        w.right = right;
-        return w;
-    }
+    MT_WINDOW window(int top, int bottom, int left, int right) { return mt_make_window(rec, top, bottom, left, right); }
 };
 
 cv::Mat blankPage(int w, int h, int grey = 235) { return cv::Mat(h, w, CV_8U, cv::Scalar(grey)); }

@@ -393,12 +393,12 @@ Outcome traced_run(EngineMemory &e, const cv::Mat &image, std::vector<uint8_t> &
 // Trace of both page jobs on a card of the road measurement: VANTREL_PAGEJOBS_TRACE=lang:seed:card[:style]
 // (VANTREL_PAGEJOBS_TRACE_IMAGE=file.png also writes the page).
 TEST(PageJobsMeasure, RoadCardTrace) {
-  const char *spec = std::getenv("VANTREL_PAGEJOBS_TRACE");
-  if (spec == nullptr) GTEST_SKIP() << "VANTREL_PAGEJOBS_TRACE not set";
+  const char *card = std::getenv("VANTREL_PAGEJOBS_TRACE");
+  if (card == nullptr) GTEST_SKIP() << "VANTREL_PAGEJOBS_TRACE not set";
   char lang[32] = {}, style[32] = "clean";
   unsigned long long base = 0;
   int i = 0;
-  ASSERT_GE(std::sscanf(spec, "%31[^:]:%llu:%d:%31s", lang, &base, &i, style), 3);
+  ASSERT_GE(std::sscanf(card, "%31[^:]:%llu:%d:%31s", lang, &base, &i, style), 3);
   std::vector<uint8_t> je = load("/pvsdicbigje.dic"), nc = load("/nc.a");
   if (je.empty() || nc.empty()) GTEST_SKIP() << "dictionaries not built";
   FontSet fonts;
@@ -467,11 +467,11 @@ TEST(PageJobsMeasure, RoadCardsDirectionAndType) {
 
 // Direction and card type over the road cards of other seeds: VANTREL_PAGEJOBS_SURVEY=seed:cards.
 TEST(PageJobsMeasure, RoadCardSurvey) {
-  const char *spec = std::getenv("VANTREL_PAGEJOBS_SURVEY");
-  if (spec == nullptr) GTEST_SKIP() << "VANTREL_PAGEJOBS_SURVEY not set";
+  const char *survey = std::getenv("VANTREL_PAGEJOBS_SURVEY");
+  if (survey == nullptr) GTEST_SKIP() << "VANTREL_PAGEJOBS_SURVEY not set";
   unsigned long long base = 0;
   int cards = 0;
-  ASSERT_EQ(std::sscanf(spec, "%llu:%d", &base, &cards), 2);
+  ASSERT_EQ(std::sscanf(survey, "%llu:%d", &base, &cards), 2);
   std::vector<uint8_t> je = load("/pvsdicbigje.dic"), nc = load("/nc.a");
   if (je.empty() || nc.empty()) GTEST_SKIP() << "dictionaries not built";
   road_survey(base, cards, je, nc);
