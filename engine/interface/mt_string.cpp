@@ -353,7 +353,7 @@ int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result) {
         const MT_COMPONENT &c = t[i];
         const int32_t x = c.x0, y = c.y0, w = c.width, h = c.height, num = c.strno;
         if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > pw || y + h > ph) return -2200;
-        // Components already reach about a plane pixel past the ink, so the box is not widened.
+        // Across the string the components already reach about a plane pixel past the ink.
         const int32_t u = y;
         const int32_t v = h;
         int32_t a = 0, f = 0, a2 = 0, f2 = 0;
@@ -368,8 +368,11 @@ int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result) {
         const int32_t Af = a == 0 ? s * f : s * f / a;
         const int32_t Bf = imin(s * f2 / imax(a2, 1), s);
         MT_STRING &e = st[i];
-        e.x1 = e.x4 = s * x;
-        e.x2 = e.x3 = imin(s * (x + w) - 1, s * pw - 1);
+        // A vertical string gets one plane pixel more at each end: the thin flat last stroke
+        // of a vertical two or three often leaves no mark in the reduced plane.
+        const int32_t grow = rec->pass_direction == 32 ? 1 : 0;
+        e.x1 = e.x4 = imax(s * (x - grow), 0);
+        e.x2 = e.x3 = imin(s * (x + w + grow) - 1, s * pw - 1);
         e.y1 = e.y2 = s * u + imin(Af, s);
         e.y3 = e.y4 = s * (u + v) - Bf - 1;
         e.width = e.x2 - e.x1 + 1;

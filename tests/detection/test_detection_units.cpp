@@ -1,7 +1,9 @@
 // Detector internals on small hand-made planes, and the public detection calls on synthetic pages.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <random>
 #include <set>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "mo_api.h"
 #include "mo_handle.h"
 #include "mt_work.h"
+#include "render/page.h"
 
 using vantrel::detect_test::Config;
 using vantrel::detect_test::detect;
@@ -497,5 +500,51 @@ TEST(DetectorColour, JudgedByTheStrongerInk) {
         ASSERT_GE(run.boxes.size(), 2u) << colour;
         for (const auto& b : run.boxes) EXPECT_EQ(b.colour, colour);
         EXPECT_EQ(run.direction, 16);
+    }
+}
+
+// Vertical telephone lines whose last character is a kanji two: the thin flat foot of the two
+// must lie inside the string's box, as must the first character's top.
+TEST(DetectionBoxes, VerticalStringsHoldTheirFirstAndLastStrokes) {
+    vantrel::render::FontSet fonts;
+    vantrel::render::PageSpec spec;
+    spec.width = 1000;
+    spec.height = 640;
+    const struct {
+        const char* text;
+        int size;
+        double x;
+    } lines[] = {
+        {"株式会社ツバキシステムズ", 40, 860}, {"渡辺　葵", 64, 560},
+        {"電話　〇二二ー一二三ー一五七二", 22, 300}, {"電話　〇六ー一二三四ー八八二", 18, 200},
+        {"仙台市青葉区本町九ー四ー一九", 20, 100},
+    };
+    for (const auto& l : lines) {
+        vantrel::render::LineSpec line;
+        line.text = l.text;
+        line.font = "motoya-cedar";
+        line.pixelSize = l.size;
+        line.direction = vantrel::render::Direction::Vertical;
+        line.position = {l.x, 60};
+        spec.lines.push_back(line);
+    }
+    vantrel::render::Page page;
+    std::string error;
+    ASSERT_TRUE(vantrel::render::renderPage(spec, fonts, &page, &error)) << error;
+    const auto run = detect(page.image);
+    ASSERT_EQ(run.status, MO_OK);
+    ASSERT_EQ(run.direction, 32);
+    for (const auto& truth : page.lines) {
+        SCOPED_TRACE(truth.text);
+        const auto ink = vantrel::render::quadBounds(truth.box);
+        const double centre = (ink.x0 + ink.x1) / 2;
+        const vantrel::detect_test::Box* found = nullptr;
+        for (const auto& b : run.boxes)
+            if (b.corners[0] <= centre && centre <= b.corners[2] && b.corners[1] <= ink.y1 && ink.y0 <= b.corners[5])
+                found = &b;
+        ASSERT_NE(found, nullptr);
+        // Ink edges lie half a pixel outside the first and last inked rows.
+        EXPECT_LE(found->corners[1], std::lround(ink.y0 + 0.5));
+        EXPECT_GE(found->corners[5], std::lround(ink.y1 - 0.5));
     }
 }
