@@ -72,6 +72,8 @@ void Figures::add(const Figures& o) {
     darkLines += o.darkLines;
     darkRight += o.darkRight;
     undecided += o.undecided;
+    verticalFound += o.verticalFound;
+    verticalWhole += o.verticalWhole;
 }
 
 std::string Figures::text() const {
@@ -80,7 +82,8 @@ std::string Figures::text() const {
       << (lines ? 100.0 * found / lines : 0.0) << " %), stray boxes " << strayBoxes << "/" << boxes << " ("
       << (boxes ? 100.0 * strayBoxes / boxes : 0.0) << " %), vertical pages as 32 " << verticalRight << "/"
       << verticalPages << ", light-on-dark lines as colour 2 " << darkRight << "/" << darkLines
-      << ", pages without direction " << undecided;
+      << ", pages without direction " << undecided << ", vertical lines with both ends in the box " << verticalWhole
+      << "/" << verticalFound;
     return s.str();
 }
 
@@ -102,16 +105,21 @@ Figures measure(const render::Page& page, const Run& run, bool vertical) {
     }
     for (size_t i = 0; i < truth.size(); ++i) {
         const cv::Rect t = truth[i];
-        bool found = false, dark = false;
+        bool found = false, dark = false, whole = false;
         for (const auto& b : run.boxes) {
             const cv::Rect r = b.rect();
             if ((r & t).area() * 10 >= t.area() * 8 && r.area() <= 2 * t.area()) {
                 found = true;
                 dark = dark || b.colour == 2;
+                whole = whole || (r.y <= t.y && r.y + r.height >= t.y + t.height);
             }
         }
         ++f.lines;
         f.found += found;
+        if (found && page.lines[i].direction == render::Direction::Vertical) {
+            ++f.verticalFound;
+            f.verticalWhole += whole;
+        }
         if (page.lines[i].colour == 2 && found) {
             ++f.darkLines;
             f.darkRight += dark;

@@ -14,6 +14,7 @@ struct Figures {
     int pages = 0, verticalPages = 0, verticalRight = 0;
     int darkLines = 0, darkRight = 0;  // light-on-dark lines found; of those with colour 2
     int undecided = 0;                 // pages that end without a direction
+    int verticalFound = 0, verticalWhole = 0;  // vertical lines found; of those with both ends in the box
     void add(const Figures& o);
     std::string text() const;
 };

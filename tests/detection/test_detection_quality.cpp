@@ -109,4 +109,7 @@ TEST(DetectionQuality, RenderedCardsMeetTheGates) {
     EXPECT_EQ(total.verticalRight, total.verticalPages) << total.text();
     EXPECT_EQ(total.darkRight, total.darkLines) << total.text();
     EXPECT_EQ(total.undecided, 0) << total.text();
+    // Vertical strings keep their first and last strokes: 229 of 236 found lines (190 of 237 when
+    // the box stopped at the last plane pixel of the components).
+    EXPECT_GE(total.verticalWhole * 100, total.verticalFound * 97) << total.text();
 }
