@@ -25,17 +25,18 @@ Sample sampleOf(uint32_t cls, int k, uint8_t height, uint8_t offset, bool small)
 
 struct Case {
   const char* name;
-  bool italic, smallLines, clamped;
+  bool italic, smallLines, clamped, pooled;
   uint8_t height;     // expected model value of the height
   bool narrowOffset;  // offset weight at the floor spread (2) rather than from the open side
 };
 
 TEST(ShapeModels, LinesAndSpreads) {
   const Case cases[] = {
-      {"pooled lines, spread at the clamp by MAD", false, false, false, 66, true},
-      {"lines with small letters", false, true, false, 60, true},
-      {"spread from the open side", false, false, true, 66, false},
-      {"italic keeps every line", true, true, true, 66, false},
+      {"pooled lines, spread at the clamp by MAD", false, false, false, false, 66, true},
+      {"lines with small letters", false, true, false, false, 60, true},
+      {"spread from the open side", false, false, true, false, 66, false},
+      {"italic keeps every line", true, true, true, false, 66, false},
+      {"a size-pair member keeps every line and the MAD", false, true, true, true, 66, true},
   };
   for (const Case& c : cases) {
     std::vector<ClassDef> defs(1);
@@ -52,6 +53,7 @@ TEST(ShapeModels, LinesAndSpreads) {
     Settings s;
     s.smallLineShapes = c.smallLines;
     s.clampedSpread = c.clamped;
+    if (c.pooled) s.pooledShapes.assign(1, 1);
     const std::vector<ClassModel> m = trainModels(defs, train, s);
     ASSERT_TRUE(m[0].valid) << c.name;
     EXPECT_EQ(m[0].shape0[3], c.height) << c.name;

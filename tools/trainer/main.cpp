@@ -1043,6 +1043,12 @@ int main(int argc, char** argv) {
   Settings latinSettings = settings;
   latinSettings.smallLineShapes = o.latinSmallLineShapes;
   latinSettings.clampedSpread = o.latinClampedSpread;
+  // Small letters measured against capitals, and capitals with looser spreads, read 'c' as 'C'
+  // on cards: the members of a size pair keep the models of every line.
+  latinSettings.pooledShapes.assign(defs.size(), 0);
+  for (uint32_t c = 0; c < defs.size(); ++c)
+    for (const char32_t* pair : kSizePairs)
+      if (!isJapanese(defs[c].kind) && (defs[c].ch == pair[0] || defs[c].ch == pair[1])) latinSettings.pooledShapes[c] = 1;
   const std::vector<ClassModel> latinModels = trainModels(defs, latinTrain, latinSettings, &h2);
   std::vector<Sample>().swap(latinTrain);
   auto modelsOf = [&](DicId id) -> const std::vector<ClassModel>& {
