@@ -960,8 +960,9 @@ int main(int argc, char** argv) {
   std::vector<Sample> latinTrain;  // training samples of Latin classes out of card-like lines
   std::vector<std::string> fontNames;
   // The calibration split of the ASCII lines in Japanese training fonts, measured per font, and
-  // of the upright Latin lines (for --dump).
-  std::vector<Sample> calibJpAscii, calibLatin;
+  // of the upright Latin lines and the lines with alternate letters (the Latin settings are chosen
+  // on them).
+  std::vector<Sample> calibJpAscii, calibLatin, calibAlternate;
   std::vector<std::string> jpTrainNames;
   for (const auto& f : jpTrain) jpTrainNames.push_back(f.id);
   for (size_t i = 0; i < jobs.size(); ++i) {
@@ -969,6 +970,8 @@ int main(int argc, char** argv) {
       calibJpAscii.insert(calibJpAscii.end(), perJob[i].begin(), perJob[i].end());
     if (jobs[i].role == kCalib && jobs[i].pool == &pools[2])
       calibLatin.insert(calibLatin.end(), perJob[i].begin(), perJob[i].end());
+    if (jobs[i].role == kCalib && jobs[i].pool->alternate)
+      calibAlternate.insert(calibAlternate.end(), perJob[i].begin(), perJob[i].end());
     if (jobs[i].role == kEval) {
       // Held-out samples name their font in the report.
       const std::string& id = jobs[i].pool->fonts[static_cast<size_t>(jobs[i].line.font)].id;
@@ -1210,10 +1213,17 @@ int main(int argc, char** argv) {
       report << evaluate(d, defs, calibJpAscii, jpTrainNames, o.threads, o.confusions,
                          "calibration lines of ASCII in Japanese training fonts")
                     .text;
+    std::vector<std::string> laNames;
+    for (const auto& fi : laTrain) laNames.push_back(fi.id);
+    if (id == DicId::Latin) {
+      report << evaluate(d, defs, calibLatin, laNames, o.threads, o.confusions, "calibration lines of Latin training fonts")
+                    .text;
+      report << evaluate(d, defs, calibAlternate, laNames, o.threads, o.confusions,
+                         "calibration lines of alternate letters in Latin training fonts")
+                    .text;
+    }
     if (id == DicId::Latin && !o.dump.empty()) {
       if (FILE* f = std::fopen(o.dump.c_str(), "w")) {
-        std::vector<std::string> laNames;
-        for (const auto& fi : laTrain) laNames.push_back(fi.id);
         dumpLatin(d, defs, eval, fontNames, "eval", f);
         dumpLatin(d, defs, calibLatin, laNames, "calib", f);
         dumpLatinModels(defs, modelsOf(id), f);
