@@ -507,9 +507,9 @@ TEST(DetectorColour, JudgedByTheStrongerInk) {
 // must lie inside the string's box, as must the first character's top.
 TEST(DetectionBoxes, VerticalStringsHoldTheirFirstAndLastStrokes) {
     vantrel::render::FontSet fonts;
-    vantrel::render::PageSpec spec;
-    spec.width = 1000;
-    spec.height = 640;
+    vantrel::render::PageSpec sheet;
+    sheet.width = 1000;
+    sheet.height = 640;
     const struct {
         const char* text;
         int size;
@@ -526,11 +526,11 @@ TEST(DetectionBoxes, VerticalStringsHoldTheirFirstAndLastStrokes) {
         line.pixelSize = l.size;
         line.direction = vantrel::render::Direction::Vertical;
         line.position = {l.x, 60};
-        spec.lines.push_back(line);
+        sheet.lines.push_back(line);
     }
     vantrel::render::Page page;
     std::string error;
-    ASSERT_TRUE(vantrel::render::renderPage(spec, fonts, &page, &error)) << error;
+    ASSERT_TRUE(vantrel::render::renderPage(sheet, fonts, &page, &error)) << error;
     const auto run = detect(page.image);
     ASSERT_EQ(run.status, MO_OK);
     ASSERT_EQ(run.direction, 32);
