@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "EvNote.h"
+#include "Ncaf.h"
 #include "NcafDrivers.h"
 #include "PixelBlock.h"
 #include "render/card.h"
@@ -57,6 +58,9 @@ constexpr int kCardsPerGroup = 48;
 
 const char *const kCategories[] = {"TEL", "FAX", "E-MAIL", "URL", "ZIPCODE", "ADDRESS",
                                    "NAME", "COMPANY", "DEPARTMENT", "TITLE"};
+
+// The result file's category values of the labels above.
+const unsigned kCategoryValues[] = {1, 128, 2, 4, 16, 8, 32, 64, 256, 512};
 
 // Spaces removed, full- and half-width forms unified.
 std::u32string normalised(const QString &text)
@@ -190,6 +194,191 @@ void setFont(PageSpec &pageSpec, const char *font, FontSet &fonts)
     }
 }
 
+// The post list after the last post call, every character with its candidates in order
+// (VANTREL_ROAD_CANDIDATES=1 prints it with a missed card; VANTREL_ROAD_STAGES=1 judges
+// each missed e-mail and web address by the stage that lost it).
+struct PostString {
+    unsigned category = 0;
+    std::vector<std::vector<QString>> chars;
+};
+std::vector<PostString> postList;
+std::string earlierPostLists; // the lists of the earlier post calls of the card, as text
+std::map<std::string, std::map<std::string, int>> stageCounts; // "language style category" -> stage -> misses
+
+std::string postListText();
+
+// One candidate code (high byte first) as text; a space as "_", other control bytes by number.
+QString candidateText(const MO_UINT8 *code)
+{
+    if (code[0] == 0 && code[1] == ' ') return "_";
+    if (code[0] == 0 && (code[1] < 0x20 || code[1] > 0x7E)) return QString("#%1").arg(code[1]);
+    return EvNote::decodeCp932(code[0] != 0 ? QByteArray(reinterpret_cast<const char *>(code), 2)
+                                            : QByteArray(1, static_cast<char>(code[1])));
+}
+
+MO_INT32 postAndKeep(MO_HANDLE h, MO_INT32 all, MO_INT32 decide, MO_UINT32 request, MO_INT32 count, MO_INT32 index)
+{
+    const NcafEngine &e = ncafEngine();
+    if (postList.empty() && earlierPostLists.empty()) {
+        // the recognised strings as the first post call finds them
+        earlierPostLists += "  recognised:\n";
+        for (MO_INT32 j = 0; j < count; ++j) {
+            MO_INT32 chars = 0;
+            if (e.ocr_get_num(h, &chars, j) != 0) continue;
+            earlierPostLists += "   " + std::to_string(j) + ":";
+            for (MO_INT32 k = 0; k < chars; ++k) {
+                MO_INT32 candidates = 0;
+                e.ocr_get_candidate_num(h, &candidates, j, k);
+                earlierPostLists += " ";
+                for (MO_INT32 c = 0; c < candidates; ++c) {
+                    MO_UINT8 code[4] = {};
+                    e.ocr_get_char(h, code, j, k, c);
+                    if (c == 1) earlierPostLists += "(";
+                    earlierPostLists += candidateText(code).toStdString();
+                }
+                if (candidates > 1) earlierPostLists += ")";
+            }
+            earlierPostLists += "\n";
+        }
+    }
+    const MO_INT32 ret = e.post(h, all, decide, request, count, index);
+    MO_INT32 strings = 0;
+    if (!postList.empty()) earlierPostLists += postListText();
+    postList.clear();
+    if (ret != 0 || e.post_get_dtstr_num(h, &strings) != 0) return ret;
+    for (MO_INT32 u = 0; u < strings; ++u) {
+        PostString ps;
+        MO_UINT32 category = 0;
+        MO_INT32 chars = 0;
+        e.post_get_category(h, &category, u);
+        e.post_get_char_num(h, &chars, u);
+        ps.category = category;
+        for (MO_INT32 k = 0; k < chars; ++k) {
+            MO_INT32 candidates = 0;
+            e.post_get_candidate_num(h, &candidates, u, k);
+            std::vector<QString> cands;
+            for (MO_INT32 c = 0; c < candidates; ++c) {
+                MO_UINT8 code[4] = {};
+                e.post_get_char(h, code, u, k, c);
+                cands.push_back(candidateText(code));
+            }
+            ps.chars.push_back(cands);
+        }
+        postList.push_back(ps);
+    }
+    return ret;
+}
+
+std::string postListText()
+{
+    std::string text = "  post list:\n";
+    for (size_t u = 0; u < postList.size(); ++u) {
+        text += "   " + std::to_string(u) + " cat " + std::to_string(postList[u].category) + ":";
+        for (const std::vector<QString> &cands : postList[u].chars) {
+            text += " ";
+            for (size_t c = 0; c < cands.size(); ++c) {
+                if (c == 1) text += "(";
+                text += cands[c].toStdString();
+            }
+            if (cands.size() > 1) text += ")";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// Stage that lost a missed field, judged on the post string nearest to the truth: "line" (no
+// string near it), "cut" (characters merged, split or lost), "classifier" (a character whose
+// candidates miss the truth), "candidate" (every wrong character holds the truth among its
+// other candidates: a rule could have chosen it), "category" (right characters, other
+// category) or "result" (right string and category, yet the result differs).
+struct Stage {
+    std::string name;
+    std::string detail; // the wrong stretches, truth -> read
+};
+
+Stage stageOfMiss(const std::string &category, const std::string &truthText)
+{
+    unsigned bit = 0;
+    for (unsigned k = 0; k < std::size(kCategories); ++k)
+        if (category == kCategories[k]) bit = kCategoryValues[k];
+    const std::u32string truth = comparable(category, QString::fromStdString(truthText));
+    struct Char {
+        char32_t first;
+        std::u32string others;
+    };
+    size_t bestDistance = truth.size() + 1;
+    std::vector<Char> best;
+    unsigned bestCategory = 0;
+    for (const PostString &ps : postList) {
+        std::vector<Char> chars;
+        for (const std::vector<QString> &cands : ps.chars) {
+            if (cands.empty()) continue;
+            const std::u32string first = comparable(category, cands[0] == "_" ? QString() : cands[0]);
+            if (first.size() != 1) continue;
+            Char c{first[0], {}};
+            for (size_t k = 1; k < cands.size(); ++k) c.others += comparable(category, cands[k]);
+            chars.push_back(c);
+        }
+        std::u32string text;
+        for (const Char &c : chars) text.push_back(c.first);
+        const size_t d = edits(text, truth);
+        if (d < bestDistance || (d == bestDistance && ps.category == bit)) {
+            bestDistance = d;
+            best = chars;
+            bestCategory = ps.category;
+        }
+    }
+    if (bestDistance * 2 > truth.size()) return {"line", ""};
+    // Alignment of the string's characters with the truth; a wrong character costs 1.
+    const size_t n = best.size(), m = truth.size();
+    std::vector<std::vector<size_t>> d(n + 1, std::vector<size_t>(m + 1));
+    for (size_t i = 0; i <= n; ++i) d[i][0] = i;
+    for (size_t j = 0; j <= m; ++j) d[0][j] = j;
+    for (size_t i = 1; i <= n; ++i)
+        for (size_t j = 1; j <= m; ++j)
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                                d[i - 1][j - 1] + (best[i - 1].first == truth[j - 1] ? 0 : 1)});
+    bool cut = false, classifier = false, candidate = false;
+    std::u32string read, want, detail;
+    auto flush = [&] {
+        if (read.empty() && want.empty()) return;
+        detail = want + U"->" + read + (detail.empty() ? U"" : U" ") + detail;
+        read.clear();
+        want.clear();
+    };
+    size_t i = n, j = m;
+    while (i > 0 || j > 0) {
+        if (i > 0 && j > 0 && d[i][j] == d[i - 1][j - 1] + (best[i - 1].first == truth[j - 1] ? 0 : 1)) {
+            if (best[i - 1].first == truth[j - 1]) {
+                flush();
+            } else {
+                if (best[i - 1].others.find(truth[j - 1]) != std::u32string::npos) candidate = true;
+                else classifier = true;
+                read.insert(read.begin(), best[i - 1].first);
+                want.insert(want.begin(), truth[j - 1]);
+            }
+            --i;
+            --j;
+        } else if (i > 0 && d[i][j] == d[i - 1][j] + 1) {
+            cut = true;
+            read.insert(read.begin(), best[i - 1].first);
+            --i;
+        } else {
+            cut = true;
+            want.insert(want.begin(), truth[j - 1]);
+            --j;
+        }
+    }
+    flush();
+    const std::string text = QString::fromUcs4(detail.data(), static_cast<qsizetype>(detail.size())).toStdString();
+    if (cut) return {"cut", text};
+    if (classifier) return {"classifier", text};
+    if (candidate) return {"candidate", text};
+    if (bestCategory != bit) return {"category", text};
+    return {"result", text};
+}
+
 // The result file of one card photo through the chosen driver.
 QString recognise(const cv::Mat &page, bool japanese, const QByteArray &home)
 {
@@ -198,8 +387,18 @@ QString recognise(const cv::Mat &page, bool japanese, const QByteArray &home)
     unsigned char *block = buildPixelBlock(photo);
     if (block == nullptr) return {};
     const QByteArray bundle(ncafResourceDir());
-    (japanese ? applyNcaf : applyNcaf_en)(const_cast<char *>(home.constData()), const_cast<char *>(bundle.constData()),
-                                          block, block + kPixelBlockHeader, photo.width(), photo.height());
+    postList.clear();
+    earlierPostLists.clear();
+    if (std::getenv("VANTREL_ROAD_CANDIDATES") != nullptr || std::getenv("VANTREL_ROAD_STAGES") != nullptr) {
+        NcafEngine dumping = ncafEngine();
+        dumping.post = postAndKeep;
+        runNcaf(dumping, home.constData(), bundle.constData(), block, block + kPixelBlockHeader, photo.width(),
+                photo.height(), japanese);
+    } else {
+        (japanese ? applyNcaf : applyNcaf_en)(const_cast<char *>(home.constData()),
+                                              const_cast<char *>(bundle.constData()), block,
+                                              block + kPixelBlockHeader, photo.width(), photo.height());
+    }
     QFile result(QString::fromUtf8(home) + "/tmp/result.txt");
     if (!result.open(QIODevice::ReadOnly)) return {};
     return EvNote::decodeCp932(result.readAll());
@@ -218,6 +417,7 @@ Table measured()
         // and VANTREL_ROAD_CARDS=N draw other cards than the gated ones (for looking at misses
         // away from the gated set; the gates hold for the default set only).
         const bool dumpMisses = std::getenv("VANTREL_ROAD_MISSES") != nullptr;
+        const bool stages = std::getenv("VANTREL_ROAD_STAGES") != nullptr;
         const char *onlyStyle = std::getenv("VANTREL_ROAD_STYLE");
         const char *seedText = std::getenv("VANTREL_ROAD_SEED");
         const uint64_t baseSeed = seedText != nullptr ? std::strtoull(seedText, nullptr, 10) : 7001;
@@ -250,19 +450,31 @@ Table measured()
                         const Score s =
                             score(category, truth, it == values.end() ? std::vector<QString>{} : it->second);
                         t[lang.name][st.name][category].add(s);
-                        if (dumpMisses && s.fields == 1 && s.exact == 0) {
-                            if (!missed)
-                                std::printf("MISS %s %s card %d font %s\n", lang.name, st.name, i, font);
-                            missed = true;
-                            std::printf("  %-10s truth [%s] got", category.c_str(), truth.c_str());
-                            if (it != values.end())
-                                for (const QString &v : it->second) std::printf(" [%s]", v.toUtf8().constData());
-                            std::printf("\n");
+                        if (s.fields != 1 || s.exact != 0) continue;
+                        Stage stage;
+                        if (stages && category != "TEL" && category != "FAX" && category != "ZIPCODE") {
+                            stage = stageOfMiss(category, truth);
+                            ++stageCounts[std::string(lang.name) + " " + st.name + " " + category][stage.name];
                         }
+                        if (!dumpMisses) continue;
+                        if (!missed) std::printf("MISS %s %s card %d font %s\n", lang.name, st.name, i, font);
+                        missed = true;
+                        std::printf("  %-10s truth [%s] got", category.c_str(), truth.c_str());
+                        if (it != values.end())
+                            for (const QString &v : it->second) std::printf(" [%s]", v.toUtf8().constData());
+                        if (!stage.name.empty()) std::printf(" stage %s %s", stage.name.c_str(), stage.detail.c_str());
+                        std::printf("\n");
                     }
                     if (missed) std::printf("  result:\n%s\n", result.toUtf8().constData());
+                    if (missed && std::getenv("VANTREL_ROAD_CANDIDATES") != nullptr)
+                        std::fputs((earlierPostLists + postListText()).c_str(), stdout);
                 }
             }
+        }
+        for (const auto &[group, counts] : stageCounts) {
+            std::printf("stages %s:", group.c_str());
+            for (const auto &[stage, count] : counts) std::printf(" %s %d", stage.c_str(), count);
+            std::printf("\n");
         }
         return t;
 }
