@@ -463,6 +463,21 @@ MO_INT32 pvs_post_check_valid_char_email(MO_UINT16 code) {
   return 1;
 }
 
+MO_INT32 pvs_post_email_at(const PVS_STRING *str, MO_INT32 *k) {
+  *k = 0;
+  const MO_INT32 n = str->char_num < 0 ? 0 : (str->char_num > PVS_CHARS ? PVS_CHARS : str->char_num);
+  // never at character 0; other candidates only in a second pass
+  for (MO_INT32 i = 1; i < n; ++i)
+    if (first_code(str, i) == '@') return i;
+  for (MO_INT32 i = 1; i < n; ++i)
+    for (MO_INT32 c = 1; c < cands_of(&str->ch[i]); ++c)
+      if (pvs_char_code(&str->ch[i], c) == '@') {
+        *k = c;
+        return i;
+      }
+  return -1;
+}
+
 MO_INT32 pvs_post_category_e_mail(PVS_STRING *str, PVS_HANDLE *p) {
   if (str == nullptr || p == nullptr) return PVS_ERR_POST_NULL;
   if (bad_count(str)) return PVS_ERR_POST_RANGE;
@@ -477,18 +492,8 @@ MO_INT32 pvs_post_category_e_mail(PVS_STRING *str, PVS_HANDLE *p) {
       ++noted;
     }
   };
-  // the "@", never at character 0; other candidates only in a second pass
-  MO_INT32 at = -1, at_k = 0;
-  for (MO_INT32 i = 1; i < n && at < 0; ++i)
-    if (first_code(str, i) == '@') at = i;
-  if (at < 0) {
-    for (MO_INT32 i = 1; i < n && at < 0; ++i)
-      for (MO_INT32 k = 1; k < cands_of(&str->ch[i]) && at < 0; ++k)
-        if (pvs_char_code(&str->ch[i], k) == '@') {
-          at = i;
-          at_k = k;
-        }
-  }
+  MO_INT32 at_k = 0;
+  const MO_INT32 at = pvs_post_email_at(str, &at_k);
   if (at < 0) return PVS_OK;
   note(at, at_k);
   bool dot = false, broken = false;

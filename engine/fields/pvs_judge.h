@@ -57,6 +57,9 @@ MO_INT32 pvs_post_check_adapt_to_category(const PVS_STRING *list, MO_INT32 posit
 MO_INT32 pvs_post_check_adapt_string(const PVS_STRING *str, MO_UINT16 bits);
 
 MO_INT32 pvs_post_check_valid_char_email(MO_UINT16 code);
+/* The address's "@": the first one among the first candidates of characters 1 .. end, else the
+   first among their other candidates (*k its candidate). Its character, or -1 when none. */
+MO_INT32 pvs_post_email_at(const PVS_STRING *str, MO_INT32 *k);
 MO_INT32 pvs_post_category_e_mail(PVS_STRING *str, PVS_HANDLE *p);
 
 MO_INT32 pvs_post_div_to_column(PVS_STRING *list, MO_INT32 *count, MO_INT32 position, MO_INT32 column);

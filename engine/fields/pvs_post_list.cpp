@@ -1,6 +1,7 @@
 // Post list: accessors, sorting, renumbering, joins, keyword deletion, e-mail and URL clean-up.
 #include <string.h>
 
+#include "pvs_judge.h"
 #include "pvs_post.h"
 
 const MO_UINT16 pvs_post_category_bits[PVS_CATEGORIES] = {0x0100, 0x0200, 0x0400, 0x0800, 0x1000,
@@ -256,6 +257,13 @@ MO_INT32 pvs_post_email_url(PVS_STRING *s, PVS_HANDLE *p) {
   if (s->char_num < 0 || s->char_num > PVS_CHARS) return PVS_ERR_POST_RANGE;
   if (s->category == PVS_CAT_EMAIL && s->char_num > 0 && pvs_char_code(&s->ch[0], 0) == 0x003A)
     pvs_post_remove_chars(s, 0, 1);
+  // An address that its label made E-MAIL never went through the e-mail test: its "@" may
+  // still stand behind another first candidate, where the test would have taken it.
+  if (s->category == PVS_CAT_EMAIL) {
+    MO_INT32 at_k = 0;
+    const MO_INT32 at = pvs_post_email_at(s, &at_k);
+    if (at > 0 && at_k > 0) pvs_post_replace_candidate(s, at, at_k);
+  }
   const MO_INT32 before = s->char_num;
   MO_INT32 doubtful = 0;
   MO_INT32 k = 0;

@@ -253,6 +253,34 @@ TEST(PostEdits, EmailAndUrlCleanUp) {
     EXPECT_EQ(s->category, c.want_category) << c.text;
     EXPECT_EQ(posttest::codes_of(*s), w(c.want)) << c.text;
   }
+  // an address made E-MAIL by its label takes its "@" from a later candidate, as the e-mail
+  // test would have (never at character 0, never in a web address)
+  struct AtCase {
+    int preset;
+    MO_UINT16 category;
+    std::string text;
+    int at_candidate_of; // character holding "@" as its third candidate
+    std::string want;
+  } at_cases[] = {
+      {8, PVS_CAT_EMAIL, "m.ab8cd.example", 4, "m.ab@cd.example"},
+      {1, PVS_CAT_EMAIL, "m.ab0cd.example", 4, "m.ab@cd.example"},
+      {8, PVS_CAT_EMAIL, "m.ab@cd.exam8le", 12, "m.ab@cd.exam8le"},
+      {8, PVS_CAT_EMAIL, "8m.abcd.example", 0, "8m.abcd.example"},
+      {1, PVS_CAT_URL, "www.ab8cd.example", 6, "www.ab8cd.example"},
+  };
+  for (const AtCase &c : at_cases) {
+    PostEngine e(c.preset);
+    PVS_STRING *s = &e.post()[0];
+    e.fill(s, w(c.text), 0, Box{0, 0, 400, 36});
+    s->category = c.category;
+    PVS_CHAR *ch = &s->ch[c.at_candidate_of];
+    ch->cand_num = 3;
+    pvs_char_set_code(ch, 1, 'B');
+    pvs_char_set_code(ch, 2, '@');
+    ASSERT_EQ(pvs_post_email_url(s, e.pvs()), 0);
+    EXPECT_EQ(posttest::codes_of(*s), w(c.want)) << c.text;
+    EXPECT_EQ(s->category, c.category) << c.text;
+  }
   // double-byte candidates go; a character left with none is doubtful
   PostEngine e(8);
   PVS_STRING *s = &e.post()[0];
