@@ -291,7 +291,7 @@ std::string postListText()
 // string near it), "cut" (characters merged, split or lost), "classifier" (a character whose
 // candidates miss the truth), "candidate" (every wrong character holds the truth among its
 // other candidates: a rule could have chosen it), "category" (right characters, other
-// category) or "result" (right string and category, yet the result differs).
+// category) or "normalisation" (right string and category, yet the field differs: a label left, say).
 struct Stage {
     std::string name;
     std::string detail; // the wrong stretches, truth -> read
@@ -330,10 +330,11 @@ Stage stageOfMiss(const std::string &category, const std::string &truthText)
         }
     }
     if (bestDistance * 2 > truth.size()) return {"line", ""};
-    // Alignment of the string's characters with the truth; a wrong character costs 1.
+    // Alignment of the string's characters with the truth; a wrong character costs 1, the
+    // string's characters before and after the field (a label, say) cost nothing.
     const size_t n = best.size(), m = truth.size();
     std::vector<std::vector<size_t>> d(n + 1, std::vector<size_t>(m + 1));
-    for (size_t i = 0; i <= n; ++i) d[i][0] = i;
+    for (size_t i = 0; i <= n; ++i) d[i][0] = 0;
     for (size_t j = 0; j <= m; ++j) d[0][j] = j;
     for (size_t i = 1; i <= n; ++i)
         for (size_t j = 1; j <= m; ++j)
@@ -348,7 +349,9 @@ Stage stageOfMiss(const std::string &category, const std::string &truthText)
         want.clear();
     };
     size_t i = n, j = m;
-    while (i > 0 || j > 0) {
+    for (size_t k = 0; k < n; ++k)
+        if (d[k][m] < d[i][m]) i = k;
+    while (j > 0) {
         if (i > 0 && j > 0 && d[i][j] == d[i - 1][j - 1] + (best[i - 1].first == truth[j - 1] ? 0 : 1)) {
             if (best[i - 1].first == truth[j - 1]) {
                 flush();
@@ -376,7 +379,7 @@ Stage stageOfMiss(const std::string &category, const std::string &truthText)
     if (classifier) return {"classifier", text};
     if (candidate) return {"candidate", text};
     if (bestCategory != bit) return {"category", text};
-    return {"result", text};
+    return {"normalisation", text};
 }
 
 // The result file of one card photo through the chosen driver.
