@@ -529,10 +529,10 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   report("pvsdicbig_l, Latin text lines", lt);
   ASSERT_GT(jp.all.chars, 500);
   ASSERT_GT(lt.all.chars, 500);
-  // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 96.3 %), Latin under
+  // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 98.3 %), Latin under
   // the measured 92.2 %; lower lines lose far more (71-76 % and 55-81 %), Latin ones mostly to
   // merged boxes.
-  EXPECT_GE(tall_lines(jp).acc(), 96.0);
+  EXPECT_GE(tall_lines(jp).acc(), 98.0);
   EXPECT_GE(tall_lines(lt).acc(), 94.5);
 }
 
@@ -543,10 +543,10 @@ TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Japanese, dic, linetest::kJapanese, 24);
   report("pvsdicbigje, Japanese cards", r);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures (32-47 px: 94.2 %; 32 px and up: 94.7 %), short of the
-  // wanted 95 %; most of the rest is lost on boxes cut one to one (4.7 % of the characters).
-  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 94.0);
-  EXPECT_GE(tall_lines(r).acc(), 94.5);
+  // Floors under the measured figures (32-47 px: 95.1 %; 32 px and up: 95.5 %); most of the
+  // rest is lost on boxes cut one to one (3.9 % of the characters).
+  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 95.0);
+  EXPECT_GE(tall_lines(r).acc(), 95.0);
   // Characters lost to merged, split or missing boxes, and characters read in excess (measured
   // 0.28 % and 0.30 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
@@ -559,11 +559,11 @@ TEST(Accuracy, JapaneseCardLinesEveryHeldOutFont) {
   report("pvsdicbigje, Japanese cards in every held-out font", r);
   ASSERT_GT(r.all.chars, 500);
   EXPECT_EQ(r.by_font.size(), availableFonts(Script::Japanese, FontUse::HeldOut).size());
-  // Floors under the measured figures: 32 px and up 92.8 %, all lines 93.3 % (lines under
+  // Floors under the measured figures: 32 px and up 93.5 %, all lines 94.0 % (lines under
   // 32 px, in the fonts with a small body, about 96 %); merged, split or missing boxes and
   // characters read in excess 1.8 %.
-  EXPECT_GE(tall_lines(r).acc(), 92.5);
-  EXPECT_GE(r.all.acc(), 93.0);
+  EXPECT_GE(tall_lines(r).acc(), 93.0);
+  EXPECT_GE(r.all.acc(), 93.5);
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 3 * r.all.chars);
 }
 

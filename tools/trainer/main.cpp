@@ -49,10 +49,13 @@ struct Options {
   bool italicJe = true;         // the Japanese-English Latin models learn from italic faces too
   int repsNumbers = 8;          // card-like lines of telephone numbers per font
   int repsAddresses = 0;        // card-like lines of mail and web addresses per font
+  // Further Japanese lines per font for the Japanese-English models: reps, least and most em size in pixels.
+  std::vector<std::array<int, 3>> jpExtra;
   int alternateCopies = 1;      // copies of each alternate letter per line set in the alternate pool (0: no pool)
   bool latinSmallLineShapes = false;  // upright Latin second-pass shape models from lines with small letters
   bool latinClampedSpread = false;    // Latin shape spreads at a clamp bound from the open side
   int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
+  int jeRareBias = 32;                // bias of the Japanese-English '|' and '~', rare on cards
   bool level2 = true, quick = false, latinOnly = false, secondPhase = true, recalibrate = true, tuneBias = true;
   uint64_t seed = 20261212;
   Settings settings;
@@ -86,7 +89,8 @@ bool parse(int argc, char** argv, Options& o) {
       if (!value(o.fontRoot)) return false;
     } else if (a == "--threads" || a == "--reps-jp" || a == "--reps-latin" || a == "--reps-eval" || a == "--seed" ||
                a == "--confusions" || a == "--turned-lines" || a == "--alternates" ||
-               a == "--reps-numbers" || a == "--reps-addresses" || a == "--latin-bar-bias") {
+               a == "--reps-numbers" || a == "--reps-addresses" || a == "--latin-bar-bias" ||
+               a == "--je-rare-bias") {
       if (!value(v)) return false;
       const long long n = std::stoll(v);
       if (n < 0) return false;
@@ -101,6 +105,16 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--reps-numbers") o.repsNumbers = static_cast<int>(n);
       if (a == "--reps-addresses") o.repsAddresses = static_cast<int>(n);
       if (a == "--latin-bar-bias") o.latinBarBias = static_cast<int>(std::min(64LL, n));
+      if (a == "--je-rare-bias") o.jeRareBias = static_cast<int>(std::min(64LL, n));
+    } else if (a == "--jp-extra") {
+      // REPS:MIN-MAX, e.g. 2:22-34
+      if (!value(v)) return false;
+      int reps = 0, lo = 0, hi = 0;
+      char tail = 0;
+      if (std::sscanf(v.c_str(), "%d:%d-%d%c", &reps, &lo, &hi, &tail) != 3 || reps < 0 || reps > 16 || lo < 8 ||
+          hi < lo || hi > 64)
+        return false;
+      if (reps > 0) o.jpExtra.push_back({reps, lo, hi});
     } else if (a == "--level1-only") {
       o.level2 = false;
     } else if (a == "--shape-scale" || a == "--beta" || a == "--knee" || a == "--slope" || a == "--knee-quantile" ||
@@ -216,7 +230,8 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
         if (font->hasGlyph(alt ? alt : defs[c].ch)) have.push_back(c);
       }
       if (pool.alternate && !anyAlternate) continue;
-      const int reps = pool.role == kEval ? pool.reps : pool.reps + 1;
+      // Card-like lines calibrate nothing, so they have no calibration rep.
+      const int reps = pool.role == kEval || pool.context ? pool.reps : pool.reps + 1;
       for (int r = 0; r < reps; ++r) {
         render::Rng rng(o.seed ^ (0x9E3779B97F4A7C15ull * (p + 1)) ^ (0xC2B2AE3D27D4EB4Full * (f + 1)) ^
                         (0x165667B19E3779F9ull * (r + 1)));
@@ -226,7 +241,7 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
         for (size_t i = 0; i < order.size(); i += per) {
           Job j;
           j.pool = &pool;
-          j.role = pool.role == kEval ? kEval : (r == reps - 1 ? kCalib : kTrain);
+          j.role = pool.role == kEval ? kEval : (r == pool.reps ? kCalib : kTrain);
           j.line.font = static_cast<int>(f);
           j.line.seed = rng.next();
           j.line.px = pool.pxMin + static_cast<int>(rng.below(static_cast<uint32_t>(pool.pxMax - pool.pxMin + 1)));
@@ -854,6 +869,7 @@ int main(int argc, char** argv) {
                << (o.latinSmallLineShapes ? "; upright Latin shapes on small-letter lines" : "")
                << (o.latinClampedSpread ? "; Latin spreads from the open side" : "")
                << (o.latinBarBias ? "; Latin bar bias " + std::to_string(o.latinBarBias) : "")
+               << (o.jeRareBias ? "; Japanese-English bias of | and ~ " + std::to_string(o.jeRareBias) : "")
                << (o.secondPhase ? "; second phase" : "") << (o.recalibrate ? "" : " no-recalibration")
                << (o.tuneBias ? "" : " no-bias") << " rank " << settings.rankScale << " knee " << o.knee
                << " quantile " << o.kneeQuantile << " slope " << o.slope << (o.steepAll ? " all" : "")
@@ -861,6 +877,9 @@ int main(int argc, char** argv) {
                << " turned lines " << o.turnedLines
                << (o.italicJe ? "; italic in je" : "") << "; alternates " << o.alternateCopies << "; numbers " << o.repsNumbers
                << " addresses " << o.repsAddresses
+               << "; further Japanese";
+  for (const auto& [reps, lo, hi] : o.jpExtra) settingsText << ' ' << reps << " at " << lo << '-' << hi << " px";
+  settingsText
                << "; fonts:";
   Hash key;
   key.add(std::string(VANTREL_TRAINER_SOURCE_HASH));
@@ -892,11 +911,12 @@ int main(int argc, char** argv) {
   }
 
   const std::vector<ClassDef> defs = allClasses(o.level2, o.quick);
-  std::vector<uint32_t> jpClasses, asciiClasses, latinClasses, italicClasses;
+  std::vector<uint32_t> jpClasses, kanjiKanaClasses, asciiClasses, latinClasses, italicClasses;
   for (uint32_t c = 0; c < defs.size(); ++c) {
     const ClassDef& d = defs[c];
     if (isJapanese(d.kind)) {
       if (!o.latinOnly) jpClasses.push_back(c);
+      if (!o.latinOnly && d.kind != Kind::Symbol && d.kind != Kind::Wide) kanjiKanaClasses.push_back(c);
     }
     else if (d.italic) italicClasses.push_back(c);
     else {
@@ -950,6 +970,11 @@ int main(int argc, char** argv) {
       {"number lines", contextFonts(laTrain, o.repsNumbers), numberClasses, o.repsNumbers, true, 16, 50, kTrain,
        nullptr, false, true},
   };
+  // Further lines of kanji and kana for the Japanese-English models alone (more samples of the
+  // small characters, whose shapes blur and binarisation change most). The symbols stay as they
+  // were: with these lines the ditto mark read the two slashes of "https://" as one.
+  for (const auto& [reps, lo, hi] : o.jpExtra)
+    pools.push_back({"further Japanese lines", jpTrain, kanjiKanaClasses, reps, false, lo, hi, kTrain, nullptr, false, true});
   const std::vector<Job> jobs = planJobs(pools, defs, o, o.fontRoot);
   const auto tPlan = std::chrono::steady_clock::now();
   int lost = 0;
@@ -961,8 +986,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> fontNames;
   // The calibration split of the ASCII lines in Japanese training fonts, measured per font, and
   // of the upright Latin lines and the lines with alternate letters (the Latin settings are chosen
-  // on them).
-  std::vector<Sample> calibJpAscii, calibLatin, calibAlternate;
+  // on them), and of the Japanese lines (the Japanese-English settings are chosen on them).
+  std::vector<Sample> calibJpAscii, calibLatin, calibAlternate, calibJp;
   std::vector<std::string> jpTrainNames;
   for (const auto& f : jpTrain) jpTrainNames.push_back(f.id);
   for (size_t i = 0; i < jobs.size(); ++i) {
@@ -972,6 +997,8 @@ int main(int argc, char** argv) {
       calibLatin.insert(calibLatin.end(), perJob[i].begin(), perJob[i].end());
     if (jobs[i].role == kCalib && jobs[i].pool->alternate)
       calibAlternate.insert(calibAlternate.end(), perJob[i].begin(), perJob[i].end());
+    if (jobs[i].role == kCalib && jobs[i].pool == &pools[0])
+      calibJp.insert(calibJp.end(), perJob[i].begin(), perJob[i].end());
     if (jobs[i].role == kEval) {
       // Held-out samples name their font in the report.
       const std::string& id = jobs[i].pool->fonts[static_cast<size_t>(jobs[i].line.font)].id;
@@ -1196,6 +1223,12 @@ int main(int argc, char** argv) {
   for (uint32_t c = 0; c < defs.size() && o.latinBarBias > 0; ++c)
     if (defs[c].ch == U'I' || defs[c].ch == U'|')
       bias[DicId::Latin][c] = static_cast<int16_t>(std::max<int>(bias[DicId::Latin][c], o.latinBarBias));
+  // Card text hardly holds '|' and '~', which the Japanese-English dictionary reads for the 'l'
+  // and '-' of mail addresses and telephone numbers and for the long marks of vertical lines:
+  // they take a bias (--je-rare-bias, 0 none).
+  for (uint32_t c = 0; c < defs.size() && o.jeRareBias > 0; ++c)
+    if (!defs[c].italic && !isJapanese(defs[c].kind) && (defs[c].ch == U'|' || defs[c].ch == U'~'))
+      bias[DicId::BigJe][c] = static_cast<int16_t>(std::max<int>(bias[DicId::BigJe][c], o.jeRareBias));
   const auto tSecond = std::chrono::steady_clock::now();
 
   bool ok = true;
@@ -1222,6 +1255,12 @@ int main(int argc, char** argv) {
                          "calibration lines of alternate letters in Latin training fonts")
                     .text;
     }
+    // The Japanese calibration lines of the training faces, on which the Japanese-English
+    // settings are chosen (the held-out faces only measure).
+    if (id == DicId::BigJe)
+      report << evaluate(d, defs, calibJp, jpTrainNames, o.threads, o.confusions,
+                         "calibration lines of Japanese in Japanese training fonts")
+                    .text;
     if (id == DicId::Latin && !o.dump.empty()) {
       if (FILE* f = std::fopen(o.dump.c_str(), "w")) {
         dumpLatin(d, defs, eval, fontNames, "eval", f);
