@@ -285,13 +285,11 @@ int32_t pvs_bin_binarize(const uint8_t* g, int W, int H, int n, int m, uint8_t* 
   return 0;
 }
 
-// A speck holds at most this many ink pixels in its 3 x 3 block: a lone blot filling eight or
-// nine of them is the full stop or the dot of a letter on a small line, not noise.
-constexpr int kSpeckInk = 7;
-
-int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count) {
+int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count, int keep) {
   if (!bin || !count) return PVS_ERR_BIN_MISSING;
-  if (!size_ok(W, H)) return PVS_ERR_BIN_RANGE;
+  if (!size_ok(W, H) || keep < 1 || keep > 10) return PVS_ERR_BIN_RANGE;
+  // A lone blot with fewer than `keep` ink pixels in its 3 x 3 block is a speck.
+  const int most = keep - 1;
   int32_t n = 0;
   auto at = [&](int x, int y, int dx, int dy) {
     // mirror each axis on its own, then clamp: a corner never reads outside the line
@@ -309,7 +307,7 @@ int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count) {
         // away from the edges: the same tests read straight, the 3 x 3 ink test first
         const uint8_t* r = bin + y * W + x;
         const int ink = !r[-W - 1] + !r[-W] + !r[-W + 1] + !r[-1] + !r[0] + !r[1] + !r[W - 1] + !r[W] + !r[W + 1];
-        if (ink == 0 || ink > kSpeckInk) continue;
+        if (ink == 0 || ink > most) continue;
         const uint8_t* t = r - 2 * W;
         const uint8_t* b = r + 2 * W;
         const bool ring_clear = t[-2] && t[-1] && t[0] && t[1] && t[2] && b[-2] && b[-1] && b[0] && b[1] && b[2] &&
@@ -331,7 +329,7 @@ int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count) {
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) ink += at(x, y, dx, dy) == 0;
       }
-      if (ink == 0 || ink > kSpeckInk) continue;
+      if (ink == 0 || ink > most) continue;
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
           const int xx = x + dx, yy = y + dy;
@@ -345,7 +343,7 @@ int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count) {
   return 0;
 }
 
-int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step) {
+int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step, int speck_keep) {
   if (!grey || !bin || !gain || !step) return PVS_ERR_BIN_MISSING;
   if (!size_ok(W, H)) return PVS_ERR_BIN_RANGE;
   const uint16_t high_byte = static_cast<uint16_t>(*step & 0xFF00);
@@ -356,7 +354,7 @@ int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, u
   }
   if (low == 2) {
     int32_t specks = 0;
-    const int32_t rc = pvs_bin_isocount(bin, W, H, &specks);
+    const int32_t rc = pvs_bin_isocount(bin, W, H, &specks, speck_keep);
     if (rc != 0) return rc;
     *step = high_byte;
     return 0;

@@ -13,11 +13,17 @@ constexpr int PVS_BIN_WINDOWS = 511;
 
 // One step by the low byte of *step: 0 arms, 1 binarises, 2 removes specks and
 // clears the low byte. The grey image is changed in place.
-int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step);
+// Lone blots of at least this many ink pixels in their 3 x 3 block survive the speck step: eight
+// or nine is the full stop or the dot of a letter on a small line, not noise. Latin lines keep
+// smaller ones, whose full stops on small e-mail and web addresses bind to fewer pixels.
+constexpr int PVS_SPECK_KEEP = 8, PVS_SPECK_KEEP_LATIN = 5;
+
+int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step,
+                     int speck_keep = PVS_SPECK_KEEP);
 int32_t pvs_bin_laplacian(const uint8_t* grey, int W, int H, int n, int m, uint8_t* low, uint8_t* high);
 int32_t pvs_bin_binarize(const uint8_t* grey, int W, int H, int n, int m, uint8_t* bin, const uint8_t* low,
                          const uint8_t* high);
-int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count);
+int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count, int keep = PVS_SPECK_KEEP);
 
 // Block width and block count of a line image of height H and width W.
 void pvs_bin_blocks(int W, int H, int* n, int* m);

@@ -687,7 +687,8 @@ int32_t pvs_linerecog(PVS_HANDLE* p) {
       uint8_t* bin = line_bin(p);
       uint8_t* grey = line_grey(p);
       if (!bin || !grey) return kBinMissing;
-      rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state);
+      const int keep = (p->preset.option & PVS_OPT_LATIN_CUTS) ? PVS_SPECK_KEEP_LATIN : PVS_SPECK_KEEP;
+      rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep);
       if (rc == 0 && (p->line.state & 0xFF) == 0) p->line.state = PVS_LS_PREP;
       break;
     }

@@ -127,7 +127,7 @@ const char* band_of(int h) { return h < 24 ? "16-23" : h < 32 ? "24-31" : h < 48
 
 // A line that lost characters to its cuts: where, and how it was read.
 struct Example {
-  std::string font, truth, read;
+  std::string font, truth, read, marks;
   int height = 0;
 };
 
@@ -141,6 +141,7 @@ struct Tally {
   Score all;
   long gaps = 0, gaps_found = 0, false_spaces = 0, latin_chars = 0;
   long lines = 0, italic_lines = 0, set_aside = 0;
+  long lines_whole = 0;  // lines read without an error, spaces aside
 };
 
 enum CutCase : int8_t { kOneToOne, kMerged, kSplit, kDropped };
@@ -255,6 +256,22 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
   return f;
 }
 
+// One mark a truth character: '.' read right, 'c' read wrong on a one-to-one box, 'M' merged,
+// 'S' split, 'D' dropped; spaces as ' '.
+std::string marks_of(const std::vector<uint16_t>& truth, const Alignment& al, const CutFigures& cf) {
+  std::string m;
+  for (size_t k = 0; k < truth.size(); ++k) {
+    if (truth[k] == 0x20) {
+      m += ' ';
+    } else if (al.read_as[k] == truth[k]) {
+      m += '.';
+    } else {
+      m += "cMSD"[cf.cut_case[k]];
+    }
+  }
+  return m;
+}
+
 // With first_only the line ends after its first pass: no baselines, no second pass.
 void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool latin, bool first_only, Tally* run) {
   const std::vector<uint16_t> truth = codes_of(line.text, latin);
@@ -299,12 +316,20 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     ++run->read_wrong[static_cast<uint32_t>(truth[k]) << 16 | al.read_as[k]];
   }
   for (uint16_t c : al.inserted) ++run->excess[c];
+  {
+    std::vector<uint16_t> t2, g2;
+    for (uint16_t c : truth)
+      if (c != 0x20) t2.push_back(c);
+    for (uint16_t c : got)
+      if (c != 0x20) g2.push_back(c);
+    run->lines_whole += t2 == g2;
+  }
   const long lost_cls = lost[kOneToOne], lost_cut = lost[kMerged] + lost[kSplit] + lost[kDropped];
-  const char* const kCaseNames[4] = {"", "merged", "split", "dropped"};
-  for (int c = kMerged; c <= kDropped + 1; ++c) {
+  const char* const kCaseNames[4] = {"one-to-one", "merged", "split", "dropped"};
+  for (int c = kOneToOne; c <= kDropped + 1; ++c) {
     const bool any = c <= kDropped ? lost[c] > 0 : !al.inserted.empty();
     std::vector<Example>& ex = run->examples[c <= kDropped ? kCaseNames[c] : "excess"];
-    if (any && ex.size() < 40) ex.push_back({line.font, line.text, text_of(got), height});
+    if (any && ex.size() < 40) ex.push_back({line.font, line.text, text_of(got), marks_of(truth, al, cf), height});
   }
   for (Score* sc : {&run->all, &run->by_band[band_of(height)], &run->by_font[line.font]}) {
     sc->chars += static_cast<long>(truth.size());
@@ -419,8 +444,8 @@ void report(const char* name, const Tally& r) {
   const size_t n_shown = shown ? static_cast<size_t>(std::atoi(shown)) : 0;
   for (const auto& [name, list] : r.examples)
     for (size_t k = 0; k < list.size() && k < n_shown; ++k)
-      std::printf("  %s: %s %d px: \"%s\" read \"%s\"\n", name.c_str(), list[k].font.c_str(), list[k].height,
-                  list[k].truth.c_str(), list[k].read.c_str());
+      std::printf("  %s: %s %d px: \"%s\" read \"%s\" [%s]\n", name.c_str(), list[k].font.c_str(),
+                  list[k].height, list[k].truth.c_str(), list[k].read.c_str(), list[k].marks.c_str());
   if (r.latin_chars)
     std::printf("  word gaps with a space %.2f %% (%ld); false spaces after %.2f %% of characters\n",
                 r.gaps ? 100.0 * r.gaps_found / r.gaps : 0.0, r.gaps, 100.0 * r.false_spaces / r.latin_chars);
@@ -614,6 +639,48 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.gaps, 200);
   EXPECT_GE(100 * r.gaps_found, 95 * r.gaps);
   EXPECT_LE(100 * r.false_spaces, r.latin_chars);
+}
+
+// E-mail and web-address lines of the Latin cards that the card road measures (its seeds and
+// fonts, clean), read from their truth boxes. VANTREL_ADDRESS_SEED=N and VANTREL_ADDRESS_CARDS=N
+// draw other cards.
+Tally measure_address_lines(const std::vector<uint8_t>& dic) {
+  Tally run;
+  linetest::Rig rig(linetest::kLatin, dic);
+  FontSet fonts;
+  const char* const kFonts[] = {"urw-gothic", "caladea", "urw-gothic-bold", "caladea-bold"};
+  const char* seed_text = std::getenv("VANTREL_ADDRESS_SEED");
+  const char* cards_text = std::getenv("VANTREL_ADDRESS_CARDS");
+  const uint64_t base = seed_text ? std::strtoull(seed_text, nullptr, 10) : 7001;
+  const int cards = cards_text ? std::clamp(std::atoi(cards_text), 1, 400) : 48;
+  for (int i = 0; i < cards; ++i) {
+    const uint64_t seed = base + 131 * static_cast<uint64_t>(i);
+    Card card;
+    Page page;
+    std::string error;
+    if (!makeCard(CardStyle::Latin, seed, 1600, 960, kFonts[0], fonts, &card, &error)) continue;
+    const Font* face = fonts.get(kFonts[i % 4], &error);
+    if (!face) continue;
+    for (LineSpec& line : card.pageSpec.lines) {
+      const std::u32string text = fromUtf8(line.text);
+      if (std::all_of(text.begin(), text.end(), [&](char32_t c) { return c == U' ' || face->hasGlyph(c); }))
+        line.font = kFonts[i % 4];
+    }
+    card.pageSpec.degradation.seed = seed;
+    if (!renderPage(card.pageSpec, fonts, &page, &error)) continue;
+    for (const LineTruth& line : page.lines)
+      if (line.field == "E-MAIL" || line.field == "URL") measure(rig, page, line, true, false, &run);
+  }
+  return run;
+}
+
+TEST(Accuracy, LatinCardAddressLines) {
+  const std::vector<uint8_t> dic = load("/pvsdicbig_l.dic");
+  if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
+  const Tally r = measure_address_lines(dic);
+  report("pvsdicbig_l, e-mail and web-address lines of Latin cards", r);
+  std::printf("  lines read whole (spaces aside): %ld of %ld\n", r.lines_whole, r.lines);
+  ASSERT_GT(r.all.chars, 500);
 }
 
 TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {

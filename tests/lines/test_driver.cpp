@@ -58,22 +58,37 @@ TEST(LineDriver, StagesRunInOrder) {
 }
 
 TEST(LineDriver, SmallFullStopIsReadAsACharacter) {
-  // Two letters with a lone 3 x 3 dot between them on the baseline, as in a small e-mail address.
-  Rig rig(linetest::kLatin, dic());
-  Band b(56, 24);
-  b.ink(4, 3, 9, 16);
-  b.ink(19, 16, 3, 3);
-  b.ink(28, 3, 9, 16);
-  ASSERT_EQ(rig.run(linetest::grey_of(b), b.W, b.H), 0);
-  std::vector<const PVS_CHAR*> marks;  // the characters other than inserted spaces
-  for (int k = 0; k < rig.work().char_num; ++k) {
-    const PVS_CHAR& c = rig.work().ch[k];
-    if (c.cand_num == 0 || pvs_char_code(&c, 0) != 0x20) marks.push_back(&c);
+  // Two letters with a lone dot between them on the baseline, as in a small e-mail address: a
+  // dot filling eight or nine pixels of its 3 x 3 block stays on every line, one of five to
+  // seven only on Latin lines, a smaller one nowhere.
+  const struct {
+    linetest::Preset preset;
+    int w, h;
+    bool kept;
+  } cases[] = {
+      {linetest::kLatin, 3, 3, true},     {linetest::kJapanese, 3, 3, true}, {linetest::kLatin, 2, 3, true},
+      {linetest::kLatin, 3, 2, true},     {linetest::kJapanese, 2, 3, false}, {linetest::kLatin, 2, 2, false},
+      {linetest::kJapanese, 2, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "preset " << c.preset.id << ", dot " << c.w << " x " << c.h);
+    Rig rig(c.preset, dic());
+    Band b(56, 24);
+    b.ink(4, 3, 9, 16);
+    b.ink(19, 19 - c.h, c.w, c.h);
+    b.ink(28, 3, 9, 16);
+    ASSERT_EQ(rig.run(linetest::grey_of(b), b.W, b.H), 0);
+    std::vector<const PVS_CHAR*> marks;  // the characters other than inserted spaces
+    for (int k = 0; k < rig.work().char_num; ++k) {
+      const PVS_CHAR& ch = rig.work().ch[k];
+      if (ch.cand_num == 0 || pvs_char_code(&ch, 0) != 0x20) marks.push_back(&ch);
+    }
+    ASSERT_EQ(marks.size(), c.kept ? 3u : 2u);
+    if (!c.kept) continue;
+    EXPECT_EQ(marks[1]->x, 19);
+    EXPECT_EQ(marks[1]->width, c.w);
+    EXPECT_EQ(marks[1]->height, c.h);
   }
-  ASSERT_EQ(marks.size(), 3u);
-  EXPECT_EQ(marks[1]->x, 19);
-  EXPECT_EQ(marks[1]->width, 3);
-  EXPECT_EQ(marks[1]->height, 3);
 }
 
 TEST(LineDriver, SinglePassOption) {
