@@ -260,6 +260,12 @@ int32_t pvs_selcutid(int32_t* chosen, const PVS_CHAR* cuts) {
   return 0;
 }
 
+bool pvs_latin_take_at_once(const PVS_CHAR* cuts, const int32_t* verdicts, int k) {
+  // A wide m or w is kept for the selection whatever its score; a piece of it that scores worse
+  // must not be taken before the selection compares the two.
+  return verdicts[0] != PVS_V_KEEP || pvs_first_score(&cuts[k]) < pvs_first_score(&cuts[0]);
+}
+
 // Aspect of two lengths on a 0..128 scale, 64 when equal.
 static int32_t aspect(int32_t p, int32_t q) {
   if (p <= 0 || q <= 0) return 0;

@@ -93,6 +93,9 @@ int32_t pvs_allprojection_jp(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int
                              int est, int endmark);
 int32_t pvs_check_allcut(int32_t* verdict, const PVS_CHAR* slot, int pitch_flag, int32_t score_limit);
 int32_t pvs_selcutid(int32_t* chosen, const PVS_CHAR* cuts);
+// Latin lines: an accepted division or forced cut (k 1 or 3) is taken at once unless the whole
+// projection was kept for the selection with a lower first score.
+bool pvs_latin_take_at_once(const PVS_CHAR* cuts, const int32_t* verdicts, int k);
 int32_t pvs_selcutid_jp(int32_t* chosen, const PVS_CHAR* cuts, const int32_t* verdicts, int vertical);
 int32_t pvs_movestart(int32_t* position, int W, int H, uint8_t* band, int italic, int32_t* end);
 

@@ -610,7 +610,7 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass) {
     lr.verdict[1] = v;
     if (v == PVS_V_END) return end_pass(false);
     if (v == PVS_V_REJECT) reject_score(1);
-    if (v == PVS_V_ACCEPT && latin) {
+    if (v == PVS_V_ACCEPT && latin && pvs_latin_take_at_once(lr.cut, lr.verdict, 1)) {
       chosen = 1;
       break;
     }
@@ -621,7 +621,7 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass) {
     lr.verdict[3] = v;
     if (v == PVS_V_END) return end_pass(false);
     if (v == PVS_V_REJECT) reject_score(3);
-    if (v == PVS_V_ACCEPT && latin) {
+    if (v == PVS_V_ACCEPT && latin && pvs_latin_take_at_once(lr.cut, lr.verdict, 3)) {
       chosen = 3;
       break;
     }

@@ -188,6 +188,37 @@ TEST(SelectCut, LowestFirstScoreAndTies) {
   EXPECT_EQ(chosen, 1);
 }
 
+TEST(SelectCut, LatinPieceOfAKeptWholeWaitsForTheSelection) {
+  // A wide m kept for the selection (28 x 16 with 28 >= 2h - h/4) against an accepted forced
+  // piece: the piece is taken at once only when it scores below the whole.
+  const struct {
+    int32_t whole_verdict;
+    uint16_t whole_score, piece_score;
+    bool at_once;
+  } cases[] = {
+      {PVS_V_KEEP, 31, 56, false},    // the whole m reads better: the selection takes it
+      {PVS_V_KEEP, 56, 56, false},    // a tie goes to the selection, which keeps the whole
+      {PVS_V_KEEP, 90, 40, true},     // the piece reads better
+      {PVS_V_KEEP, 190, 120, true},   // a whole kept for its high score
+      {PVS_V_REJECT, 0xFFFF, 120, true},
+  };
+  for (const auto& c : cases) {
+    for (int k : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << "whole " << c.whole_score << ", piece " << c.piece_score << ", cut " << k);
+      PVS_CHAR cuts[4] = {};
+      int32_t verdicts[4] = {c.whole_verdict, PVS_V_REJECT, PVS_V_REJECT, PVS_V_REJECT};
+      cuts[0] = slot_of('m', c.whole_score, 28, 16);
+      cuts[k] = slot_of('n', c.piece_score, 18, 16);
+      verdicts[k] = PVS_V_ACCEPT;
+      EXPECT_EQ(pvs_latin_take_at_once(cuts, verdicts, k), c.at_once);
+      if (c.at_once) continue;
+      int32_t chosen = -1;
+      ASSERT_EQ(pvs_selcutid(&chosen, cuts), 0);
+      EXPECT_EQ(chosen, 0);
+    }
+  }
+}
+
 struct JpCase {
   const char* what;
   int aw, ah, dw, dh;
