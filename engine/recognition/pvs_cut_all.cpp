@@ -123,6 +123,12 @@ int32_t pvs_check_allcut(int32_t* verdict, const PVS_CHAR* slot, int pitch_flag,
   return 0;
 }
 
+int32_t pvs_check_allcut_latin(int32_t* verdict, const PVS_CHAR* slot, int pitch_flag, int32_t score_limit) {
+  const int32_t rc = pvs_check_allcut(verdict, slot, pitch_flag, score_limit);
+  if (rc == 0 && *verdict == PVS_V_ACCEPT && pvs_first_score(slot) >= PVS_LATIN_WHOLE_DOUBT) *verdict = PVS_V_KEEP;
+  return rc;
+}
+
 int32_t pvs_allprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8_t* band, int W, int H, int x,
                           int pass, int est, int endmark) {
   if (!p || !verdict || !image || !band) return kAllMissing;
@@ -156,7 +162,7 @@ int32_t pvs_allprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8
   if (rc == 0) rc = pvs_line_classify(p, slot, image, &box, pass);
   if (rc != 0) return rc;
   const PVS_LINE_STATE& lr = p->line.lr;
-  return pvs_check_allcut(verdict, slot, lr.pitch_flag, lr.score_limit);
+  return pvs_check_allcut_latin(verdict, slot, lr.pitch_flag, lr.score_limit);
 }
 
 int32_t pvs_allprojection_jp(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass,

@@ -92,6 +92,11 @@ int32_t pvs_allprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8
 int32_t pvs_allprojection_jp(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass,
                              int est, int endmark);
 int32_t pvs_check_allcut(int32_t* verdict, const PVS_CHAR* slot, int pitch_flag, int32_t score_limit);
+// The Latin whole projection: as pvs_check_allcut, and a box read with a first score of
+// PVS_LATIN_WHOLE_DOUBT or more is kept for the selection rather than taken at once, so that a
+// kerned or touching pair (r and a full stop read as n) meets the division and forced cuts.
+constexpr int32_t PVS_LATIN_WHOLE_DOUBT = 150;
+int32_t pvs_check_allcut_latin(int32_t* verdict, const PVS_CHAR* slot, int pitch_flag, int32_t score_limit);
 int32_t pvs_selcutid(int32_t* chosen, const PVS_CHAR* cuts);
 // Latin lines: an accepted division or forced cut (k 1 or 3) is taken at once unless the whole
 // projection was kept for the selection with a lower first score.

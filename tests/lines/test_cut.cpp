@@ -135,7 +135,7 @@ TEST(Paint, KernItalicAndReturn) {
 
 // Verdicts of the whole projection (limit: the line's score limit) and of the division
 // (limit: the band height; the pitch flag is not read).
-enum class Check { All, Div };
+enum class Check { All, Div, Latin };
 struct VerdictCase {
   const char* what;
   Check check;
@@ -163,12 +163,17 @@ TEST(CutVerdicts, Table) {
       {"division: short ^ is accepted", Check::Div, '^', 10, 10, 10, 0, 20, PVS_V_ACCEPT},
       {"division: other letters, 184 accepted", Check::Div, 'a', 184, 10, 20, 0, 20, PVS_V_ACCEPT},
       {"division: other letters, 185 kept", Check::Div, 'a', 185, 10, 20, 0, 20, PVS_V_KEEP},
+      {"Latin whole: 149 accepted", Check::Latin, 'n', 149, 14, 16, 2, 0, PVS_V_ACCEPT},
+      {"Latin whole: 150 kept for the selection", Check::Latin, 'n', 150, 14, 16, 2, 0, PVS_V_KEEP},
+      {"Latin whole: 185 kept", Check::Latin, 'n', 185, 14, 16, 2, 0, PVS_V_KEEP},
+      {"Latin whole: wide m kept whatever its score", Check::Latin, 'm', 10, 35, 20, 2, 0, PVS_V_KEEP},
   };
   for (const VerdictCase& c : cases) {
     const PVS_CHAR s = slot_of(c.code, c.score, c.w, c.h);
     int32_t v = -1;
-    const int32_t rc = c.check == Check::All ? pvs_check_allcut(&v, &s, c.pitch_flag, c.limit)
-                                             : pvs_check_divcut(&v, &s, c.limit);
+    const int32_t rc = c.check == Check::All     ? pvs_check_allcut(&v, &s, c.pitch_flag, c.limit)
+                       : c.check == Check::Latin ? pvs_check_allcut_latin(&v, &s, c.pitch_flag, c.limit)
+                                                 : pvs_check_divcut(&v, &s, c.limit);
     ASSERT_EQ(rc, 0) << c.what;
     EXPECT_EQ(v, c.verdict) << c.what;
   }
