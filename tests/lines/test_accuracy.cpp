@@ -555,10 +555,10 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   ASSERT_GT(jp.all.chars, 500);
   ASSERT_GT(lt.all.chars, 500);
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 98.3 %), Latin under
-  // the measured 92.2 %; lower lines lose far more (71-76 % and 55-81 %), Latin ones mostly to
+  // the measured 95.3 %; lower lines lose far more (71-76 % and 60-89 %), Latin ones mostly to
   // merged boxes.
   EXPECT_GE(tall_lines(jp).acc(), 98.0);
-  EXPECT_GE(tall_lines(lt).acc(), 94.5);
+  EXPECT_GE(tall_lines(lt).acc(), 95.0);
 }
 
 TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
@@ -630,9 +630,9 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
-  // Floor under the measured figure (90.9 %), short of the wanted 97 %; most of the rest is lost
-  // on boxes cut one to one (6.7 % of the characters).
-  EXPECT_GE(r.all.acc(), 93.5);
+  // Floor under the measured figure (94.3 %), short of the wanted 97 %; most of the rest is lost
+  // on boxes cut one to one.
+  EXPECT_GE(r.all.acc(), 94.0);
   // Characters lost to merged, split or missing boxes, and read in excess (1.5 % and 0.5 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 25 * r.all.chars / 10);
   // Word gaps (measured 96.8 %) and false spaces (0.08 % of characters).
@@ -681,6 +681,11 @@ TEST(Accuracy, LatinCardAddressLines) {
   report("pvsdicbig_l, e-mail and web-address lines of Latin cards", r);
   std::printf("  lines read whole (spaces aside): %ld of %ld\n", r.lines_whole, r.lines);
   ASSERT_GT(r.all.chars, 500);
+  // Floors under the measured figures (94.7 %, 42 of 96 lines whole); most of the rest is the
+  // letter l read as a capital I on lines set in a face that draws both as one bar, and fi
+  // ligatures drawn as one glyph.
+  EXPECT_GE(r.all.acc(), 94.5);
+  EXPECT_GE(r.lines_whole, 40);
 }
 
 TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
@@ -689,8 +694,8 @@ TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Latin, dic, linetest::kLatin, 12, true);
   report("pvsdicbig_l, Latin cards in italic faces", r);
   ASSERT_GT(r.all.chars, 200);
-  // Floors under the measured figures (88.2 %; 104 of 120 lines found italic).
-  EXPECT_GE(r.all.acc(), 89.0);
+  // Floors under the measured figures (89.6 %; 104 of 120 lines found italic).
+  EXPECT_GE(r.all.acc(), 89.3);
   EXPECT_GE(10 * r.italic_lines, 8 * r.lines);
 }
 
