@@ -7,6 +7,8 @@
 #include "lines_fixture.h"
 #include "render/card.h"
 
+#include <opencv2/core.hpp>
+
 namespace linetest {
 
 struct LineStart {
@@ -34,6 +36,25 @@ inline bool start_line(PVS_HANDLE* p, const vantrel::render::Page& page, const v
     return false;
   *out = LineStart{bx0, by0, lw, lh, scale, mark};
   return pvs_ocr_init(p, page.image.data, W, H, buf, bx0, by0, lw, lh, 0, vertical, line.colour, scale, mark) == 0;
+}
+
+// A sideways line (horizontal text turned a quarter turn clockwise on a vertical card) as the
+// horizontal pass meets it: on the page turned a quarter turn back, an upright horizontal line.
+inline void turn_back(const vantrel::render::Page& page, const vantrel::render::LineTruth& line,
+                      vantrel::render::Page* turned, vantrel::render::LineTruth* upright) {
+  cv::rotate(page.image, turned->image, cv::ROTATE_90_COUNTERCLOCKWISE);
+  const double w = page.image.cols - 1;
+  auto back = [w](vantrel::render::Quad& q) {
+    for (cv::Point2d& c : q) c = cv::Point2d(c.y, w - c.x);
+  };
+  *upright = line;
+  upright->direction = vantrel::render::Direction::Horizontal;
+  upright->sideways = false;
+  back(upright->box);
+  for (vantrel::render::CharTruth& ch : upright->chars) {
+    back(ch.box);
+    back(ch.cell);
+  }
 }
 
 }  // namespace linetest

@@ -504,7 +504,16 @@ Tally measure_cards(CardStyle style, const std::vector<uint8_t>& dic, const line
       made = renderPage(card.pageSpec, fonts, &page, &error);
     }
     if (!made) continue;
-    for (const LineTruth& line : page.lines) measure(rig, page, line, style == CardStyle::Latin, first_only, &run);
+    for (const LineTruth& line : page.lines) {
+      if (!line.sideways) {
+        measure(rig, page, line, style == CardStyle::Latin, first_only, &run);
+        continue;
+      }
+      Page turned;
+      LineTruth upright;
+      linetest::turn_back(page, line, &turned, &upright);
+      measure(rig, turned, upright, style == CardStyle::Latin, first_only, &run);
+    }
   }
   return run;
 }
@@ -598,9 +607,10 @@ TEST(Accuracy, JapaneseVerticalCardLinesEveryHeldOutFont) {
   const Tally r = measure_cards(CardStyle::JapaneseVertical, dic, linetest::kJapanese, 24, false, false, true);
   report("pvsdicbigje, vertical Japanese cards in every held-out font", r);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures: all lines 70.0 %, most of the loss on boxes cut one to
-  // one (23 %: long marks read as a vertical stroke, kanji ones as a tilde, upright Latin
-  // letters); merged, split or missing boxes and characters read in excess 7.0 %.
+  // The e-mail line lies sideways and is read across on the page turned back. Measured: all
+  // lines 83.9 %, most of the loss on boxes cut one to one (14 %: long marks read as a vertical
+  // stroke, kanji ones as a tilde); merged, split or missing boxes and characters read in excess
+  // 2.0 %. The floors are those of the upright stacked address (70.0 % and 7.0 %).
   EXPECT_GE(r.all.acc(), 69.5);
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 75 * r.all.chars / 10);
 }

@@ -95,6 +95,8 @@ TEST_P(CardTruth, LineAndCharacterBoxesHoldTheirInk)
         SCOPED_TRACE(pageSpec.lines[i].text);
         const LineTruth& truth = full.lines[i];
         EXPECT_EQ(truth.direction, dir);
+        // A vertical card sets its e-mail address sideways; every other line as it is shaped.
+        EXPECT_EQ(truth.sideways, c.style == CardStyle::JapaneseVertical && truth.field == "E-MAIL");
         EXPECT_EQ(truth.colour, (i == c.bandLine) != c.geometry.invert ? 2 : 1);
         EXPECT_EQ(truth.text, pageSpec.lines[i].text);
         EXPECT_EQ(truth.pixelSize, pageSpec.lines[i].pixelSize);
@@ -327,6 +329,105 @@ TEST(RenderProgram, WritesSampleCardAndTruth)
 } // namespace
 
 namespace {
+
+// A sideways line is the horizontal line turned a quarter turn clockwise: the same ink, reading
+// top to bottom, the text's top towards the right; its boxes name the text's own corners.
+TEST(RenderPage, SidewaysLineReadsDownwards)
+{
+    FontSet fonts;
+    std::string error;
+    LineSpec line;
+    line.text = "kap.lee@example";
+    line.font = "dejavu-sans";
+    line.pixelSize = 30;
+    line.position = {40, 30};
+    PageSpec across;
+    across.width = 500;
+    across.height = 200;
+    across.lines = {line};
+    line.direction = Direction::Vertical;
+    line.sideways = true;
+    PageSpec down;
+    down.width = 200;
+    down.height = 500;
+    down.lines = {line};
+    const Page a = render(across, fonts);
+    const Page d = render(down, fonts);
+    ASSERT_EQ(a.lines.size(), 1u);
+    ASSERT_EQ(d.lines.size(), 1u);
+    const LineTruth& t = d.lines[0];
+    EXPECT_EQ(t.direction, Direction::Vertical);
+    EXPECT_TRUE(t.sideways);
+    EXPECT_FALSE(a.lines[0].sideways);
+    cv::Mat inkA, inkD;
+    cv::subtract(cv::Scalar(235), a.image, inkA);
+    cv::subtract(cv::Scalar(235), d.image, inkD);
+    EXPECT_EQ(cv::sum(inkA)[0], cv::sum(inkD)[0]);
+
+    // The text's top-left corner lies at the top right of the ink, its bottom-left at the top left.
+    const QuadBounds b = quadBounds(t.box);
+    EXPECT_EQ(t.box[0], cv::Point2d(b.x1, b.y0));
+    EXPECT_EQ(t.box[1], cv::Point2d(b.x1, b.y1));
+    EXPECT_EQ(t.box[2], cv::Point2d(b.x0, b.y1));
+    EXPECT_EQ(t.box[3], cv::Point2d(b.x0, b.y0));
+    const QuadBounds ba = quadBounds(a.lines[0].box);
+    EXPECT_EQ(b.x1 - b.x0, ba.y1 - ba.y0);
+    EXPECT_EQ(b.y1 - b.y0, ba.x1 - ba.x0);
+
+    // Characters follow each other downwards, each as large as across, with the same corner order.
+    ASSERT_EQ(t.chars.size(), a.lines[0].chars.size());
+    double lastY = -1e9;
+    for (std::size_t k = 0; k < t.chars.size(); ++k) {
+        const CharTruth& ch = t.chars[k];
+        SCOPED_TRACE(k);
+        const QuadBounds cb = quadBounds(ch.box), ca = quadBounds(a.lines[0].chars[k].box);
+        EXPECT_EQ(ch.box[0], cv::Point2d(cb.x1, cb.y0));
+        EXPECT_EQ(ch.box[2], cv::Point2d(cb.x0, cb.y1));
+        EXPECT_EQ(ch.cell[0], cv::Point2d(quadBounds(ch.cell).x1, quadBounds(ch.cell).y0));
+        EXPECT_EQ(cb.x1 - cb.x0, ca.y1 - ca.y0);
+        EXPECT_EQ(cb.y1 - cb.y0, ca.x1 - ca.x0);
+        EXPECT_GT((cb.y0 + cb.y1) / 2, lastY);
+        lastY = (cb.y0 + cb.y1) / 2;
+    }
+    // Ascender of k towards the right, descender of p towards the left of a's baseline side.
+    const QuadBounds k = quadBounds(t.chars[0].box), al = quadBounds(t.chars[1].box), p = quadBounds(t.chars[2].box);
+    EXPECT_GT(k.x1, al.x1 + 3);
+    EXPECT_LT(p.x0, al.x0 - 3);
+
+    // Every ink pixel inside the line box and a character box; the ink mask on the same pixels.
+    const Page blank = render(onlyLine(down, -1), fonts);
+    const std::vector<cv::Point> ink = inkPixels(d.image, blank.image, 0);
+    ASSERT_GT(ink.size(), 100u);
+    int outside = 0, outsideChars = 0;
+    for (const cv::Point& px : ink) {
+        outside += !quadContains(t.box, px);
+        bool inChar = false;
+        for (const CharTruth& ch : t.chars) {
+            inChar = inChar || (!ch.blank && quadContains(ch.box, px));
+        }
+        outsideChars += !inChar;
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(outsideChars, 0);
+    cv::Mat mask;
+    ASSERT_TRUE(lineInkMask(down, 0, fonts, &mask, &error)) << error;
+    std::vector<cv::Point> masked;
+    cv::findNonZero(mask, masked);
+    EXPECT_EQ(masked.size(), ink.size());
+
+    // Alone on its own page, the page is the turned line's size.
+    Page alone;
+    ASSERT_TRUE(renderLinePage(line, 5, 235, Degradation{}, fonts, &alone, &error)) << error;
+    Page alongside;
+    line.sideways = false;
+    line.direction = Direction::Horizontal;
+    ASSERT_TRUE(renderLinePage(line, 5, 235, Degradation{}, fonts, &alongside, &error)) << error;
+    EXPECT_EQ(alone.image.cols, alongside.image.rows);
+    EXPECT_EQ(alone.image.rows, alongside.image.cols);
+    EXPECT_TRUE(alone.lines[0].sideways);
+    EXPECT_NE(truthJson(alone, {}).find("\"sideways\": true"), std::string::npos);
+    EXPECT_EQ(truthJson(alongside, {}).find("sideways"), std::string::npos);
+}
 
 // Shapes under the text are drawn but get no truth; a hidden line leaves only its band.
 TEST(RenderPage, ShapesAndBands)

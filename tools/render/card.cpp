@@ -150,13 +150,27 @@ struct Layout {
     void add(const std::string& text, const std::string& field, double x, double y, int size, double room,
              Direction dir = Direction::Horizontal, bool centre = false)
     {
+        place(text, field, x, y, size, room, dir, centre, false);
+    }
+
+    // A horizontal line turned to read down the card (Latin text on a vertical card).
+    void addSideways(const std::string& text, const std::string& field, double x, double y, int size, double room)
+    {
+        place(text, field, x, y, size, room, Direction::Vertical, false, true);
+    }
+
+    void place(const std::string& text, const std::string& field, double x, double y, int size, double room,
+               Direction dir, bool centre, bool sideways)
+    {
         size = std::max(12, int(size * scale));
-        const double len = fit(text, &size, room, dir);
+        // A sideways line's length down the card is its width as shaped.
+        const double len = fit(text, &size, room, sideways ? Direction::Horizontal : dir);
         LineSpec l;
         l.text = text;
         l.font = font->info().id;
         l.pixelSize = size;
         l.direction = dir;
+        l.sideways = sideways;
         l.position = centre ? cv::Point2d(x - len / 2.0, y) : cv::Point2d(x, y);
         if (dir == Direction::Vertical && centre) {
             l.position = cv::Point2d(x, y - len / 2.0);
@@ -206,7 +220,7 @@ void japaneseCard(Rng& rng, Layout& lay, bool vertical)
         lay.add("〒" + toKanjiDigits(zip) + "　" + toKanjiDigits(address), "ADDRESS", 2.6 * col, top, 30, room,
                 Direction::Vertical);
         lay.add("電話　" + toKanjiDigits(tel), "TEL", 1.6 * col, top, 30, room, Direction::Vertical);
-        lay.add(email, "E-MAIL", 0.6 * col, top, 26, room, Direction::Vertical);
+        lay.addSideways(email, "E-MAIL", 0.6 * col, top, 26, room);
     } else {
         const double left = 0.07 * W, room = 0.86 * W;
         lay.add(company, "COMPANY", left, 0.08 * H, 52, room);

@@ -83,6 +83,37 @@ Quad rectQuad(const cv::Rect2d& r)
             cv::Point2d(r.x, r.y + r.height)};
 }
 
+// The corners in the text's own order: a sideways line's text has its top-left at the top right.
+Quad textQuad(const cv::Rect2d& r, bool sideways)
+{
+    const Quad q = rectQuad(r);
+    return sideways ? Quad{q[1], q[2], q[3], q[0]} : q;
+}
+
+// A quarter turn clockwise of a box whose pixel i spans [i, i + 1]: (x, y) -> (1 - y, x).
+cv::Rect2d turnBox(const cv::Rect2d& r) { return {1.0 - r.y - r.height, r.x, r.height, r.width}; }
+cv::Rect turnBox(const cv::Rect& r) { return {1 - r.y - r.height, r.x, r.height, r.width}; }
+
+// The line as drawn: shaped in its direction, or shaped horizontally and turned when sideways.
+RenderedLine shapeLine(Font& font, const LineSpec& ls)
+{
+    if (!ls.sideways) {
+        return font.renderLine(fromUtf8(ls.text), ls.pixelSize, ls.direction);
+    }
+    RenderedLine line = font.renderLine(fromUtf8(ls.text), ls.pixelSize, Direction::Horizontal);
+    if (!line.coverage.empty()) {
+        cv::rotate(line.coverage, line.coverage, cv::ROTATE_90_CLOCKWISE);
+    }
+    line.inkBox = turnBox(line.inkBox);
+    line.layoutBox = turnBox(line.layoutBox);
+    for (CharBox& c : line.chars) {
+        c.ink = turnBox(c.ink);
+        c.cell = turnBox(c.cell);
+    }
+    line.direction = Direction::Vertical;
+    return line;
+}
+
 // Pixel box to its outline in pixel-centre coordinates.
 cv::Rect2d pixelOutline(const cv::Rect& r) { return {r.x - 0.5, r.y - 0.5, double(r.width), double(r.height)}; }
 
@@ -272,7 +303,7 @@ bool renderPage(const PageSpec& pageSpec, FontSet& fonts, Page* page, std::strin
         if (!font) {
             return false;
         }
-        RenderedLine line = font->renderLine(fromUtf8(ls.text), ls.pixelSize, ls.direction);
+        RenderedLine line = shapeLine(*font, ls);
         if (line.missingGlyphs > 0) {
             if (error) {
                 *error = "font " + ls.font + " has no glyph for a character of: " + ls.text;
@@ -323,18 +354,19 @@ bool renderPage(const PageSpec& pageSpec, FontSet& fonts, Page* page, std::strin
         lt.field = ls.field;
         lt.font = ls.font;
         lt.pixelSize = ls.pixelSize;
-        lt.direction = ls.direction;
+        lt.direction = ls.sideways ? Direction::Vertical : ls.direction;
+        lt.sideways = ls.sideways;
         const bool darkText = std::clamp(ls.ink, 0, 255) < p.ground;
         lt.colour = (darkText != pageSpec.degradation.invert) ? 1 : 2;
-        lt.box = mapQuad(out.transform, rectQuad(pixelOutline(p.line.inkBox + p.offset)));
+        lt.box = mapQuad(out.transform, textQuad(pixelOutline(p.line.inkBox + p.offset), ls.sideways));
         for (const CharBox& c : p.line.chars) {
             CharTruth ct;
             ct.code = c.code;
             ct.blank = c.ink.empty();
             const cv::Rect2d cell(c.cell.x + p.offset.x - 0.5, c.cell.y + p.offset.y - 0.5, c.cell.width,
                                   c.cell.height);
-            ct.cell = mapQuad(out.transform, rectQuad(cell));
-            ct.box = ct.blank ? ct.cell : mapQuad(out.transform, rectQuad(pixelOutline(c.ink + p.offset)));
+            ct.cell = mapQuad(out.transform, textQuad(cell, ls.sideways));
+            ct.box = ct.blank ? ct.cell : mapQuad(out.transform, textQuad(pixelOutline(c.ink + p.offset), ls.sideways));
             lt.chars.push_back(ct);
         }
         out.lines.push_back(std::move(lt));
@@ -380,7 +412,7 @@ bool renderLinePage(LineSpec line, int padding, int background, const Degradatio
     if (!font) {
         return false;
     }
-    const RenderedLine shaped = font->renderLine(fromUtf8(line.text), line.pixelSize, line.direction);
+    const RenderedLine shaped = shapeLine(*font, line);
     cv::Rect2d box = shaped.layoutBox;
     if (!shaped.inkBox.empty()) {
         box |= cv::Rect2d(shaped.inkBox);

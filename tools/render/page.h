@@ -29,7 +29,11 @@ struct LineSpec {
     std::string font;                 // registry id
     int pixelSize = 32;               // em size in pixels
     Direction direction = Direction::Horizontal;
-    cv::Point2d position;             // top-left of the line's advance box on the card
+    // Shaped as a horizontal line and drawn turned a quarter turn clockwise, so that it reads top
+    // to bottom with its letters lying on their right side (a Latin line on a vertical card);
+    // its truth direction is Vertical.
+    bool sideways = false;
+    cv::Point2d position;             // top-left of the line's advance box on the card (as drawn)
     int ink = 25;                     // grey of the text
     int ground = -1;                  // grey of a band behind the line; -1: none
     std::string field;                // card field the line shows ("NAME", "TEL", ...), "" for none
@@ -93,6 +97,7 @@ struct LineTruth {
     int pixelSize = 0;
     int colour = 1; // 1 dark on light, 2 light on dark
     Direction direction = Direction::Horizontal; // writing direction on the upright card
+    bool sideways = false; // horizontal text turned a quarter turn clockwise (direction Vertical)
     Quad box;
     std::vector<CharTruth> chars;
 };

@@ -86,6 +86,7 @@ std::string truthJson(const Page& page, const std::vector<std::pair<std::string,
         out += ", \"size\": " + std::to_string(l.pixelSize);
         out += ", \"colour\": " + std::to_string(l.colour);
         out += ", \"direction\": " + std::to_string(int(l.direction));
+        out += l.sideways ? ", \"sideways\": true" : "";
         out += ", \"box\": ";
         appendQuad(out, l.box);
         out += ",\n      \"chars\": [";
