@@ -353,9 +353,12 @@ int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result) {
         const MT_COMPONENT &c = t[i];
         const int32_t x = c.x0, y = c.y0, w = c.width, h = c.height, num = c.strno;
         if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > pw || y + h > ph) return -2200;
-        // Across the string the components already reach about a plane pixel past the ink.
-        const int32_t u = y;
-        const int32_t v = h;
+        // A horizontal string gets one plane pixel more on each side across it: the thin tops
+        // of tall letters often leave no mark in the reduced plane. Vertical strings keep the
+        // component's width, which reads their columns better.
+        const int32_t across = rec->pass_direction == 32 ? 0 : 1;
+        const int32_t u = y == 0 ? y : y - across;
+        const int32_t v = u + h + 1 < ph ? h + 2 * across : h;
         int32_t a = 0, f = 0, a2 = 0, f2 = 0;
         const int32_t lo = u + v - 1 < ph ? u + v - 1 : ph - 1;
         for (int32_t q = x; q < x + w; ++q) {

@@ -14,6 +14,7 @@
 #include "mo_api.h"
 #include "mo_handle.h"
 #include "mt_work.h"
+#include "render/card.h"
 #include "render/page.h"
 
 using vantrel::detect_test::Config;
@@ -503,29 +504,33 @@ TEST(DetectorColour, JudgedByTheStrongerInk) {
     }
 }
 
-// Vertical telephone lines whose last character is a kanji two: the thin flat foot of the two
-// must lie inside the string's box, as must the first character's top.
-TEST(DetectionBoxes, VerticalStringsHoldTheirFirstAndLastStrokes) {
-    vantrel::render::FontSet fonts;
-    vantrel::render::PageSpec sheet;
-    sheet.width = 1000;
-    sheet.height = 640;
-    const struct {
+namespace {
+
+struct BoxPage {
+    const char* font;
+    vantrel::render::Direction direction;
+    int width, height;
+    struct Line {
         const char* text;
         int size;
-        double x;
-    } lines[] = {
-        {"株式会社ツバキシステムズ", 40, 860}, {"渡辺　葵", 64, 560},
-        {"電話　〇二二ー一二三ー一五七二", 22, 300}, {"電話　〇六ー一二三四ー八八二", 18, 200},
-        {"仙台市青葉区本町九ー四ー一九", 20, 100},
+        double x, y;
     };
-    for (const auto& l : lines) {
+    std::vector<Line> lines;
+};
+
+// Every line of the page lies inside its detected box along and across the line.
+void expectLinesInsideTheirBoxes(const BoxPage& p) {
+    vantrel::render::FontSet fonts;
+    vantrel::render::PageSpec sheet;
+    sheet.width = p.width;
+    sheet.height = p.height;
+    for (const auto& l : p.lines) {
         vantrel::render::LineSpec line;
         line.text = l.text;
-        line.font = "motoya-cedar";
+        line.font = p.font;
         line.pixelSize = l.size;
-        line.direction = vantrel::render::Direction::Vertical;
-        line.position = {l.x, 60};
+        line.direction = p.direction;
+        line.position = {l.x, l.y};
         sheet.lines.push_back(line);
     }
     vantrel::render::Page page;
@@ -533,18 +538,59 @@ TEST(DetectionBoxes, VerticalStringsHoldTheirFirstAndLastStrokes) {
     ASSERT_TRUE(vantrel::render::renderPage(sheet, fonts, &page, &error)) << error;
     const auto run = detect(page.image);
     ASSERT_EQ(run.status, MO_OK);
-    ASSERT_EQ(run.direction, 32);
+    const bool vertical = p.direction == vantrel::render::Direction::Vertical;
+    ASSERT_EQ(run.direction, vertical ? 32 : 16);
     for (const auto& truth : page.lines) {
         SCOPED_TRACE(truth.text);
         const auto ink = vantrel::render::quadBounds(truth.box);
-        const double centre = (ink.x0 + ink.x1) / 2;
+        const double cx = (ink.x0 + ink.x1) / 2, cy = (ink.y0 + ink.y1) / 2;
         const vantrel::detect_test::Box* found = nullptr;
-        for (const auto& b : run.boxes)
-            if (b.corners[0] <= centre && centre <= b.corners[2] && b.corners[1] <= ink.y1 && ink.y0 <= b.corners[5])
-                found = &b;
+        for (const auto& b : run.boxes) {
+            const bool hit = vertical ? b.corners[0] <= cx && cx <= b.corners[2] && b.corners[1] <= ink.y1 &&
+                                            ink.y0 <= b.corners[5]
+                                      : b.corners[1] <= cy && cy <= b.corners[5] && b.corners[0] <= ink.x1 &&
+                                            ink.x0 <= b.corners[2];
+            if (hit) found = &b;
+        }
         ASSERT_NE(found, nullptr);
         // Ink edges lie half a pixel outside the first and last inked rows.
         EXPECT_LE(found->corners[1], std::lround(ink.y0 + 0.5));
         EXPECT_GE(found->corners[5], std::lround(ink.y1 - 0.5));
     }
+}
+
+}  // namespace
+
+// Vertical telephone lines whose last character is a kanji two: the thin flat foot of the two
+// must lie inside the string's box, as must the first character's top.
+TEST(DetectionBoxes, VerticalStringsHoldTheirFirstAndLastStrokes) {
+    expectLinesInsideTheirBoxes({"motoya-cedar",
+                                 vantrel::render::Direction::Vertical,
+                                 1000,
+                                 640,
+                                 {{"株式会社ツバキシステムズ", 40, 860, 60},
+                                  {"渡辺　葵", 64, 560, 60},
+                                  {"電話　〇二二ー一二三ー一五七二", 22, 300, 60},
+                                  {"電話　〇六ー一二三四ー八八二", 18, 200, 60},
+                                  {"仙台市青葉区本町九ー四ー一九", 20, 100, 60}}});
+}
+
+// Latin cards in faces with thin ascender tops: the tops of l, k, @ and the capitals must lie
+// inside the string's box.
+TEST(DetectionBoxes, HorizontalStringsHoldTheTopsOfTallLetters) {
+    vantrel::render::FontSet fonts;
+    for (const char* font : {"urw-gothic", "caladea"})
+        for (uint64_t seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(std::string(font) + " card " + std::to_string(seed));
+            vantrel::render::Card card;
+            std::string error;
+            ASSERT_TRUE(vantrel::render::makeCard(vantrel::render::CardStyle::Latin, seed, 1600, 960, font, fonts,
+                                                  &card, &error))
+                << error;
+            BoxPage p{font, vantrel::render::Direction::Horizontal, card.pageSpec.width, card.pageSpec.height, {}};
+            for (const auto& l : card.pageSpec.lines)
+                if (l.field == "E-MAIL" || l.field == "URL")
+                    p.lines.push_back({l.text.c_str(), l.pixelSize, l.position.x, l.position.y});
+            expectLinesInsideTheirBoxes(p);
+        }
 }
