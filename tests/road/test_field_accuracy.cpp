@@ -538,11 +538,12 @@ const Gate kGates[] = {
     {"jp-vertical", "TEL", 89.0, 98.0},         {"jp-vertical", "ZIPCODE", 93.0, 98.0},
     {"jp-vertical", "ADDRESS", 45.0, 91.0},     {"jp-vertical", "NAME", 95.0, 99.0},
     {"jp-vertical", "COMPANY", 91.0, 98.0},     {"jp-vertical", "DEPARTMENT", 58.0, 84.0},
-    {"jp-vertical", "TITLE", 85.0, 85.0},       {"latin", "TEL", 100.0, 100.0},
-    {"latin", "FAX", 100.0, 100.0},             {"latin", "E-MAIL", 85.0, 99.0},
-    {"latin", "URL", 91.0, 99.0},               {"latin", "ADDRESS", 89.0, 99.0},
-    {"latin", "NAME", 87.0, 97.5},              {"latin", "COMPANY", 87.0, 98.0},
-    {"latin", "DEPARTMENT", 87.0, 90.0},        {"latin", "TITLE", 93.0, 95.0},
+    {"jp-vertical", "TITLE", 85.0, 85.0},       {"jp-vertical", "E-MAIL", 6.0, 24.0},
+    {"latin", "TEL", 100.0, 100.0},             {"latin", "FAX", 100.0, 100.0},
+    {"latin", "E-MAIL", 85.0, 99.0},            {"latin", "URL", 91.0, 99.0},
+    {"latin", "ADDRESS", 89.0, 99.0},           {"latin", "NAME", 87.0, 97.5},
+    {"latin", "COMPANY", 87.0, 98.0},           {"latin", "DEPARTMENT", 87.0, 90.0},
+    {"latin", "TITLE", 93.0, 95.0},
 };
 
 TEST(FieldAccuracy, PerLanguageAndStyleWithCleanCardGates)
