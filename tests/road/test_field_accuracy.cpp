@@ -216,6 +216,18 @@ QString candidateText(const MO_UINT8 *code)
                                             : QByteArray(1, static_cast<char>(code[1])));
 }
 
+// One character as " first(others)".
+std::string charText(const std::vector<QString> &cands)
+{
+    std::string text = " ";
+    for (size_t c = 0; c < cands.size(); ++c) {
+        if (c == 1) text += "(";
+        text += cands[c].toStdString();
+    }
+    if (cands.size() > 1) text += ")";
+    return text;
+}
+
 MO_INT32 postAndKeep(MO_HANDLE h, MO_INT32 all, MO_INT32 decide, MO_UINT32 request, MO_INT32 count, MO_INT32 index)
 {
     const NcafEngine &e = ncafEngine();
@@ -229,14 +241,13 @@ MO_INT32 postAndKeep(MO_HANDLE h, MO_INT32 all, MO_INT32 decide, MO_UINT32 reque
             for (MO_INT32 k = 0; k < chars; ++k) {
                 MO_INT32 candidates = 0;
                 e.ocr_get_candidate_num(h, &candidates, j, k);
-                earlierPostLists += " ";
+                std::vector<QString> cands;
                 for (MO_INT32 c = 0; c < candidates; ++c) {
                     MO_UINT8 code[4] = {};
                     e.ocr_get_char(h, code, j, k, c);
-                    if (c == 1) earlierPostLists += "(";
-                    earlierPostLists += candidateText(code).toStdString();
+                    cands.push_back(candidateText(code));
                 }
-                if (candidates > 1) earlierPostLists += ")";
+                earlierPostLists += charText(cands);
             }
             earlierPostLists += "\n";
         }
@@ -274,14 +285,7 @@ std::string postListText()
     std::string text = "  post list:\n";
     for (size_t u = 0; u < postList.size(); ++u) {
         text += "   " + std::to_string(u) + " cat " + std::to_string(postList[u].category) + ":";
-        for (const std::vector<QString> &cands : postList[u].chars) {
-            text += " ";
-            for (size_t c = 0; c < cands.size(); ++c) {
-                if (c == 1) text += "(";
-                text += cands[c].toStdString();
-            }
-            if (cands.size() > 1) text += ")";
-        }
+        for (const std::vector<QString> &cands : postList[u].chars) text += charText(cands);
         text += "\n";
     }
     return text;
