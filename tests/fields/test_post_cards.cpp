@@ -292,6 +292,31 @@ TEST(PostCards, VerticalKanjiNumbersWithMisreadStrokes) {
 }
 
 
+// A long mark between kanji digits, drawn standing as vertical cards set it, read as a bracket: the
+// postal code still comes off the front of its address (also without a gap between them) and the
+// house numbers keep their separators.
+TEST(PostCards, VerticalLongMarksReadAsBrackets) {
+  const struct {
+    const char *line;
+    const char *zip;
+    const char *address;
+  } cases[] = {
+      {"〒五三二[〇五九九  大阪府大阪市淀川区西宮原六[二[二二", "ZIPCODE: 5320599", "大阪府大阪市淀川区西宮原六-二-二二"},
+      {"〒五三二[〇五九九大阪府大阪市淀川区西宮原六-二[二二", "ZIPCODE: 5320599", "大阪府大阪市淀川区西宮原六-二-二二"},
+      {"〒九八〇[八三九九  宮城県仙台市青葉区本町二[ニ[七", "ZIPCODE: 9808399", "宮城県仙台市青葉区本町二-二-七"},
+  };
+  for (const auto &c : cases) {
+    const auto fields = fields_of(std::string("card t\npage 960 1600\nrun 8 9\ndir 32\n"
+                                              "S 820 120 56 700 : 株式会社ツバキシステムズ\nS 430 515 95 570 : 渡辺  葵\n"
+                                              "S 225 125 35 845 : ") +
+                                  c.line + "\n");
+    EXPECT_TRUE(has(fields, c.zip)) << c.line;
+    EXPECT_EQ(count_label(fields, "ADDRESS:"), 1) << c.line;
+    for (const std::string &f : fields)
+      if (f.rfind("ADDRESS:", 0) == 0) EXPECT_NE(f.find(c.address), std::string::npos) << f;
+  }
+}
+
 // Latin words as a sans face is often read: a stroke inside a lower-case word read as a capital I
 // or a one is an l, an m cut into n and a stroke and an a cut into c and a colon are whole again.
 TEST(PostCards, LatinWordsWithSplitOrMisreadLetters) {
