@@ -426,6 +426,7 @@ Table measured()
         const bool dumpMisses = std::getenv("VANTREL_ROAD_MISSES") != nullptr;
         const bool stages = std::getenv("VANTREL_ROAD_STAGES") != nullptr;
         const char *onlyStyle = std::getenv("VANTREL_ROAD_STYLE");
+        const char *imageDir = std::getenv("VANTREL_ROAD_IMAGES"); // with VANTREL_ROAD_MISSES: missed pages as PNG
         const char *seedText = std::getenv("VANTREL_ROAD_SEED");
         const uint64_t baseSeed = seedText != nullptr ? std::strtoull(seedText, nullptr, 10) : 7001;
         const char *cardsText = std::getenv("VANTREL_ROAD_CARDS");
@@ -439,7 +440,10 @@ Table measured()
                     Card card;
                     Page page;
                     std::string error;
-                    if (!makeCard(lang.card, seed, 1600, 960, lang.fonts[0], fonts, &card, &error)) {
+                    // a vertical card stands: drawn across, its sideways e-mail address would be too small to read
+                    const bool standing = lang.card == CardStyle::JapaneseVertical;
+                    if (!makeCard(lang.card, seed, standing ? 960 : 1600, standing ? 1600 : 960, lang.fonts[0], fonts,
+                                  &card, &error)) {
                         ADD_FAILURE() << lang.fonts[0] << ": " << error;
                         continue;
                     }
@@ -473,6 +477,11 @@ Table measured()
                         std::printf("\n");
                     }
                     if (missed) std::printf("  result:\n%s\n", result.toUtf8().constData());
+                    if (missed && imageDir != nullptr) {
+                        const cv::Mat &m = page.image;
+                        QImage(m.data, m.cols, m.rows, static_cast<qsizetype>(m.step), QImage::Format_Grayscale8)
+                            .save(QString("%1/%2-%3-%4.png").arg(imageDir, lang.name, st.name).arg(i));
+                    }
                     if (missed && std::getenv("VANTREL_ROAD_CANDIDATES") != nullptr)
                         std::fputs((earlierPostLists + postListText()).c_str(), stdout);
                 }
@@ -539,10 +548,10 @@ const Gate kGates[] = {
     {"jp-horizontal", "ZIPCODE", 100.0, 100.0}, {"jp-horizontal", "ADDRESS", 87.0, 98.0},
     {"jp-horizontal", "NAME", 100.0, 100.0},    {"jp-horizontal", "COMPANY", 93.0, 99.0},
     {"jp-horizontal", "DEPARTMENT", 97.0, 97.0}, {"jp-horizontal", "TITLE", 97.0, 96.0},
-    {"jp-vertical", "TEL", 89.0, 98.0},         {"jp-vertical", "ZIPCODE", 93.0, 98.0},
-    {"jp-vertical", "ADDRESS", 45.0, 91.0},     {"jp-vertical", "NAME", 95.0, 99.0},
-    {"jp-vertical", "COMPANY", 91.0, 98.0},     {"jp-vertical", "DEPARTMENT", 58.0, 84.0},
-    {"jp-vertical", "TITLE", 85.0, 85.0},       {"jp-vertical", "E-MAIL", 6.0, 24.0},
+    {"jp-vertical", "TEL", 91.0, 98.0},         {"jp-vertical", "ZIPCODE", 93.0, 98.0},
+    {"jp-vertical", "ADDRESS", 89.0, 98.0},     {"jp-vertical", "NAME", 93.0, 97.5},
+    {"jp-vertical", "COMPANY", 95.0, 99.5},     {"jp-vertical", "DEPARTMENT", 79.0, 93.0},
+    {"jp-vertical", "TITLE", 100.0, 100.0},     {"jp-vertical", "E-MAIL", 100.0, 100.0},
     {"latin", "TEL", 100.0, 100.0},             {"latin", "FAX", 100.0, 100.0},
     {"latin", "E-MAIL", 85.0, 99.0},            {"latin", "URL", 91.0, 99.0},
     {"latin", "ADDRESS", 89.0, 99.0},           {"latin", "NAME", 87.0, 97.5},
