@@ -317,6 +317,24 @@ TEST(PostCards, VerticalLongMarksReadAsBrackets) {
   }
 }
 
+// A kanji one beside another kanji of a vertical string, read as a wave, is the kanji one again: the
+// name keeps it.
+TEST(PostCards, VerticalKanjiOneReadAsWave) {
+  const struct {
+    const char *name;
+    const char *want;
+  } cases[] = {
+      {"森田  健~", "NAME: 森田健一"},
+      {"山本  ~郎", "NAME: 山本一郎"},
+  };
+  for (const auto &c : cases) {
+    const auto fields = fields_of(std::string("card t\npage 960 1600\nrun 8 9\ndir 32\n"
+                                              "S 820 120 56 700 : 株式会社ツバキシステムズ\nS 430 515 95 570 : ") +
+                                  c.name + "\nS 225 125 35 845 : 〒九八〇-八三九九  宮城県仙台市青葉区本町二-二-七\n");
+    EXPECT_TRUE(has(fields, c.want)) << c.name;
+  }
+}
+
 // Latin words as a sans face is often read: a stroke inside a lower-case word read as a capital I
 // or a one is an l, an m cut into n and a stroke and an a cut into c and a colon are whole again.
 TEST(PostCards, LatinWordsWithSplitOrMisreadLetters) {
