@@ -292,6 +292,19 @@ TEST(PostCards, VerticalKanjiNumbersWithMisreadStrokes) {
 }
 
 
+// A vertical card of a company, a name and an address line.
+std::string vertical_card(const std::string &name, const std::string &address_line) {
+  return "card t\npage 960 1600\nrun 8 9\ndir 32\nS 820 120 56 700 : 株式会社ツバキシステムズ\nS 430 515 95 570 : " +
+         name + "\nS 225 125 35 845 : " + address_line + "\n";
+}
+
+// One ADDRESS field, holding the given text.
+void expect_address_with(const std::vector<std::string> &fields, const std::string &want) {
+  EXPECT_EQ(count_label(fields, "ADDRESS:"), 1) << want;
+  for (const std::string &f : fields)
+    if (f.rfind("ADDRESS:", 0) == 0) EXPECT_NE(f.find(want), std::string::npos) << f;
+}
+
 // A long mark between kanji digits, drawn standing as vertical cards set it, read as a bracket: the
 // postal code still comes off the front of its address (also without a gap between them) and the
 // house numbers keep their separators.
@@ -306,14 +319,9 @@ TEST(PostCards, VerticalLongMarksReadAsBrackets) {
       {"〒九八〇[八三九九  宮城県仙台市青葉区本町二[ニ[七", "ZIPCODE: 9808399", "宮城県仙台市青葉区本町二-二-七"},
   };
   for (const auto &c : cases) {
-    const auto fields = fields_of(std::string("card t\npage 960 1600\nrun 8 9\ndir 32\n"
-                                              "S 820 120 56 700 : 株式会社ツバキシステムズ\nS 430 515 95 570 : 渡辺  葵\n"
-                                              "S 225 125 35 845 : ") +
-                                  c.line + "\n");
+    const auto fields = fields_of(vertical_card("渡辺  葵", c.line));
     EXPECT_TRUE(has(fields, c.zip)) << c.line;
-    EXPECT_EQ(count_label(fields, "ADDRESS:"), 1) << c.line;
-    for (const std::string &f : fields)
-      if (f.rfind("ADDRESS:", 0) == 0) EXPECT_NE(f.find(c.address), std::string::npos) << f;
+    expect_address_with(fields, c.address);
   }
 }
 
@@ -328,9 +336,7 @@ TEST(PostCards, VerticalKanjiOneReadAsWave) {
       {"山本  ~郎", "NAME: 山本一郎"},
   };
   for (const auto &c : cases) {
-    const auto fields = fields_of(std::string("card t\npage 960 1600\nrun 8 9\ndir 32\n"
-                                              "S 820 120 56 700 : 株式会社ツバキシステムズ\nS 430 515 95 570 : ") +
-                                  c.name + "\nS 225 125 35 845 : 〒九八〇-八三九九  宮城県仙台市青葉区本町二-二-七\n");
+    const auto fields = fields_of(vertical_card(c.name, "〒九八〇-八三九九  宮城県仙台市青葉区本町二-二-七"));
     EXPECT_TRUE(has(fields, c.want)) << c.name;
   }
 }
@@ -394,14 +400,9 @@ TEST(PostCards, VerticalHouseNumbersWithWavesAndKatakanaTwos) {
       {"神奈川県横浜市中区海岸通五|一ニ|~", "神奈川県横浜市中区海岸通五-一二-一"},
   };
   for (const auto &c : cases) {
-    const auto fields = fields_of(std::string("card t\npage 960 1600\nrun 8 9\ndir 32\n"
-                                              "S 820 120 56 700 : 株式会社ツバキシステムズ\nS 430 515 95 570 : 渡辺  葵\n"
-                                              "S 225 125 35 845 : 〒九八〇|八三九九  ") +
-                                  c.address + "\n");
+    const auto fields = fields_of(vertical_card("渡辺  葵", std::string("〒九八〇|八三九九  ") + c.address));
     // the address part of the cut string, after the postal code and its gap
-    EXPECT_EQ(count_label(fields, "ADDRESS:"), 1) << c.address;
-    for (const std::string &f : fields)
-      if (f.rfind("ADDRESS:", 0) == 0) EXPECT_NE(f.find(c.want), std::string::npos) << f;
+    expect_address_with(fields, c.want);
   }
 }
 
