@@ -5,6 +5,7 @@
 
 #include "charsets.h"
 #include "model.h"
+#include "render/page.h"
 #include "samples.h"
 
 using namespace vantrel::train;
@@ -26,17 +27,20 @@ Sample sampleOf(uint32_t cls, int k, uint8_t height, uint8_t offset, bool small)
 struct Case {
   const char* name;
   bool italic, smallLines, clamped, pooled;
+  int chosen;         // the small-line option names classes: -1 none named (all), 0 not this one, 1 this one
   uint8_t height;     // expected model value of the height
   bool narrowOffset;  // offset weight at the floor spread (2) rather than from the open side
 };
 
 TEST(ShapeModels, LinesAndSpreads) {
   const Case cases[] = {
-      {"pooled lines, spread at the clamp by MAD", false, false, false, false, 66, true},
-      {"lines with small letters", false, true, false, false, 60, true},
-      {"spread from the open side", false, false, true, false, 66, false},
-      {"italic keeps every line", true, true, true, false, 66, false},
-      {"a size-pair member keeps every line and the MAD", false, true, true, true, 66, true},
+      {"pooled lines, spread at the clamp by MAD", false, false, false, false, -1, 66, true},
+      {"lines with small letters", false, true, false, false, -1, 60, true},
+      {"spread from the open side", false, false, true, false, -1, 66, false},
+      {"italic keeps every line", true, true, true, false, -1, 66, false},
+      {"a size-pair member keeps every line and the MAD", false, true, true, true, -1, 66, true},
+      {"a class the option names", false, true, false, false, 1, 60, true},
+      {"a class the option leaves out keeps every line", false, true, false, false, 0, 66, true},
   };
   for (const Case& c : cases) {
     std::vector<ClassDef> defs(1);
@@ -54,6 +58,7 @@ TEST(ShapeModels, LinesAndSpreads) {
     s.smallLineShapes = c.smallLines;
     s.clampedSpread = c.clamped;
     if (c.pooled) s.pooledShapes.assign(1, 1);
+    if (c.chosen >= 0) s.smallLineClasses.assign(1, static_cast<char>(c.chosen));
     const std::vector<ClassModel> m = trainModels(defs, train, s);
     ASSERT_TRUE(m[0].valid) << c.name;
     EXPECT_EQ(m[0].shape0[3], c.height) << c.name;
@@ -66,6 +71,60 @@ TEST(ShapeModels, LinesAndSpreads) {
     }
     // The first-pass model pools every line.
     EXPECT_EQ(m[0].shape[3], 66) << c.name;
+  }
+}
+
+// Full stops also as narrowed copies: each copy is narrower than its glyph, stands on the
+// same bottom row, is measured in both passes and carries the copy mark; other classes and
+// lines without the option have none.
+TEST(NarrowedStops, CopiesOfEachFullStop) {
+  const std::vector<ClassDef> defs = allClasses(false, false);
+  auto classOf = [&](char32_t ch) {
+    for (uint32_t c = 0; c < defs.size(); ++c)
+      if (defs[c].ch == ch && !defs[c].italic) return c;
+    ADD_FAILURE() << "no class";
+    return 0u;
+  };
+  vantrel::render::FontSet fonts;
+  std::string err;
+  vantrel::render::Font* font = fonts.get("dejavu-sans", &err);
+  ASSERT_NE(font, nullptr) << err;
+  for (const bool narrow : {false, true}) {
+    for (const int px : {24, 40}) {
+      LineJob job;
+      job.seed = 31 + static_cast<uint64_t>(px);
+      job.px = px;
+      job.spaced = true;
+      job.narrowStops = narrow;
+      for (char32_t ch : std::u32string(U"ax.,b.")) job.classes.push_back(classOf(ch));
+      std::vector<Sample> out;
+      harvestLine(*font, defs, job, featureHeader(), out);
+      std::vector<const Sample*> stops, copies;
+      for (const Sample& s : out) {
+        if (s.copy) {
+          copies.push_back(&s);
+          EXPECT_EQ(defs[s.cls].ch, U'.');
+        } else if (defs[s.cls].ch == U'.') {
+          stops.push_back(&s);
+        }
+      }
+      ASSERT_EQ(stops.size(), 2u) << px;
+      EXPECT_EQ(out.size(), 6 + copies.size()) << px;
+      if (!narrow) {
+        EXPECT_TRUE(copies.empty()) << px;
+        continue;
+      }
+      ASSERT_EQ(copies.size(), 2u) << px;
+      for (size_t i = 0; i < 2; ++i) {
+        const Sample& g = *stops[i];
+        const Sample& c = *copies[i];
+        EXPECT_LT(c.shape[3], g.shape[3]) << px;          // narrower
+        EXPECT_LE(c.shape[1], g.shape[1]) << px;          // no taller
+        EXPECT_GE(c.shape[2], g.shape[2]) << px;          // its top no higher: the same bottom row
+        EXPECT_EQ(c.has0, g.has0) << px;
+        if (g.has0) EXPECT_LT(c.shape0[3], g.shape0[3]) << px;
+      }
+    }
   }
 }
 

@@ -53,8 +53,10 @@ struct Options {
   std::vector<std::array<int, 3>> jpExtra;
   int alternateCopies = 1;      // copies of each alternate letter per line set in the alternate pool (0: no pool)
   bool latinSmallLineShapes = false;  // upright Latin second-pass shape models from lines with small letters
+  std::string latinSmallLineChars;    // ... for these ASCII characters only (empty: every upright class)
   bool latinClampedSpread = false;    // Latin shape spreads at a clamp bound from the open side
   int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
+  bool latinNarrowStops = true;       // the Latin '.' models learn from narrowed copies of the full stops too
   int jeRareBias = 32;                // bias of the Japanese-English '|' and '~', rare on cards
   bool level2 = true, quick = false, latinOnly = false, secondPhase = true, recalibrate = true, tuneBias = true;
   uint64_t seed = 20261212;
@@ -139,8 +141,13 @@ bool parse(int argc, char** argv, Options& o) {
       o.secondPhase = false;
     } else if (a == "--latin-small-line-shapes") {
       o.latinSmallLineShapes = true;
+    } else if (a == "--latin-small-line-classes") {
+      if (!value(o.latinSmallLineChars)) return false;
+      o.latinSmallLineShapes = true;
     } else if (a == "--latin-clamped-spread") {
       o.latinClampedSpread = true;
+    } else if (a == "--no-latin-narrow-stops") {
+      o.latinNarrowStops = false;
     } else if (a == "--first-pass-shapes") {
       o.settings.secondPassShapes = false;
     } else if (a == "--no-group-zero") {
@@ -247,6 +254,7 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
           j.line.px = pool.pxMin + static_cast<int>(rng.below(static_cast<uint32_t>(pool.pxMax - pool.pxMin + 1)));
           j.line.spaced = pool.spaced;
           j.line.alternate = pool.alternate;
+          j.line.narrowStops = o.latinNarrowStops && j.role == kTrain && pool.lines == &kLatinLines;
           j.line.classes.assign(order.begin() + static_cast<long>(i),
                                 order.begin() + static_cast<long>(std::min(order.size(), i + per)));
           jobs.push_back(std::move(j));
@@ -796,7 +804,8 @@ bool writeText(const fs::path& p, const std::string& s) {
 
 // One tab-separated line per Latin sample: role, font, height band, code, italic, second pass
 // measured, second-pass and first-pass shape parameters, the first two candidates with their
-// scores, and the truth's place among the candidates (-1 none).
+// scores, the truth's place among the candidates (-1 none), and whether the line's baselines
+// found small letters.
 void dumpLatin(const Dictionary& d, const std::vector<ClassDef>& defs, const std::vector<Sample>& samples,
                const std::vector<std::string>& names, const char* role, FILE* out) {
   DicReader reader(d);
@@ -808,10 +817,10 @@ void dumpLatin(const Dictionary& d, const std::vector<ClassDef>& defs, const std
     int truthAt = -1;
     for (int j = reader.slot.cand_num - 1; j >= 0; --j)
       if (reader.code(j) == c.code) truthAt = j;
-    std::fprintf(out, "%s\t%s\t%d\t%04X\t%d\t%d\t%d %d %d %d\t%d %d %d %d\t%04X\t%d\t%04X\t%d\t%d\n", role,
+    std::fprintf(out, "%s\t%s\t%d\t%04X\t%d\t%d\t%d %d %d %d\t%d %d %d %d\t%04X\t%d\t%04X\t%d\t%d\t%d\n", role,
                  s.font < names.size() ? names[s.font].c_str() : "?", s.band, c.code, c.italic, s.has0, s.shape0[0],
                  s.shape0[1], s.shape0[2], s.shape0[3], s.shape[0], s.shape[1], s.shape[2], s.shape[3], reader.code(0),
-                 reader.score(0), reader.code(1), reader.score(1), truthAt);
+                 reader.score(0), reader.code(1), reader.score(1), truthAt, s.small0);
   }
 }
 
@@ -867,8 +876,10 @@ int main(int argc, char** argv) {
                << "; beta " << settings.beta << " shape " << settings.shapeScale
                << (settings.secondPassShapes ? " second-pass" : " first-pass")
                << (o.latinSmallLineShapes ? "; upright Latin shapes on small-letter lines" : "")
+               << (o.latinSmallLineChars.empty() ? "" : " for " + o.latinSmallLineChars)
                << (o.latinClampedSpread ? "; Latin spreads from the open side" : "")
                << (o.latinBarBias ? "; Latin bar bias " + std::to_string(o.latinBarBias) : "")
+               << (o.latinNarrowStops ? "; narrowed Latin full stops" : "")
                << (o.jeRareBias ? "; Japanese-English bias of | and ~ " + std::to_string(o.jeRareBias) : "")
                << (o.secondPhase ? "; second phase" : "") << (o.recalibrate ? "" : " no-recalibration")
                << (o.tuneBias ? "" : " no-bias") << " rank " << settings.rankScale << " knee " << o.knee
@@ -1023,6 +1034,8 @@ int main(int argc, char** argv) {
     }
     auto& dst = jobs[i].role == kTrain ? (jobs[i].pool->context ? contextTrain : train)
                                        : (jobs[i].role == kCalib ? calib : eval);
+    // Narrowed copies of glyphs train the Latin dictionary alone.
+    std::erase_if(perJob[i], [](const Sample& s) { return s.copy != 0; });
     dst.insert(dst.end(), perJob[i].begin(), perJob[i].end());
     std::vector<Sample>().swap(perJob[i]);
   }
@@ -1073,6 +1086,14 @@ int main(int argc, char** argv) {
   Settings latinSettings = settings;
   latinSettings.smallLineShapes = o.latinSmallLineShapes;
   latinSettings.clampedSpread = o.latinClampedSpread;
+  // --latin-small-line-classes names the classes that the small-line models and the open-side
+  // spread apply to.
+  if (!o.latinSmallLineChars.empty()) {
+    latinSettings.smallLineClasses.assign(defs.size(), 0);
+    for (uint32_t c = 0; c < defs.size(); ++c)
+      latinSettings.smallLineClasses[c] = !isJapanese(defs[c].kind) && defs[c].ch < 0x80 &&
+                                          o.latinSmallLineChars.find(static_cast<char>(defs[c].ch)) != std::string::npos;
+  }
   // Small letters measured against capitals, and capitals with looser spreads, read 'c' as 'C'
   // on cards: the members of a size pair keep the models of every line.
   latinSettings.pooledShapes.assign(defs.size(), 0);

@@ -80,7 +80,8 @@ std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std
     size_t small0 = 0;
     for (const Sample* s : ss) small0 += s->has0 && s->small0;
     const bool pooled = c < settings.pooledShapes.size() && settings.pooledShapes[c];
-    const bool smallOnly = settings.smallLineShapes && !pooled && !defs[c].italic && small0 >= 8;
+    const bool chosen = settings.smallLineClasses.empty() || (c < settings.smallLineClasses.size() && settings.smallLineClasses[c]);
+    const bool smallOnly = settings.smallLineShapes && chosen && !pooled && !defs[c].italic && small0 >= 8;
     auto shapeModel = [&](bool second, std::array<uint8_t, 8>& out) {
       for (int p = 0; p < 4; ++p) {
         std::vector<double> v;
@@ -88,7 +89,7 @@ std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std
           if (!second || (s->has0 && (!smallOnly || s->small0))) v.push_back(second ? s->shape0[p] : s->shape[p]);
         const auto [med, mad] = robust(v);
         double sigma = std::max(mad, 2.0);
-        if (settings.clampedSpread && !pooled) sigma = std::max(sigma, openSideSpread(v, med));
+        if (settings.clampedSpread && !pooled && chosen) sigma = std::max(sigma, openSideSpread(v, med));
         const long w = sigma > 24.0 ? 0 : std::clamp(std::lround(settings.shapeScale / sigma), 0L, 128L);
         out[2 * p] = static_cast<uint8_t>(w);
         out[2 * p + 1] = toByte(med);

@@ -22,6 +22,8 @@ struct Settings {
   bool secondPassShapes = true;  // two-pass dictionaries take their shape models from the second pass
   bool smallLineShapes = false;  // upright second-pass models from lines measured against small letters only
   bool clampedSpread = false;    // a median at the clamp bound takes its spread from the open side
+  // Classes (by index) that the two options above apply to; empty: every class.
+  std::vector<char> smallLineClasses;
   // Classes (by index) that keep second-pass models from every line with the plain spread even
   // with the two options above: the members of a size pair, which only height and offset tell apart.
   std::vector<char> pooledShapes;

@@ -111,6 +111,18 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
   const int M = rline.max_height;
   const int band = bandOf(M);
 
+  // Shape parameters against the maximum character height and features of a box's image.
+  auto measure = [&](const PVS_RCOG_BOX& box, const std::vector<uint8_t>& img, Sample* s) {
+    uint8_t feature[PVS_FEATURE_MAX] = {};
+    if (pvs_rcog_get_charform(&ctx, &box, 1, &s->shape[0], &s->shape[1], &s->shape[2], &s->shape[3]) != 0 ||
+        pvs_rcog_extract(work.get(), &header, img.data(), box.w, box.h, 0, feature) != 0)
+      return false;
+    std::copy(feature, feature + kFeatures, s->f);
+    return true;
+  };
+  // Narrowed copies with their boxes: measured against the line's baselines like the glyphs,
+  // they take no part in finding them.
+  std::vector<std::pair<Sample, PVS_RCOG_BOX>> copies;
   int lost = 0;
   for (const LineChar& lc : gl.chars) {
     const uint32_t cls = lc.cls;
@@ -154,13 +166,24 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
       continue;
     }
     const PVS_RCOG_BOX box{x0, y0 - top, bw, bh};
-    uint8_t feature[PVS_FEATURE_MAX] = {};
-    if (pvs_rcog_get_charform(&ctx, &box, 1, &s.shape[0], &s.shape[1], &s.shape[2], &s.shape[3]) != 0 ||
-        pvs_rcog_extract(work.get(), &header, img.data(), bw, bh, 0, feature) != 0) {
+    if (!measure(box, img, &s)) {
       ++lost;
       continue;
     }
-    std::copy(feature, feature + kFeatures, s.f);
+    // A full stop also as a narrower and shorter copy standing on the same bottom row: some
+    // faces draw it as a narrow upright bar, which a comma's shape then matches better.
+    if (job.narrowStops && defs[cls].ch == U'.' && bw >= 3) {
+      const bool half = ((job.seed >> 7) + boxes.size()) % 2 == 0;
+      const int nw = std::max(2, half ? bw / 2 : (2 * bw) / 3), nh = std::max(2, half ? bh : (5 * bh) / 6);
+      std::vector<uint8_t> narrow(static_cast<size_t>(nw * nh));
+      for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x) narrow[y * nw + x] = img[((2 * y + 1) * bh / (2 * nh)) * bw + (2 * x + 1) * bw / (2 * nw)];
+      Sample c = s;
+      c.copy = 1;
+      c.wem = static_cast<uint8_t>(s.wem * nw / bw);
+      const PVS_RCOG_BOX cbox{x0 + (bw - nw) / 2, y0 - top + bh - nh, nw, nh};
+      if (measure(cbox, narrow, &c)) copies.push_back({c, cbox});
+    }
     if (boxes.size() < PVS_CHARS) {
       PVS_CHAR& c = cuts->ch[boxes.size()];
       c = PVS_CHAR{};
@@ -190,8 +213,13 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
         s.has0 = pvs_rcog_get_charform(&ctx, &boxes[i], 0, &s.shape0[0], &s.shape0[1], &s.shape0[2],
                                        &s.shape0[3]) == 0;
       }
+      for (auto& [c, box] : copies) {
+        c.small0 = small;
+        c.has0 = pvs_rcog_get_charform(&ctx, &box, 0, &c.shape0[0], &c.shape0[1], &c.shape0[2], &c.shape0[3]) == 0;
+      }
     }
   }
+  for (const auto& [c, box] : copies) out.push_back(c);
   return lost + wanted - static_cast<int>(gl.chars.size());
 }
 

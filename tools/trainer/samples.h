@@ -23,6 +23,7 @@ struct Sample {
   uint8_t small0 = 0;  // the second pass measured against the x-height of the line's small letters
   uint8_t band = 0;  // maximum character height of the line: 0 below 24, 1 24-31, 2 32-47, 3 48 and up
   uint8_t wem = 0;   // ink width in hundredths of the em
+  uint8_t copy = 0;  // a narrowed copy of a rendered glyph, not a glyph of the font itself
   uint16_t font = 0;
 };
 
@@ -36,6 +37,7 @@ struct LineJob {
   int px = 32;         // em size in pixels
   bool spaced = false; // a space between characters (no ligatures, no touching)
   bool alternate = false; // letters drawn in their alternate form (alternateForm)
+  bool narrowStops = false; // each full stop also as narrowed and shortened copies (Sample::copy)
   std::vector<uint32_t> classes;
 };
 
