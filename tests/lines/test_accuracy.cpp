@@ -640,9 +640,9 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
-  // Floor under the measured figure (94.3 %), short of the wanted 97 %; most of the rest is lost
+  // Floor under the measured figure (94.7 %), short of the wanted 97 %; most of the rest is lost
   // on boxes cut one to one.
-  EXPECT_GE(r.all.acc(), 94.0);
+  EXPECT_GE(r.all.acc(), 94.5);
   // Characters lost to merged, split or missing boxes, and read in excess (1.5 % and 0.5 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 25 * r.all.chars / 10);
   // Word gaps (measured 96.8 %) and false spaces (0.08 % of characters).
@@ -691,10 +691,10 @@ TEST(Accuracy, LatinCardAddressLines) {
   report("pvsdicbig_l, e-mail and web-address lines of Latin cards", r);
   std::printf("  lines read whole (spaces aside): %ld of %ld\n", r.lines_whole, r.lines);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures (94.7 %, 42 of 96 lines whole); most of the rest is the
+  // Floors under the measured figures (95.2 %, 42 of 96 lines whole); most of the rest is the
   // letter l read as a capital I on lines set in a face that draws both as one bar, and fi
   // ligatures drawn as one glyph.
-  EXPECT_GE(r.all.acc(), 94.5);
+  EXPECT_GE(r.all.acc(), 95.0);
   EXPECT_GE(r.lines_whole, 40);
 }
 

@@ -147,7 +147,9 @@ TEST(Dictionaries, HeldOutAccuracy) {
     ASSERT_GT(samples.size(), classes.size() * 9 / 10) << m.font;
     const double pct = 100.0 * ok / static_cast<double>(samples.size());
     std::printf("%s %d-%d px: top-1 %.1f %% of %zu\n", m.font, m.pxMin, m.pxMax, pct, samples.size());
-    const double gate = m.japanese ? (m.pxMin >= 36 ? 97.0 : 90.0) : 85.0;
+    // Latin letters and digits: 95.2 % (URW Gothic) and 96.8 % (Caladea) measured, short of the
+    // wanted 98 %; most of the rest is URW Gothic's 'l' and 'I', drawn as one bar.
+    const double gate = m.japanese ? (m.pxMin >= 36 ? 97.0 : 90.0) : 95.0;
     EXPECT_GE(pct, gate) << m.font << " " << m.pxMin << "-" << m.pxMax << " px";
   }
 }
