@@ -128,4 +128,49 @@ TEST(NarrowedStops, CopiesOfEachFullStop) {
   }
 }
 
+// What tells 'l' from 'I' against the line: in lines with small letters, measured against 1.5
+// x-height, the 'l' of a line of a training face stands taller than its 'I' (ascender over cap
+// height), in height and offset together, in most pairs at card heights.
+TEST(LineShapes, SmallLTallerThanCapitalIOnItsLine) {
+  const std::vector<ClassDef> defs = allClasses(false, false);
+  auto classOf = [&](char32_t ch) {
+    for (uint32_t c = 0; c < defs.size(); ++c)
+      if (defs[c].ch == ch && !defs[c].italic) return c;
+    return 0u;
+  };
+  vantrel::render::FontSet fonts;
+  int taller = 0, shorter = 0, pairs = 0;
+  for (const char* id : {"dejavu-sans", "dejavu-serif", "liberation-sans", "liberation-serif", "noto-sans", "freeserif"}) {
+    std::string err;
+    vantrel::render::Font* font = fonts.get(id, &err);
+    ASSERT_NE(font, nullptr) << err;
+    for (const char32_t* text : {U"nlIoe", U"aIlsm", U"xIwlu"}) {
+      for (const int px : {28, 36, 44}) {
+        LineJob job;
+        job.seed = 7 + static_cast<uint64_t>(px);
+        job.px = px;
+        job.spaced = true;
+        for (const char32_t* p = text; *p; ++p) job.classes.push_back(classOf(*p));
+        std::vector<Sample> out;
+        harvestLine(*font, defs, job, featureHeader(), out);
+        const Sample *l = nullptr, *capital = nullptr;
+        for (const Sample& s : out) {
+          if (defs[s.cls].ch == U'l') l = &s;
+          if (defs[s.cls].ch == U'I') capital = &s;
+        }
+        ASSERT_TRUE(l && capital) << id;
+        if (!l->has0 || !l->small0) continue;
+        const int d = (l->shape0[1] - capital->shape0[1]) + (capital->shape0[2] - l->shape0[2]);
+        ++pairs;
+        taller += d > 0;
+        shorter += d < 0;
+      }
+    }
+  }
+  std::printf("'l' above 'I' on its line in %d of %d pairs, below in %d\n", taller, pairs, shorter);
+  ASSERT_GE(pairs, 40);
+  EXPECT_GE(3 * taller, 2 * pairs);
+  EXPECT_LE(8 * shorter, pairs);
+}
+
 }  // namespace
