@@ -95,7 +95,11 @@ void merge_wide_layouts(Boxes &b, int32_t e) {
                 pass = L >= K && 10 * D <= N * imin(o, L) &&
                        (10 * E < 15 * M || (S * 10 / imax(U, 1) <= 50 && E < sw / 15));
             }
-            if (!pass || Q.area != P.area) continue;
+            // On a vertical page a blank band across the whole card may run through a line (a
+            // full-width space, the gap between two kanji ones) and part the card into two areas
+            // there: the pieces of one line still join.
+            const bool one_line = rec->pass_direction == 32 && K <= L && D <= imax(N, Dt) && E <= 2 * M;
+            if (!pass || (Q.area != P.area && !one_line)) continue;
             take_into(b, Q, P);
             absorb_inside(b, Q);
             break;

@@ -575,6 +575,20 @@ TEST(DetectionBoxes, VerticalStringsHoldTheirFirstAndLastStrokes) {
                                   {"仙台市青葉区本町九ー四ー一九", 20, 100, 60}}});
 }
 
+// A vertical card whose name has a full-width space at the height where its address has the gap
+// between two kanji ones: a blank band runs across the whole card there, yet each line stays one
+// string.
+TEST(DetectionBoxes, VerticalLinesCrossedByABlankBandStayWhole) {
+    expectLinesInsideTheirBoxes({"motoya-cedar",
+                                 vantrel::render::Direction::Vertical,
+                                 960,
+                                 1600,
+                                 {{"有限会社サクラギ物産", 46, 820, 128},
+                                  {"岡村　美咲", 96, 430, 560},
+                                  {"〒四六〇ー四九九九　愛知県名古屋市中区栄五ー一一ー二一", 30, 227, 128},
+                                  {"電話　〇五二ー一二三ー〇二一二", 30, 140, 128}}});
+}
+
 // Latin cards in faces with thin ascender tops: the tops of l, k, @ and the capitals must lie
 // inside the string's box.
 TEST(DetectionBoxes, HorizontalStringsHoldTheTopsOfTallLetters) {

@@ -549,7 +549,7 @@ const Gate kGates[] = {
     {"jp-horizontal", "NAME", 100.0, 100.0},    {"jp-horizontal", "COMPANY", 93.0, 99.0},
     {"jp-horizontal", "DEPARTMENT", 97.0, 97.0}, {"jp-horizontal", "TITLE", 97.0, 96.0},
     {"jp-vertical", "TEL", 91.0, 98.0},         {"jp-vertical", "ZIPCODE", 93.0, 98.0},
-    {"jp-vertical", "ADDRESS", 89.0, 98.0},     {"jp-vertical", "NAME", 97.0, 99.0},
+    {"jp-vertical", "ADDRESS", 91.0, 98.5},     {"jp-vertical", "NAME", 100.0, 100.0},
     {"jp-vertical", "COMPANY", 95.0, 99.5},     {"jp-vertical", "DEPARTMENT", 79.0, 93.0},
     {"jp-vertical", "TITLE", 100.0, 100.0},     {"jp-vertical", "E-MAIL", 100.0, 100.0},
     {"latin", "TEL", 100.0, 100.0},             {"latin", "FAX", 100.0, 100.0},
