@@ -561,32 +561,23 @@ void expectLinesInsideTheirBoxes(const BoxPage& p) {
 
 }  // namespace
 
-// Vertical telephone lines whose last character is a kanji two: the thin flat foot of the two
-// must lie inside the string's box, as must the first character's top.
+// Vertical lines: telephone lines whose last character is a kanji two keep the thin flat foot of
+// the two and the first character's top inside their boxes; on a card whose name has a full-width
+// space at the height where its address has the gap between two kanji ones, a blank band runs
+// across the whole card, yet each line stays one string.
 TEST(DetectionBoxes, VerticalStringsHoldTheirFirstAndLastStrokes) {
-    expectLinesInsideTheirBoxes({"motoya-cedar",
-                                 vantrel::render::Direction::Vertical,
-                                 1000,
-                                 640,
-                                 {{"株式会社ツバキシステムズ", 40, 860, 60},
-                                  {"渡辺　葵", 64, 560, 60},
-                                  {"電話　〇二二ー一二三ー一五七二", 22, 300, 60},
-                                  {"電話　〇六ー一二三四ー八八二", 18, 200, 60},
-                                  {"仙台市青葉区本町九ー四ー一九", 20, 100, 60}}});
-}
-
-// A vertical card whose name has a full-width space at the height where its address has the gap
-// between two kanji ones: a blank band runs across the whole card there, yet each line stays one
-// string.
-TEST(DetectionBoxes, VerticalLinesCrossedByABlankBandStayWhole) {
-    expectLinesInsideTheirBoxes({"motoya-cedar",
-                                 vantrel::render::Direction::Vertical,
-                                 960,
-                                 1600,
-                                 {{"有限会社サクラギ物産", 46, 820, 128},
-                                  {"岡村　美咲", 96, 430, 560},
-                                  {"〒四六〇ー四九九九　愛知県名古屋市中区栄五ー一一ー二一", 30, 227, 128},
-                                  {"電話　〇五二ー一二三ー〇二一二", 30, 140, 128}}});
+    using vantrel::render::Direction;
+    const BoxPage pages[] = {
+        {"motoya-cedar", Direction::Vertical, 1000, 640,
+         {{"株式会社ツバキシステムズ", 40, 860, 60}, {"渡辺　葵", 64, 560, 60},
+          {"電話　〇二二ー一二三ー一五七二", 22, 300, 60}, {"電話　〇六ー一二三四ー八八二", 18, 200, 60},
+          {"仙台市青葉区本町九ー四ー一九", 20, 100, 60}}},
+        {"motoya-cedar", Direction::Vertical, 960, 1600,
+         {{"有限会社サクラギ物産", 46, 820, 128}, {"岡村　美咲", 96, 430, 560},
+          {"〒四六〇ー四九九九　愛知県名古屋市中区栄五ー一一ー二一", 30, 227, 128},
+          {"電話　〇五二ー一二三ー〇二一二", 30, 140, 128}}},
+    };
+    for (const BoxPage& p : pages) expectLinesInsideTheirBoxes(p);
 }
 
 // Latin cards in faces with thin ascender tops: the tops of l, k, @ and the capitals must lie
