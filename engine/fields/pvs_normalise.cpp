@@ -52,9 +52,11 @@ MO_INT32 cands_of(const PVS_CHAR *c) {
 // A digit or a separator that is not a letter read as a digit.
 bool number_char(MO_UINT16 code) { return (digit_of(code) >= 0 && !letter_digit(code)) || separator(code); }
 
-// A character that holds a digit among its candidates, or whose first one is a separator.
+// A character that holds a digit among its candidates, or whose first one is a separator or a kanji
+// numeral (the digits of a vertical number).
 bool numeric_char(const PVS_CHAR *c) {
-  if (separator(pvs_char_code(c, 0))) return true;
+  const MO_UINT16 c0 = pvs_char_code(c, 0);
+  if (separator(c0) || (!single_byte(c0) && digit_of(c0) >= 0)) return true;
   const MO_INT32 cands = cands_of(c);
   for (MO_INT32 i = 0; i < cands; ++i)
     if (ascii_digit(pvs_char_code(c, i))) return true;

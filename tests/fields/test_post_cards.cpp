@@ -341,6 +341,14 @@ TEST(PostCards, VerticalKanjiOneReadAsWave) {
   }
 }
 
+// The kanji zero that opens a vertical telephone number, read as a letter O with the digit zero
+// among its next candidates, stays in the number.
+TEST(PostCards, VerticalTelephoneZeroReadAsLetter) {
+  const auto fields = fields_of(vertical_card("佐々木  陽介", "〒五三二-三三九九  大阪府大阪市淀川区西宮原一-二-一五") +
+                                "S 135 130 40 440 : {O|0|〇:60}六-一二三四-五一二九\n");
+  EXPECT_TRUE(has(fields, "TEL: 0612345129"));
+}
+
 // Latin words as a sans face is often read: a stroke inside a lower-case word read as a capital I
 // or a one is an l, an m cut into n and a stroke and an a cut into c and a colon are whole again.
 TEST(PostCards, LatinWordsWithSplitOrMisreadLetters) {
