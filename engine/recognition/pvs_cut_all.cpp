@@ -165,28 +165,25 @@ int32_t pvs_allprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8
   return pvs_check_allcut_latin(verdict, slot, lr.pitch_flag, lr.score_limit);
 }
 
-int32_t pvs_allprojection_jp(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass,
-                             int est, int endmark) {
-  if (!p || !verdict || !band) return kJpMissing;
-  if (W < 1 || W > 2048 || H < 1 || H > 64 || x < 0 || x > W || pass < 0 || pass > 1 || est < 1 || est > W ||
-      endmark < 0 || endmark > 1)
-    return kJpRange;
-  uint8_t* image = pvs_char_image(p);
-  if (!image) return kJpMissing;
-  PVS_LINE_STATE& lr = p->line.lr;
-
-  // Boxes from x to the end of the first, second, ... ink run within the estimated width.
+// Boxes from x to the end of the first, second, ... ink run within the estimated width, narrowed
+// to their ink, in ascending deviation of their width from the reference width (stable).
+// *n 0 with *verdict reject when there is no box; *verdict end or reject when a box has no ink.
+static int32_t jp_run_boxes(PVS_HANDLE* p, int32_t* verdict, PVS_BOX* boxes, int* n, const uint8_t* band, int W,
+                            int H, int x, int est, int endmark) {
+  const PVS_LINE_STATE& lr = p->line.lr;
   int32_t rights[5];
-  int n = 0, budget = est, run_start = x;
+  int budget = est, run_start = x;
   int32_t r = 0;
+  *n = 0;
   int32_t rc = pvs_srch_right(&r, band, W, x, 0, H - 1, budget);
   if (rc != 0) return rc;
+  int count = 0;
   for (int k = 0; k < 5; ++k) {
     if (r == PVS_NONE) {
-      if (endmark == 1 && run_start < W - 1) rights[n++] = x + est - 1 < W ? x + est - 1 : W - 1;
+      if (endmark == 1 && run_start < W - 1) rights[count++] = x + est - 1 < W ? x + est - 1 : W - 1;
       break;
     }
-    rights[n++] = r;
+    rights[count++] = r;
     budget -= r - run_start + 1;
     if (budget <= 0) break;
     int32_t nx = 0;
@@ -199,41 +196,66 @@ int32_t pvs_allprojection_jp(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int
     rc = pvs_srch_right(&r, band, W, nx, 0, H - 1, budget);
     if (rc != 0) return rc;
   }
-  if (n == 0) {
+  if (count == 0) {
     *verdict = PVS_V_REJECT;
     return 0;
   }
-  PVS_BOX boxes[5];
+  PVS_BOX found[5];
   int32_t dev[5];
   const int32_t ref = lr.pitch_flag == 1 ? lr.pitch : p->line.rcog.max_height;
-  for (int k = 0; k < n; ++k) {
+  for (int k = 0; k < count; ++k) {
     int32_t v = 0;
-    rc = ink_box(p, band, W, H, x, rights[k], &boxes[k], &v, true);
+    rc = ink_box(p, band, W, H, x, rights[k], &found[k], &v, true);
     if (rc != 0) return rc;
     if (v != PVS_V_ACCEPT) {
       *verdict = v;
       return 0;
     }
-    dev[k] = abs_i(boxes[k].w - ref);
+    dev[k] = abs_i(found[k].w - ref);
   }
   int order[5] = {0, 1, 2, 3, 4};
-  for (int i = 1; i < n; ++i)
+  for (int i = 1; i < count; ++i)
     for (int j = i; j > 0 && dev[order[j]] < dev[order[j - 1]]; --j) {
       const int t = order[j];
       order[j] = order[j - 1];
       order[j - 1] = t;
     }
+  for (int i = 0; i < count; ++i) boxes[i] = found[order[i]];
+  *n = count;
+  *verdict = PVS_V_ACCEPT;
+  return 0;
+}
+
+// Reads one whole-projection box into *trial and gives pvs_check_allcut's verdict.
+static int32_t read_whole_box(PVS_HANDLE* p, PVS_CHAR* trial, uint8_t* image, const uint8_t* band, int W,
+                              const PVS_BOX& b, int pass, int32_t* v) {
+  const PVS_LINE_STATE& lr = p->line.lr;
+  int32_t rc = pvs_get_image(image, W, band, &b);
+  if (rc == 0) rc = pvs_line_classify(p, trial, image, &b, pass);
+  if (rc == 0) rc = pvs_check_allcut(v, trial, lr.pitch_flag, lr.score_limit);
+  return rc;
+}
+
+int32_t pvs_allprojection_jp(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass,
+                             int est, int endmark) {
+  if (!p || !verdict || !band) return kJpMissing;
+  if (W < 1 || W > 2048 || H < 1 || H > 64 || x < 0 || x > W || pass < 0 || pass > 1 || est < 1 || est > W ||
+      endmark < 0 || endmark > 1)
+    return kJpRange;
+  uint8_t* image = pvs_char_image(p);
+  if (!image) return kJpMissing;
+  PVS_LINE_STATE& lr = p->line.lr;
+  PVS_BOX boxes[5];
+  int n = 0;
+  int32_t rc = jp_run_boxes(p, verdict, boxes, &n, band, W, H, x, est, endmark);
+  if (rc != 0 || n == 0) return rc;
   PVS_CHAR trial;
   std::memset(&trial, 0, sizeof trial);
   PVS_CHAR* best = &lr.cut[0];
   bool have = false;
   for (int i = 0; i < n; ++i) {
-    const PVS_BOX& b = boxes[order[i]];
-    rc = pvs_get_image(image, W, band, &b);
-    if (rc == 0) rc = pvs_line_classify(p, &trial, image, &b, pass);
-    if (rc != 0) return rc;
     int32_t v = PVS_V_KEEP;
-    rc = pvs_check_allcut(&v, &trial, lr.pitch_flag, lr.score_limit);
+    rc = read_whole_box(p, &trial, image, band, W, boxes[i], pass, &v);
     if (rc != 0) return rc;
     if (v == PVS_V_ACCEPT) {
       trial.buf = best->buf;
@@ -248,6 +270,46 @@ int32_t pvs_allprojection_jp(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int
     }
   }
   *verdict = have && pvs_first_score(best) < PVS_SCORE_NONE ? PVS_V_KEEP : PVS_V_REJECT;
+  return 0;
+}
+
+int32_t pvs_allprojection_joined(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass,
+                                 int est, int endmark) {
+  if (!p || !verdict || !band) return kAllMissing;
+  if (W < 1 || W > 2048 || H < 1 || H > 64 || x < 0 || x > W || pass < 0 || pass > 1 || est < 1 || est > W ||
+      endmark < 0 || endmark > 1)
+    return kAllRange;
+  uint8_t* image = pvs_char_image(p);
+  if (!image) return kAllMissing;
+  PVS_LINE_STATE& lr = p->line.lr;
+  PVS_CHAR* slot = &lr.cut[0];
+  if (slot->cand_num <= 0) return 0;
+  // The first run alone is the Latin box already read; only boxes over further runs compete.
+  int32_t first_right = 0;
+  int32_t rc = pvs_srch_right(&first_right, band, W, x, 0, H - 1, est);
+  if (rc != 0 || first_right == PVS_NONE) return rc;
+  PVS_BOX boxes[5];
+  int n = 0;
+  int32_t v = PVS_V_REJECT;
+  rc = jp_run_boxes(p, &v, boxes, &n, band, W, H, x, est, endmark);
+  if (rc != 0 || v != PVS_V_ACCEPT) return rc;
+  const uint16_t first_score = pvs_first_score(slot);
+  const PVS_RCOG_BOX last = p->image.last_box;
+  PVS_CHAR trial;
+  std::memset(&trial, 0, sizeof trial);
+  for (int i = 0; i < n; ++i) {
+    if (boxes[i].x + boxes[i].w - 1 <= first_right) continue;
+    rc = read_whole_box(p, &trial, image, band, W, boxes[i], pass, &v);
+    if (rc != 0) return rc;
+    if (v == PVS_V_ACCEPT && (trial.attr[0] & PVS_ATTR_FULL_SIZE) && pvs_first_score(&trial) < first_score) {
+      trial.buf = slot->buf;
+      *slot = trial;
+      *verdict = PVS_V_ACCEPT;
+      return 0;
+    }
+  }
+  // Nothing taken: the division and forced cuts meet the first run as if no other box had been read.
+  p->image.last_box = last;
   return 0;
 }
 

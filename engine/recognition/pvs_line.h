@@ -29,6 +29,9 @@ constexpr uint16_t PVS_SCORE_NONE = 0xFFFF;
 constexpr uint32_t PVS_OPT_NO_ITALIC = 0x1, PVS_OPT_ITALIC = 0x2, PVS_OPT_LATIN_CUTS = 0x10,
                    PVS_OPT_SPACES = 0x1000;
 
+// Attribute bit of a full-size character's template.
+constexpr uint16_t PVS_ATTR_FULL_SIZE = 0x0100;
+
 // Line stages (high byte of the step state).
 constexpr uint16_t PVS_LS_START = 256, PVS_LS_BIN = 512, PVS_LS_PREP = 768, PVS_LS_PASS1 = 1024,
                    PVS_LS_PASS2 = 1280, PVS_LS_S1536 = 1536, PVS_LS_S1792 = 1792, PVS_LS_SPACE = 2048,
@@ -91,6 +94,14 @@ int32_t pvs_allprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8
                           int pass, int est, int endmark);
 int32_t pvs_allprojection_jp(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass,
                              int est, int endmark);
+// Card presets (Latin cuts over lines of kanji, kana, digits and letters): when the first ink run's
+// box was not taken at once, the boxes that also hold the next runs of the character (as the
+// Japanese whole projection makes them) are read; the first in the Japanese order that passes
+// pvs_check_allcut as a full-size character with a lower first score than the first run's box
+// replaces it in cut result 0 and is accepted, so that a kanji of two parts side by side such as
+// a left-right pair with a gap between them is read whole rather than as its parts.
+int32_t pvs_allprojection_joined(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass,
+                                 int est, int endmark);
 int32_t pvs_check_allcut(int32_t* verdict, const PVS_CHAR* slot, int pitch_flag, int32_t score_limit);
 // The Latin whole projection: as pvs_check_allcut, and a box read with a first score of
 // PVS_LATIN_WHOLE_DOUBT or more is kept for the selection rather than taken at once, so that a

@@ -486,6 +486,7 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass) {
   uint8_t* band = bin + lr.band_top * W;
   const uint32_t opt = p->preset.option;
   const bool latin = (opt & PVS_OPT_LATIN_CUTS) != 0;
+  const bool card_preset = p->preset.lang_id == 8 || p->preset.lang_id == 23;
   const int d = p->line.state & 0xFF;
 
   auto end_pass = [&](bool full) -> int32_t {
@@ -596,6 +597,8 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass) {
     int32_t v = PVS_V_REJECT;
     rc = latin ? pvs_allprojection(p, &v, image, band, W, H, start, pass, est, endmark)
                : pvs_allprojection_jp(p, &v, band, W, H, start, pass, est, endmark);
+    if (rc == 0 && latin && (v == PVS_V_KEEP || v == PVS_V_REJECT) && card_preset && !p->line.vertical)
+      rc = pvs_allprojection_joined(p, &v, band, W, H, start, pass, est, endmark);
     if (rc != 0) return rc;
     lr.verdict[0] = v;
     if (v == PVS_V_END) return end_pass(false);
