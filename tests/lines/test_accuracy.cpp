@@ -120,6 +120,8 @@ struct Score {
   // The cut's share by case: the character's box also held another one, the character was cut
   // into pieces, or no box held its middle column (dropped).
   long lost_merged = 0, lost_split = 0, lost_dropped = 0;
+  // Truth characters lost that are single-byte (Latin letters, digits and signs), one-to-one and cut.
+  long lost_single_classifier = 0, lost_single_cut = 0;
   double acc() const { return chars ? 100.0 * (1.0 - static_cast<double>(errs) / chars) : 0.0; }
 };
 
@@ -308,10 +310,11 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
   const Alignment al = align(got, truth);
   int e = static_cast<int>(al.inserted.size());
   for (size_t k = 0; k < truth.size(); ++k) e += al.read_as[k] != truth[k];
-  long lost[4] = {0, 0, 0, 0};
+  long lost[4] = {0, 0, 0, 0}, single[2] = {0, 0};
   for (size_t k = 0; k < truth.size(); ++k) {
     if (truth[k] == 0x20 || al.read_as[k] == truth[k]) continue;
     ++lost[cf.cut_case[k]];
+    if (truth[k] < 0x100) ++single[cf.cut_case[k] == kOneToOne ? 0 : 1];
     ++run->cut_lost[cf.cut_case[k]][truth[k]];
     ++run->read_wrong[static_cast<uint32_t>(truth[k]) << 16 | al.read_as[k]];
   }
@@ -340,6 +343,8 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     sc->lost_merged += lost[kMerged];
     sc->lost_split += lost[kSplit];
     sc->lost_dropped += lost[kDropped];
+    sc->lost_single_classifier += single[0];
+    sc->lost_single_cut += single[1];
     sc->inserted += static_cast<long>(al.inserted.size());
     sc->merged += cf.merged;
     sc->split += cf.split;
@@ -401,6 +406,9 @@ void report(const char* name, const Tally& r) {
                 "%.2f), read in excess %.2f %%",
                 c * s.lost_classifier, c * s.lost_cut, c * s.lost_merged, c * s.lost_split, c * s.lost_dropped,
                 c * s.inserted);
+    if (s.lost_single_classifier + s.lost_single_cut > 0)
+      std::printf(" (single-byte letters, digits and signs: %.2f %% one-to-one, %.2f %% cut)",
+                  c * s.lost_single_classifier, c * s.lost_single_cut);
     std::printf("; cut found %.1f %% (merged %.1f %%, split %.1f %%), read right when found %.1f %%; classifier on "
                 "truth columns %.1f %% (among candidates %.1f %%)\n",
                 s.chars ? 100.0 * s.cut_found / s.chars : 0.0, s.chars ? 100.0 * s.merged / s.chars : 0.0,
@@ -622,8 +630,9 @@ TEST(Accuracy, CardPresetLinesKeptHeldOutFonts) {
   report("pvsdicbig_card_jp, lines of Japanese cards kept under the card preset", r);
   std::printf("  lines set aside: %ld of %ld\n", r.set_aside, r.set_aside + r.lines);
   ASSERT_GT(r.all.chars, 500);
-  // Floor under the measured figure (89.7 %).
-  EXPECT_GE(r.all.acc(), 89.5);
+  // Floor under the measured figure (90.7 %; 89.7 % before kanji of two parts side by side were
+  // read whole, most of the rest split katakana such as ル read as a letter and its right part).
+  EXPECT_GE(r.all.acc(), 90.5);
 }
 
 TEST(Accuracy, LatinCardLinesHeldOutFonts) {
