@@ -545,7 +545,7 @@ struct Gate {
 const Gate kGates[] = {
     {"jp-horizontal", "TEL", 100.0, 100.0},     {"jp-horizontal", "FAX", 100.0, 100.0},
     {"jp-horizontal", "E-MAIL", 100.0, 100.0},  {"jp-horizontal", "URL", 100.0, 100.0},
-    {"jp-horizontal", "ZIPCODE", 100.0, 100.0}, {"jp-horizontal", "ADDRESS", 87.0, 98.0},
+    {"jp-horizontal", "ZIPCODE", 100.0, 100.0}, {"jp-horizontal", "ADDRESS", 100.0, 100.0},
     {"jp-horizontal", "NAME", 100.0, 100.0},    {"jp-horizontal", "COMPANY", 93.0, 99.0},
     {"jp-horizontal", "DEPARTMENT", 97.0, 97.0}, {"jp-horizontal", "TITLE", 97.0, 96.0},
     {"jp-vertical", "TEL", 91.0, 98.0},         {"jp-vertical", "ZIPCODE", 93.0, 98.0},
