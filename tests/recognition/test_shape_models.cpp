@@ -28,19 +28,22 @@ struct Case {
   const char* name;
   bool italic, smallLines, clamped, pooled;
   int chosen;         // the small-line option names classes: -1 none named (all), 0 not this one, 1 this one
+  int clampChosen;    // the open-side spread names classes: -1 none named, 0 not this one, 1 this one
   uint8_t height;     // expected model value of the height
   bool narrowOffset;  // offset weight at the floor spread (2) rather than from the open side
 };
 
 TEST(ShapeModels, LinesAndSpreads) {
   const Case cases[] = {
-      {"pooled lines, spread at the clamp by MAD", false, false, false, false, -1, 66, true},
-      {"lines with small letters", false, true, false, false, -1, 60, true},
-      {"spread from the open side", false, false, true, false, -1, 66, false},
-      {"italic keeps every line", true, true, true, false, -1, 66, false},
-      {"a size-pair member keeps every line and the MAD", false, true, true, true, -1, 66, true},
-      {"a class the option names", false, true, false, false, 1, 60, true},
-      {"a class the option leaves out keeps every line", false, true, false, false, 0, 66, true},
+      {"pooled lines, spread at the clamp by MAD", false, false, false, false, -1, -1, 66, true},
+      {"lines with small letters", false, true, false, false, -1, -1, 60, true},
+      {"spread from the open side", false, false, true, false, -1, -1, 66, false},
+      {"italic keeps every line", true, true, true, false, -1, -1, 66, false},
+      {"a size-pair member keeps every line and the MAD", false, true, true, true, -1, -1, 66, true},
+      {"a class the option names", false, true, false, false, 1, -1, 60, true},
+      {"a class the option leaves out keeps every line", false, true, false, false, 0, -1, 66, true},
+      {"a class the open-side spread names", true, false, true, false, -1, 1, 66, false},
+      {"a class the open-side spread leaves out keeps the MAD", true, false, true, false, -1, 0, 66, true},
   };
   for (const Case& c : cases) {
     std::vector<ClassDef> defs(1);
@@ -59,6 +62,7 @@ TEST(ShapeModels, LinesAndSpreads) {
     s.clampedSpread = c.clamped;
     if (c.pooled) s.pooledShapes.assign(1, 1);
     if (c.chosen >= 0) s.smallLineClasses.assign(1, static_cast<char>(c.chosen));
+    if (c.clampChosen >= 0) s.clampedClasses.assign(1, static_cast<char>(c.clampChosen));
     const std::vector<ClassModel> m = trainModels(defs, train, s);
     ASSERT_TRUE(m[0].valid) << c.name;
     EXPECT_EQ(m[0].shape0[3], c.height) << c.name;

@@ -54,6 +54,7 @@ struct Options {
   int alternateCopies = 1;      // copies of each alternate letter per line set in the alternate pool (0: no pool)
   bool latinSmallLineShapes = false;  // upright Latin second-pass shape models from lines with small letters
   std::string latinSmallLineChars;    // ... for these ASCII characters only (empty: every upright class)
+  std::string latinItalicClamped;     // italic classes whose spreads come from the open side ("*" all)
   bool latinClampedSpread = false;    // Latin shape spreads at a clamp bound from the open side
   int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
   bool latinNarrowStops = true;       // the Latin '.' models learn from narrowed copies of the full stops too
@@ -141,6 +142,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.secondPhase = false;
     } else if (a == "--latin-small-line-shapes") {
       o.latinSmallLineShapes = true;
+    } else if (a == "--latin-italic-clamped-spread") {
+      if (!value(o.latinItalicClamped)) return false;
     } else if (a == "--latin-small-line-classes") {
       if (!value(o.latinSmallLineChars)) return false;
       o.latinSmallLineShapes = true;
@@ -878,6 +881,7 @@ int main(int argc, char** argv) {
                << (o.latinSmallLineShapes ? "; upright Latin shapes on small-letter lines" : "")
                << (o.latinSmallLineChars.empty() ? "" : " for " + o.latinSmallLineChars)
                << (o.latinClampedSpread ? "; Latin spreads from the open side" : "")
+               << (o.latinItalicClamped.empty() ? "" : "; italic Latin spreads from the open side for " + o.latinItalicClamped)
                << (o.latinBarBias ? "; Latin bar bias " + std::to_string(o.latinBarBias) : "")
                << (o.latinNarrowStops ? "; narrowed Latin full stops" : "")
                << (o.jeRareBias ? "; Japanese-English bias of | and ~ " + std::to_string(o.jeRareBias) : "")
@@ -998,7 +1002,7 @@ int main(int argc, char** argv) {
   // The calibration split of the ASCII lines in Japanese training fonts, measured per font, and
   // of the upright Latin lines and the lines with alternate letters (the Latin settings are chosen
   // on them), and of the Japanese lines (the Japanese-English settings are chosen on them).
-  std::vector<Sample> calibJpAscii, calibLatin, calibAlternate, calibJp;
+  std::vector<Sample> calibJpAscii, calibLatin, calibLatinItalic, calibAlternate, calibJp;
   std::vector<std::string> jpTrainNames;
   for (const auto& f : jpTrain) jpTrainNames.push_back(f.id);
   for (size_t i = 0; i < jobs.size(); ++i) {
@@ -1006,6 +1010,8 @@ int main(int argc, char** argv) {
       calibJpAscii.insert(calibJpAscii.end(), perJob[i].begin(), perJob[i].end());
     if (jobs[i].role == kCalib && jobs[i].pool == &pools[2])
       calibLatin.insert(calibLatin.end(), perJob[i].begin(), perJob[i].end());
+    if (jobs[i].role == kCalib && jobs[i].pool == &pools[3])
+      calibLatinItalic.insert(calibLatinItalic.end(), perJob[i].begin(), perJob[i].end());
     if (jobs[i].role == kCalib && jobs[i].pool->alternate)
       calibAlternate.insert(calibAlternate.end(), perJob[i].begin(), perJob[i].end());
     if (jobs[i].role == kCalib && jobs[i].pool == &pools[0])
@@ -1093,6 +1099,16 @@ int main(int argc, char** argv) {
     for (uint32_t c = 0; c < defs.size(); ++c)
       latinSettings.smallLineClasses[c] = !isJapanese(defs[c].kind) && defs[c].ch < 0x80 &&
                                           o.latinSmallLineChars.find(static_cast<char>(defs[c].ch)) != std::string::npos;
+  }
+  // Italic classes whose spreads come from the open side, the upright ones keeping theirs.
+  if (!o.latinItalicClamped.empty()) {
+    latinSettings.clampedSpread = true;
+    latinSettings.clampedClasses.assign(defs.size(), 0);
+    for (uint32_t c = 0; c < defs.size(); ++c)
+      latinSettings.clampedClasses[c] =
+          defs[c].italic && !isJapanese(defs[c].kind) &&
+          (o.latinItalicClamped == "*" ||
+           (defs[c].ch < 0x80 && o.latinItalicClamped.find(static_cast<char>(defs[c].ch)) != std::string::npos));
   }
   // Small letters measured against capitals, and capitals with looser spreads, read 'c' as 'C'
   // on cards: the members of a size pair keep the models of every line.
@@ -1271,6 +1287,11 @@ int main(int argc, char** argv) {
     for (const auto& fi : laTrain) laNames.push_back(fi.id);
     if (id == DicId::Latin) {
       report << evaluate(d, defs, calibLatin, laNames, o.threads, o.confusions, "calibration lines of Latin training fonts")
+                    .text;
+      std::vector<std::string> laItalicNames;
+      for (const auto& fi : laTrainIt) laItalicNames.push_back(fi.id);
+      report << evaluate(d, defs, calibLatinItalic, laItalicNames, o.threads, o.confusions,
+                         "calibration lines of italic Latin training fonts")
                     .text;
       report << evaluate(d, defs, calibAlternate, laNames, o.threads, o.confusions,
                          "calibration lines of alternate letters in Latin training fonts")

@@ -89,7 +89,10 @@ std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std
           if (!second || (s->has0 && (!smallOnly || s->small0))) v.push_back(second ? s->shape0[p] : s->shape[p]);
         const auto [med, mad] = robust(v);
         double sigma = std::max(mad, 2.0);
-        if (settings.clampedSpread && !pooled && chosen) sigma = std::max(sigma, openSideSpread(v, med));
+        const bool clamped = settings.clampedClasses.empty()
+                                 ? chosen
+                                 : c < settings.clampedClasses.size() && settings.clampedClasses[c];
+        if (settings.clampedSpread && !pooled && clamped) sigma = std::max(sigma, openSideSpread(v, med));
         const long w = sigma > 24.0 ? 0 : std::clamp(std::lround(settings.shapeScale / sigma), 0L, 128L);
         out[2 * p] = static_cast<uint8_t>(w);
         out[2 * p + 1] = toByte(med);

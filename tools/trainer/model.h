@@ -24,6 +24,8 @@ struct Settings {
   bool clampedSpread = false;    // a median at the clamp bound takes its spread from the open side
   // Classes (by index) that the two options above apply to; empty: every class.
   std::vector<char> smallLineClasses;
+  // Classes that the open-side spread applies to instead, when not empty.
+  std::vector<char> clampedClasses;
   // Classes (by index) that keep second-pass models from every line with the plain spread even
   // with the two options above: the members of a size pair, which only height and offset tell apart.
   std::vector<char> pooledShapes;
