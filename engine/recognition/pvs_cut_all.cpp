@@ -334,6 +334,75 @@ bool pvs_latin_take_at_once(const PVS_CHAR* cuts, const int32_t* verdicts, int k
   return verdicts[0] != PVS_V_KEEP || pvs_first_score(&cuts[k]) < pvs_first_score(&cuts[0]);
 }
 
+bool pvs_latin_pair_like(const PVS_CHAR* whole) { return whole->cand_num > 0 && pvs_char_code(whole, 0) == 'm'; }
+
+int32_t pvs_latin_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int k, int pass) {
+  if (!p || !score || !band) return kSelMissing;
+  if (W < 1 || W > 2048 || H < 1 || H > 64 || (k != 1 && k != 3)) return kSelRange;
+  PVS_LINE_STATE& lr = p->line.lr;
+  const PVS_CHAR& whole = lr.cut[0];
+  *score = PVS_SCORE_NONE;
+  const int x0 = whole.x, x1 = whole.x + whole.width - 1, y0 = whole.y, y1 = whole.y + whole.height - 1;
+  if (x0 < 0 || x1 >= W || y0 < 0 || y1 >= H || x1 < x0 || y1 < y0) return kSelRange;
+  // Ink of the whole box right of the piece: right of each row edge (division) or of the forced box.
+  auto from = [&](int r) -> int {
+    const int e = k == 1 ? lr.edges[r] : lr.cut[3].x + lr.cut[3].width;
+    return e > x0 ? e : x0;
+  };
+  int left = W, right = -1, top = H, bottom = -1;
+  for (int r = y0; r <= y1; ++r)
+    for (int c = from(r); c <= x1; ++c)
+      if (band[r * W + c] == 0) {
+        left = c < left ? c : left;
+        right = c > right ? c : right;
+        top = r < top ? r : top;
+        bottom = r;
+      }
+  if (right < 0) return 0;
+  const PVS_BOX box{left, top, right - left + 1, bottom - top + 1};
+  uint8_t* image = pvs_char_image(p);
+  if (!image) return kSelMissing;
+  for (int i = 0; i < box.h; ++i)
+    for (int j = 0; j < box.w; ++j) {
+      const int r = box.y + i, c = box.x + j;
+      image[i * box.w + j] = (c >= from(r) && band[r * W + c] == 0) ? 0 : 1;
+    }
+  // The extra reading must leave the classifier's last box and store as they were.
+  PVS_RCOG_BOX last = p->image.last_box;
+  const int32_t count = p->image.store.count, cursor = p->image.store.cursor;
+  PVS_CHAR rest{};
+  rest.buf = -1;
+  const int32_t rc = pvs_line_classify(p, &rest, image, &box, pass);
+  p->image.last_box = last;
+  p->image.store.count = count;
+  p->image.store.cursor = cursor;
+  if (rc != 0) return rc;
+  *score = pvs_first_score(&rest);
+  return 0;
+}
+
+int32_t pvs_latin_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int pass) {
+  if (!p || !chosen) return kSelMissing;
+  const PVS_LINE_STATE& lr = p->line.lr;
+  const int32_t s0 = pvs_first_score(&lr.cut[0]);
+  int32_t best = s0;
+  *chosen = 0;
+  for (int k = 1; k <= 3; k += 2) {
+    if (lr.verdict[k] != PVS_V_ACCEPT || lr.cut[k].cand_num <= 0) continue;
+    const int32_t s = pvs_first_score(&lr.cut[k]);
+    if (s >= s0) continue;
+    int32_t rest = PVS_SCORE_NONE;
+    const int32_t rc = pvs_latin_rest_score(p, &rest, band, W, H, k, pass);
+    if (rc != 0) return rc;
+    const int32_t worse = rest > s ? rest : s;
+    if (rest < PVS_SCORE_NONE && worse < best) {
+      best = worse;
+      *chosen = k;
+    }
+  }
+  return 0;
+}
+
 // Aspect of two lengths on a 0..128 scale, 64 when equal.
 static int32_t aspect(int32_t p, int32_t q) {
   if (p <= 0 || q <= 0) return 0;

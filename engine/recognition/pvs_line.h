@@ -112,6 +112,13 @@ int32_t pvs_selcutid(int32_t* chosen, const PVS_CHAR* cuts);
 // Latin lines: an accepted division or forced cut (k 1 or 3) is taken at once unless the whole
 // projection was kept for the selection with a lower first score.
 bool pvs_latin_take_at_once(const PVS_CHAR* cuts, const int32_t* verdicts, int k);
+// Latin lines: a whole projection read as m with a good score may still hold a touching pair (r and
+// o, or r and n). Such a box also meets the division and forced cut, and a piece is chosen only
+// when it and what it leaves of the box both read better than the whole (pvs_latin_choose_split;
+// chosen 0 keeps the whole).
+bool pvs_latin_pair_like(const PVS_CHAR* whole);
+int32_t pvs_latin_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int k, int pass);
+int32_t pvs_latin_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int pass);
 int32_t pvs_selcutid_jp(int32_t* chosen, const PVS_CHAR* cuts, const int32_t* verdicts, int vertical);
 int32_t pvs_movestart(int32_t* position, int W, int H, uint8_t* band, int italic, int32_t* end);
 

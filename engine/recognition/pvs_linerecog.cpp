@@ -603,17 +603,20 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass) {
     lr.verdict[0] = v;
     if (v == PVS_V_END) return end_pass(false);
     if (v == PVS_V_REJECT) reject_score(0);
-    if (v == PVS_V_ACCEPT) {
+    // A Latin box read as m with a good score may be a touching pair: it meets the other cuts too.
+    const bool pair_check = latin && v == PVS_V_ACCEPT && pvs_latin_pair_like(&lr.cut[0]);
+    if (v == PVS_V_ACCEPT && !pair_check) {
       chosen = 0;
       break;
     }
     int32_t italic_next = 0;
     rc = pvs_divprojection(p, &v, image, band, W, H, start, lr.edges, &italic_next, pass);
     if (rc != 0) return rc;
+    if (v == PVS_V_END && pair_check) v = PVS_V_REJECT;
     lr.verdict[1] = v;
     if (v == PVS_V_END) return end_pass(false);
     if (v == PVS_V_REJECT) reject_score(1);
-    if (v == PVS_V_ACCEPT && latin && pvs_latin_take_at_once(lr.cut, lr.verdict, 1)) {
+    if (v == PVS_V_ACCEPT && latin && !pair_check && pvs_latin_take_at_once(lr.cut, lr.verdict, 1)) {
       chosen = 1;
       break;
     }
@@ -621,9 +624,15 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass) {
     const int32_t slant_limit = lr.italic ? lr.cut[1].italic_end : 0;
     rc = pvs_forceprojection(p, &v, image, band, W, H, start, slant_limit > 0 ? slant_limit : 0, pass, est);
     if (rc != 0) return rc;
+    if (v == PVS_V_END && pair_check) v = PVS_V_REJECT;
     lr.verdict[3] = v;
     if (v == PVS_V_END) return end_pass(false);
     if (v == PVS_V_REJECT) reject_score(3);
+    if (pair_check) {
+      rc = pvs_latin_choose_split(p, &chosen, band, W, H, pass);
+      if (rc != 0) return rc;
+      break;
+    }
     if (v == PVS_V_ACCEPT && latin && pvs_latin_take_at_once(lr.cut, lr.verdict, 3)) {
       chosen = 3;
       break;

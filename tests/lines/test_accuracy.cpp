@@ -151,6 +151,12 @@ enum CutCase : int8_t { kOneToOne, kMerged, kSplit, kDropped };
 struct CutFigures {
   long found = 0, right = 0, boxes = 0, top1 = 0, cands = 0, merged = 0, split = 0;
   std::vector<int8_t> cut_case;  // per truth code
+  // Per inked truth character: its columns, the slot whose box holds its middle (-1 none), and
+  // the classifier's first candidate and score on its own columns.
+  std::vector<std::pair<int, int>> cols;
+  std::vector<int> holder;
+  std::vector<uint16_t> alone_code, alone_score, codes;
+  std::vector<size_t> index;  // truth position of each
 };
 
 // Columns of each inked truth character in line-image pixels; the line cut's boxes matched to
@@ -185,6 +191,12 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
     index.push_back(t - 1);
   }
   const PVS_STRING& s = p->line.work;
+  f.cols = cols;
+  f.codes = codes;
+  f.index = index;
+  f.holder.assign(cols.size(), -1);
+  f.alone_code.assign(cols.size(), 0);
+  f.alone_score.assign(cols.size(), 0xFFFF);
   // A box holds a character when it covers the character's middle column; a box over more than
   // one character's middle is a merge, and a character is split when the middles of two or more
   // boxes fall within its columns.
@@ -197,6 +209,7 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
       const int b0 = c.x, b1 = c.x + c.width - 1, bmid = (b0 + b1) / 2;
       pieces += cols[k].first <= bmid && bmid <= cols[k].second;
       if (b0 <= mid && mid <= b1) {
+        f.holder[k] = j;
         int others = 0;
         for (size_t o = 0; o < cols.size(); ++o) {
           const int m2 = (cols[o].first + cols[o].second) / 2;
@@ -243,6 +256,8 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
     if (pvs_get_image(image, W, band, &box) != 0 || pvs_line_classify(p, &slot, image, &box, 1) != 0) continue;
     ++f.boxes;
     const uint16_t first = slot.cand_num > 0 ? pvs_char_code(&slot, 0) : 0;
+    f.alone_code[k] = first;
+    f.alone_score[k] = pvs_first_score(&slot);
     if (first == codes[k]) {
       ++f.top1;
     } else {
@@ -272,6 +287,47 @@ std::string marks_of(const std::vector<uint16_t>& truth, const Alignment& al, co
     }
   }
   return m;
+}
+
+// One line per merged box and per character cut into pieces: the box's reading and cut, and the
+// classifier's reading of each character on its own columns (VANTREL_LINE_TRACE=1).
+void trace_cut_losses(const LineTruth& line, int height, const PVS_STRING& s, const CutFigures& cf) {
+  auto show = [](uint16_t c) { return c >= 0x21 && c < 0x7F ? std::string(1, static_cast<char>(c)) : "?"; };
+  std::vector<bool> done(PVS_CHARS, false);
+  for (size_t k = 0; k < cf.cols.size(); ++k) {
+    const int j = cf.holder[k];
+    if (j < 0 || done[j]) continue;
+    const PVS_CHAR& c = s.ch[j];
+    std::string held, alone;
+    int n = 0;
+    for (size_t o = 0; o < cf.cols.size(); ++o) {
+      const int m2 = (cf.cols[o].first + cf.cols[o].second) / 2;
+      if (c.x <= m2 && m2 <= c.x + c.width - 1) {
+        ++n;
+        held += show(cf.codes[o]);
+        alone += " " + show(cf.alone_code[o]) + ":" + std::to_string(cf.alone_score[o]);
+      }
+    }
+    if (n < 2) continue;
+    done[j] = true;
+    std::printf("  trace merged: %s %d px: \"%s\" read '%s':%d cut %d box %dx%d; alone%s\n", line.font.c_str(), height,
+                held.c_str(), show(pvs_char_code(&c, 0)).c_str(), pvs_first_score(&c), c.cut_id, c.width, c.height,
+                alone.c_str());
+  }
+  for (size_t k = 0; k < cf.cols.size(); ++k) {
+    if (cf.cut_case[cf.index[k]] != kSplit) continue;
+    std::string pieces;
+    for (int j = 0; j < s.char_num; ++j) {
+      const PVS_CHAR& c = s.ch[j];
+      const int bmid = c.x + (c.width - 1) / 2;
+      if (cf.cols[k].first <= bmid && bmid <= cf.cols[k].second)
+        pieces += " '" + show(pvs_char_code(&c, 0)) + "':" + std::to_string(pvs_first_score(&c)) + " cut " +
+                  std::to_string(c.cut_id) + " w " + std::to_string(c.width);
+    }
+    std::printf("  trace split: %s %d px: '%s' (w %d) alone '%s':%d; pieces%s\n", line.font.c_str(), height,
+                show(cf.codes[k]).c_str(), cf.cols[k].second - cf.cols[k].first + 1, show(cf.alone_code[k]).c_str(),
+                cf.alone_score[k], pieces.c_str());
+  }
 }
 
 // With first_only the line ends after its first pass: no baselines, no second pass.
@@ -308,6 +364,7 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
   const int height = line.direction == Direction::Vertical ? ls.width : lh;
   const CutFigures cf = cut_figures(p, line, truth, latin, bx0, by0, scale, &run->confusions);
   const Alignment al = align(got, truth);
+  if (!first_only && std::getenv("VANTREL_LINE_TRACE")) trace_cut_losses(line, height, s, cf);
   int e = static_cast<int>(al.inserted.size());
   for (size_t k = 0; k < truth.size(); ++k) e += al.read_as[k] != truth[k];
   long lost[4] = {0, 0, 0, 0}, single[2] = {0, 0};
