@@ -629,10 +629,10 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   ASSERT_GT(jp.all.chars, 500);
   ASSERT_GT(lt.all.chars, 500);
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 98.3 %), Latin under
-  // the measured 95.3 %; lower lines lose far more (71-76 % and 60-89 %), Latin ones mostly to
+  // the measured 95.6 %; lower lines lose far more (71-76 % and 60-89 %), Latin ones mostly to
   // merged boxes.
   EXPECT_GE(tall_lines(jp).acc(), 98.0);
-  EXPECT_GE(tall_lines(lt).acc(), 95.0);
+  EXPECT_GE(tall_lines(lt).acc(), 95.5);
 }
 
 TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
@@ -707,10 +707,10 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
   // Floor under the measured figure (94.7 %), short of the wanted 97 %; most of the rest is lost
-  // on boxes cut one to one.
-  EXPECT_GE(r.all.acc(), 94.5);
-  // Characters lost to merged, split or missing boxes, and read in excess (1.5 % and 0.5 %).
-  EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 25 * r.all.chars / 10);
+  // on boxes cut one to one (3.5 % of the characters, l read as I alone 2.4 %).
+  EXPECT_GE(r.all.acc(), 94.6);
+  // Characters lost to merged, split or missing boxes, and read in excess (1.0 % and 0.5 %).
+  EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
   // Word gaps (measured 96.8 %) and false spaces (0.08 % of characters).
   ASSERT_GT(r.gaps, 200);
   EXPECT_GE(100 * r.gaps_found, 95 * r.gaps);
