@@ -406,6 +406,8 @@ TEST(PostCards, VerticalHouseNumbersWithWavesAndKatakanaTwos) {
       // the stroke after the katakana two first read as a long mark
       {"北海道札幌市北区北七条西ニ|一九|二四", "北海道札幌市北区北七条西二-一九-二四"},
       {"神奈川県横浜市中区海岸通五|一ニ|~", "神奈川県横浜市中区海岸通五-一二-一"},
+      // two ones at the end, both read as waves
+      {"愛知県名古屋市中区栄五|一七|~~", "愛知県名古屋市中区栄五-一七-一一"},
   };
   for (const auto &c : cases) {
     const auto fields = fields_of(vertical_card("渡辺  葵", std::string("〒九八〇|八三九九  ") + c.address));
