@@ -149,7 +149,7 @@ TEST(Dictionaries, HeldOutAccuracy) {
     std::printf("%s %d-%d px: top-1 %.1f %% of %zu\n", m.font, m.pxMin, m.pxMax, pct, samples.size());
     // Latin letters and digits: 95.2 % (URW Gothic) and 96.8 % (Caladea) measured, short of the
     // wanted 98 %; most of the rest is URW Gothic's 'l' and 'I', drawn as one bar. Kanji and kana
-    // with the Japanese-English dictionary: 36-56 px 99.6 and 99.3 %, 27-32 px 93.5 and 94.2 %
+    // with the Japanese-English dictionary: 36-56 px 99.3 and 99.3 %, 27-32 px 94.6 and 94.4 %
     // (Motoya L Cedar, M+).
     const double gate = m.japanese ? (m.pxMin >= 36 ? 98.5 : 93.0) : 95.0;
     EXPECT_GE(pct, gate) << m.font << " " << m.pxMin << "-" << m.pxMax << " px";

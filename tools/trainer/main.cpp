@@ -49,8 +49,10 @@ struct Options {
   bool italicJe = true;         // the Japanese-English Latin models learn from italic faces too
   int repsNumbers = 8;          // card-like lines of telephone numbers per font
   int repsAddresses = 0;        // card-like lines of mail and web addresses per font
-  // Further Japanese lines per font for the Japanese-English models: reps, least and most em size in pixels.
-  std::vector<std::array<int, 3>> jpExtra;
+  // Further Japanese lines per font for the Japanese-English models: reps, least and most em size in
+  // pixels; the first --jp-extra replaces these.
+  std::vector<std::array<int, 3>> jpExtra = {{2, 26, 34}, {1, 42, 58}};
+  bool jpExtraGiven = false;
   int alternateCopies = 1;      // copies of each alternate letter per line set in the alternate pool (0: no pool)
   bool latinSmallLineShapes = false;  // upright Latin second-pass shape models from lines with small letters
   std::string latinSmallLineChars;    // ... for these ASCII characters only (empty: every upright class)
@@ -117,6 +119,8 @@ bool parse(int argc, char** argv, Options& o) {
       if (std::sscanf(v.c_str(), "%d:%d-%d%c", &reps, &lo, &hi, &tail) != 3 || reps < 0 || reps > 16 || lo < 8 ||
           hi < lo || hi > 64)
         return false;
+      if (!o.jpExtraGiven) o.jpExtra.clear();
+      o.jpExtraGiven = true;
       if (reps > 0) o.jpExtra.push_back({reps, lo, hi});
     } else if (a == "--level1-only") {
       o.level2 = false;
