@@ -228,6 +228,23 @@ std::string charText(const std::vector<QString> &cands)
     return text;
 }
 
+// The candidates of character k of string s, through a pair of the engine's getters (recognised
+// strings or post list).
+std::vector<QString> candidatesOf(MO_HANDLE h, MO_INT32 (*count)(MO_HANDLE, MO_INT32 *, MO_INT32, MO_INT32),
+                                  MO_INT32 (*get)(MO_HANDLE, MO_UINT8 *, MO_INT32, MO_INT32, MO_INT32), MO_INT32 s,
+                                  MO_INT32 k)
+{
+    MO_INT32 candidates = 0;
+    count(h, &candidates, s, k);
+    std::vector<QString> cands;
+    for (MO_INT32 c = 0; c < candidates; ++c) {
+        MO_UINT8 code[4] = {};
+        get(h, code, s, k, c);
+        cands.push_back(candidateText(code));
+    }
+    return cands;
+}
+
 MO_INT32 postAndKeep(MO_HANDLE h, MO_INT32 all, MO_INT32 decide, MO_UINT32 request, MO_INT32 count, MO_INT32 index)
 {
     const NcafEngine &e = ncafEngine();
@@ -238,17 +255,8 @@ MO_INT32 postAndKeep(MO_HANDLE h, MO_INT32 all, MO_INT32 decide, MO_UINT32 reque
             MO_INT32 chars = 0;
             if (e.ocr_get_num(h, &chars, j) != 0) continue;
             earlierPostLists += "   " + std::to_string(j) + ":";
-            for (MO_INT32 k = 0; k < chars; ++k) {
-                MO_INT32 candidates = 0;
-                e.ocr_get_candidate_num(h, &candidates, j, k);
-                std::vector<QString> cands;
-                for (MO_INT32 c = 0; c < candidates; ++c) {
-                    MO_UINT8 code[4] = {};
-                    e.ocr_get_char(h, code, j, k, c);
-                    cands.push_back(candidateText(code));
-                }
-                earlierPostLists += charText(cands);
-            }
+            for (MO_INT32 k = 0; k < chars; ++k)
+                earlierPostLists += charText(candidatesOf(h, e.ocr_get_candidate_num, e.ocr_get_char, j, k));
             earlierPostLists += "\n";
         }
     }
@@ -264,17 +272,8 @@ MO_INT32 postAndKeep(MO_HANDLE h, MO_INT32 all, MO_INT32 decide, MO_UINT32 reque
         e.post_get_category(h, &category, u);
         e.post_get_char_num(h, &chars, u);
         ps.category = category;
-        for (MO_INT32 k = 0; k < chars; ++k) {
-            MO_INT32 candidates = 0;
-            e.post_get_candidate_num(h, &candidates, u, k);
-            std::vector<QString> cands;
-            for (MO_INT32 c = 0; c < candidates; ++c) {
-                MO_UINT8 code[4] = {};
-                e.post_get_char(h, code, u, k, c);
-                cands.push_back(candidateText(code));
-            }
-            ps.chars.push_back(cands);
-        }
+        for (MO_INT32 k = 0; k < chars; ++k)
+            ps.chars.push_back(candidatesOf(h, e.post_get_candidate_num, e.post_get_char, u, k));
         postList.push_back(ps);
     }
     return ret;
