@@ -126,7 +126,9 @@ TEST(NarrowedStops, CopiesOfEachFullStop) {
         EXPECT_LE(c.shape[1], g.shape[1]) << px;          // no taller
         EXPECT_GE(c.shape[2], g.shape[2]) << px;          // its top no higher: the same bottom row
         EXPECT_EQ(c.has0, g.has0) << px;
-        if (g.has0) EXPECT_LT(c.shape0[3], g.shape0[3]) << px;
+        if (g.has0) {
+          EXPECT_LT(c.shape0[3], g.shape0[3]) << px;
+        }
       }
     }
   }
