@@ -48,7 +48,7 @@ struct Options {
   bool steepAll = false;        // the slope for every dictionary, not only the Japanese-English one
   bool italicJe = true;         // the Japanese-English Latin models learn from italic faces too
   int repsNumbers = 8;          // card-like lines of telephone numbers per font
-  int repsAddresses = 0;        // card-like lines of mail and web addresses per font
+  int repsAddresses = 4;        // card-like lines of mail and web addresses per font
   // Further Japanese lines per font for the Japanese-English models: reps, least and most em size in
   // pixels; the first --jp-extra replaces these.
   std::vector<std::array<int, 3>> jpExtra = {{2, 26, 34}, {1, 42, 58}};
