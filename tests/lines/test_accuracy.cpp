@@ -628,10 +628,10 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   report("pvsdicbig_l, Latin text lines", lt);
   ASSERT_GT(jp.all.chars, 500);
   ASSERT_GT(lt.all.chars, 500);
-  // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 98.3 %), Latin under
-  // the measured 95.6 %; lower lines lose far more (71-76 % and 60-89 %), Latin ones mostly to
+  // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.1 %), Latin under
+  // the measured 95.6 %; lower lines lose far more (75-80 % and 60-89 %), Latin ones mostly to
   // merged boxes.
-  EXPECT_GE(tall_lines(jp).acc(), 98.0);
+  EXPECT_GE(tall_lines(jp).acc(), 98.8);
   EXPECT_GE(tall_lines(lt).acc(), 95.5);
 }
 
@@ -642,10 +642,10 @@ TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Japanese, dic, linetest::kJapanese, 24);
   report("pvsdicbigje, Japanese cards", r);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures (32-47 px: 95.1 %; 32 px and up: 95.5 %); most of the
-  // rest is lost on boxes cut one to one (3.9 % of the characters).
-  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 95.0);
-  EXPECT_GE(tall_lines(r).acc(), 95.0);
+  // Floors under the measured figures (32-47 px: 96.9 %; 32 px and up: 97.1 %); most of the
+  // rest is lost on boxes cut one to one (2.4 % of the characters).
+  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 96.7);
+  EXPECT_GE(tall_lines(r).acc(), 96.9);
   // Characters lost to merged, split or missing boxes, and characters read in excess (measured
   // 0.28 % and 0.30 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
@@ -658,11 +658,11 @@ TEST(Accuracy, JapaneseCardLinesEveryHeldOutFont) {
   report("pvsdicbigje, Japanese cards in every held-out font", r);
   ASSERT_GT(r.all.chars, 500);
   EXPECT_EQ(r.by_font.size(), availableFonts(Script::Japanese, FontUse::HeldOut).size());
-  // Floors under the measured figures: 32 px and up 93.5 %, all lines 94.0 % (lines under
-  // 32 px, in the fonts with a small body, about 96 %); merged, split or missing boxes and
+  // Floors under the measured figures: 32 px and up 96.1 %, all lines 96.5 % (lines under
+  // 32 px, in the fonts with a small body, 99.1 %); merged, split or missing boxes and
   // characters read in excess 1.8 %.
-  EXPECT_GE(tall_lines(r).acc(), 93.0);
-  EXPECT_GE(r.all.acc(), 93.5);
+  EXPECT_GE(tall_lines(r).acc(), 95.8);
+  EXPECT_GE(r.all.acc(), 96.2);
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 3 * r.all.chars);
 }
 
@@ -673,10 +673,10 @@ TEST(Accuracy, JapaneseVerticalCardLinesEveryHeldOutFont) {
   report("pvsdicbigje, vertical Japanese cards in every held-out font", r);
   ASSERT_GT(r.all.chars, 500);
   // The e-mail line lies sideways and is read across on the page turned back. Measured: all
-  // lines 83.9 %, most of the loss on boxes cut one to one (14 %: long marks read as a vertical
-  // stroke, kanji ones as a tilde); merged, split or missing boxes and characters read in excess
-  // 2.0 %. The floors are those of the upright stacked address (70.0 % and 7.0 %).
-  EXPECT_GE(r.all.acc(), 69.5);
+  // lines 89.4 %, most of the loss on boxes cut one to one (8.8 %: long marks read as a vertical
+  // stroke or 'l'); merged, split or missing boxes and characters read in excess 1.8 %. The
+  // ceiling of those is that of the upright stacked address (7.0 %).
+  EXPECT_GE(r.all.acc(), 89.0);
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 75 * r.all.chars / 10);
 }
 
