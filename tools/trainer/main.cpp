@@ -60,7 +60,7 @@ struct Options {
   bool latinClampedSpread = false;    // Latin shape spreads at a clamp bound from the open side
   int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
   bool latinNarrowStops = true;       // the Latin '.' models learn from narrowed copies of the full stops too
-  int jeRareBias = 64;                // bias of the Japanese-English '|', '~' and ditto mark, rare on cards
+  int jeRareBias = 64;                // bias of the Japanese-English '|', '~', ditto mark and 夕, rare on cards
   bool level2 = true, quick = false, latinOnly = false, secondPhase = true, recalibrate = true, tuneBias = true;
   uint64_t seed = 20261212;
   Settings settings;
@@ -888,7 +888,7 @@ int main(int argc, char** argv) {
                << (o.latinItalicClamped.empty() ? "" : "; italic Latin spreads from the open side for " + o.latinItalicClamped)
                << (o.latinBarBias ? "; Latin bar bias " + std::to_string(o.latinBarBias) : "")
                << (o.latinNarrowStops ? "; narrowed Latin full stops" : "")
-               << (o.jeRareBias ? "; Japanese-English bias of | ~ and ditto " + std::to_string(o.jeRareBias) : "")
+               << (o.jeRareBias ? "; Japanese-English bias of | ~ ditto and 5915 " + std::to_string(o.jeRareBias) : "")
                << (o.secondPhase ? "; second phase" : "") << (o.recalibrate ? "" : " no-recalibration")
                << (o.tuneBias ? "" : " no-bias") << " rank " << settings.rankScale << " knee " << o.knee
                << " quantile " << o.kneeQuantile << " slope " << o.slope << (o.steepAll ? " all" : "")
@@ -1264,11 +1264,12 @@ int main(int argc, char** argv) {
   for (uint32_t c = 0; c < defs.size() && o.latinBarBias > 0; ++c)
     if (defs[c].ch == U'I' || defs[c].ch == U'|')
       bias[DicId::Latin][c] = static_cast<int16_t>(std::max<int>(bias[DicId::Latin][c], o.latinBarBias));
-  // Card text hardly holds '|', '~' and the ditto mark, which the Japanese-English dictionary reads
-  // for the 'l' and '-' of mail addresses and telephone numbers, the long marks of vertical lines
-  // and the two slashes of "https://": they take a bias (--je-rare-bias, 0 none).
+  // Card text hardly holds '|', '~', the ditto mark and the kanji 夕, which the Japanese-English
+  // dictionary reads for the 'l' and '-' of mail addresses and telephone numbers, the long marks
+  // of vertical lines, the two slashes of "https://" and the katakana タ: they take a bias
+  // (--je-rare-bias, 0 none).
   for (uint32_t c = 0; c < defs.size() && o.jeRareBias > 0; ++c)
-    if (!defs[c].italic && (defs[c].ch == U'|' || defs[c].ch == U'~' || defs[c].ch == U'\u3003'))
+    if (!defs[c].italic && std::u32string_view(U"|~\u3003\u5915").find(defs[c].ch) != std::u32string_view::npos)
       bias[DicId::BigJe][c] = static_cast<int16_t>(std::max<int>(bias[DicId::BigJe][c], o.jeRareBias));
   const auto tSecond = std::chrono::steady_clock::now();
 
