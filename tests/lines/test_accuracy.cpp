@@ -642,10 +642,10 @@ TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Japanese, dic, linetest::kJapanese, 24);
   report("pvsdicbigje, Japanese cards", r);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures (32-47 px: 96.9 %; 32 px and up: 97.1 %); most of the
-  // rest is lost on boxes cut one to one (2.4 % of the characters).
-  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 96.7);
-  EXPECT_GE(tall_lines(r).acc(), 96.9);
+  // Floors under the measured figures (32-47 px: 97.4 %; 32 px and up: 97.6 %); most of the
+  // rest is lost on boxes cut one to one (1.9 % of the characters).
+  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 97.2);
+  EXPECT_GE(tall_lines(r).acc(), 97.4);
   // Characters lost to merged, split or missing boxes, and characters read in excess (measured
   // 0.28 % and 0.30 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
@@ -658,11 +658,11 @@ TEST(Accuracy, JapaneseCardLinesEveryHeldOutFont) {
   report("pvsdicbigje, Japanese cards in every held-out font", r);
   ASSERT_GT(r.all.chars, 500);
   EXPECT_EQ(r.by_font.size(), availableFonts(Script::Japanese, FontUse::HeldOut).size());
-  // Floors under the measured figures: 32 px and up 96.1 %, all lines 96.5 % (lines under
+  // Floors under the measured figures: 32 px and up 96.5 %, all lines 96.8 % (lines under
   // 32 px, in the fonts with a small body, 99.1 %); merged, split or missing boxes and
-  // characters read in excess 1.8 %.
-  EXPECT_GE(tall_lines(r).acc(), 95.8);
-  EXPECT_GE(r.all.acc(), 96.2);
+  // characters read in excess 1.5 %.
+  EXPECT_GE(tall_lines(r).acc(), 96.2);
+  EXPECT_GE(r.all.acc(), 96.6);
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 3 * r.all.chars);
 }
 
