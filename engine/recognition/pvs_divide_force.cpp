@@ -315,6 +315,10 @@ int32_t pvs_forceprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uin
                  : fcd_cutexe(p, verdict, boxes, &n, band, W, H, grey, x, R, est);
   if (rc != 0 || *verdict != PVS_V_ACCEPT) return rc;
   const int32_t limit = lr.pitch_flag == 1 ? (lr.score_limit < 0 ? 0x7FFFFFFF : lr.score_limit) : 185;
+  // Upright Latin lines: a box read with a doubtful score is not taken at once; the boxes of the
+  // later cut points are read too and the lowest first score is taken, so that a wide box over l
+  // and i read as U does not hide the l alone.
+  const bool latin_doubt = (p->preset.option & PVS_OPT_LATIN_CUTS) && !lr.italic;
   PVS_CHAR trial{};
   PVS_CHAR* best = &lr.cut[3];
   bool have = false;
@@ -332,7 +336,7 @@ int32_t pvs_forceprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uin
     trial.italic_start = lr.italic ? bounds[k][0] : 0;
     trial.italic_end = lr.italic ? bounds[k][1] : 0;
     const int32_t s = pvs_first_score(&trial);
-    if (s < limit) {
+    if (s < limit && !(latin_doubt && s >= PVS_LATIN_WHOLE_DOUBT)) {
       *best = trial;
       *verdict = PVS_V_ACCEPT;
       return 0;
@@ -343,6 +347,7 @@ int32_t pvs_forceprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uin
     }
   }
   *verdict = have && pvs_first_score(best) < PVS_SCORE_NONE ? PVS_V_KEEP : PVS_V_REJECT;
+  if (have && pvs_first_score(best) < limit) *verdict = PVS_V_ACCEPT;
   return 0;
 }
 
