@@ -629,10 +629,11 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   ASSERT_GT(jp.all.chars, 500);
   ASSERT_GT(lt.all.chars, 500);
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.1 %), Latin under
-  // the measured 95.6 %; lower lines lose far more (75-80 % and 60-89 %), Latin ones mostly to
-  // merged boxes.
+  // the measured 95.7 %; lower lines lose far more (75-80 % and 63-91 %), Latin ones mostly to
+  // merged boxes. All Latin lines: floor under the measured 89.9 %.
   EXPECT_GE(tall_lines(jp).acc(), 98.8);
   EXPECT_GE(tall_lines(lt).acc(), 95.5);
+  EXPECT_GE(lt.all.acc(), 89.5);
 }
 
 TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
