@@ -1,5 +1,6 @@
-// Touching letter pairs that the whole projection reads as one m: r and o, r and n, blurred
-// together in training fonts, are read as two letters.
+// Touching letter pairs blurred together in training fonts are read as two letters: r and o, r and
+// n, that the whole projection reads as one m, and i and n, that the forced cut's widest box reads
+// as one h.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,28 +47,36 @@ std::string read_line(linetest::Rig& rig, const std::string& text, const char* f
   return out;
 }
 
-long count_m(const std::string& t) { return static_cast<long>(std::count(t.begin(), t.end(), 'm')); }
+long count_of(const std::string& t, char letter) { return static_cast<long>(std::count(t.begin(), t.end(), letter)); }
+long count_m(const std::string& t) { return count_of(t, 'm'); }
 
 struct PairCase {
   const char* font;
   int size;
   double blur;
   const char* text;
+  char merged;  // what the touching pair is read as when it is read as one letter
 };
 
-// Lines whose r and o (or r and n) touch once blurred: the whole projection reads the pair as m.
-TEST(TouchingPairs, RAndOAreNotReadAsM) {
+// Lines whose r and o (or r and n) touch once blurred, that the whole projection reads as m, and
+// lines whose i and n touch, that the forced cut's widest box reads as h with a doubtful score
+// while the box of the i alone reads well.
+TEST(TouchingPairs, AreNotReadAsOneLetter) {
   const std::vector<uint8_t> dic = latin_dictionary();
   if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
   linetest::Rig rig(linetest::kLatin, dic);
   const PairCase cases[] = {
-      {"freeserif", 36, 0.0, "Hammond Bromley"}, {"freeserif", 36, 0.8, "Hammond Bromley"},
-      {"freeserif", 28, 1.2, "Toronto Road"},    {"freeserif", 32, 0.8, "Toronto Road"},
-      {"p052", 28, 1.2, "Mirror Homes Ltd"},     {"dejavu-serif", 32, 1.6, "Toronto Road"},
+      {"freeserif", 36, 0.0, "Hammond Bromley", 'm'}, {"freeserif", 36, 0.8, "Hammond Bromley", 'm'},
+      {"freeserif", 28, 1.2, "Toronto Road", 'm'},    {"freeserif", 32, 0.8, "Toronto Road", 'm'},
+      {"p052", 28, 1.2, "Mirror Homes Ltd", 'm'},     {"dejavu-serif", 32, 1.6, "Toronto Road", 'm'},
+      {"p052", 26, 0.8, "Wellington", 'h'},           {"p052", 30, 0.0, "Wellington", 'h'},
+      {"p052", 30, 0.0, "daniel.lindqvist", 'h'},     {"p052", 36, 1.2, "daniel.lindqvist", 'h'},
+      {"p052", 36, 0.8, "billing office", 'h'},
   };
   for (const PairCase& c : cases) {
     const std::string got = read_line(rig, c.text, c.font, c.size, c.blur);
-    EXPECT_LE(count_m(got), count_m(c.text)) << c.font << " " << c.size << " px, blur " << c.blur << ": " << got;
+    EXPECT_LE(count_of(got, c.merged), count_of(c.text, c.merged))
+        << c.font << " " << c.size << " px, blur " << c.blur << ": " << got;
   }
 }
 
