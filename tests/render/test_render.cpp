@@ -286,6 +286,7 @@ TEST(Fonts, ReservedFontsAreRefused)
         EXPECT_FALSE(availableFonts(s, FontUse::Training).empty());
         EXPECT_FALSE(availableFonts(s, FontUse::HeldOut).empty());
     }
+    EXPECT_FALSE(availableFonts(Script::Latin, FontUse::FurtherTraining).empty());
 }
 
 // The program writes the sample card photo and a card with its ground truth.

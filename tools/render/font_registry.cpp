@@ -12,6 +12,7 @@ constexpr Script J = Script::Japanese;
 constexpr Script L = Script::Latin;
 constexpr FontUse T = FontUse::Training;
 constexpr FontUse H = FontUse::HeldOut;
+constexpr FontUse F = FontUse::FurtherTraining;
 
 const std::vector<FontInfo> kFonts = {
     // Japanese, training
@@ -76,6 +77,28 @@ const std::vector<FontInfo> kFonts = {
     {"urw-bookman", "URW Bookman", "opentype/urw-base35/URWBookman-Light.otf", 0, L, T, false, false},
     {"urw-bookman-bold", "URW Bookman", "opentype/urw-base35/URWBookman-Demi.otf", 0, L, T, true, false},
     {"urw-bookman-italic", "URW Bookman", "opentype/urw-base35/URWBookman-LightItalic.otf", 0, L, T, false, true},
+    // Latin, further faces of the training families
+    {"dejavu-sans-condensed", "DejaVu Sans", "truetype/dejavu/DejaVuSansCondensed.ttf", 0, L, F, false, false},
+    {"dejavu-sans-condensed-bold", "DejaVu Sans", "truetype/dejavu/DejaVuSansCondensed-Bold.ttf", 0, L, F, true, false},
+    {"dejavu-sans-condensed-italic", "DejaVu Sans", "truetype/dejavu/DejaVuSansCondensed-Oblique.ttf", 0, L, F, false, true},
+    {"dejavu-sans-extralight", "DejaVu Sans", "truetype/dejavu/DejaVuSans-ExtraLight.ttf", 0, L, F, false, false},
+    {"dejavu-sans-bold-italic", "DejaVu Sans", "truetype/dejavu/DejaVuSans-BoldOblique.ttf", 0, L, F, true, true},
+    {"dejavu-serif-condensed", "DejaVu Serif", "truetype/dejavu/DejaVuSerifCondensed.ttf", 0, L, F, false, false},
+    {"dejavu-serif-condensed-bold", "DejaVu Serif", "truetype/dejavu/DejaVuSerifCondensed-Bold.ttf", 0, L, F, true, false},
+    {"dejavu-serif-condensed-italic", "DejaVu Serif", "truetype/dejavu/DejaVuSerifCondensed-Italic.ttf", 0, L, F, false, true},
+    {"dejavu-serif-bold-italic", "DejaVu Serif", "truetype/dejavu/DejaVuSerif-BoldItalic.ttf", 0, L, F, true, true},
+    {"liberation-sans-narrow", "Liberation Sans Narrow", "truetype/liberation/LiberationSansNarrow-Regular.ttf", 0, L, F, false, false},
+    {"liberation-sans-narrow-bold", "Liberation Sans Narrow", "truetype/liberation/LiberationSansNarrow-Bold.ttf", 0, L, F, true, false},
+    {"liberation-sans-narrow-italic", "Liberation Sans Narrow", "truetype/liberation/LiberationSansNarrow-Italic.ttf", 0, L, F, false, true},
+    {"liberation-sans-bold-italic", "Liberation Sans", "truetype/liberation2/LiberationSans-BoldItalic.ttf", 0, L, F, true, true},
+    {"liberation-serif-bold-italic", "Liberation Serif", "truetype/liberation2/LiberationSerif-BoldItalic.ttf", 0, L, F, true, true},
+    {"freesans-bold-italic", "FreeSans", "truetype/freefont/FreeSansBoldOblique.ttf", 0, L, F, true, true},
+    {"freeserif-bold-italic", "FreeSerif", "truetype/freefont/FreeSerifBoldItalic.ttf", 0, L, F, true, true},
+    {"noto-sans-bold-italic", "Noto Sans", "truetype/noto/NotoSans-BoldItalic.ttf", 0, L, F, true, true},
+    {"noto-serif-bold-italic", "Noto Serif", "truetype/noto/NotoSerif-BoldItalic.ttf", 0, L, F, true, true},
+    {"c059-bold-italic", "C059", "opentype/urw-base35/C059-BdIta.otf", 0, L, F, true, true},
+    {"p052-bold-italic", "P052", "opentype/urw-base35/P052-BoldItalic.otf", 0, L, F, true, true},
+    {"urw-bookman-bold-italic", "URW Bookman", "opentype/urw-base35/URWBookman-DemiItalic.otf", 0, L, F, true, true},
     // Latin, held out
     {"urw-gothic", "URW Gothic", "opentype/urw-base35/URWGothic-Book.otf", 0, L, H, false, false},
     {"urw-gothic-bold", "URW Gothic", "opentype/urw-base35/URWGothic-Demi.otf", 0, L, H, true, false},

@@ -9,8 +9,9 @@ namespace vantrel::render {
 
 enum class Script { Japanese, Latin };
 
-// Training fonts build dictionaries; held-out fonts only measure them.
-enum class FontUse { Training, HeldOut };
+// Training fonts build dictionaries; held-out fonts only measure them. Further faces of the
+// training families (condensed, light, bold italic) train the Latin dictionary alone.
+enum class FontUse { Training, HeldOut, FurtherTraining };
 
 struct FontInfo {
     const char* id;        // short stable name, e.g. "ipag"

@@ -49,7 +49,7 @@ int listFonts()
         std::error_code ec;
         const bool present = std::filesystem::is_regular_file(fontPath(f), ec);
         std::printf("%-24s %-9s %-9s %s%s\n", f.id, f.script == Script::Japanese ? "japanese" : "latin",
-                    f.use == FontUse::Training ? "training" : "held-out", fontPath(f).c_str(),
+                    f.use == FontUse::Training ? "training" : (f.use == FontUse::HeldOut ? "held-out" : "further"), fontPath(f).c_str(),
                     present ? "" : " (missing)");
     }
     return 0;

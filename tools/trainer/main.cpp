@@ -61,6 +61,11 @@ struct Options {
   int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
   bool latinNarrowStops = true;       // the Latin '.' models learn from narrowed copies of the full stops too
   int jeRareBias = 64;                // bias of the Japanese-English '|', '~', ditto mark and 夕, rare on cards
+  double latinShapeScale = 0;         // shape weight scale of the upright Latin classes (0: --shape-scale)
+  double latinItalicShapeScale = 72;  // ... of the italic ones (0: --shape-scale)
+  bool latinFurther = false;          // further faces of the training families train the Latin dictionary
+  int repsLatinAlone = 0;             // further line sets of every Latin face for the Latin dictionary alone
+  int latinAloneMaxPx = 30;           // ... the upright ones at em sizes of 16 to this many pixels
   bool level2 = true, quick = false, latinOnly = false, secondPhase = true, recalibrate = true, tuneBias = true;
   uint64_t seed = 20261212;
   Settings settings;
@@ -95,7 +100,7 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (a == "--threads" || a == "--reps-jp" || a == "--reps-latin" || a == "--reps-eval" || a == "--seed" ||
                a == "--confusions" || a == "--turned-lines" || a == "--alternates" ||
                a == "--reps-numbers" || a == "--reps-addresses" || a == "--latin-bar-bias" ||
-               a == "--je-rare-bias") {
+               a == "--je-rare-bias" || a == "--reps-latin-alone" || a == "--latin-alone-max-px") {
       if (!value(v)) return false;
       const long long n = std::stoll(v);
       if (n < 0) return false;
@@ -111,6 +116,8 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--reps-addresses") o.repsAddresses = static_cast<int>(n);
       if (a == "--latin-bar-bias") o.latinBarBias = static_cast<int>(std::min(64LL, n));
       if (a == "--je-rare-bias") o.jeRareBias = static_cast<int>(std::min(64LL, n));
+      if (a == "--reps-latin-alone") o.repsLatinAlone = static_cast<int>(n);
+      if (a == "--latin-alone-max-px") o.latinAloneMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
     } else if (a == "--jp-extra") {
       // REPS:MIN-MAX, e.g. 2:22-34
       if (!value(v)) return false;
@@ -125,7 +132,8 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (a == "--level1-only") {
       o.level2 = false;
     } else if (a == "--shape-scale" || a == "--beta" || a == "--knee" || a == "--slope" || a == "--knee-quantile" ||
-               a == "--zero-score" || a == "--zero-share") {
+               a == "--zero-score" || a == "--zero-share" || a == "--latin-shape-scale" ||
+               a == "--latin-italic-shape-scale") {
       if (!value(v)) return false;
       const double x = std::stod(v);
       if (a == "--knee") {
@@ -138,6 +146,8 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--slope") o.slope = x;
       if (a == "--shape-scale") o.settings.shapeScale = x;
       if (a == "--beta") o.settings.beta = x;
+      if (a == "--latin-shape-scale") o.latinShapeScale = x;
+      if (a == "--latin-italic-shape-scale") o.latinItalicShapeScale = x;
     } else if (a == "--no-recalibration") {
       o.recalibrate = false;
     } else if (a == "--no-bias") {
@@ -146,6 +156,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.secondPhase = false;
     } else if (a == "--latin-small-line-shapes") {
       o.latinSmallLineShapes = true;
+    } else if (a == "--latin-further-faces") {
+      o.latinFurther = true;
     } else if (a == "--latin-italic-clamped-spread") {
       if (!value(o.latinItalicClamped)) return false;
     } else if (a == "--latin-small-line-classes") {
@@ -213,6 +225,7 @@ struct Pool {
   const LinePreset* lines;  // preset whose line recogniser cuts the calibration lines again
   bool alternate = false;   // letters in their alternate form (only fonts that have one); the Latin dictionary's
   bool context = false;     // card-like lines: they train the Japanese-English models alone
+  bool latinAlone = false;  // lines that train the Latin dictionary alone and calibrate nothing
 };
 
 struct Job {
@@ -245,7 +258,7 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
       }
       if (pool.alternate && !anyAlternate) continue;
       // Card-like lines calibrate nothing, so they have no calibration rep.
-      const int reps = pool.role == kEval || pool.context ? pool.reps : pool.reps + 1;
+      const int reps = pool.role == kEval || pool.context || pool.latinAlone ? pool.reps : pool.reps + 1;
       for (int r = 0; r < reps; ++r) {
         render::Rng rng(o.seed ^ (0x9E3779B97F4A7C15ull * (p + 1)) ^ (0xC2B2AE3D27D4EB4Full * (f + 1)) ^
                         (0x165667B19E3779F9ull * (r + 1)));
@@ -876,11 +889,17 @@ int main(int argc, char** argv) {
   const auto laTrainIt = fontsOf(Script::Latin, FontUse::Training, 1);
   const auto laHeld = fontsOf(Script::Latin, FontUse::HeldOut, 0);
   const auto laHeldIt = fontsOf(Script::Latin, FontUse::HeldOut, 1);
+  // Further faces of the Latin training families (condensed, light, bold italic).
+  const auto laFurther = o.latinFurther ? fontsOf(Script::Latin, FontUse::FurtherTraining, 0) : std::vector<render::FontInfo>{};
+  const auto laFurtherIt = o.latinFurther ? fontsOf(Script::Latin, FontUse::FurtherTraining, 1) : std::vector<render::FontInfo>{};
 
   std::ostringstream settingsText;
   settingsText << "vantrel-train format 1; seed " << o.seed << "; reps jp " << o.repsJp << " latin " << o.repsLatin
                << " eval " << o.repsEval << "; level2 " << o.level2 << "; quick " << o.quick << "; D 90 A 12 M 64 N 60 K 200 L 32 mesh 5 cell 7"
                << "; beta " << settings.beta << " shape " << settings.shapeScale
+               << (o.latinShapeScale > 0 ? "; Latin shape " + std::to_string(std::lround(o.latinShapeScale)) : "")
+               << (o.latinItalicShapeScale > 0 ? "; italic Latin shape " + std::to_string(std::lround(o.latinItalicShapeScale)) : "")
+               << (o.latinFurther ? "; further Latin faces" : "") << "; Latin alone " << o.repsLatinAlone << " upright to " << o.latinAloneMaxPx << " px"
                << (settings.secondPassShapes ? " second-pass" : " first-pass")
                << (o.latinSmallLineShapes ? "; upright Latin shapes on small-letter lines" : "")
                << (o.latinSmallLineChars.empty() ? "" : " for " + o.latinSmallLineChars)
@@ -902,7 +921,7 @@ int main(int argc, char** argv) {
                << "; fonts:";
   Hash key;
   key.add(std::string(VANTREL_TRAINER_SOURCE_HASH));
-  for (const auto* list : {&jpTrain, &jpHeld, &laTrain, &laTrainIt, &laHeld, &laHeldIt}) {
+  for (const auto* list : {&jpTrain, &jpHeld, &laTrain, &laTrainIt, &laHeld, &laHeldIt, &laFurther, &laFurtherIt}) {
     for (const auto& f : *list) {
       settingsText << ' ' << f.id;
       if (!key.addFile(render::fontPath(f, o.fontRoot))) {
@@ -973,8 +992,8 @@ int main(int argc, char** argv) {
       {"Latin lines", laTrain, latinClasses, repsLa, true, 16, 50, kTrain, &kLatinLines},
       {"italic Latin lines", laTrainIt, italicClasses, repsLa, true, 16, 50, kTrain, &kLatinLines},
       {"held-out Japanese lines", jpHeld, jpClasses, o.repsEval, false, 17, 58, kEval, nullptr},
-      {"held-out Latin lines", laHeld, latinClasses, std::max(1, o.repsEval * repsLa / 4), true, 16, 50, kEval, nullptr},
-      {"held-out italic Latin lines", laHeldIt, italicClasses, std::max(1, o.repsEval * repsLa / 4), true, 16, 50, kEval,
+      {"held-out Latin lines", laHeld, latinClasses, 2 * std::max(1, o.repsEval), true, 16, 50, kEval, nullptr},
+      {"held-out italic Latin lines", laHeldIt, italicClasses, 2 * std::max(1, o.repsEval), true, 16, 50, kEval,
        nullptr},
       {"Latin lines with alternate letters", o.alternateCopies > 0 ? laTrain : std::vector<render::FontInfo>{},
        alternateClasses, repsLa, true, 16, 50, kTrain, nullptr, true},
@@ -994,6 +1013,21 @@ int main(int argc, char** argv) {
   // were: with these lines the ditto mark read the two slashes of "https://" as one.
   for (const auto& [reps, lo, hi] : o.jpExtra)
     pools.push_back({"further Japanese lines", jpTrain, kanjiKanaClasses, reps, false, lo, hi, kTrain, nullptr, false, true});
+  // Further lines of the Latin training faces (the upright ones at small sizes, where most
+  // losses are) and lines of further faces of their families train the Latin dictionary alone and calibrate nothing (after the other pools, whose lines stay as
+  // they were): the other dictionaries' Latin models stay as they were.
+  const int alone = o.repsLatinAlone;
+  pools.push_back({"further Latin lines", alone ? laTrain : std::vector<render::FontInfo>{}, latinClasses, alone, true, 16,
+                   o.latinAloneMaxPx, kTrain, nullptr, false, false, true});
+  pools.push_back({"further italic Latin lines", alone ? laTrainIt : std::vector<render::FontInfo>{}, italicClasses, alone,
+                   true, 16, 50, kTrain, nullptr, false, false, true});
+  pools.push_back({"further Latin lines with alternate letters",
+                   alone && o.alternateCopies > 0 ? laTrain : std::vector<render::FontInfo>{}, alternateClasses, alone, true,
+                   16, 50, kTrain, nullptr, true, false, true});
+  pools.push_back({"Latin lines in further faces", laFurther, latinClasses, repsLa + alone, true, 16, 50, kTrain, nullptr,
+                   false, false, true});
+  pools.push_back({"italic Latin lines in further faces", laFurtherIt, italicClasses, repsLa + alone, true, 16, 50,
+                   kTrain, nullptr, false, false, true});
   const std::vector<Job> jobs = planJobs(pools, defs, o, o.fontRoot);
   const auto tPlan = std::chrono::steady_clock::now();
   int lost = 0;
@@ -1002,6 +1036,7 @@ int main(int argc, char** argv) {
   std::vector<Sample> train, calib, eval;
   std::vector<Sample> contextTrain;  // training samples of the card-like lines (Japanese-English models only)
   std::vector<Sample> latinTrain;  // training samples of Latin classes out of card-like lines
+  std::vector<Sample> latinFurtherTrain;  // ... of the lines that train the Latin dictionary alone
   std::vector<std::string> fontNames;
   // The calibration split of the ASCII lines in Japanese training fonts, measured per font, and
   // of the upright Latin lines and the lines with alternate letters (the Latin settings are chosen
@@ -1030,10 +1065,10 @@ int main(int argc, char** argv) {
     }
     if (jobs[i].role == kTrain && !jobs[i].pool->context)
       for (const Sample& s : perJob[i])
-        if (!isJapanese(defs[s.cls].kind)) latinTrain.push_back(s);
+        if (!isJapanese(defs[s.cls].kind)) (jobs[i].pool->latinAlone ? latinFurtherTrain : latinTrain).push_back(s);
     // The alternate letters train the Latin dictionary alone (Japanese cards hardly hold them) and
     // calibrate nothing: the other dictionaries stay as they were without them.
-    if (jobs[i].pool->alternate) {
+    if (jobs[i].pool->alternate || jobs[i].pool->latinAlone) {
       std::vector<Sample>().swap(perJob[i]);
       continue;
     }
@@ -1120,8 +1155,23 @@ int main(int argc, char** argv) {
   for (uint32_t c = 0; c < defs.size(); ++c)
     for (const char32_t* pair : kSizePairs)
       if (!isJapanese(defs[c].kind) && (defs[c].ch == pair[0] || defs[c].ch == pair[1])) latinSettings.pooledShapes[c] = 1;
+  // The draft that cuts the calibration lines reads with the Latin models of the lines and the
+  // shape weights the other dictionaries are calibrated with, so that they stay as they were.
+  const bool latinPlainDraft = !latinFurtherTrain.empty() || o.latinShapeScale > 0 || o.latinItalicShapeScale > 0;
+  const std::vector<ClassModel> latinPlain =
+      latinPlainDraft ? trainModels(defs, latinTrain, latinSettings, &h2) : std::vector<ClassModel>{};
+  // Other shape weights for the upright and the italic Latin classes; the members of a size pair,
+  // which only height and offset tell apart, keep theirs.
+  if (o.latinShapeScale > 0 || o.latinItalicShapeScale > 0) {
+    latinSettings.shapeScale = o.latinShapeScale > 0 ? o.latinShapeScale : settings.shapeScale;
+    latinSettings.italicShapeScale = o.latinItalicShapeScale;
+    latinSettings.pairShapeScale = settings.shapeScale;
+  }
+  latinTrain.insert(latinTrain.end(), latinFurtherTrain.begin(), latinFurtherTrain.end());
+  std::vector<Sample>().swap(latinFurtherTrain);
   const std::vector<ClassModel> latinModels = trainModels(defs, latinTrain, latinSettings, &h2);
   std::vector<Sample>().swap(latinTrain);
+  const std::vector<ClassModel>& latinDraftModels = latinPlainDraft ? latinPlain : latinModels;
   auto modelsOf = [&](DicId id) -> const std::vector<ClassModel>& {
     return id == DicId::BigJe ? jeModels : (id == DicId::Latin ? latinModels : models);
   };
@@ -1159,20 +1209,22 @@ int main(int argc, char** argv) {
   }
   // The draft that cuts the calibration lines reads with the Japanese-English models without
   // the card-like lines.
-  std::vector<int32_t> plainGenuine;
-  {
-    const std::vector<char> in = inDictionary(DicId::BigJe, defs, jePlain);
+  auto draftRank = [&](DicId id, const std::vector<ClassModel>& draft) {
+    const std::vector<char> in = inDictionary(id, defs, draft);
+    std::vector<int32_t> genuine;
     for (const Sample& s : calib)
-      if (in[s.cls]) plainGenuine.push_back(secondStageDistance(jePlain[s.cls], s.f));
-  }
-  const std::array<uint32_t, 512> draftJeRank = rankTable(plainGenuine, settings.rankScale);
+      if (in[s.cls]) genuine.push_back(secondStageDistance(draft[s.cls], s.f));
+    return rankTable(genuine, settings.rankScale);
+  };
+  const std::array<uint32_t, 512> draftJeRank = draftRank(DicId::BigJe, jePlain);
+  const std::array<uint32_t, 512> draftLatinRank = draftRank(DicId::Latin, latinDraftModels);
   const auto tDraft = std::chrono::steady_clock::now();
 
   // Second phase: the line recogniser cuts the calibration lines with the drafts; the rank
   // tables are calibrated again on the genuine boxes it cut, and the bias is raised for the
   // templates that read its wrong boxes.
   if (o.secondPhase) {
-    const Dictionary draftLatin = assemble(DicId::Latin, defs, latinModels, order, rank[DicId::Latin], noBias, settings, "");
+    const Dictionary draftLatin = assemble(DicId::Latin, defs, latinDraftModels, order, draftLatinRank, noBias, settings, "");
     const Dictionary draftJp = assemble(DicId::BigJe, defs, jePlain, order, draftJeRank, noBias, settings, "");
     LineCount la, jp;
     std::fprintf(stderr, "vantrel-train: the line recogniser cuts the calibration lines\n");

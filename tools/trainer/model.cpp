@@ -93,7 +93,10 @@ std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std
                                  ? chosen
                                  : c < settings.clampedClasses.size() && settings.clampedClasses[c];
         if (settings.clampedSpread && !pooled && clamped) sigma = std::max(sigma, openSideSpread(v, med));
-        const long w = sigma > 24.0 ? 0 : std::clamp(std::lround(settings.shapeScale / sigma), 0L, 128L);
+        const double scale = pooled && settings.pairShapeScale > 0   ? settings.pairShapeScale
+                             : defs[c].italic && settings.italicShapeScale > 0 ? settings.italicShapeScale
+                                                                               : settings.shapeScale;
+        const long w = sigma > 24.0 ? 0 : std::clamp(std::lround(scale / sigma), 0L, 128L);
         out[2 * p] = static_cast<uint8_t>(w);
         out[2 * p + 1] = toByte(med);
       }

@@ -18,6 +18,8 @@ constexpr int kAxes = 12;
 struct Settings {
   double beta = 3.0;         // residual variance h^2 = beta x mean minor eigenvalue
   double shapeScale = 96.0;  // shape weight = shapeScale / sigma
+  double pairShapeScale = 0; // the same for the members of a size pair (pooledShapes; 0: shapeScale)
+  double italicShapeScale = 0; // the same for the italic classes (0: shapeScale)
   double rankScale = 40.0;   // rank r at genuine tail probability exp(-r / rankScale)
   bool secondPassShapes = true;  // two-pass dictionaries take their shape models from the second pass
   bool smallLineShapes = false;  // upright second-pass models from lines measured against small letters only
