@@ -771,8 +771,8 @@ TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Latin, dic, linetest::kLatin, 12, true);
   report("pvsdicbig_l, Latin cards in italic faces", r);
   ASSERT_GT(r.all.chars, 200);
-  // Floors under the measured figures (89.6 %; 104 of 120 lines found italic).
-  EXPECT_GE(r.all.acc(), 89.3);
+  // Floors under the measured figures (90.1 %; 104 of 120 lines found italic).
+  EXPECT_GE(r.all.acc(), 89.9);
   EXPECT_GE(10 * r.italic_lines, 8 * r.lines);
 }
 
