@@ -335,12 +335,19 @@ bool pvs_latin_take_at_once(const PVS_CHAR* cuts, const int32_t* verdicts, int k
 }
 
 bool pvs_latin_pair_like(const PVS_CHAR* whole) { return whole->cand_num > 0 && pvs_char_code(whole, 0) == 'm'; }
+bool pvs_jp_pair_like(const PVS_CHAR* box) {
+  return box->cand_num > 0 && pvs_char_code(box, 0) == PVS_CODE_DITTO && pvs_first_score(box) >= PVS_DITTO_DOUBT;
+}
 
 int32_t pvs_latin_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int k, int pass) {
+  return pvs_rest_score(p, score, band, W, H, 0, k, pass);
+}
+
+int32_t pvs_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int w, int k, int pass) {
   if (!p || !score || !band) return kSelMissing;
-  if (W < 1 || W > 2048 || H < 1 || H > 64 || (k != 1 && k != 3)) return kSelRange;
+  if (W < 1 || W > 2048 || H < 1 || H > 64 || (k != 1 && k != 3) || (w != 0 && w != 3) || w == k) return kSelRange;
   PVS_LINE_STATE& lr = p->line.lr;
-  const PVS_CHAR& whole = lr.cut[0];
+  const PVS_CHAR& whole = lr.cut[w];
   *score = PVS_SCORE_NONE;
   const int x0 = whole.x, x1 = whole.x + whole.width - 1, y0 = whole.y, y1 = whole.y + whole.height - 1;
   if (x0 < 0 || x1 >= W || y0 < 0 || y1 >= H || x1 < x0 || y1 < y0) return kSelRange;
@@ -382,17 +389,22 @@ int32_t pvs_latin_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band,
 }
 
 int32_t pvs_latin_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int pass) {
+  return pvs_choose_split(p, chosen, band, W, H, 0, pass);
+}
+
+int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int w, int pass) {
   if (!p || !chosen) return kSelMissing;
+  if (w != 0 && w != 3) return kSelRange;
   const PVS_LINE_STATE& lr = p->line.lr;
-  const int32_t s0 = pvs_first_score(&lr.cut[0]);
+  const int32_t s0 = pvs_first_score(&lr.cut[w]);
   int32_t best = s0;
-  *chosen = 0;
+  *chosen = w;
   for (int k = 1; k <= 3; k += 2) {
-    if (lr.verdict[k] != PVS_V_ACCEPT || lr.cut[k].cand_num <= 0) continue;
+    if (k == w || lr.verdict[k] != PVS_V_ACCEPT || lr.cut[k].cand_num <= 0) continue;
     const int32_t s = pvs_first_score(&lr.cut[k]);
     if (s >= s0) continue;
     int32_t rest = PVS_SCORE_NONE;
-    const int32_t rc = pvs_latin_rest_score(p, &rest, band, W, H, k, pass);
+    const int32_t rc = pvs_rest_score(p, &rest, band, W, H, w, k, pass);
     if (rc != 0) return rc;
     const int32_t worse = rest > s ? rest : s;
     if (rest < PVS_SCORE_NONE && worse < best) {

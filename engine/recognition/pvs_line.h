@@ -119,6 +119,18 @@ bool pvs_latin_take_at_once(const PVS_CHAR* cuts, const int32_t* verdicts, int k
 bool pvs_latin_pair_like(const PVS_CHAR* whole);
 int32_t pvs_latin_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int k, int pass);
 int32_t pvs_latin_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int pass);
+// The same with cut result w (0 or 3) as the whole box.
+int32_t pvs_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int w, int k, int pass);
+int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int w, int pass);
+// Japanese lines: a box read as the ditto mark with a first score of PVS_DITTO_DOUBT or more may be
+// two slashes side by side (the "//" of a web address). A whole projection read so is not taken at
+// once, and when the selection chooses such a box (whole or forced), the division or forced cut
+// inside it is taken as pvs_choose_split finds. Ditto marks of the training faces read at most
+// 141, their slash pairs at least 162; the bound sits a little nearer the marks, which cards hardly
+// ever hold.
+constexpr uint16_t PVS_CODE_DITTO = 0x8156;
+constexpr int32_t PVS_DITTO_DOUBT = 150;
+bool pvs_jp_pair_like(const PVS_CHAR* box);
 int32_t pvs_selcutid_jp(int32_t* chosen, const PVS_CHAR* cuts, const int32_t* verdicts, int vertical);
 int32_t pvs_movestart(int32_t* position, int W, int H, uint8_t* band, int italic, int32_t* end);
 

@@ -603,9 +603,10 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass) {
     lr.verdict[0] = v;
     if (v == PVS_V_END) return end_pass(false);
     if (v == PVS_V_REJECT) reject_score(0);
-    // A Latin box read as m with a good score may be a touching pair: it meets the other cuts too.
+    // A Latin box read as m may be a touching pair: it meets the other cuts too; so does a
+    // Japanese one read as the ditto mark, which the selection may split.
     const bool pair_check = latin && v == PVS_V_ACCEPT && pvs_latin_pair_like(&lr.cut[0]);
-    if (v == PVS_V_ACCEPT && !pair_check) {
+    if (v == PVS_V_ACCEPT && !pair_check && (latin || !pvs_jp_pair_like(&lr.cut[0]))) {
       chosen = 0;
       break;
     }
@@ -639,6 +640,8 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass) {
     }
     if (!latin) {
       rc = pvs_selcutid_jp(&chosen, lr.cut, lr.verdict, p->line.vertical);
+      if (rc == 0 && (chosen == 0 || chosen == 3) && pvs_jp_pair_like(&lr.cut[chosen]))
+        rc = pvs_choose_split(p, &chosen, band, W, H, chosen, pass);
       if (rc != 0) return rc;
     }
     if (chosen == PVS_CUT_NONE) {

@@ -1,6 +1,7 @@
 // Touching letter pairs blurred together in training fonts are read as two letters: r and o, r and
 // n, that the whole projection reads as one m, and i and n, that the forced cut's widest box reads
-// as one h.
+// as one h; the "//" of a web address on a Japanese line is read as two slashes rather than the
+// ditto mark.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "card_lines.h"
 
@@ -15,15 +17,16 @@ namespace {
 
 using namespace vantrel::render;
 
-std::vector<uint8_t> latin_dictionary() {
-  std::ifstream in(std::string(VANTREL_RESOURCE_DIR) + "/pvsdicbig_l.dic", std::ios::binary);
+std::vector<uint8_t> built_dictionary(const char* name) {
+  std::ifstream in(std::string(VANTREL_RESOURCE_DIR) + name, std::ios::binary);
   std::vector<uint8_t> img((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (img.empty() || pvs_dic_validate(img.data(), img.size()) != 0) img.clear();
   return img;
 }
 
-// First candidates of a rendered line, spaces dropped.
-std::string read_line(linetest::Rig& rig, const std::string& text, const char* font, int size, double blur) {
+// First candidates of a rendered line (engine codes), spaces dropped; empty when it fails.
+std::vector<uint16_t> read_codes(linetest::Rig& rig, const std::string& text, const char* font, int size,
+                                 double blur) {
   FontSet fonts;
   LineSpec line;
   line.text = text;
@@ -33,19 +36,28 @@ std::string read_line(linetest::Rig& rig, const std::string& text, const char* f
   d.blur = blur;
   Page page;
   std::string error;
-  if (!renderLinePage(line, 32, 235, d, fonts, &page, &error) || page.lines.empty()) return "?render";
+  std::vector<uint16_t> out;
+  if (!renderLinePage(line, 32, 235, d, fonts, &page, &error) || page.lines.empty()) return out;
   linetest::LineStart ls;
-  if (!linetest::start_line(rig.p, page, page.lines[0], 2, &ls)) return "?start";
+  if (!linetest::start_line(rig.p, page, page.lines[0], 2, &ls)) return out;
   for (int guard = 0; guard < 5000 && rig.p->line.state != 0; ++guard)
-    if (pvs_linerecog(rig.p) < 0) return "?error";
-  std::string out;
+    if (pvs_linerecog(rig.p) < 0) return out;
   const PVS_STRING& s = rig.p->line.work;
   for (int k = 0; k < s.char_num; ++k) {
     const uint16_t c = s.ch[k].cand_num > 0 ? pvs_char_code(&s.ch[k], 0) : 0;
-    if (c != ' ') out += c > 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    if (c != ' ') out.push_back(c);
   }
   return out;
 }
+
+// The same as text, '?' for a code outside ASCII.
+std::string read_line(linetest::Rig& rig, const std::string& text, const char* font, int size, double blur) {
+  std::string out;
+  for (uint16_t c : read_codes(rig, text, font, size, blur)) out += c > 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+  return out.empty() ? "?none" : out;
+}
+
+long count_code(const std::vector<uint16_t>& codes, uint16_t c) { return std::count(codes.begin(), codes.end(), c); }
 
 long count_of(const std::string& t, char letter) { return static_cast<long>(std::count(t.begin(), t.end(), letter)); }
 long count_m(const std::string& t) { return count_of(t, 'm'); }
@@ -62,7 +74,7 @@ struct PairCase {
 // lines whose i and n touch, that the forced cut's widest box reads as h with a doubtful score
 // while the box of the i alone reads well.
 TEST(TouchingPairs, AreNotReadAsOneLetter) {
-  const std::vector<uint8_t> dic = latin_dictionary();
+  const std::vector<uint8_t> dic = built_dictionary("/pvsdicbig_l.dic");
   if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
   linetest::Rig rig(linetest::kLatin, dic);
   const PairCase cases[] = {
@@ -82,7 +94,7 @@ TEST(TouchingPairs, AreNotReadAsOneLetter) {
 
 // A genuine m keeps its reading: it is split only when both pieces read better than the m.
 TEST(TouchingPairs, GenuineMStaysWhole) {
-  const std::vector<uint8_t> dic = latin_dictionary();
+  const std::vector<uint8_t> dic = built_dictionary("/pvsdicbig_l.dic");
   if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
   linetest::Rig rig(linetest::kLatin, dic);
   for (const char* text : {"Summit Drive", "Commerce Park", "Hammond Bromley"})
@@ -90,6 +102,32 @@ TEST(TouchingPairs, GenuineMStaysWhole) {
       const std::string got = read_line(rig, text, "dejavu-serif", size, 0.0);
       EXPECT_EQ(count_m(got), count_m(text)) << size << " px: " << got;
     }
+}
+
+struct DittoCase {
+  const char* text;
+  std::vector<const char*> fonts;
+  long slashes, dittos;
+};
+
+// The "//" of a web address, which the whole projection or the forced cut of these training faces
+// reads as one ditto mark, gives two slashes; a ditto mark between kanji stays whole, also in a
+// face that draws it as two slanted strokes.
+TEST(TouchingPairs, SlashPairsAndDittoMarksOnJapaneseLines) {
+  const std::vector<uint8_t> dic = built_dictionary("/pvsdicbigje.dic");
+  if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
+  linetest::Rig rig(linetest::kJapanese, dic);
+  const DittoCase cases[] = {
+      {"https://www.aoi.example/", {"noto-sans-cjk", "noto-serif-cjk", "migmix-1p", "migmix-2p-bold"}, 3, 0},
+      {"東京〃大阪", {"ipag", "noto-sans-cjk", "migmix-1p"}, 0, 1},
+  };
+  for (const DittoCase& c : cases)
+    for (const char* font : c.fonts)
+      for (int size : {28, 38, 44}) {
+        const std::vector<uint16_t> got = read_codes(rig, c.text, font, size, 0.0);
+        EXPECT_EQ(count_code(got, '/'), c.slashes) << c.text << " " << font << " " << size << " px";
+        EXPECT_EQ(count_code(got, PVS_CODE_DITTO), c.dittos) << c.text << " " << font << " " << size << " px";
+      }
 }
 
 }  // namespace
