@@ -453,8 +453,11 @@ int32_t pvs_selcutid_jp(int32_t* chosen, const PVS_CHAR* cuts, const int32_t* ve
       return 0;
     }
   }
+  // Of an accepted division and forced cut the one read better: a forced box leaves the overhang of
+  // a kerned letter (T over a) to the next character, which the division hides.
+  const bool division_better = verdicts[1] == PVS_V_ACCEPT && pvs_first_score(&d) < pvs_first_score(&cuts[3]);
   if (verdicts[0] == PVS_V_ACCEPT) *chosen = 0;
-  else if (verdicts[3] == PVS_V_ACCEPT) *chosen = 3;
+  else if (verdicts[3] == PVS_V_ACCEPT && !division_better) *chosen = 3;
   else if (verdicts[1] == PVS_V_ACCEPT) *chosen = 1;
   return 0;
 }

@@ -249,6 +249,37 @@ TEST(SelectCut, JapaneseAspect) {
   }
 }
 
+struct FallbackCase {
+  const char* what;
+  int32_t v0, v1, v3;
+  uint16_t s1, s3;
+  int32_t want;
+};
+
+// Shapes too alike for the aspect rule: the verdicts choose, and of an accepted division and
+// forced cut the better read.
+TEST(SelectCut, JapaneseFallback) {
+  const FallbackCase cases[] = {
+      {"accepted whole projection", PVS_V_ACCEPT, PVS_V_ACCEPT, PVS_V_ACCEPT, 40, 30, 0},
+      {"forced cut read better", PVS_V_KEEP, PVS_V_ACCEPT, PVS_V_ACCEPT, 50, 40, 3},
+      {"division read better", PVS_V_KEEP, PVS_V_ACCEPT, PVS_V_ACCEPT, 40, 50, 1},
+      {"equal scores keep the forced cut", PVS_V_KEEP, PVS_V_ACCEPT, PVS_V_ACCEPT, 40, 40, 3},
+      {"division kept for the selection only", PVS_V_KEEP, PVS_V_KEEP, PVS_V_ACCEPT, 30, 40, 3},
+      {"forced cut kept for the selection only", PVS_V_KEEP, PVS_V_ACCEPT, PVS_V_KEEP, 50, 40, 1},
+      {"nothing accepted", PVS_V_KEEP, PVS_V_KEEP, PVS_V_KEEP, 50, 40, PVS_CUT_NONE},
+  };
+  for (const FallbackCase& c : cases) {
+    PVS_CHAR cuts[4] = {};
+    cuts[0] = slot_of(0x88A0, 150, 20, 20);
+    cuts[1] = slot_of(0x88A1, c.s1, 20, 20);
+    cuts[3] = slot_of(0x88A2, c.s3, 20, 20);
+    const int32_t verdicts[4] = {c.v0, c.v1, PVS_V_REJECT, c.v3};
+    int32_t chosen = -1;
+    ASSERT_EQ(pvs_selcutid_jp(&chosen, cuts, verdicts, 0), 0) << c.what;
+    EXPECT_EQ(chosen, c.want) << c.what;
+  }
+}
+
 struct FcdCase {
   const char* what;
   uint16_t code, score;
