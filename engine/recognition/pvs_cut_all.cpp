@@ -459,6 +459,8 @@ int32_t pvs_selcutid_jp(int32_t* chosen, const PVS_CHAR* cuts, const int32_t* ve
   if (verdicts[0] == PVS_V_ACCEPT) *chosen = 0;
   else if (verdicts[3] == PVS_V_ACCEPT && !division_better) *chosen = 3;
   else if (verdicts[1] == PVS_V_ACCEPT) *chosen = 1;
+  // Nothing accepted: a narrower cut would leave a rest as doubtful as itself; the whole box stays.
+  else if (verdicts[0] == PVS_V_KEEP && cuts[0].cand_num > 0) *chosen = 0;
   return 0;
 }
 

@@ -131,6 +131,9 @@ int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, in
 constexpr uint16_t PVS_CODE_DITTO = 0x8156;
 constexpr int32_t PVS_DITTO_DOUBT = 150;
 bool pvs_jp_pair_like(const PVS_CHAR* box);
+// Japanese choice among the cut results. Where the shapes leave it to the verdicts, an accepted
+// division read better than an accepted forced cut is chosen, and with nothing accepted a whole
+// projection kept for the selection is.
 int32_t pvs_selcutid_jp(int32_t* chosen, const PVS_CHAR* cuts, const int32_t* verdicts, int vertical);
 int32_t pvs_movestart(int32_t* position, int W, int H, uint8_t* band, int italic, int32_t* end);
 

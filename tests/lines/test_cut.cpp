@@ -235,8 +235,8 @@ TEST(SelectCut, JapaneseAspect) {
   const int32_t verdicts[4] = {PVS_V_KEEP, PVS_V_KEEP, PVS_V_REJECT, PVS_V_REJECT};
   const JpCase cases[] = {
       {"square division against a box twice as wide", 40, 20, 20, 20, 184, 1},
-      {"the same division scored 185 falls back", 40, 20, 20, 20, 185, PVS_CUT_NONE},
-      {"similar shapes and heights fall back", 20, 20, 21, 20, 100, PVS_CUT_NONE},
+      {"the same division scored 185 falls back to the kept whole box", 40, 20, 20, 20, 185, 0},
+      {"similar shapes and heights fall back to the kept whole box", 20, 20, 21, 20, 100, 0},
       {"division taller than the whole box", 20, 20, 20, 10, 100, 0},
   };
   for (const JpCase& c : cases) {
@@ -266,7 +266,8 @@ TEST(SelectCut, JapaneseFallback) {
       {"equal scores keep the forced cut", PVS_V_KEEP, PVS_V_ACCEPT, PVS_V_ACCEPT, 40, 40, 3},
       {"division kept for the selection only", PVS_V_KEEP, PVS_V_KEEP, PVS_V_ACCEPT, 30, 40, 3},
       {"forced cut kept for the selection only", PVS_V_KEEP, PVS_V_ACCEPT, PVS_V_KEEP, 50, 40, 1},
-      {"nothing accepted", PVS_V_KEEP, PVS_V_KEEP, PVS_V_KEEP, 50, 40, PVS_CUT_NONE},
+      {"nothing accepted keeps the whole box", PVS_V_KEEP, PVS_V_KEEP, PVS_V_KEEP, 50, 40, 0},
+      {"nothing accepted, whole box rejected", PVS_V_REJECT, PVS_V_KEEP, PVS_V_KEEP, 50, 40, PVS_CUT_NONE},
   };
   for (const FallbackCase& c : cases) {
     PVS_CHAR cuts[4] = {};
