@@ -628,10 +628,10 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   report("pvsdicbig_l, Latin text lines", lt);
   ASSERT_GT(jp.all.chars, 500);
   ASSERT_GT(lt.all.chars, 500);
-  // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.1 %), Latin under
+  // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.2 %), Latin under
   // the measured 95.7 %; lower lines lose far more (75-80 % and 63-91 %), Latin ones mostly to
   // merged boxes. All Latin lines: floor under the measured 89.9 %.
-  EXPECT_GE(tall_lines(jp).acc(), 98.8);
+  EXPECT_GE(tall_lines(jp).acc(), 99.0);
   EXPECT_GE(tall_lines(lt).acc(), 95.5);
   EXPECT_GE(lt.all.acc(), 89.5);
 }
@@ -643,12 +643,12 @@ TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Japanese, dic, linetest::kJapanese, 24);
   report("pvsdicbigje, Japanese cards", r);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures (32-47 px: 97.4 %; 32 px and up: 97.6 %); most of the
+  // Floors under the measured figures (32-47 px: 97.6 %; 32 px and up: 97.7 %); most of the
   // rest is lost on boxes cut one to one (1.9 % of the characters).
-  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 97.2);
-  EXPECT_GE(tall_lines(r).acc(), 97.4);
+  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 97.4);
+  EXPECT_GE(tall_lines(r).acc(), 97.5);
   // Characters lost to merged, split or missing boxes, and characters read in excess (measured
-  // 0.28 % and 0.30 %).
+  // 0.10 % and 0.20 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
 }
 
@@ -659,12 +659,12 @@ TEST(Accuracy, JapaneseCardLinesEveryHeldOutFont) {
   report("pvsdicbigje, Japanese cards in every held-out font", r);
   ASSERT_GT(r.all.chars, 500);
   EXPECT_EQ(r.by_font.size(), availableFonts(Script::Japanese, FontUse::HeldOut).size());
-  // Floors under the measured figures: 32 px and up 96.5 %, all lines 96.8 % (lines under
+  // Floors under the measured figures: 32 px and up 97.5 %, all lines 97.7 % (lines under
   // 32 px, in the fonts with a small body, 99.1 %); merged, split or missing boxes and
-  // characters read in excess 1.5 %.
-  EXPECT_GE(tall_lines(r).acc(), 96.2);
-  EXPECT_GE(r.all.acc(), 96.6);
-  EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 3 * r.all.chars);
+  // characters read in excess 0.5 %.
+  EXPECT_GE(tall_lines(r).acc(), 97.2);
+  EXPECT_GE(r.all.acc(), 97.4);
+  EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), r.all.chars);
 }
 
 TEST(Accuracy, JapaneseVerticalCardLinesEveryHeldOutFont) {
@@ -674,10 +674,10 @@ TEST(Accuracy, JapaneseVerticalCardLinesEveryHeldOutFont) {
   report("pvsdicbigje, vertical Japanese cards in every held-out font", r);
   ASSERT_GT(r.all.chars, 500);
   // The e-mail line lies sideways and is read across on the page turned back. Measured: all
-  // lines 89.4 %, most of the loss on boxes cut one to one (8.8 %: long marks read as a vertical
-  // stroke or 'l'); merged, split or missing boxes and characters read in excess 1.8 %. The
+  // lines 90.1 %, most of the loss on boxes cut one to one (8.9 %: long marks read as a vertical
+  // stroke or 'l'); merged, split or missing boxes and characters read in excess 1.0 %. The
   // ceiling of those is that of the upright stacked address (7.0 %).
-  EXPECT_GE(r.all.acc(), 89.0);
+  EXPECT_GE(r.all.acc(), 89.9);
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 75 * r.all.chars / 10);
 }
 

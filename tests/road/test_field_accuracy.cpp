@@ -546,10 +546,10 @@ const Gate kGates[] = {
     {"jp-horizontal", "E-MAIL", 100.0, 100.0},  {"jp-horizontal", "URL", 100.0, 100.0},
     {"jp-horizontal", "ZIPCODE", 100.0, 100.0}, {"jp-horizontal", "ADDRESS", 100.0, 100.0},
     {"jp-horizontal", "NAME", 100.0, 100.0},    {"jp-horizontal", "COMPANY", 93.0, 99.0},
-    {"jp-horizontal", "DEPARTMENT", 97.0, 97.0}, {"jp-horizontal", "TITLE", 97.0, 96.0},
+    {"jp-horizontal", "DEPARTMENT", 100.0, 100.0}, {"jp-horizontal", "TITLE", 97.0, 96.0},
     {"jp-vertical", "TEL", 91.0, 98.0},         {"jp-vertical", "ZIPCODE", 93.0, 98.0},
     {"jp-vertical", "ADDRESS", 91.0, 98.5},     {"jp-vertical", "NAME", 100.0, 100.0},
-    {"jp-vertical", "COMPANY", 95.0, 99.5},     {"jp-vertical", "DEPARTMENT", 79.0, 93.0},
+    {"jp-vertical", "COMPANY", 95.0, 99.5},     {"jp-vertical", "DEPARTMENT", 79.0, 96.0},
     {"jp-vertical", "TITLE", 100.0, 100.0},     {"jp-vertical", "E-MAIL", 100.0, 100.0},
     // Latin e-mail at 83 % (40 of 48): one address of the dictionaries trained with the forced cut
     // that reads every doubtful box loses a t to l, while addresses gain two fields and the
