@@ -60,7 +60,7 @@ struct Options {
   bool latinClampedSpread = false;    // Latin shape spreads at a clamp bound from the open side
   int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
   bool latinNarrowStops = true;       // the Latin '.' models learn from narrowed copies of the full stops too
-  int jeRareBias = 128;               // bias of the Japanese-English '|', '~', ditto mark and 夕, rare on cards
+  int jeRareBias = 64;                // bias of the Japanese-English '|', '~', ditto mark and 夕, rare on cards
   double latinShapeScale = 0;         // shape weight scale of the upright Latin classes (0: --shape-scale)
   double latinItalicShapeScale = 72;  // ... of the italic ones (0: --shape-scale)
   bool latinFurther = false;          // further faces of the training families train the Latin dictionary
@@ -115,7 +115,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--reps-numbers") o.repsNumbers = static_cast<int>(n);
       if (a == "--reps-addresses") o.repsAddresses = static_cast<int>(n);
       if (a == "--latin-bar-bias") o.latinBarBias = static_cast<int>(std::min(64LL, n));
-      if (a == "--je-rare-bias") o.jeRareBias = static_cast<int>(std::min(128LL, n));
+      if (a == "--je-rare-bias") o.jeRareBias = static_cast<int>(std::min(64LL, n));
       if (a == "--reps-latin-alone") o.repsLatinAlone = static_cast<int>(n);
       if (a == "--latin-alone-max-px") o.latinAloneMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
     } else if (a == "--jp-extra") {
