@@ -629,10 +629,10 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   ASSERT_GT(jp.all.chars, 500);
   ASSERT_GT(lt.all.chars, 500);
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.2 %), Latin under
-  // the measured 95.7 %; lower lines lose far more (75-80 % and 63-91 %), Latin ones mostly to
+  // the measured 97.4 %; lower lines lose far more (75-80 % and 63-91 %), Latin ones mostly to
   // merged boxes. All Latin lines: floor under the measured 89.9 %.
   EXPECT_GE(tall_lines(jp).acc(), 99.0);
-  EXPECT_GE(tall_lines(lt).acc(), 95.5);
+  EXPECT_GE(tall_lines(lt).acc(), 97.1);
   EXPECT_GE(lt.all.acc(), 89.5);
 }
 
@@ -707,9 +707,9 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
-  // Floor under the measured figure (94.7 %), short of the wanted 97 %; most of the rest is lost
-  // on boxes cut one to one (3.5 % of the characters, l read as I alone 2.4 %).
-  EXPECT_GE(r.all.acc(), 94.6);
+  // Floor under the measured figure (96.8 %), short of the wanted 97 %; most of the rest is lost
+  // on boxes cut one to one (1.4 % of the characters, l read as I and I as l 0.5 %).
+  EXPECT_GE(r.all.acc(), 96.6);
   // Characters lost to merged, split or missing boxes, and read in excess (1.0 % and 0.5 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
   // Word gaps (measured 96.8 %) and false spaces (0.08 % of characters).
@@ -758,11 +758,10 @@ TEST(Accuracy, LatinCardAddressLines) {
   report("pvsdicbig_l, e-mail and web-address lines of Latin cards", r);
   std::printf("  lines read whole (spaces aside): %ld of %ld\n", r.lines_whole, r.lines);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures (95.2 %, 42 of 96 lines whole); most of the rest is the
-  // letter l read as a capital I on lines set in a face that draws both as one bar, and fi
-  // ligatures drawn as one glyph.
-  EXPECT_GE(r.all.acc(), 95.0);
-  EXPECT_GE(r.lines_whole, 40);
+  // Floors under the measured figures (99.1 %, 83 of 96 lines whole); most of the rest is the
+  // letter l still read as a capital I (0.3 % of the characters).
+  EXPECT_GE(r.all.acc(), 98.9);
+  EXPECT_GE(r.lines_whole, 81);
 }
 
 TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {

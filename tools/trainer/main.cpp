@@ -54,8 +54,8 @@ struct Options {
   std::vector<std::array<int, 3>> jpExtra = {{2, 26, 34}, {1, 42, 58}};
   bool jpExtraGiven = false;
   int alternateCopies = 1;      // copies of each alternate letter per line set in the alternate pool (0: no pool)
-  bool latinSmallLineShapes = false;  // upright Latin second-pass shape models from lines with small letters
-  std::string latinSmallLineChars;    // ... for these ASCII characters only (empty: every upright class)
+  bool latinSmallLineShapes = true;   // upright Latin second-pass shape models from lines with small letters
+  std::string latinSmallLineChars = "l1";  // ... for these ASCII characters only (empty: every upright class)
   std::string latinItalicClamped;     // italic classes whose spreads come from the open side ("*" all)
   bool latinClampedSpread = false;    // Latin shape spreads at a clamp bound from the open side
   int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
@@ -156,13 +156,14 @@ bool parse(int argc, char** argv, Options& o) {
       o.secondPhase = false;
     } else if (a == "--latin-small-line-shapes") {
       o.latinSmallLineShapes = true;
+      o.latinSmallLineChars.clear();
     } else if (a == "--latin-further-faces") {
       o.latinFurther = true;
     } else if (a == "--latin-italic-clamped-spread") {
       if (!value(o.latinItalicClamped)) return false;
     } else if (a == "--latin-small-line-classes") {
       if (!value(o.latinSmallLineChars)) return false;
-      o.latinSmallLineShapes = true;
+      o.latinSmallLineShapes = !o.latinSmallLineChars.empty();
     } else if (a == "--latin-clamped-spread") {
       o.latinClampedSpread = true;
     } else if (a == "--no-latin-narrow-stops") {
