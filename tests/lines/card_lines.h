@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "lines_fixture.h"
 #include "render/card.h"
@@ -10,6 +15,14 @@
 #include <opencv2/core.hpp>
 
 namespace linetest {
+
+// A dictionary the build trained ("/pvsdicbig_l.dic"...); empty when missing or refused.
+inline std::vector<uint8_t> built_dictionary(const char* name) {
+  std::ifstream in(std::string(VANTREL_RESOURCE_DIR) + name, std::ios::binary);
+  std::vector<uint8_t> img((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (img.empty() || pvs_dic_validate(img.data(), img.size()) != 0) img.clear();
+  return img;
+}
 
 struct LineStart {
   int x0 = 0, y0 = 0;                      // page pixels of the line image's top-left corner

@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <algorithm>
 #include <map>
 
@@ -18,13 +16,6 @@
 namespace {
 
 using namespace vantrel::render;
-
-std::vector<uint8_t> load(const char* name) {
-  std::ifstream in(std::string(VANTREL_RESOURCE_DIR) + name, std::ios::binary);
-  std::vector<uint8_t> img((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (img.empty() || pvs_dic_validate(img.data(), img.size()) != 0) img.clear();
-  return img;
-}
 
 // Engine codes of a UTF-8 text (CP932, single bytes as 0x00nn); spaces dropped when asked.
 std::vector<uint16_t> codes_of(const std::string& utf8, bool keep_spaces) {
@@ -615,7 +606,8 @@ Tally measure_text_lines(Script script, const std::vector<uint8_t>& dic, const l
 }
 
 TEST(Accuracy, TextLinesHeldOutFonts) {
-  const std::vector<uint8_t> je = load("/pvsdicbigje.dic"), l = load("/pvsdicbig_l.dic");
+  const std::vector<uint8_t> je = linetest::built_dictionary("/pvsdicbigje.dic");
+  const std::vector<uint8_t> l = linetest::built_dictionary("/pvsdicbig_l.dic");
   if (je.empty() || l.empty()) GTEST_SKIP() << "no built recognition dictionaries";
   const Tally jp = measure_text_lines(Script::Japanese, je, linetest::kJapanese,
                                       {"東京都港区芝公園4-2-8", "株式会社サンプル商事", "営業部第二課課長",
@@ -637,7 +629,7 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
 }
 
 TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
-  const std::vector<uint8_t> dic = load("/pvsdicbigje.dic");
+  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbigje.dic");
   if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
   // Only held-out fonts with every glyph of the card set it (one font on this machine).
   const Tally r = measure_cards(CardStyle::Japanese, dic, linetest::kJapanese, 24);
@@ -653,7 +645,7 @@ TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
 }
 
 TEST(Accuracy, JapaneseCardLinesEveryHeldOutFont) {
-  const std::vector<uint8_t> dic = load("/pvsdicbigje.dic");
+  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbigje.dic");
   if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
   const Tally r = measure_cards(CardStyle::Japanese, dic, linetest::kJapanese, 24, false, false, true);
   report("pvsdicbigje, Japanese cards in every held-out font", r);
@@ -668,7 +660,7 @@ TEST(Accuracy, JapaneseCardLinesEveryHeldOutFont) {
 }
 
 TEST(Accuracy, JapaneseVerticalCardLinesEveryHeldOutFont) {
-  const std::vector<uint8_t> dic = load("/pvsdicbigje.dic");
+  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbigje.dic");
   if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
   const Tally r = measure_cards(CardStyle::JapaneseVertical, dic, linetest::kJapanese, 24, false, false, true);
   report("pvsdicbigje, vertical Japanese cards in every held-out font", r);
@@ -682,7 +674,7 @@ TEST(Accuracy, JapaneseVerticalCardLinesEveryHeldOutFont) {
 }
 
 TEST(Accuracy, CardPresetLinesKeptHeldOutFonts) {
-  const std::vector<uint8_t> dic = load("/pvsdicbig_card_jp.dic");
+  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_card_jp.dic");
   if (dic.empty()) GTEST_SKIP() << "no built card dictionary";
   const Tally r = measure_cards(CardStyle::Japanese, dic, linetest::kCard, 24, false, false, true);
   report("pvsdicbig_card_jp, lines of Japanese cards kept under the card preset", r);
@@ -694,7 +686,7 @@ TEST(Accuracy, CardPresetLinesKeptHeldOutFonts) {
 }
 
 TEST(Accuracy, LatinCardLinesHeldOutFonts) {
-  const std::vector<uint8_t> dic = load("/pvsdicbig_l.dic");
+  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
   if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
   const Tally r = measure_cards(CardStyle::Latin, dic, linetest::kLatin, 24);
   report("pvsdicbig_l, Latin cards", r);
@@ -752,7 +744,7 @@ Tally measure_address_lines(const std::vector<uint8_t>& dic) {
 }
 
 TEST(Accuracy, LatinCardAddressLines) {
-  const std::vector<uint8_t> dic = load("/pvsdicbig_l.dic");
+  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
   if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
   const Tally r = measure_address_lines(dic);
   report("pvsdicbig_l, e-mail and web-address lines of Latin cards", r);
@@ -765,7 +757,7 @@ TEST(Accuracy, LatinCardAddressLines) {
 }
 
 TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
-  const std::vector<uint8_t> dic = load("/pvsdicbig_l.dic");
+  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
   if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
   const Tally r = measure_cards(CardStyle::Latin, dic, linetest::kLatin, 12, true);
   report("pvsdicbig_l, Latin cards in italic faces", r);

@@ -3,8 +3,6 @@
 // still be read, not its left part and a fragment.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "card_lines.h"
 
@@ -27,15 +25,8 @@ const Case kCases[] = {
     {"460-5099　愛知県名古屋市中区栄5-16-11", "mplus1-bold", 38, 10, 0x926D},
 };
 
-std::vector<uint8_t> card_dictionary() {
-  std::ifstream in(std::string(VANTREL_RESOURCE_DIR) + "/pvsdicbig_card_jp.dic", std::ios::binary);
-  std::vector<uint8_t> img((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (img.empty() || pvs_dic_validate(img.data(), img.size()) != 0) img.clear();
-  return img;
-}
-
 TEST(CardKanji, LeftRightKanjiReadWholeUnderTheCardPreset) {
-  const std::vector<uint8_t> dic = card_dictionary();
+  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_card_jp.dic");
   if (dic.empty()) GTEST_SKIP() << "no built card dictionary";
   linetest::Rig rig(linetest::kCard, dic);
   FontSet fonts;

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "card_lines.h"
@@ -16,13 +14,6 @@
 namespace {
 
 using namespace vantrel::render;
-
-std::vector<uint8_t> built_dictionary(const char* name) {
-  std::ifstream in(std::string(VANTREL_RESOURCE_DIR) + name, std::ios::binary);
-  std::vector<uint8_t> img((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (img.empty() || pvs_dic_validate(img.data(), img.size()) != 0) img.clear();
-  return img;
-}
 
 // First candidates of a rendered line (engine codes), spaces dropped; empty when it fails.
 std::vector<uint16_t> read_codes(linetest::Rig& rig, const std::string& text, const char* font, int size,
@@ -74,7 +65,7 @@ struct PairCase {
 // lines whose i and n touch, that the forced cut's widest box reads as h with a doubtful score
 // while the box of the i alone reads well.
 TEST(TouchingPairs, AreNotReadAsOneLetter) {
-  const std::vector<uint8_t> dic = built_dictionary("/pvsdicbig_l.dic");
+  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
   if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
   linetest::Rig rig(linetest::kLatin, dic);
   const PairCase cases[] = {
@@ -94,7 +85,7 @@ TEST(TouchingPairs, AreNotReadAsOneLetter) {
 
 // A genuine m keeps its reading: it is split only when both pieces read better than the m.
 TEST(TouchingPairs, GenuineMStaysWhole) {
-  const std::vector<uint8_t> dic = built_dictionary("/pvsdicbig_l.dic");
+  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
   if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
   linetest::Rig rig(linetest::kLatin, dic);
   for (const char* text : {"Summit Drive", "Commerce Park", "Hammond Bromley"})
@@ -114,7 +105,7 @@ struct DittoCase {
 // reads as one ditto mark, gives two slashes; a ditto mark between kanji stays whole, also in a
 // face that draws it as two slanted strokes.
 TEST(TouchingPairs, SlashPairsAndDittoMarksOnJapaneseLines) {
-  const std::vector<uint8_t> dic = built_dictionary("/pvsdicbigje.dic");
+  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbigje.dic");
   if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
   linetest::Rig rig(linetest::kJapanese, dic);
   const DittoCase cases[] = {
