@@ -128,6 +128,7 @@ TEST(Dictionaries, HeldOutAccuracy) {
     PVS_RCOG_BOX last{};
     PVS_RCOG_CTX ctx{0, 0, &line, &last, store.get(), &info, work.get()};
     int ok = 0;
+    std::string misses;
     for (const Sample& s : samples) {
       uint8_t f[PVS_FEATURE_MAX] = {};
       std::copy(s.f, s.f + kFeatures, f);
@@ -142,16 +143,23 @@ TEST(Dictionaries, HeldOutAccuracy) {
         store->count = 1;
         ASSERT_EQ(pvs_rcog_bayes_second(10, s.shape0, &info, work->cand, &slot, &ctx, 0, &line.layout), 0);
       }
-      ok += slot.cand_num > 0 && pvs_be16(work->cand[0].code) == defs[s.cls].code;
+      const uint16_t read = slot.cand_num > 0 ? pvs_be16(work->cand[0].code) : 0;
+      ok += read == defs[s.cls].code;
+      if (read != defs[s.cls].code) {
+        misses += " " + render::toUtf8(std::u32string(1, defs[s.cls].ch)) + ">" +
+                  (read > 0x20 && read < 0x7F ? std::string(1, static_cast<char>(read)) : std::to_string(read));
+      }
     }
     ASSERT_GT(samples.size(), classes.size() * 9 / 10) << m.font;
     const double pct = 100.0 * ok / static_cast<double>(samples.size());
-    std::printf("%s %d-%d px: top-1 %.1f %% of %zu\n", m.font, m.pxMin, m.pxMax, pct, samples.size());
-    // Latin letters and digits: 95.2 % (URW Gothic) and 96.8 % (Caladea) measured, short of the
-    // wanted 98 %; most of the rest is URW Gothic's 'l' and 'I', drawn as one bar. Kanji and kana
+    std::printf("%s %d-%d px: top-1 %.1f %% of %zu; misread (truth>code read):%s\n", m.font, m.pxMin, m.pxMax, pct,
+                samples.size(), misses.c_str());
+    // Latin letters and digits: 96.8 % (URW Gothic) and 98.4 % (Caladea) measured, short of the
+    // wanted 98 % in URW Gothic, whose 'l' and 'I' are one outline (a bar of the same width and
+    // height), so that one of the two is always lost there: 98.4 % at best. Kanji and kana
     // with the Japanese-English dictionary: 36-56 px 99.3 and 99.3 %, 27-32 px 94.6 and 94.4 %
     // (Motoya L Cedar, M+).
-    const double gate = m.japanese ? (m.pxMin >= 36 ? 98.5 : 93.0) : 95.0;
+    const double gate = m.japanese ? (m.pxMin >= 36 ? 98.5 : 93.0) : 96.5;
     EXPECT_GE(pct, gate) << m.font << " " << m.pxMin << "-" << m.pxMax << " px";
   }
 }

@@ -59,6 +59,8 @@ struct Options {
   std::string latinItalicClamped;     // italic classes whose spreads come from the open side ("*" all)
   bool latinClampedSpread = false;    // Latin shape spreads at a clamp bound from the open side
   int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
+  int latinRareBias = 32;             // bias of the Latin marks that card text hardly holds (latinRareChars)
+  std::string latinRareChars = "|[]{}^!$\\`~<>";
   bool latinNarrowStops = true;       // the Latin '.' models learn from narrowed copies of the full stops too
   int jeRareBias = 64;                // bias of the Japanese-English '|', '~', ditto mark and 夕, rare on cards
   double latinShapeScale = 0;         // shape weight scale of the upright Latin classes (0: --shape-scale)
@@ -99,7 +101,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (!value(o.fontRoot)) return false;
     } else if (a == "--threads" || a == "--reps-jp" || a == "--reps-latin" || a == "--reps-eval" || a == "--seed" ||
                a == "--confusions" || a == "--turned-lines" || a == "--alternates" ||
-               a == "--reps-numbers" || a == "--reps-addresses" || a == "--latin-bar-bias" ||
+               a == "--reps-numbers" || a == "--reps-addresses" || a == "--latin-bar-bias" || a == "--latin-rare-bias" ||
                a == "--je-rare-bias" || a == "--reps-latin-alone" || a == "--latin-alone-max-px") {
       if (!value(v)) return false;
       const long long n = std::stoll(v);
@@ -115,6 +117,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--reps-numbers") o.repsNumbers = static_cast<int>(n);
       if (a == "--reps-addresses") o.repsAddresses = static_cast<int>(n);
       if (a == "--latin-bar-bias") o.latinBarBias = static_cast<int>(std::min(64LL, n));
+      if (a == "--latin-rare-bias") o.latinRareBias = static_cast<int>(std::min(64LL, n));
       if (a == "--je-rare-bias") o.jeRareBias = static_cast<int>(std::min(64LL, n));
       if (a == "--reps-latin-alone") o.repsLatinAlone = static_cast<int>(n);
       if (a == "--latin-alone-max-px") o.latinAloneMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
@@ -164,6 +167,8 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (a == "--latin-small-line-classes") {
       if (!value(o.latinSmallLineChars)) return false;
       o.latinSmallLineShapes = !o.latinSmallLineChars.empty();
+    } else if (a == "--latin-rare-classes") {
+      if (!value(o.latinRareChars)) return false;
     } else if (a == "--latin-clamped-spread") {
       o.latinClampedSpread = true;
     } else if (a == "--no-latin-narrow-stops") {
@@ -907,6 +912,7 @@ int main(int argc, char** argv) {
                << (o.latinClampedSpread ? "; Latin spreads from the open side" : "")
                << (o.latinItalicClamped.empty() ? "" : "; italic Latin spreads from the open side for " + o.latinItalicClamped)
                << (o.latinBarBias ? "; Latin bar bias " + std::to_string(o.latinBarBias) : "")
+               << (o.latinRareBias ? "; Latin bias of " + o.latinRareChars + " " + std::to_string(o.latinRareBias) : "")
                << (o.latinNarrowStops ? "; narrowed Latin full stops" : "")
                << (o.jeRareBias ? "; Japanese-English bias of | ~ ditto and 5915 " + std::to_string(o.jeRareBias) : "")
                << (o.secondPhase ? "; second phase" : "") << (o.recalibrate ? "" : " no-recalibration")
@@ -1317,6 +1323,11 @@ int main(int argc, char** argv) {
   for (uint32_t c = 0; c < defs.size() && o.latinBarBias > 0; ++c)
     if (defs[c].ch == U'I' || defs[c].ch == U'|')
       bias[DicId::Latin][c] = static_cast<int16_t>(std::max<int>(bias[DicId::Latin][c], o.latinBarBias));
+  // Marks that card text hardly holds, which the bars and strokes of letters and digits of unseen
+  // faces read as ('1' and 'I' as ']', 'J' as '}', 'S' as '$'), take a bias (--latin-rare-bias, 0 none).
+  for (uint32_t c = 0; c < defs.size() && o.latinRareBias > 0; ++c)
+    if (defs[c].ch < 0x80 && o.latinRareChars.find(static_cast<char>(defs[c].ch)) != std::string::npos)
+      bias[DicId::Latin][c] = static_cast<int16_t>(std::max<int>(bias[DicId::Latin][c], o.latinRareBias));
   // Card text hardly holds '|', '~', the ditto mark and the kanji 夕, which the Japanese-English
   // dictionary reads for the 'l' and '-' of mail addresses and telephone numbers, the long marks
   // of vertical lines, the two slashes of "https://" and the katakana タ: they take a bias
