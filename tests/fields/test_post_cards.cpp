@@ -362,6 +362,24 @@ TEST(PostCards, LatinWordsWithSplitOrMisreadLetters) {
 }
 
 
+// An ampersand cut in two, its halves read as a brace or a capital I and a question mark, is whole
+// again between the words it joins.
+TEST(PostCards, LatinAmpersandCutInTwo) {
+  const struct {
+    const char *company;
+    const char *want;
+  } cases[] = {
+      {"Kestrel \\{? Finch Logistics Co.", "COMPANY: Kestrel & Finch Logistics Co."},
+      {"Whitcombe I? Reyes Partners LLP", "COMPANY: Whitcombe & Reyes Partners LLP"},
+  };
+  for (const auto &c : cases) {
+    const auto fields = fields_of(std::string("card t\npage 1600 960\nrun 1\ndir 16\nS 100 80 900 64 : ") + c.company +
+                                  "\nS 100 330 700 72 : Grace Lindqvist\nS 100 420 700 40 : Senior Data Scientist\n"
+                                  "S 100 790 560 36 : Tel +1 503 555 0132\n");
+    EXPECT_TRUE(has(fields, c.want)) << c.company;
+  }
+}
+
 // A name without an e-mail to agree with stands over its title; in it a stroke after a capital
 // read as a capital I is an l and an initial closed by a comma keeps its full stop. A zero that
 // opens a lower-case word is an O, and a comma between letters of an e-mail or web address is a

@@ -557,7 +557,7 @@ const Gate kGates[] = {
     {"latin", "TEL", 100.0, 100.0},             {"latin", "FAX", 100.0, 100.0},
     {"latin", "E-MAIL", 83.0, 99.0},            {"latin", "URL", 91.0, 99.0},
     {"latin", "ADDRESS", 91.0, 99.5},           {"latin", "NAME", 87.0, 97.5},
-    {"latin", "COMPANY", 87.0, 98.0},           {"latin", "DEPARTMENT", 87.0, 90.0},
+    {"latin", "COMPANY", 97.0, 99.5},           {"latin", "DEPARTMENT", 87.0, 90.0},
     {"latin", "TITLE", 97.0, 99.5},
 };
 
