@@ -362,23 +362,29 @@ TEST(PostCards, LatinWordsWithSplitOrMisreadLetters) {
 }
 
 
-// An ampersand cut in two, its halves read as a brace or a capital I and a question mark, is whole
-// again between the words it joins.
-TEST(PostCards, LatinAmpersandCutInTwo) {
+// Letters cut in two whose halves are read as signs are whole again: an ampersand between the
+// words it joins (a brace or a capital I and a question mark), a g of two storeys between letters
+// (a semicolon and a semicolon or a brace).
+TEST(PostCards, LatinLettersCutInTwo) {
   const struct {
-    const char *company;
+    const char *line;
     const char *want;
   } cases[] = {
-      {"Kestrel \\{? Finch Logistics Co.", "COMPANY: Kestrel & Finch Logistics Co."},
-      {"Whitcombe I? Reyes Partners LLP", "COMPANY: Whitcombe & Reyes Partners LLP"},
+      {"S 100 80 900 64 : Kestrel \\{? Finch Logistics Co.", "COMPANY: Kestrel & Finch Logistics Co."},
+      {"S 100 80 900 64 : Whitcombe I? Reyes Partners LLP", "COMPANY: Whitcombe & Reyes Partners LLP"},
+      {"S 880 790 600 35 : grace.lindqvist@north;\\{ate-analytics.example",
+       "E-MAIL: grace.lindqvist@northgate-analytics.example"},
+      {"S 880 790 600 35 : grace.lindqvist@north;;ate-analytics.example",
+       "E-MAIL: grace.lindqvist@northgate-analytics.example"},
   };
   for (const auto &c : cases) {
-    const auto fields = fields_of(std::string("card t\npage 1600 960\nrun 1\ndir 16\nS 100 80 900 64 : ") + c.company +
+    const auto fields = fields_of(std::string("card t\npage 1600 960\nrun 1\ndir 16\n") + c.line +
                                   "\nS 100 330 700 72 : Grace Lindqvist\nS 100 420 700 40 : Senior Data Scientist\n"
-                                  "S 100 790 560 36 : Tel +1 503 555 0132\n");
-    EXPECT_TRUE(has(fields, c.want)) << c.company;
+                                  "S 100 740 560 36 : Tel +1 503 555 0132\n");
+    EXPECT_TRUE(has(fields, c.want)) << c.line;
   }
 }
+
 
 // A name without an e-mail to agree with stands over its title; in it a stroke after a capital
 // read as a capital I is an l and an initial closed by a comma keeps its full stop. A zero that

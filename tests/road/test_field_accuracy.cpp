@@ -551,11 +551,8 @@ const Gate kGates[] = {
     {"jp-vertical", "ADDRESS", 91.0, 98.5},     {"jp-vertical", "NAME", 100.0, 100.0},
     {"jp-vertical", "COMPANY", 95.0, 99.5},     {"jp-vertical", "DEPARTMENT", 79.0, 96.0},
     {"jp-vertical", "TITLE", 100.0, 100.0},     {"jp-vertical", "E-MAIL", 100.0, 100.0},
-    // Latin e-mail at 83 % (40 of 48): one address of the dictionaries trained with the forced cut
-    // that reads every doubtful box loses a t to l, while addresses gain two fields and the
-    // other styles gain 0.7 to 1.4 % of all fields.
     {"latin", "TEL", 100.0, 100.0},             {"latin", "FAX", 100.0, 100.0},
-    {"latin", "E-MAIL", 83.0, 99.0},            {"latin", "URL", 91.0, 99.0},
+    {"latin", "E-MAIL", 85.0, 99.0},            {"latin", "URL", 91.0, 99.0},
     {"latin", "ADDRESS", 91.0, 99.5},           {"latin", "NAME", 87.0, 97.5},
     {"latin", "COMPANY", 97.0, 99.5},           {"latin", "DEPARTMENT", 87.0, 90.0},
     {"latin", "TITLE", 97.0, 99.5},
