@@ -363,8 +363,8 @@ TEST(PostCards, LatinWordsWithSplitOrMisreadLetters) {
 
 
 // Letters cut in two whose halves are read as signs are whole again: an ampersand between the
-// words it joins (a brace or a capital I and a question mark), a g of two storeys between letters
-// (a semicolon and a semicolon or a brace).
+// words it joins (a brace, a capital I or E or a small f and a question mark), a g of two storeys
+// between letters (a semicolon and a semicolon or a brace).
 TEST(PostCards, LatinLettersCutInTwo) {
   const struct {
     const char *line;
@@ -372,6 +372,8 @@ TEST(PostCards, LatinLettersCutInTwo) {
   } cases[] = {
       {"S 100 80 900 64 : Kestrel \\{? Finch Logistics Co.", "COMPANY: Kestrel & Finch Logistics Co."},
       {"S 100 80 900 64 : Whitcombe I? Reyes Partners LLP", "COMPANY: Whitcombe & Reyes Partners LLP"},
+      {"S 100 80 900 64 : Kestrel E? Finch Logistics Ltd", "COMPANY: Kestrel & Finch Logistics Ltd"},
+      {"S 100 80 900 64 : Harrow f? Vale Design Inc.", "COMPANY: Harrow & Vale Design Inc."},
       {"S 880 790 600 35 : grace.lindqvist@north;\\{ate-analytics.example",
        "E-MAIL: grace.lindqvist@northgate-analytics.example"},
       {"S 880 790 600 35 : grace.lindqvist@north;;ate-analytics.example",
