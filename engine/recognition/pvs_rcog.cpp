@@ -592,6 +592,8 @@ int32_t pvs_rcog_get_highline(const PVS_RCOG_CTX* ctx, int pass, int32_t* H, int
   if (pass < 0 || pass > 1 || M <= 0) return PVS_ERR_CHARFORM_RANGE;
   const int32_t* s = ctx->line->stats;
   const bool tall = s[PVS_BL_N_TALL] > 0, small = s[PVS_BL_N_SMALL] > 0;
+  // In pass 0 every counted class needs a height, used or not.
+  if (pass == 0 && ((tall && s[PVS_BL_TALL_H] < 1) || (small && s[PVS_BL_SMALL_H] < 1))) return PVS_ERR_CHARFORM_RANGE;
   if (pass == 1 || (!tall && !small)) {
     *H = M;
     *second = M / 8 + M / 2 + 1;
@@ -600,14 +602,12 @@ int32_t pvs_rcog_get_highline(const PVS_RCOG_CTX* ctx, int pass, int32_t* H, int
   }
   if (small) {
     const int32_t x = s[PVS_BL_SMALL_H];
-    if (x < 1) return PVS_ERR_CHARFORM_RANGE;
     *H = x + x / 2;
     *second = x;
     *T = s[PVS_BL_BASE] - x - x / 2 + 1;
     return 0;
   }
   const int32_t t = s[PVS_BL_TALL_H];
-  if (t < 1) return PVS_ERR_CHARFORM_RANGE;
   *H = t;
   *second = t / 8 + t / 2 + 1;
   *T = s[PVS_BL_TALL_TOP];

@@ -340,6 +340,16 @@ TEST(Highline, HeightsFromBaselineStatistics) {
   line.stats[PVS_BL_SMALL_H] = 0;
   EXPECT_EQ(pvs_rcog_get_highline(&ctx, 0, &H, &S, &T), PVS_ERR_CHARFORM_RANGE);
   EXPECT_EQ(pvs_rcog_get_highline(&ctx, 2, &H, &S, &T), PVS_ERR_CHARFORM_RANGE);
+  // A counted class without a height is refused in pass 0 even when the other class sets H;
+  // pass 1 does not read the classes.
+  line.stats[PVS_BL_SMALL_H] = 20;
+  line.stats[PVS_BL_TALL_H] = 0;
+  EXPECT_EQ(pvs_rcog_get_highline(&ctx, 0, &H, &S, &T), PVS_ERR_CHARFORM_RANGE);
+  ASSERT_EQ(pvs_rcog_get_highline(&ctx, 1, &H, &S, &T), 0);
+  EXPECT_EQ(H, 40);
+  line.stats[PVS_BL_N_TALL] = 0;
+  ASSERT_EQ(pvs_rcog_get_highline(&ctx, 0, &H, &S, &T), 0);
+  EXPECT_EQ(H, 30);
 }
 
 namespace {
