@@ -223,7 +223,9 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
       }
     }
   }
-  // The classifier on the truth's columns, over the binarised band with hidden ink restored.
+  // The classifier on the truth's columns, over the binarised band with hidden ink restored, as
+  // the line read them: the first pass, then, when the line had its second pass, that pass
+  // against the baselines (re-scoring the first pass's results under the store option).
   PVS_LINE_STATE& lr = p->line.lr;
   const int W = lr.band_w, H = lr.band_h;
   if (W < 5 || H < 1) return f;
@@ -232,7 +234,17 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
   PVS_RCOG_CTX ctx;
   pvs_line_ctx(p, &ctx);
   PVS_RCOG_LINE& rl = p->line.rcog;
-  if (pvs_rcog_get_highline(&ctx, 1, &rl.line_h, &rl.second_h, &rl.top_t) != 0) return f;
+  const bool second = lr.pass == 0 && rl.unusable == 0;
+  int32_t heights[2][3] = {};
+  if (pvs_rcog_get_highline(&ctx, 0, &heights[0][0], &heights[0][1], &heights[0][2]) != 0 && second) return f;
+  if (pvs_rcog_get_highline(&ctx, 1, &heights[1][0], &heights[1][1], &heights[1][2]) != 0) return f;
+  auto classify = [&](PVS_CHAR* slot, const uint8_t* image, const PVS_BOX& box, int pass) {
+    rl.line_h = heights[pass][0];
+    rl.second_h = heights[pass][1];
+    rl.top_t = heights[pass][2];
+    pvs_rcog_pass_start(&ctx, pass);
+    return pvs_line_classify(p, slot, image, &box, pass);
+  };
   uint8_t* image = pvs_char_image(p);
   for (size_t k = 0; k < cols.size(); ++k) {
     const int c0 = std::max(0, cols[k].first), c1 = std::min(W - 1, cols[k].second);
@@ -243,8 +255,9 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
     if (top == PVS_NONE || bottom < top) continue;
     const PVS_BOX box{c0, top, c1 - c0 + 1, bottom - top + 1};
     PVS_CHAR slot{};
-    pvs_rcog_pass_start(&ctx, 0);
-    if (pvs_get_image(image, W, band, &box) != 0 || pvs_line_classify(p, &slot, image, &box, 1) != 0) continue;
+    if (pvs_get_image(image, W, band, &box) != 0 || classify(&slot, image, box, 1) != 0 ||
+        (second && classify(&slot, image, box, 0) != 0))
+      continue;
     ++f.boxes;
     const uint16_t first = slot.cand_num > 0 ? pvs_char_code(&slot, 0) : 0;
     f.alone_code[k] = first;
