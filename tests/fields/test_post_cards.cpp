@@ -223,13 +223,16 @@ TEST(PostCards, CompanyNamesAndTheLinesBesideThem) {
 }
 
 
-// Contact lines as the recognition often reads them: a label with a misread letter is still a
-// label, an e-mail or web address is written in lower case, a scheme keeps its slashes, a
-// country code read "+l" keeps its one, and a fax label read "Fox" is still a fax label.
+// Contact lines as the recognition often reads them: a label with a misread letter or a wave for
+// its hyphen is still a label, an e-mail or web address is written in lower case, a scheme keeps
+// its slashes, a country code read "+l" keeps its one, and a fax label read "Fox" is still a fax
+// label.
 TEST(PostCards, ContactLinesReadWithCommonMisreadings) {
   const InlineCard cases[] = {
       {"MailLabelWithCapitalI", "run 8 9\n", "S 100 750 560 36 : E-maiI:a.watanabe@tsubaki.examp!e\n",
        {"E-MAIL: a.watanabe@tsubaki.example"}},
+      {"MailLabelWithAWaveForItsHyphen", "run 8 9\n", "S 100 750 560 36 : E~mail:c.onodera@tsubaki.example\n",
+       {"E-MAIL: c.onodera@tsubaki.example"}},
       {"MailLabelWithColons", "run 8 9\n", "S 100 750 560 36 : E-ma:I:y.matsumoto@ao:.example\n",
        {"E-MAIL: y.matsumoto@aoi.example"}},
       {"ColonForAnIAfterADot", "run 8 9\n", "S 100 750 560 36 : E-mail:k.:shikawa@hokuryo.example\n",
