@@ -225,8 +225,8 @@ TEST(PostCards, CompanyNamesAndTheLinesBesideThem) {
 
 // Contact lines as the recognition often reads them: a label with a misread letter or a wave for
 // its hyphen is still a label, an e-mail or web address is written in lower case, a scheme keeps
-// its slashes, a country code read "+l" keeps its one, and a fax label read "Fox" is still a fax
-// label.
+// its slashes, a country code read "+l" keeps its one, and a fax label read "Fox" or "F:ix" is
+// still a fax label.
 TEST(PostCards, ContactLinesReadWithCommonMisreadings) {
   const InlineCard cases[] = {
       {"MailLabelWithCapitalI", "run 8 9\n", "S 100 750 560 36 : E-maiI:a.watanabe@tsubaki.examp!e\n",
@@ -247,6 +247,9 @@ TEST(PostCards, ContactLinesReadWithCommonMisreadings) {
       {"CountryCodeOneReadAsLetter", "run 1\n",
        "S 100 780 560 36 : TeI +l 503 555 0132\nS 100 830 560 36 : Fox +l 503 555 0134\n",
        {"TEL: +15035550132", "FAX: +15035550134"}},
+      {"FaxLabelWithItsACutInTwo", "run 1\n",
+       "S 100 780 560 36 : Tel +1 503 555 0132\nS 100 830 560 36 : F:ix +1 503 555 0185\n",
+       {"TEL: +15035550132", "FAX: +15035550185"}},
   };
   for (const InlineCard &c : cases) {
     const bool japanese = std::string(c.head).find("run 8") != std::string::npos;
