@@ -1,4 +1,6 @@
 // Forced cut: cuts at valleys of the column ink profile, ordered by grey-level evidence.
+#include <cctype>
+
 #include "pvs_line.h"
 
 namespace {
@@ -34,9 +36,14 @@ int32_t pvs_check_fcdcut(int32_t* verdict, const PVS_CHAR* slot, int32_t score_l
   if (score_limit < 0) return kSelRange;
   const int32_t s = pvs_first_score(slot);
   if (s >= score_limit || slot->height <= slot->width) return 0;
-  if (up_char(pvs_char_code(slot, 0))) {
+  const uint16_t first = pvs_char_code(slot, 0);
+  // The second candidate counts only behind a letter or digit: two touching letters read as a
+  // sign (ff as '#', F second) still meet the forced cut.
+  const bool sign = first < 0x80 && !std::isalnum(first);
+  if (up_char(first)) {
     *verdict = PVS_V_REJECT;
-  } else if (slot->cand_num > 1 && pvs_char_score(slot, 1) < score_limit && up_char(pvs_char_code(slot, 1))) {
+  } else if (!sign && slot->cand_num > 1 && pvs_char_score(slot, 1) < score_limit &&
+             up_char(pvs_char_code(slot, 1))) {
     *verdict = PVS_V_REJECT;
   }
   return 0;

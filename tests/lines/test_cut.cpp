@@ -296,6 +296,8 @@ TEST(CheckFcdcut, UpCharacters) {
       {"n on a wide box does not", 'n', 200, 20, 20, 0, 0, PVS_V_ACCEPT},
       {"second candidate h below 275 prevents it", 'a', 200, 10, 20, 'h', 274, PVS_V_REJECT},
       {"second candidate h at 275 does not", 'a', 200, 10, 20, 'h', 275, PVS_V_ACCEPT},
+      {"a sign read first (ff as #) is not refused by an F second", '#', 192, 25, 30, 'F', 244, PVS_V_ACCEPT},
+      {"a digit read first still is", '4', 192, 10, 20, 'h', 244, PVS_V_REJECT},
   };
   for (const FcdCase& c : cases) {
     const PVS_CHAR s = slot_of(c.code, c.score, c.w, c.h, c.code2, c.score2);
