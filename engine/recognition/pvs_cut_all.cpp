@@ -335,6 +335,11 @@ bool pvs_latin_take_at_once(const PVS_CHAR* cuts, const int32_t* verdicts, int k
 }
 
 bool pvs_latin_pair_like(const PVS_CHAR* whole) { return whole->cand_num > 0 && pvs_char_code(whole, 0) == 'm'; }
+bool pvs_latin_whole_doubtful(const PVS_CHAR* whole, int32_t verdict, int pitch_flag, int32_t score_limit) {
+  int32_t plain = PVS_V_REJECT;
+  return verdict == PVS_V_KEEP && whole->cand_num > 0 &&
+         pvs_check_allcut(&plain, whole, pitch_flag, score_limit) == 0 && plain == PVS_V_ACCEPT;
+}
 bool pvs_jp_pair_like(const PVS_CHAR* box) {
   return box->cand_num > 0 && pvs_char_code(box, 0) == PVS_CODE_DITTO && pvs_first_score(box) >= PVS_DITTO_DOUBT;
 }

@@ -117,6 +117,9 @@ bool pvs_latin_take_at_once(const PVS_CHAR* cuts, const int32_t* verdicts, int k
 // when it and what it leaves of the box both read better than the whole (pvs_latin_choose_split;
 // chosen 0 keeps the whole).
 bool pvs_latin_pair_like(const PVS_CHAR* whole);
+// Latin lines: a whole box kept for the selection only for its doubtful score
+// (PVS_LATIN_WHOLE_DOUBT) meets the other cuts the same way.
+bool pvs_latin_whole_doubtful(const PVS_CHAR* whole, int32_t verdict, int pitch_flag, int32_t score_limit);
 int32_t pvs_latin_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int k, int pass);
 int32_t pvs_latin_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int pass);
 // The same with cut result w (0 or 3) as the whole box.

@@ -603,9 +603,13 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass) {
     lr.verdict[0] = v;
     if (v == PVS_V_END) return end_pass(false);
     if (v == PVS_V_REJECT) reject_score(0);
-    // A Latin box read as m may be a touching pair: it meets the other cuts too; so does a
-    // Japanese one read as the ditto mark, which the selection may split.
-    const bool pair_check = latin && v == PVS_V_ACCEPT && pvs_latin_pair_like(&lr.cut[0]);
+    // A Latin box read as m may be a touching pair: it meets the other cuts too, and so does one
+    // kept only for its doubtful score (w and a full stop); a narrower cut of either is taken
+    // only when it and its rest read better than the whole. A Japanese box read as the ditto
+    // mark meets them too, and the selection may split it.
+    const bool pair_check =
+        latin && ((v == PVS_V_ACCEPT && pvs_latin_pair_like(&lr.cut[0])) ||
+                  pvs_latin_whole_doubtful(&lr.cut[0], v, lr.pitch_flag, lr.score_limit));
     if (v == PVS_V_ACCEPT && !pair_check && (latin || !pvs_jp_pair_like(&lr.cut[0]))) {
       chosen = 0;
       break;

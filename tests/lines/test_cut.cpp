@@ -168,6 +168,20 @@ TEST(CutVerdicts, Table) {
       {"Latin whole: 185 kept", Check::Latin, 'n', 185, 14, 16, 2, 0, PVS_V_KEEP},
       {"Latin whole: wide m kept whatever its score", Check::Latin, 'm', 10, 35, 20, 2, 0, PVS_V_KEEP},
   };
+  // A Latin whole kept only for its doubtful score meets the division and forced cuts as a
+  // possible pair; one kept for its width or a score past the limit does not.
+  const struct {
+    uint16_t code, score;
+    int w, h;
+    bool doubtful;
+  } doubt[] = {
+      {'w', 153, 28, 18, true}, {'n', 149, 14, 16, false}, {'n', 185, 14, 16, false}, {'m', 10, 35, 20, false}};
+  for (const auto& c : doubt) {
+    const PVS_CHAR s = slot_of(c.code, c.score, c.w, c.h);
+    int32_t v = -1;
+    ASSERT_EQ(pvs_check_allcut_latin(&v, &s, 2, 0), 0);
+    EXPECT_EQ(pvs_latin_whole_doubtful(&s, v, 2, 0), c.doubtful) << c.code << " " << c.score;
+  }
   for (const VerdictCase& c : cases) {
     const PVS_CHAR s = slot_of(c.code, c.score, c.w, c.h);
     int32_t v = -1;
