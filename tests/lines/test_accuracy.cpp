@@ -648,10 +648,10 @@ TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Japanese, dic, linetest::kJapanese, 24);
   report("pvsdicbigje, Japanese cards", r);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures (32-47 px: 97.6 %; 32 px and up: 97.7 %); most of the
-  // rest is lost on boxes cut one to one (1.9 % of the characters).
-  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 97.4);
-  EXPECT_GE(tall_lines(r).acc(), 97.5);
+  // Floors under the measured figures (32-47 px: 98.0 %; 32 px and up: 98.1 %); most of the
+  // rest is lost on boxes cut one to one (1.7 % of the characters).
+  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 97.9);
+  EXPECT_GE(tall_lines(r).acc(), 98.0);
   // Characters lost to merged, split or missing boxes, and characters read in excess (measured
   // 0.10 % and 0.20 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
@@ -664,11 +664,11 @@ TEST(Accuracy, JapaneseCardLinesEveryHeldOutFont) {
   report("pvsdicbigje, Japanese cards in every held-out font", r);
   ASSERT_GT(r.all.chars, 500);
   EXPECT_EQ(r.by_font.size(), availableFonts(Script::Japanese, FontUse::HeldOut).size());
-  // Floors under the measured figures: 32 px and up 97.5 %, all lines 97.7 % (lines under
+  // Floors under the measured figures: 32 px and up 97.9 %, all lines 98.0 % (lines under
   // 32 px, in the fonts with a small body, 99.1 %); merged, split or missing boxes and
   // characters read in excess 0.5 %.
-  EXPECT_GE(tall_lines(r).acc(), 97.2);
-  EXPECT_GE(r.all.acc(), 97.4);
+  EXPECT_GE(tall_lines(r).acc(), 97.8);
+  EXPECT_GE(r.all.acc(), 97.9);
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), r.all.chars);
 }
 

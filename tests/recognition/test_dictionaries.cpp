@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -36,7 +37,43 @@ const DicId kDics[] = {DicId::Latin, DicId::CardJp, DicId::BigJe};
 
 std::vector<uint8_t> load(DicId id) { return readFile(fs::path(VANTREL_RESOURCE_DIR) / dicFileName(id)); }
 
+// The classifier over a dictionary image under one preset's masks.
+struct Reader {
+  std::vector<uint8_t> bytes;  // the image the loaded header points into
+  PVS_DIC_INFO info{};
+  PVS_RCOG_LINE line{};
+  std::unique_ptr<PVS_RCOG_WORK> work = std::make_unique<PVS_RCOG_WORK>();
+  std::unique_ptr<PVS_RCOG_STORE> store = std::make_unique<PVS_RCOG_STORE>();
+  PVS_RCOG_BOX last{};
+  PVS_RCOG_CTX ctx{0, 0, &line, &last, store.get(), &info, work.get()};
+  bool ok = false;
+
+  Reader(std::vector<uint8_t> image, uint32_t classMask, uint16_t langMask) : bytes(std::move(image)) {
+    ok = !bytes.empty() && pvs_dicread(bytes.data(), &info, &line.layout) == 0;
+    info.class_mask = classMask;
+    info.lang_mask = langMask;
+  }
+  // First candidate of a sample (0 none); with `second` the first pass's results are re-scored
+  // against the baselines, as the two-pass presets do.
+  uint16_t top(const Sample& s, bool second) {
+    uint8_t f[PVS_FEATURE_MAX] = {};
+    std::copy(s.f, s.f + kFeatures, f);
+    PVS_CHAR slot{};
+    store->count = 0;
+    if (pvs_rcog_bayes(f, work->first, 10, s.shape, &info, work->cand, &slot, second ? PVS_OPT_STORE : 0, &ctx, 1,
+                       &line.layout) != 0)
+      return 0;
+    if (second) {
+      store->count = 1;
+      if (pvs_rcog_bayes_second(10, s.shape0, &info, work->cand, &slot, &ctx, 0, &line.layout) != 0) return 0;
+    }
+    return slot.cand_num > 0 ? pvs_be16(work->cand[0].code) : 0;
+  }
+};
+
 }  // namespace
+
+std::vector<uint32_t> uprightClasses(const std::vector<ClassDef>& defs, std::u32string_view text);
 
 TEST(Dictionaries, ValidUniqueAndLaidOut) {
   for (DicId id : kDics) {
@@ -154,33 +191,13 @@ TEST(Dictionaries, HeldOutAccuracy) {
         if (font->hasGlyph(defs[c].ch)) job.classes.push_back(c);
       harvestLine(*font, defs, job, header, samples);
     }
-    const auto& bytes = m.japanese ? bigje : latinDic;
-    PVS_DIC_INFO info{};
-    PVS_RCOG_LINE line{};
-    ASSERT_EQ(pvs_dicread(bytes.data(), &info, &line.layout), 0);
-    info.class_mask = m.japanese ? 0x2f000f : 0x2f;
-    info.lang_mask = m.japanese ? 0xff0f : 0xff0e;
-    auto work = std::make_unique<PVS_RCOG_WORK>();
-    auto store = std::make_unique<PVS_RCOG_STORE>();
-    PVS_RCOG_BOX last{};
-    PVS_RCOG_CTX ctx{0, 0, &line, &last, store.get(), &info, work.get()};
+    Reader reader(m.japanese ? bigje : latinDic, m.japanese ? 0x2f000f : 0x2f, m.japanese ? 0xff0f : 0xff0e);
+    ASSERT_TRUE(reader.ok);
     int ok = 0;
     std::string misses;
+    // The Latin preset re-scores the first pass's results against the baselines.
     for (const Sample& s : samples) {
-      uint8_t f[PVS_FEATURE_MAX] = {};
-      std::copy(s.f, s.f + kFeatures, f);
-      PVS_CHAR slot{};
-      // The Latin preset re-scores the first pass's results against the baselines.
-      const bool second = !m.japanese && s.has0;
-      store->count = 0;
-      ASSERT_EQ(pvs_rcog_bayes(f, work->first, 10, s.shape, &info, work->cand, &slot, second ? PVS_OPT_STORE : 0, &ctx,
-                               1, &line.layout),
-                0);
-      if (second) {
-        store->count = 1;
-        ASSERT_EQ(pvs_rcog_bayes_second(10, s.shape0, &info, work->cand, &slot, &ctx, 0, &line.layout), 0);
-      }
-      const uint16_t read = slot.cand_num > 0 ? pvs_be16(work->cand[0].code) : 0;
+      const uint16_t read = reader.top(s, !m.japanese && s.has0);
       ok += read == defs[s.cls].code;
       if (read != defs[s.cls].code) {
         misses += " " + render::toUtf8(std::u32string(1, defs[s.cls].ch)) + ">" +
@@ -193,6 +210,74 @@ TEST(Dictionaries, HeldOutAccuracy) {
                 samples.size(), misses.c_str());
     EXPECT_GE(pct, m.gate) << m.font << " " << m.pxMin << "-" << m.pxMax << " px";
   }
+}
+
+// The size pairs told apart by the Japanese-English dictionary, read in one pass against the
+// line's maximum character height, on lines as Japanese cards hold them in held-out faces:
+// ASCII lines of the Latin pairs' members among other letters and digits, and lines of the
+// small and large kana among kanji.
+TEST(Dictionaries, SizePairsToldApart) {
+  const auto defs = allClasses(false, false);
+  const PVS_DIC_HEADER header = featureHeader();
+  const std::u32string latinPairs = U"oOcCsSvVwWxXzZ";
+  const std::u32string kanaPairs = U"ぁあぃいぅうぇえぉおっつゃやゅゆょよァアィイゥウェエォオッツャヤュユョヨヵカヶケゎわヮワ";
+  std::map<uint16_t, uint16_t> partner;
+  for (const std::u32string* pairs : {&latinPairs, &kanaPairs})
+    for (size_t i = 0; i + 1 < pairs->size(); i += 2) {
+      partner[engineCode((*pairs)[i])] = engineCode((*pairs)[i + 1]);
+      partner[engineCode((*pairs)[i + 1])] = engineCode((*pairs)[i]);
+    }
+  struct Face {
+    const char* font;
+    bool kana;
+  };
+  const Face faces[] = {{"urw-gothic", false}, {"caladea", false},      {"mplus1", false},
+                        {"motoya-cedar", false}, {"mplus1", true},     {"motoya-cedar", true}};
+  Reader reader(load(DicId::BigJe), 0x2f000f, 0xff0f);
+  ASSERT_TRUE(reader.ok);
+  render::FontSet fonts;
+  long told[2] = {0, 0}, apart[2] = {0, 0};
+  for (const Face& face : faces) {
+    std::string err;
+    render::Font* font = fonts.get(face.font, &err);
+    ASSERT_NE(font, nullptr) << err;
+    // Each line: five members and three of the other characters, put where the line number says.
+    const std::u32string& members = face.kana ? kanaPairs : latinPairs;
+    const std::u32string others = face.kana ? U"東京都港区" : U"Tky0193Ag";
+    std::vector<Sample> samples;
+    int line = 0;
+    for (int px : {20, 24, 28, 34, 42, 52}) {
+      for (size_t at = 0; at < members.size(); at += 5, ++line) {
+        std::u32string text = members.substr(at, 5);
+        text.insert(static_cast<size_t>(line) % (text.size() + 1), others.substr(static_cast<size_t>(line) % 4, 3));
+        LineJob job;
+        job.seed = 900 + static_cast<uint64_t>(line);
+        job.px = px;
+        job.spaced = !face.kana;
+        job.classes = uprightClasses(defs, text);
+        harvestLine(*font, defs, job, header, samples);
+      }
+    }
+    long faceTold = 0, faceApart = 0;
+    for (const Sample& s : samples) {
+      const uint16_t code = defs[s.cls].code, top = reader.top(s, false);
+      const auto it = partner.find(code);
+      if (it == partner.end() || (top != code && top != it->second)) continue;
+      ++faceTold;
+      faceApart += top == code;
+    }
+    std::printf("%s %s: size pairs told apart %ld of %ld\n", face.font, face.kana ? "kana" : "Latin", faceApart, faceTold);
+    ASSERT_GT(faceTold, static_cast<long>(members.size()) * 4) << face.font;
+    told[face.kana] += faceTold;
+    apart[face.kana] += faceApart;
+  }
+  const double latin = 100.0 * apart[0] / told[0], kana = 100.0 * apart[1] / told[1];
+  std::printf("size pairs told apart: Latin %.1f %%, kana %.1f %%\n", latin, kana);
+  // Floors under the measured figures (Latin 96.5 %, kana 98.7 %; with the shape models of
+  // every line and plain weights 82.5 and 97.3 %): most of the rest are URW Gothic's small
+  // letters, whose x-height is large, read as capitals.
+  EXPECT_GE(latin, 96.0);
+  EXPECT_GE(kana, 98.5);
 }
 
 // The upright classes of the characters of a text.

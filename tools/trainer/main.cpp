@@ -63,6 +63,14 @@ struct Options {
   std::string latinRareChars = "|[]{}^!$\\`~<>";
   bool latinNarrowStops = true;       // the Latin '.' models learn from narrowed copies of the full stops too
   int jeRareBias = 64;                // bias of the Japanese-English '|', '~', ditto mark and 夕, rare on cards
+  // Factors of the Japanese-English shape weights (aspect, height, offset, width) of the Latin and
+  // of the kana size pairs' members.
+  std::array<double, 4> jePairWeights{1, 1, 3, 1}, jeKanaPairWeights{1, 1, 3, 1};
+  // The Japanese-English shape models of the Latin size pairs from lines as Japanese cards hold
+  // Latin: ASCII lines (these many further ones per Latin training face) and lines of Japanese
+  // with ASCII (these many per Japanese training face), not lines with Latin-1 letters.
+  bool jeCardPairs = true;
+  int repsPairAscii = 4, repsPairMixed = 2;
   double latinShapeScale = 0;         // shape weight scale of the upright Latin classes (0: --shape-scale)
   double latinItalicShapeScale = 72;  // ... of the italic ones (0: --shape-scale)
   bool latinFurther = false;          // further faces of the training families train the Latin dictionary
@@ -102,7 +110,8 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (a == "--threads" || a == "--reps-jp" || a == "--reps-latin" || a == "--reps-eval" || a == "--seed" ||
                a == "--confusions" || a == "--turned-lines" || a == "--alternates" ||
                a == "--reps-numbers" || a == "--reps-addresses" || a == "--latin-bar-bias" || a == "--latin-rare-bias" ||
-               a == "--je-rare-bias" || a == "--reps-latin-alone" || a == "--latin-alone-max-px") {
+               a == "--je-rare-bias" || a == "--reps-latin-alone" || a == "--latin-alone-max-px" ||
+               a == "--reps-pair-ascii" || a == "--reps-pair-mixed") {
       if (!value(v)) return false;
       const long long n = std::stoll(v);
       if (n < 0) return false;
@@ -120,7 +129,17 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--latin-rare-bias") o.latinRareBias = static_cast<int>(std::min(64LL, n));
       if (a == "--je-rare-bias") o.jeRareBias = static_cast<int>(std::min(64LL, n));
       if (a == "--reps-latin-alone") o.repsLatinAlone = static_cast<int>(n);
+      if (a == "--reps-pair-ascii") o.repsPairAscii = static_cast<int>(std::min(16LL, n));
+      if (a == "--reps-pair-mixed") o.repsPairMixed = static_cast<int>(std::min(16LL, n));
       if (a == "--latin-alone-max-px") o.latinAloneMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
+    } else if (a == "--je-pair-weights" || a == "--je-kana-pair-weights") {
+      // A:H:O:W, e.g. 1:1:2:1
+      if (!value(v)) return false;
+      std::array<double, 4>& w = a == "--je-pair-weights" ? o.jePairWeights : o.jeKanaPairWeights;
+      char tail = 0;
+      if (std::sscanf(v.c_str(), "%lf:%lf:%lf:%lf%c", &w[0], &w[1], &w[2], &w[3], &tail) != 4) return false;
+      for (double x : w)
+        if (!(x >= 0 && x <= 8)) return false;
     } else if (a == "--jp-extra") {
       // REPS:MIN-MAX, e.g. 2:22-34
       if (!value(v)) return false;
@@ -177,6 +196,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.settings.secondPassShapes = false;
     } else if (a == "--no-group-zero") {
       o.groupZero = false;
+    } else if (a == "--no-je-card-pairs") {
+      o.jeCardPairs = false;
     } else if (a == "--no-italic-je") {
       o.italicJe = false;
     } else if (a == "--steep-all") {
@@ -232,6 +253,7 @@ struct Pool {
   bool alternate = false;   // letters in their alternate form (only fonts that have one); the Latin dictionary's
   bool context = false;     // card-like lines: they train the Japanese-English models alone
   bool latinAlone = false;  // lines that train the Latin dictionary alone and calibrate nothing
+  bool pairShapes = false;  // lines that train the Japanese-English shape models of the Latin size pairs alone
 };
 
 struct Job {
@@ -264,7 +286,7 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
       }
       if (pool.alternate && !anyAlternate) continue;
       // Card-like lines calibrate nothing, so they have no calibration rep.
-      const int reps = pool.role == kEval || pool.context || pool.latinAlone ? pool.reps : pool.reps + 1;
+      const int reps = pool.role == kEval || pool.context || pool.latinAlone || pool.pairShapes ? pool.reps : pool.reps + 1;
       for (int r = 0; r < reps; ++r) {
         render::Rng rng(o.seed ^ (0x9E3779B97F4A7C15ull * (p + 1)) ^ (0xC2B2AE3D27D4EB4Full * (f + 1)) ^
                         (0x165667B19E3779F9ull * (r + 1)));
@@ -828,33 +850,40 @@ bool writeText(const fs::path& p, const std::string& s) {
   return writeFile(p, std::vector<uint8_t>(s.begin(), s.end()));
 }
 
-// One tab-separated line per Latin sample: role, font, height band, code, italic, second pass
-// measured, second-pass and first-pass shape parameters, the first two candidates with their
-// scores, the truth's place among the candidates (-1 none), and whether the line's baselines
-// found small letters.
-void dumpLatin(const Dictionary& d, const std::vector<ClassDef>& defs, const std::vector<Sample>& samples,
-               const std::vector<std::string>& names, const char* role, FILE* out) {
+// One tab-separated line per sample of the dictionary's Latin classes and size-pair members:
+// role, font, height band, code, italic, second pass measured, second-pass and first-pass shape
+// parameters, the first two candidates with their scores (a two-pass dictionary re-scores
+// against the baselines), the truth's place among the candidates (-1 none), whether the line's
+// baselines found small letters, and the line's maximum character height.
+void dumpSamples(const Dictionary& d, const std::vector<ClassDef>& defs, const std::vector<Sample>& samples,
+                 const std::vector<std::string>& names, const char* role, FILE* out) {
   DicReader reader(d);
   const std::set<uint32_t> inDic(d.classes.begin(), d.classes.end());
+  std::set<uint16_t> pairs;
+  for (const char32_t* p : kSizePairs) pairs.insert({engineCode(p[0]), engineCode(p[1])});
   for (const Sample& s : samples) {
     const ClassDef& c = defs[s.cls];
-    if (!inDic.count(s.cls) || isJapanese(c.kind) || !reader.classify(c, s.f, s.shape, s.has0 ? s.shape0 : nullptr))
+    if (!inDic.count(s.cls) || (isJapanese(c.kind) && !pairs.count(c.code)) ||
+        !reader.classify(c, s.f, s.shape, twoPass(d.id) && s.has0 ? s.shape0 : nullptr))
       continue;
     int truthAt = -1;
     for (int j = reader.slot.cand_num - 1; j >= 0; --j)
       if (reader.code(j) == c.code) truthAt = j;
-    std::fprintf(out, "%s\t%s\t%d\t%04X\t%d\t%d\t%d %d %d %d\t%d %d %d %d\t%04X\t%d\t%04X\t%d\t%d\t%d\n", role,
+    std::fprintf(out, "%s\t%s\t%d\t%04X\t%d\t%d\t%d %d %d %d\t%d %d %d %d\t%04X\t%d\t%04X\t%d\t%d\t%d\t%d\n", role,
                  s.font < names.size() ? names[s.font].c_str() : "?", s.band, c.code, c.italic, s.has0, s.shape0[0],
                  s.shape0[1], s.shape0[2], s.shape0[3], s.shape[0], s.shape[1], s.shape[2], s.shape[3], reader.code(0),
-                 reader.score(0), reader.code(1), reader.score(1), truthAt, s.small0);
+                 reader.score(0), reader.code(1), reader.score(1), truthAt, s.small0, s.maxHeight);
   }
 }
 
-// The Latin dictionary's shape models: code, italic, then (weight, value) x 4 of each pass.
-void dumpLatinModels(const std::vector<ClassDef>& defs, const std::vector<ClassModel>& models, FILE* out) {
+// Shape models of the Latin classes and size-pair members: code, italic, then (weight, value) x 4
+// of each pass.
+void dumpModels(const char* role, const std::vector<ClassDef>& defs, const std::vector<ClassModel>& models, FILE* out) {
+  std::set<uint16_t> pairs;
+  for (const char32_t* p : kSizePairs) pairs.insert({engineCode(p[0]), engineCode(p[1])});
   for (uint32_t c = 0; c < defs.size(); ++c) {
-    if (isJapanese(defs[c].kind) || !models[c].valid) continue;
-    std::fprintf(out, "model\t%04X\t%d", defs[c].code, defs[c].italic);
+    if ((isJapanese(defs[c].kind) && !pairs.count(defs[c].code)) || !models[c].valid) continue;
+    std::fprintf(out, "%s\t%04X\t%d", role, defs[c].code, defs[c].italic);
     for (uint8_t v : models[c].shape0) std::fprintf(out, "\t%d", v);
     for (uint8_t v : models[c].shape) std::fprintf(out, "\t%d", v);
     std::fprintf(out, "\n");
@@ -915,6 +944,13 @@ int main(int argc, char** argv) {
                << (o.latinRareBias ? "; Latin bias of " + o.latinRareChars + " " + std::to_string(o.latinRareBias) : "")
                << (o.latinNarrowStops ? "; narrowed Latin full stops" : "")
                << (o.jeRareBias ? "; Japanese-English bias of | ~ ditto and 5915 " + std::to_string(o.jeRareBias) : "")
+               << "; Japanese-English pair weights";
+  for (double x : o.jePairWeights) settingsText << ' ' << x;
+  settingsText << ", kana";
+  for (double x : o.jeKanaPairWeights) settingsText << ' ' << x;
+  if (o.jeCardPairs)
+    settingsText << "; Japanese-English Latin pairs from card-like lines, ASCII " << o.repsPairAscii << " mixed " << o.repsPairMixed;
+  settingsText
                << (o.secondPhase ? "; second phase" : "") << (o.recalibrate ? "" : " no-recalibration")
                << (o.tuneBias ? "" : " no-bias") << " rank " << settings.rankScale << " knee " << o.knee
                << " quantile " << o.kneeQuantile << " slope " << o.slope << (o.steepAll ? " all" : "")
@@ -1035,6 +1071,27 @@ int main(int argc, char** argv) {
                    false, false, true});
   pools.push_back({"italic Latin lines in further faces", laFurtherIt, italicClasses, repsLa + alone, true, 16, 50,
                    kTrain, nullptr, false, false, true});
+  // Lines as Japanese cards hold Latin, on which the Japanese-English dictionary is measured
+  // (its presets read no Latin-1 letters, whose accents raise a Latin line's maximum character
+  // height): ASCII lines of the held-out faces, and lines of kanji and kana with ASCII letters
+  // and digits in the held-out Japanese faces and, to choose settings on, in the training ones.
+  std::vector<uint32_t> mixedClasses;
+  for (uint32_t c : asciiClasses)
+    if (defs[c].kind == Kind::Letter || defs[c].kind == Kind::Digit) mixedClasses.push_back(c);
+  const size_t asciiCount = mixedClasses.size();
+  for (size_t k = 0; k < asciiCount && !kanjiKanaClasses.empty(); ++k)
+    mixedClasses.push_back(kanjiKanaClasses[k * kanjiKanaClasses.size() / asciiCount]);
+  pools.push_back({"ASCII lines for the pairs", o.jeCardPairs ? laTrain : std::vector<render::FontInfo>{}, asciiClasses,
+                   o.repsPairAscii, true, 16, 50, kTrain, nullptr, false, false, false, true});
+  pools.push_back({"Japanese lines with ASCII for the pairs", o.jeCardPairs ? jpTrain : std::vector<render::FontInfo>{},
+                   mixedClasses, o.repsPairMixed, false, 17, 58, kTrain, nullptr, false, false, false, true});
+  const size_t cardLinePools = pools.size();
+  pools.push_back({"held-out ASCII lines", laHeld, asciiClasses, 2 * std::max(1, o.repsEval), true, 16, 50, kEval, nullptr});
+  pools.push_back({"held-out ASCII lines in Japanese fonts", jpHeld, asciiClasses, 2 * std::max(1, o.repsEval), true, 16,
+                   50, kEval, nullptr});
+  pools.push_back({"held-out Japanese lines with ASCII", jpHeld, mixedClasses, 2 * std::max(1, o.repsEval), false, 17, 58,
+                   kEval, nullptr});
+  pools.push_back({"Japanese lines with ASCII", jpTrain, mixedClasses, 1, false, 17, 58, kEval, nullptr});
   const std::vector<Job> jobs = planJobs(pools, defs, o, o.fontRoot);
   const auto tPlan = std::chrono::steady_clock::now();
   int lost = 0;
@@ -1049,6 +1106,17 @@ int main(int argc, char** argv) {
   // of the upright Latin lines and the lines with alternate letters (the Latin settings are chosen
   // on them), and of the Japanese lines (the Japanese-English settings are chosen on them).
   std::vector<Sample> calibJpAscii, calibLatin, calibLatinItalic, calibAlternate, calibJp;
+  // The lines as Japanese cards hold Latin (held-out) and the training faces' mixed lines.
+  std::vector<Sample> evalCardLines, calibMixed;
+  // Training samples of the Latin size pairs' members in lines as Japanese cards hold Latin. The
+  // 'O' of such lines measures as the digit '0' of telephone numbers, which some faces draw
+  // alike: o/O keep the models of every line.
+  std::vector<char> latinPair(defs.size(), 0);
+  for (uint32_t c = 0; c < defs.size(); ++c)
+    for (const char32_t* pair : kSizePairs)
+      latinPair[c] |= !isJapanese(defs[c].kind) && !defs[c].italic && pair[0] != U'o' &&
+                      (defs[c].ch == pair[0] || defs[c].ch == pair[1]);
+  std::vector<Sample> pairTrain;
   std::vector<std::string> jpTrainNames;
   for (const auto& f : jpTrain) jpTrainNames.push_back(f.id);
   for (size_t i = 0; i < jobs.size(); ++i) {
@@ -1069,13 +1137,22 @@ int main(int argc, char** argv) {
       const auto index = static_cast<uint16_t>(at - fontNames.begin());
       if (at == fontNames.end()) fontNames.push_back(id);
       for (Sample& s : perJob[i]) s.font = index;
+      if (jobs[i].pool >= &pools[cardLinePools]) {
+        auto& dst = jobs[i].pool == &pools.back() ? calibMixed : evalCardLines;
+        dst.insert(dst.end(), perJob[i].begin(), perJob[i].end());
+        std::vector<Sample>().swap(perJob[i]);
+        continue;
+      }
     }
-    if (jobs[i].role == kTrain && !jobs[i].pool->context)
+    if (jobs[i].role == kTrain && !jobs[i].pool->context && !jobs[i].pool->pairShapes)
       for (const Sample& s : perJob[i])
         if (!isJapanese(defs[s.cls].kind)) (jobs[i].pool->latinAlone ? latinFurtherTrain : latinTrain).push_back(s);
     // The alternate letters train the Latin dictionary alone (Japanese cards hardly hold them) and
     // calibrate nothing: the other dictionaries stay as they were without them.
-    if (jobs[i].pool->alternate || jobs[i].pool->latinAlone) {
+    if (jobs[i].role == kTrain && (jobs[i].pool == &pools[1] || jobs[i].pool->context || jobs[i].pool->pairShapes))
+      for (const Sample& s : perJob[i])
+        if (latinPair[s.cls]) pairTrain.push_back(s);
+    if (jobs[i].pool->alternate || jobs[i].pool->latinAlone || jobs[i].pool->pairShapes) {
       std::vector<Sample>().swap(perJob[i]);
       continue;
     }
@@ -1132,7 +1209,26 @@ int main(int argc, char** argv) {
     return je;
   };
   const std::vector<ClassModel> jePlain = japaneseEnglishModels({});
-  const std::vector<ClassModel> jeModels = contextTrain.empty() ? jePlain : japaneseEnglishModels(contextTrain);
+  std::vector<ClassModel> jeModels = contextTrain.empty() ? jePlain : japaneseEnglishModels(contextTrain);
+  // The Latin size pairs' shape models from lines as Japanese cards hold Latin (--je-card-pairs):
+  // lines with Latin-1 letters, whose accents raise the maximum character height, measure their
+  // capitals smaller than any line of a Japanese card.
+  if (o.jeCardPairs) {
+    const std::vector<ClassModel> cardPairs = trainModels(defs, pairTrain, settings, &h2);
+    for (uint32_t c = 0; c < defs.size(); ++c)
+      if (latinPair[c] && cardPairs[c].valid) jeModels[c].shape = cardPairs[c].shape;
+  }
+  std::vector<Sample>().swap(pairTrain);
+  // Only height and offset tell the members of a size pair apart: their weights take the factors
+  // of --je-pair-weights and --je-kana-pair-weights (the draft keeps its own).
+  for (uint32_t c = 0; c < defs.size(); ++c) {
+    for (const char32_t* pair : kSizePairs) {
+      if ((defs[c].ch != pair[0] && defs[c].ch != pair[1]) || (!isJapanese(defs[c].kind) && !latinPair[c])) continue;
+      const auto& factor = isJapanese(defs[c].kind) ? o.jeKanaPairWeights : o.jePairWeights;
+      for (int p = 0; p < 4; ++p)
+        jeModels[c].shape[2 * p] = static_cast<uint8_t>(std::clamp(std::lround(jeModels[c].shape[2 * p] * factor[p]), 0L, 128L));
+    }
+  }
   std::vector<Sample>().swap(contextTrain);
   // The Latin dictionary reads Latin cards, whose shapes the card-like lines of the others do not help.
   Settings latinSettings = settings;
@@ -1338,6 +1434,8 @@ int main(int argc, char** argv) {
   const auto tSecond = std::chrono::steady_clock::now();
 
   bool ok = true;
+  FILE* dump = o.dump.empty() ? nullptr : std::fopen(o.dump.c_str(), "w");
+  if (!o.dump.empty() && !dump) std::fprintf(stderr, "vantrel-train: cannot write %s\n", o.dump.c_str());
   for (DicId id : kDics) {
     const Dictionary d = assemble(id, defs, modelsOf(id), order, rank[id], bias[id], settings, settingsText.str(), zero);
     std::string err;
@@ -1348,12 +1446,24 @@ int main(int argc, char** argv) {
     }
     const Evaluation ev = evaluate(d, defs, eval, fontNames, o.threads, o.confusions);
     report << ev.text;
-    if (id == DicId::BigJe)
+    std::vector<std::string> laNames;
+    for (const auto& fi : laTrain) laNames.push_back(fi.id);
+    // The Japanese-English dictionary's Latin settings are chosen on the ASCII lines and the
+    // lines of Japanese with ASCII of the Japanese training faces, and measured on such lines of
+    // the held-out faces.
+    if (id == DicId::BigJe) {
+      report << evaluate(d, defs, evalCardLines, fontNames, o.threads, o.confusions,
+                         "held-out ASCII lines and Japanese lines with ASCII")
+                    .text;
       report << evaluate(d, defs, calibJpAscii, jpTrainNames, o.threads, o.confusions,
                          "calibration lines of ASCII in Japanese training fonts")
                     .text;
-    std::vector<std::string> laNames;
-    for (const auto& fi : laTrain) laNames.push_back(fi.id);
+      report << evaluate(d, defs, calibMixed, fontNames, o.threads, o.confusions,
+                         "lines of Japanese with ASCII in Japanese training fonts")
+                    .text;
+      report << evaluate(d, defs, calibLatin, laNames, o.threads, o.confusions, "calibration lines of Latin training fonts")
+                    .text;
+    }
     if (id == DicId::Latin) {
       report << evaluate(d, defs, calibLatin, laNames, o.threads, o.confusions, "calibration lines of Latin training fonts")
                     .text;
@@ -1372,18 +1482,23 @@ int main(int argc, char** argv) {
       report << evaluate(d, defs, calibJp, jpTrainNames, o.threads, o.confusions,
                          "calibration lines of Japanese in Japanese training fonts")
                     .text;
-    if (id == DicId::Latin && !o.dump.empty()) {
-      if (FILE* f = std::fopen(o.dump.c_str(), "w")) {
-        dumpLatin(d, defs, eval, fontNames, "eval", f);
-        dumpLatin(d, defs, calibLatin, laNames, "calib", f);
-        dumpLatinModels(defs, modelsOf(id), f);
-        std::fclose(f);
-      } else {
-        std::fprintf(stderr, "vantrel-train: cannot write %s\n", o.dump.c_str());
-      }
+    if (dump && id == DicId::Latin) {
+      dumpSamples(d, defs, eval, fontNames, "eval", dump);
+      dumpSamples(d, defs, calibLatin, laNames, "calib", dump);
+      dumpModels("model", defs, modelsOf(id), dump);
+    }
+    if (dump && id == DicId::BigJe) {
+      dumpSamples(d, defs, eval, fontNames, "je-eval", dump);
+      dumpSamples(d, defs, calibJpAscii, jpTrainNames, "je-calib", dump);
+      dumpSamples(d, defs, calibJp, jpTrainNames, "je-calib-jp", dump);
+      dumpSamples(d, defs, calibLatin, laNames, "je-calib-latin", dump);
+      dumpSamples(d, defs, evalCardLines, fontNames, "je-eval-card", dump);
+      dumpSamples(d, defs, calibMixed, fontNames, "je-calib-mixed", dump);
+      dumpModels("je-model", defs, modelsOf(id), dump);
     }
     if (!writeFile(fs::path(o.out) / dicFileName(id), d.bytes)) ok = false;
   }
+  if (dump) std::fclose(dump);
   const auto t2 = std::chrono::steady_clock::now();
   char timing[256];
   std::snprintf(timing, sizeof timing,

@@ -159,6 +159,7 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
     Sample s;
     s.cls = cls;
     s.band = static_cast<uint8_t>(band);
+    s.maxHeight = static_cast<uint8_t>(std::min(M, 255));
     s.wem = static_cast<uint8_t>(std::min(255, 100 * lc.inkWidth / std::max(1, job.px)));
     s.font = static_cast<uint16_t>(job.font);
     if (y0 < top || y1 >= top + bandH) {

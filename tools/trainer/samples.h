@@ -22,6 +22,7 @@ struct Sample {
   uint8_t has0 = 0;
   uint8_t small0 = 0;  // the second pass measured against the x-height of the line's small letters
   uint8_t band = 0;  // maximum character height of the line: 0 below 24, 1 24-31, 2 32-47, 3 48 and up
+  uint8_t maxHeight = 0;  // the line's maximum character height in pixels (at most 255)
   uint8_t wem = 0;   // ink width in hundredths of the em
   uint8_t copy = 0;  // a narrowed copy of a rendered glyph, not a glyph of the font itself
   uint16_t font = 0;
