@@ -344,10 +344,6 @@ bool pvs_jp_pair_like(const PVS_CHAR* box) {
   return box->cand_num > 0 && pvs_char_code(box, 0) == PVS_CODE_DITTO && pvs_first_score(box) >= PVS_DITTO_DOUBT;
 }
 
-int32_t pvs_latin_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int k, int pass) {
-  return pvs_rest_score(p, score, band, W, H, 0, k, pass);
-}
-
 int32_t pvs_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int w, int k, int pass) {
   if (!p || !score || !band) return kSelMissing;
   if (W < 1 || W > 2048 || H < 1 || H > 64 || (k != 1 && k != 3) || (w != 0 && w != 3) || w == k) return kSelRange;
@@ -391,10 +387,6 @@ int32_t pvs_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W
   if (rc != 0) return rc;
   *score = pvs_first_score(&rest);
   return 0;
-}
-
-int32_t pvs_latin_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int pass) {
-  return pvs_choose_split(p, chosen, band, W, H, 0, pass);
 }
 
 int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int w, int pass) {

@@ -114,15 +114,14 @@ int32_t pvs_selcutid(int32_t* chosen, const PVS_CHAR* cuts);
 bool pvs_latin_take_at_once(const PVS_CHAR* cuts, const int32_t* verdicts, int k);
 // Latin lines: a whole projection read as m with a good score may still hold a touching pair (r and
 // o, or r and n). Such a box also meets the division and forced cut, and a piece is chosen only
-// when it and what it leaves of the box both read better than the whole (pvs_latin_choose_split;
-// chosen 0 keeps the whole).
+// when it and what it leaves of the box both read better than the whole (pvs_choose_split with
+// w 0; chosen 0 keeps the whole).
 bool pvs_latin_pair_like(const PVS_CHAR* whole);
 // Latin lines: a whole box kept for the selection only for its doubtful score
 // (PVS_LATIN_WHOLE_DOUBT) meets the other cuts the same way.
 bool pvs_latin_whole_doubtful(const PVS_CHAR* whole, int32_t verdict, int pitch_flag, int32_t score_limit);
-int32_t pvs_latin_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int k, int pass);
-int32_t pvs_latin_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int pass);
-// The same with cut result w (0 or 3) as the whole box.
+// The first score of what cut result k (1 or 3) leaves of cut result w (0 or 3), read as one box;
+// and the choice of k when it and its rest both read better than w (chosen w keeps it).
 int32_t pvs_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int w, int k, int pass);
 int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int w, int pass);
 // Japanese lines: a box read as the ditto mark with a first score of PVS_DITTO_DOUBT or more may be

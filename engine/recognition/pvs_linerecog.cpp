@@ -634,7 +634,7 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass) {
     if (v == PVS_V_END) return end_pass(false);
     if (v == PVS_V_REJECT) reject_score(3);
     if (pair_check) {
-      rc = pvs_latin_choose_split(p, &chosen, band, W, H, pass);
+      rc = pvs_choose_split(p, &chosen, band, W, H, 0, pass);
       if (rc != 0) return rc;
       break;
     }

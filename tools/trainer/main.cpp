@@ -850,6 +850,16 @@ bool writeText(const fs::path& p, const std::string& s) {
   return writeFile(p, std::vector<uint8_t>(s.begin(), s.end()));
 }
 
+// The classes the dump covers: the Latin ones and the members of the size pairs.
+bool dumped(const ClassDef& c) {
+  static const std::set<uint16_t> pairs = [] {
+    std::set<uint16_t> out;
+    for (const char32_t* p : kSizePairs) out.insert({engineCode(p[0]), engineCode(p[1])});
+    return out;
+  }();
+  return !isJapanese(c.kind) || pairs.count(c.code) > 0;
+}
+
 // One tab-separated line per sample of the dictionary's Latin classes and size-pair members:
 // role, font, height band, code, italic, second pass measured, second-pass and first-pass shape
 // parameters, the first two candidates with their scores (a two-pass dictionary re-scores
@@ -859,11 +869,9 @@ void dumpSamples(const Dictionary& d, const std::vector<ClassDef>& defs, const s
                  const std::vector<std::string>& names, const char* role, FILE* out) {
   DicReader reader(d);
   const std::set<uint32_t> inDic(d.classes.begin(), d.classes.end());
-  std::set<uint16_t> pairs;
-  for (const char32_t* p : kSizePairs) pairs.insert({engineCode(p[0]), engineCode(p[1])});
   for (const Sample& s : samples) {
     const ClassDef& c = defs[s.cls];
-    if (!inDic.count(s.cls) || (isJapanese(c.kind) && !pairs.count(c.code)) ||
+    if (!inDic.count(s.cls) || !dumped(c) ||
         !reader.classify(c, s.f, s.shape, twoPass(d.id) && s.has0 ? s.shape0 : nullptr))
       continue;
     int truthAt = -1;
@@ -879,10 +887,8 @@ void dumpSamples(const Dictionary& d, const std::vector<ClassDef>& defs, const s
 // Shape models of the Latin classes and size-pair members: code, italic, then (weight, value) x 4
 // of each pass.
 void dumpModels(const char* role, const std::vector<ClassDef>& defs, const std::vector<ClassModel>& models, FILE* out) {
-  std::set<uint16_t> pairs;
-  for (const char32_t* p : kSizePairs) pairs.insert({engineCode(p[0]), engineCode(p[1])});
   for (uint32_t c = 0; c < defs.size(); ++c) {
-    if ((isJapanese(defs[c].kind) && !pairs.count(defs[c].code)) || !models[c].valid) continue;
+    if (!dumped(defs[c]) || !models[c].valid) continue;
     std::fprintf(out, "%s\t%04X\t%d", role, defs[c].code, defs[c].italic);
     for (uint8_t v : models[c].shape0) std::fprintf(out, "\t%d", v);
     for (uint8_t v : models[c].shape) std::fprintf(out, "\t%d", v);
