@@ -15,6 +15,12 @@ int32_t abs_i(int32_t v) { return v < 0 ? -v : v; }
 
 bool is_mw(uint16_t code) { return code == 'm' || code == 'w' || code == 'M' || code == 'W'; }
 
+bool letter_or_digit(const PVS_CHAR* c) {
+  if (c->cand_num <= 0) return false;
+  const uint16_t code = pvs_char_code(c, 0);
+  return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
+}
+
 }  // namespace
 
 void pvs_line_ctx(PVS_HANDLE* p, PVS_RCOG_CTX* ctx) {
@@ -344,6 +350,43 @@ bool pvs_jp_pair_like(const PVS_CHAR* box) {
   return box->cand_num > 0 && pvs_char_code(box, 0) == PVS_CODE_DITTO && pvs_first_score(box) >= PVS_DITTO_DOUBT;
 }
 
+// Reads the ink of rows y0..y1 between columns from(r) and to(r) as one box into *out; unless
+// kept, the classifier's last box and store stay as they were. *out has no candidates without ink.
+template <typename From, typename To>
+static int32_t read_span(PVS_HANDLE* p, PVS_CHAR* out, const uint8_t* band, int W, int y0, int y1, From from, To to,
+                         int pass, bool keep) {
+  int left = W, right = -1, top = y1 + 1, bottom = -1;
+  for (int r = y0; r <= y1; ++r)
+    for (int c = from(r); c <= to(r); ++c)
+      if (band[r * W + c] == 0) {
+        left = c < left ? c : left;
+        right = c > right ? c : right;
+        top = r < top ? r : top;
+        bottom = r;
+      }
+  const int32_t buf = out->buf;
+  *out = PVS_CHAR{};
+  out->buf = buf;
+  if (right < 0) return 0;
+  const PVS_BOX box{left, top, right - left + 1, bottom - top + 1};
+  uint8_t* image = pvs_char_image(p);
+  if (!image) return kSelMissing;
+  for (int i = 0; i < box.h; ++i)
+    for (int j = 0; j < box.w; ++j) {
+      const int r = box.y + i, c = box.x + j;
+      image[i * box.w + j] = (c >= from(r) && c <= to(r) && band[r * W + c] == 0) ? 0 : 1;
+    }
+  const PVS_RCOG_BOX last = p->image.last_box;
+  const int32_t count = p->image.store.count, cursor = p->image.store.cursor;
+  const int32_t rc = pvs_line_classify(p, out, image, &box, pass);
+  if (!keep) {
+    p->image.last_box = last;
+    p->image.store.count = count;
+    p->image.store.cursor = cursor;
+  }
+  return rc;
+}
+
 int32_t pvs_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int w, int k, int pass) {
   if (!p || !score || !band) return kSelMissing;
   if (W < 1 || W > 2048 || H < 1 || H > 64 || (k != 1 && k != 3) || (w != 0 && w != 3) || w == k) return kSelRange;
@@ -357,42 +400,56 @@ int32_t pvs_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W
     const int e = k == 1 ? lr.edges[r] : lr.cut[3].x + lr.cut[3].width;
     return e > x0 ? e : x0;
   };
-  int left = W, right = -1, top = H, bottom = -1;
-  for (int r = y0; r <= y1; ++r)
-    for (int c = from(r); c <= x1; ++c)
-      if (band[r * W + c] == 0) {
-        left = c < left ? c : left;
-        right = c > right ? c : right;
-        top = r < top ? r : top;
-        bottom = r;
-      }
-  if (right < 0) return 0;
-  const PVS_BOX box{left, top, right - left + 1, bottom - top + 1};
-  uint8_t* image = pvs_char_image(p);
-  if (!image) return kSelMissing;
-  for (int i = 0; i < box.h; ++i)
-    for (int j = 0; j < box.w; ++j) {
-      const int r = box.y + i, c = box.x + j;
-      image[i * box.w + j] = (c >= from(r) && band[r * W + c] == 0) ? 0 : 1;
-    }
-  // The extra reading must leave the classifier's last box and store as they were.
-  PVS_RCOG_BOX last = p->image.last_box;
-  const int32_t count = p->image.store.count, cursor = p->image.store.cursor;
   PVS_CHAR rest{};
   rest.buf = -1;
-  const int32_t rc = pvs_line_classify(p, &rest, image, &box, pass);
-  p->image.last_box = last;
-  p->image.store.count = count;
-  p->image.store.cursor = cursor;
+  const int32_t rc = read_span(p, &rest, band, W, y0, y1, from, [&](int) { return x1; }, pass, false);
   if (rc != 0) return rc;
   *score = pvs_first_score(&rest);
+  return 0;
+}
+
+// Upright Latin lines: the forced cut falls at the thinnest column, which may lie inside the first
+// letter (the arch of an f whose hook touches the next letter). The columns after it up to the next
+// stem (a column inked over half the whole's height) are tried as the piece's end too; the end
+// whose piece and rest read best is kept in cut result 3 when it beats *best.
+static int32_t widen_forced(PVS_HANDLE* p, const uint8_t* band, int W, int w, int pass, int32_t* best,
+                            int32_t* chosen) {
+  PVS_LINE_STATE& lr = p->line.lr;
+  const PVS_CHAR& whole = lr.cut[w];
+  const PVS_CHAR& forced = lr.cut[3];
+  const int x0 = forced.x, x1 = whole.x + whole.width - 1, y0 = whole.y, y1 = whole.y + whole.height - 1;
+  int end = PVS_NONE;
+  PVS_CHAR piece{}, rest{}, kept{};
+  piece.buf = rest.buf = kept.buf = -1;
+  for (int e = forced.x + forced.width; e < x1; ++e) {
+    int ink = 0;
+    for (int r = y0; r <= y1; ++r) ink += band[r * W + e] == 0;
+    if (2 * ink >= whole.height) break;
+    int32_t rc = read_span(p, &piece, band, W, y0, y1, [&](int) { return x0; }, [&](int) { return e; }, pass, false);
+    if (rc == 0 && piece.cand_num > 0)
+      rc = read_span(p, &rest, band, W, y0, y1, [&](int) { return e + 1; }, [&](int) { return x1; }, pass, false);
+    if (rc != 0) return rc;
+    if (!letter_or_digit(&piece) || !letter_or_digit(&rest)) continue;
+    const int32_t s = pvs_first_score(&piece), t = pvs_first_score(&rest), worse = s > t ? s : t;
+    if (worse < *best) {
+      *best = worse;
+      end = e;
+    }
+  }
+  if (end == PVS_NONE) return 0;
+  kept.buf = lr.cut[3].buf;
+  const int32_t rc =
+      read_span(p, &kept, band, W, y0, y1, [&](int) { return x0; }, [&](int) { return end; }, pass, true);
+  if (rc != 0 || kept.cand_num <= 0) return rc;
+  lr.cut[3] = kept;
+  *chosen = 3;
   return 0;
 }
 
 int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int w, int pass) {
   if (!p || !chosen) return kSelMissing;
   if (w != 0 && w != 3) return kSelRange;
-  const PVS_LINE_STATE& lr = p->line.lr;
+  PVS_LINE_STATE& lr = p->line.lr;
   const int32_t s0 = pvs_first_score(&lr.cut[w]);
   int32_t best = s0;
   *chosen = w;
@@ -409,6 +466,9 @@ int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, in
       *chosen = k;
     }
   }
+  if (w == 0 && !lr.italic && (p->preset.option & PVS_OPT_LATIN_CUTS) && s0 >= PVS_LATIN_WHOLE_DOUBT &&
+      lr.verdict[3] == PVS_V_ACCEPT && lr.cut[3].cand_num > 0)
+    return widen_forced(p, band, W, w, pass, &best, chosen);
   return 0;
 }
 

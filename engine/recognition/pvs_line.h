@@ -121,7 +121,10 @@ bool pvs_latin_pair_like(const PVS_CHAR* whole);
 // (PVS_LATIN_WHOLE_DOUBT) meets the other cuts the same way.
 bool pvs_latin_whole_doubtful(const PVS_CHAR* whole, int32_t verdict, int pitch_flag, int32_t score_limit);
 // The first score of what cut result k (1 or 3) leaves of cut result w (0 or 3), read as one box;
-// and the choice of k when it and its rest both read better than w (chosen w keeps it).
+// and the choice of k when it and its rest both read better than w (chosen w keeps it). On upright
+// Latin lines a whole box of doubtful score also meets forced boxes ending at the columns between
+// the forced cut and the next stem; one whose piece and rest read as letters or digits better than
+// the other choices replaces cut result 3.
 int32_t pvs_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int w, int k, int pass);
 int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int w, int pass);
 // Japanese lines: a box read as the ditto mark with a first score of PVS_DITTO_DOUBT or more may be

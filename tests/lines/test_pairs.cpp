@@ -1,7 +1,7 @@
 // Touching letter pairs blurred together in training fonts are read as two letters: r and o, r and
 // n, that the whole projection reads as one m, and i and n, that the forced cut's widest box reads
 // as one h; the "//" of a web address on a Japanese line is read as two slashes rather than the
-// ditto mark.
+// ditto mark; an f whose hook touches the next letter is read with its hook.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,6 +93,32 @@ TEST(TouchingPairs, GenuineMStaysWhole) {
       const std::string got = read_line(rig, text, "dejavu-serif", size, 0.0);
       EXPECT_EQ(count_m(got), count_m(text)) << size << " px: " << got;
     }
+}
+
+struct HookCase {
+  int size;
+  double blur;
+  const char* text;
+  const char* word;  // what must be read, spaces dropped
+};
+
+// An f whose hook touches the next letter's dot or arch (fi, ffi of a bold serif face held out of
+// training): the thinnest column lies inside the f, and the piece ending before the next stem is
+// read instead, so the f is not read as i and the i as f.
+TEST(TouchingPairs, HookedFKeepsItsArch) {
+  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
+  if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
+  linetest::Rig rig(linetest::kLatin, dic);
+  const HookCase cases[] = {
+      {34, 0.8, "www.kestrelfinch.example", "kestrelfinch"},
+      {36, 0.8, "www.kestrelfinch.example", "kestrelfinch"},
+      {36, 0.0, "Chief Officer", "Officer"},
+      {38, 0.8, "Chief Officer", "Officer"},
+  };
+  for (const HookCase& c : cases) {
+    const std::string got = read_line(rig, c.text, "caladea-bold", c.size, c.blur);
+    EXPECT_NE(got.find(c.word), std::string::npos) << c.size << " px, blur " << c.blur << ": " << got;
+  }
 }
 
 struct DittoCase {
