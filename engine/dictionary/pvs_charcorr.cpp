@@ -228,6 +228,73 @@ bool qualifies(uint16_t code, int32_t choice, uint32_t lang)
     }
 }
 
+// Letters drawn as one upright stroke in many faces.
+bool is_bar(uint16_t c) { return c == 'l' || c == 'I' || c == '1' || c == '|'; }
+
+bool alnum(uint16_t c) { return sb_digit(c) || (single(c) && pvs_ocrpost_isalphabet(c)); }
+
+// The kind the neighbours in its word (prev, next; 0 at the word's ends) give a bar read first,
+// by the candidate order's rules for an inner and a last letter, with a word's first letter taking
+// a capital or a digit after it and its last a digit before it; a 1 changes only between two
+// capitals or two lower-case letters. 0 when the neighbours do not say.
+int32_t bar_choice(uint16_t own, uint16_t prev, uint16_t next, int32_t number)
+{
+    if (own == '1') {
+        return sb_upper(prev) && sb_upper(next) ? PVS_CHOICE_UPPER
+               : sb_lower(prev) && sb_lower(next) ? PVS_CHOICE_LOWER
+                                                  : 0;
+    }
+    if (prev != 0 && next != 0) {
+        if (sb_upper(prev) && sb_upper(next)) {
+            return PVS_CHOICE_UPPER;
+        }
+        if (sb_lower(prev) && pvs_ocrpost_isalphabet(next)) {
+            return PVS_CHOICE_LOWER;
+        }
+        return sb_digit(prev) && sb_digit(next) ? PVS_CHOICE_DIGIT : 0;
+    }
+    if (prev != 0) {
+        return sb_lower(prev)                 ? PVS_CHOICE_LOWER
+               : sb_upper(prev) && number > 1 ? PVS_CHOICE_UPPER
+               : sb_digit(prev)               ? PVS_CHOICE_DIGIT
+                                              : 0;
+    }
+    return sb_upper(next) ? PVS_CHOICE_UPPER : sb_digit(next) ? PVS_CHOICE_DIGIT : 0;
+}
+
+// Moves the first candidate of a choice to first place, as the candidate order does; with
+// bars_only only a bar letter qualifies.
+int32_t order_sub(PVS_STRING *s, int32_t i, int32_t choice, int32_t lang_id, bool bars_only)
+{
+    if (s == nullptr) {
+        return PVS_OCRPOST_ERR_NULL;
+    }
+    if (i < 0 || i >= s->char_num || i >= MAX_CHARS) {
+        return PVS_OCRPOST_ERR_RANGE;
+    }
+    PVS_CHAR *c = &s->ch[i];
+    const int32_t top = c->cand_num < PVS_CANDIDATES ? c->cand_num : PVS_CANDIDATES;
+    int32_t k = 0;
+    while (k < top && !(qualifies(pvs_char_code(c, k), choice, static_cast<uint32_t>(lang_id)) &&
+                        (!bars_only || is_bar(pvs_char_code(c, k))))) {
+        ++k;
+    }
+    if (k >= top) {
+        return 0;
+    }
+    pvs_corr_lift(c, k);
+    if (top >= 2) {
+        const uint16_t second = pvs_char_score(c, 1);
+        if (second == 0) {
+            pvs_char_set_score(c, 0, 0);
+            pvs_char_set_score(c, 1, 1);
+        } else {
+            pvs_char_set_score(c, 0, static_cast<uint16_t>(second - 1));
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int32_t pvs_ocrpost_checked_string(PVS_HANDLE *p, int32_t position, int32_t list_flag, PVS_STRING **s)
@@ -373,32 +440,7 @@ int32_t pvs_ocrpost_replace_char(PVS_HANDLE *p, int32_t position, int32_t list_f
 
 int32_t pvs_ocrpost_replace_candi_order_sub(PVS_STRING *s, int32_t i, int32_t choice, int32_t lang_id)
 {
-    if (s == nullptr) {
-        return PVS_OCRPOST_ERR_NULL;
-    }
-    if (i < 0 || i >= s->char_num || i >= MAX_CHARS) {
-        return PVS_OCRPOST_ERR_RANGE;
-    }
-    PVS_CHAR *c = &s->ch[i];
-    const int32_t top = c->cand_num < PVS_CANDIDATES ? c->cand_num : PVS_CANDIDATES;
-    int32_t k = 0;
-    while (k < top && !qualifies(pvs_char_code(c, k), choice, static_cast<uint32_t>(lang_id))) {
-        ++k;
-    }
-    if (k >= top) {
-        return 0;
-    }
-    pvs_corr_lift(c, k);
-    if (top >= 2) {
-        const uint16_t second = pvs_char_score(c, 1);
-        if (second == 0) {
-            pvs_char_set_score(c, 0, 0);
-            pvs_char_set_score(c, 1, 1);
-        } else {
-            pvs_char_set_score(c, 0, static_cast<uint16_t>(second - 1));
-        }
-    }
-    return 0;
+    return order_sub(s, i, choice, lang_id, false);
 }
 
 int32_t pvs_ocrpost_replace_candi_order(PVS_STRING *s, int32_t i, int32_t place, int32_t number, int32_t lang_id,
@@ -485,6 +527,37 @@ int32_t pvs_ocrpost_replace_candi_order(PVS_STRING *s, int32_t i, int32_t place,
     }
     if (own == 0xAA || own == '!') {
         first_to_last(c);
+    }
+    return 0;
+}
+
+int32_t pvs_ocrpost_bar_order(PVS_STRING *s, int32_t lang_id)
+{
+    if (s == nullptr) {
+        return PVS_OCRPOST_ERR_NULL;
+    }
+    const int32_t n = s->char_num < MAX_CHARS ? s->char_num : MAX_CHARS;
+    int32_t from = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const uint16_t own = first_code(s, i);
+        if (!alnum(own)) {
+            from = i + 1;
+            continue;
+        }
+        if (!is_bar(own)) {
+            continue;
+        }
+        const uint16_t prev = i > from ? first_code(s, i - 1) : 0;
+        const uint16_t next = i + 1 < n && alnum(first_code(s, i + 1)) ? first_code(s, i + 1) : 0;
+        // A bar already of the kind chosen keeps its candidates and scores.
+        const int32_t choice = bar_choice(own, prev, next, i - from);
+        if (choice == 0 || qualifies(own, choice, static_cast<uint32_t>(lang_id))) {
+            continue;
+        }
+        const int32_t r = order_sub(s, i, choice, lang_id, true);
+        if (r != 0) {
+            return r;
+        }
     }
     return 0;
 }

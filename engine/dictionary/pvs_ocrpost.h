@@ -47,6 +47,9 @@ int32_t pvs_ocrpost_replace_char(PVS_HANDLE *p, int32_t position, int32_t list_f
 int32_t pvs_ocrpost_replace_candi_order(PVS_STRING *s, int32_t i, int32_t place, int32_t number, int32_t lang_id,
                                         int32_t mode);
 int32_t pvs_ocrpost_replace_candi_order_sub(PVS_STRING *s, int32_t i, int32_t choice, int32_t lang_id);
+// The candidate order for bar letters (l, I, 1, |) read first, in words of letters and digits:
+// the neighbours choose among the bars a character's candidates hold.
+int32_t pvs_ocrpost_bar_order(PVS_STRING *s, int32_t lang_id);
 int32_t pvs_ocrpost_kana(PVS_HANDLE *p, int32_t position, int32_t list_flag);
 int32_t pvs_ocrpost_add_simshape_code(PVS_CHAR *c);
 int32_t pvs_ocrpost_replace_char_dic_krcn_sub(uint8_t high, uint8_t low, int32_t lang_id);

@@ -1,6 +1,7 @@
 // Baselines, space insertion and the bar corrections of a recognised line.
 #include <cstring>
 
+#include "dictionary/pvs_ocrpost.h"
 #include "pvs_error.h"
 #include "pvs_line.h"
 
@@ -264,6 +265,11 @@ int32_t pvs_corr_custom(PVS_HANDLE* p) {
       s->ch[n - 1].buf = freed;
       s->char_num = n - 1;
     }
+  } else {
+    // Bar letters draw alike in many faces (a true tie for the classifier): the neighbours in the
+    // word choose among the bars the candidates hold.
+    const int32_t rc = pvs_ocrpost_bar_order(s, p->preset.lang_id);
+    if (rc != 0) return rc;
   }
   if (s->lang_mask & 0x0801) return pvs_corr_mpoint(p);
   return 0;

@@ -634,11 +634,12 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   ASSERT_GT(jp.all.chars, 500);
   ASSERT_GT(lt.all.chars, 500);
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.2 %), Latin under
-  // the measured 97.4 %; lower lines lose far more (75-80 % and 63-91 %), Latin ones mostly to
-  // merged boxes. All Latin lines: floor under the measured 89.9 %.
+  // the measured 97.5 %; lower lines lose far more (75-80 % and 65-91 %), Latin ones mostly to
+  // merged boxes. All Latin lines: floor under the measured 91.3 % (91.0 % before bar letters
+  // were settled by their word).
   EXPECT_GE(tall_lines(jp).acc(), 99.0);
-  EXPECT_GE(tall_lines(lt).acc(), 97.1);
-  EXPECT_GE(lt.all.acc(), 89.5);
+  EXPECT_GE(tall_lines(lt).acc(), 97.4);
+  EXPECT_GE(lt.all.acc(), 91.2);
 }
 
 TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
@@ -778,8 +779,9 @@ TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Latin, dic, linetest::kLatin, 12, true);
   report("pvsdicbig_l, Latin cards in italic faces", r);
   ASSERT_GT(r.all.chars, 200);
-  // Floors under the measured figures (90.15 %; 104 of 120 lines found italic).
-  EXPECT_GE(r.all.acc(), 90.0);
+  // Floors under the measured figures (92.8 %, 90.2 % before bar letters were settled by their
+  // word; 104 of 120 lines found italic).
+  EXPECT_GE(r.all.acc(), 92.8);
   EXPECT_GE(10 * r.italic_lines, 8 * r.lines);
 }
 

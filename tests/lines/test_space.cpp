@@ -163,6 +163,14 @@ TEST(Baseline, TallAndSmallLetters) {
   EXPECT_EQ(xs[3], 36);
 }
 
+// The working string of a rig set up for the bar corrections (maximum character height 40).
+PVS_STRING& bar_string(linetest::Rig& rig, int vertical, uint16_t lang_mask) {
+  rig.p->line.rcog.max_height = 40;
+  rig.p->line.vertical = vertical;
+  rig.p->line.work.lang_mask = lang_mask;
+  return rig.p->line.work;
+}
+
 struct BarCase {
   const char* what;
   uint16_t prev, code, second;
@@ -181,11 +189,8 @@ TEST(BarCorrection, Table) {
   for (const BarCase& c : cases) {
     linetest::Rig rig(linetest::kJapanese, linetest::tiny_dictionary({'a'}));
     PVS_HANDLE* p = rig.p;
-    p->line.rcog.max_height = 40;
-    p->line.vertical = c.vertical;
-    PVS_STRING& s = p->line.work;
+    PVS_STRING& s = bar_string(rig, c.vertical, 0x0001);
     s.char_num = 2;
-    s.lang_mask = 0x0001;
     s.ch[0] = {};
     s.ch[0].cand_num = 1;
     pvs_char_set_code(&s.ch[0], 0, c.prev);
@@ -213,10 +218,7 @@ TEST(BarCorrection, Table) {
 TEST(BarCorrection, VerticalBarsMerge) {
   linetest::Rig rig(linetest::kJapanese, linetest::tiny_dictionary({'a'}));
   PVS_HANDLE* p = rig.p;
-  p->line.rcog.max_height = 40;
-  p->line.vertical = 1;
-  PVS_STRING& s = p->line.work;
-  s.lang_mask = 0x0100;
+  PVS_STRING& s = bar_string(rig, 1, 0x0100);
   s.char_num = 3;
   const int xs[] = {0, 12, 40};
   for (int k = 0; k < 3; ++k) {
@@ -236,6 +238,58 @@ TEST(BarCorrection, VerticalBarsMerge) {
   EXPECT_EQ(s.ch[0].height, 21);
   EXPECT_EQ(pvs_char_code(&s.ch[1], 0), 0x82A0);
   EXPECT_EQ(s.ch[2].buf, 1);  // the freed buffer stays owned by one slot
+}
+
+struct BarContextCase {
+  const char* what;
+  const char* text;  // first candidates; what is not a letter or digit parts words
+  int at;
+  const char* cands;  // the candidates of character at, best first
+  int vertical;
+  char want;
+};
+
+TEST(BarCorrection, HorizontalBarsByTheirWord) {
+  const BarContextCase cases[] = {
+      {"inside a lower-case word", "HarborIine", 6, "Ili", 0, 'l'},
+      {"last after a lower-case letter", "Tel KestreI", 10, "Il", 0, 'l'},
+      {"a sign ends the word", "E-maiI:", 5, "Il", 0, 'l'},
+      {"the lower-case bar, not the next lower-case letter", "exampIe", 5, "Iil", 0, 'l'},
+      {"between capitals", "SIGN", 1, "lI", 0, 'I'},
+      {"first before a capital", "Springfield, lL", 13, "lI", 0, 'I'},
+      {"between digits, past a sign", "0l85", 1, "l]1", 0, '1'},
+      {"first before a digit", "l0004", 0, "l1", 0, '1'},
+      {"last after a digit", "6270l", 4, "lI1", 0, '1'},
+      {"first before lower-case letters says nothing", "lnc", 0, "lI", 0, 'l'},
+      {"a 1 after capitals stays", "BS1", 2, "1I", 0, '1'},
+      {"no other bar among the candidates", "HarborIine", 6, "Iti", 0, 'I'},
+      {"vertical lines keep their reading", "HarborIine", 6, "Il", 1, 'I'},
+  };
+  for (const BarContextCase& c : cases) {
+    linetest::Rig rig(linetest::kLatin, linetest::tiny_dictionary({'a'}));
+    PVS_HANDLE* p = rig.p;
+    PVS_STRING& s = bar_string(rig, c.vertical, 0xff0e);
+    s.char_num = 0;
+    for (const char* t = c.text; *t; ++t) {
+      PVS_CHAR& ch = s.ch[s.char_num++];
+      ch = {};
+      ch.cand_num = 1;
+      pvs_char_set_code(&ch, 0, static_cast<uint8_t>(*t));
+    }
+    PVS_CHAR& b = s.ch[c.at];
+    b.cand_num = static_cast<int32_t>(std::strlen(c.cands));
+    for (int k = 0; k < b.cand_num; ++k) {
+      pvs_char_set_code(&b, k, static_cast<uint8_t>(c.cands[k]));
+      pvs_char_set_score(&b, k, static_cast<uint16_t>(30 + 4 * k));
+    }
+    ASSERT_EQ(pvs_corr_custom(p), 0) << c.what;
+    EXPECT_EQ(pvs_char_code(&b, 0), static_cast<uint8_t>(c.want)) << c.what;
+    if (c.want != c.cands[0]) {
+      // The bar chosen goes first, its score just under the one it passed.
+      EXPECT_EQ(pvs_char_code(&b, 1), static_cast<uint8_t>(c.cands[0])) << c.what;
+      EXPECT_EQ(pvs_char_score(&b, 0), pvs_char_score(&b, 1) - 1) << c.what;
+    }
+  }
 }
 
 TEST(Prepare, SideProjectionAndHeights) {
