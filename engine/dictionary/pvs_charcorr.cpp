@@ -235,9 +235,10 @@ bool alnum(uint16_t c) { return sb_digit(c) || (single(c) && pvs_ocrpost_isalpha
 
 // The kind the neighbours in its word (prev, next; 0 at the word's ends) give a bar read first,
 // by the candidate order's rules for an inner and a last letter, with a word's first letter taking
-// a capital or a digit after it and its last a digit before it; a 1 changes only between two
-// capitals or two lower-case letters. 0 when the neighbours do not say.
-int32_t bar_choice(uint16_t own, uint16_t prev, uint16_t next, int32_t number)
+// a capital or a digit after it, or a capital before lower-case letters when the line's other
+// words all begin with one (title_case), and its last a digit before it; a 1 changes only between
+// two capitals or two lower-case letters. 0 when the neighbours do not say.
+int32_t bar_choice(uint16_t own, uint16_t prev, uint16_t next, int32_t number, bool title_case)
 {
     if (own == '1') {
         return sb_upper(prev) && sb_upper(next) ? PVS_CHOICE_UPPER
@@ -258,6 +259,9 @@ int32_t bar_choice(uint16_t own, uint16_t prev, uint16_t next, int32_t number)
                : sb_upper(prev) && number > 1 ? PVS_CHOICE_UPPER
                : sb_digit(prev)               ? PVS_CHOICE_DIGIT
                                               : 0;
+    }
+    if (sb_lower(next)) {
+        return title_case ? PVS_CHOICE_UPPER : 0;
     }
     return sb_upper(next) ? PVS_CHOICE_UPPER : sb_digit(next) ? PVS_CHOICE_DIGIT : 0;
 }
@@ -537,6 +541,16 @@ int32_t pvs_ocrpost_bar_order(PVS_STRING *s, int32_t lang_id)
         return PVS_OCRPOST_ERR_NULL;
     }
     const int32_t n = s->char_num < MAX_CHARS ? s->char_num : MAX_CHARS;
+    // Words of the line that begin with a letter other than a bar: all capitals or not.
+    int32_t capitals = 0, lower = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const uint16_t c = first_code(s, i);
+        if ((i == 0 || !alnum(first_code(s, i - 1))) && !is_bar(c)) {
+            capitals += sb_upper(c);
+            lower += sb_lower(c);
+        }
+    }
+    const bool title_case = capitals > 0 && lower == 0;
     int32_t from = 0;
     for (int32_t i = 0; i < n; ++i) {
         const uint16_t own = first_code(s, i);
@@ -550,7 +564,9 @@ int32_t pvs_ocrpost_bar_order(PVS_STRING *s, int32_t lang_id)
         const uint16_t prev = i > from ? first_code(s, i - 1) : 0;
         const uint16_t next = i + 1 < n && alnum(first_code(s, i + 1)) ? first_code(s, i + 1) : 0;
         // A bar already of the kind chosen keeps its candidates and scores.
-        const int32_t choice = bar_choice(own, prev, next, i - from);
+        // After a plus sign a number follows.
+        const bool after_plus = i == from && i > 0 && first_code(s, i - 1) == '+';
+        const int32_t choice = after_plus ? PVS_CHOICE_DIGIT : bar_choice(own, prev, next, i - from, title_case);
         if (choice == 0 || qualifies(own, choice, static_cast<uint32_t>(lang_id))) {
             continue;
         }

@@ -779,9 +779,9 @@ TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Latin, dic, linetest::kLatin, 12, true);
   report("pvsdicbig_l, Latin cards in italic faces", r);
   ASSERT_GT(r.all.chars, 200);
-  // Floors under the measured figures (92.8 %, 90.2 % before bar letters were settled by their
+  // Floors under the measured figures (93.15 %, 90.2 % before bar letters were settled by their
   // word; 104 of 120 lines found italic).
-  EXPECT_GE(r.all.acc(), 92.8);
+  EXPECT_GE(r.all.acc(), 93.1);
   EXPECT_GE(10 * r.italic_lines, 8 * r.lines);
 }
 
