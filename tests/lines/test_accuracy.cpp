@@ -694,11 +694,12 @@ TEST(Accuracy, CardPresetLinesKeptHeldOutFonts) {
   report("pvsdicbig_card_jp, lines of Japanese cards kept under the card preset", r);
   std::printf("  lines set aside: %ld of %ld\n", r.set_aside, r.set_aside + r.lines);
   ASSERT_GT(r.all.chars, 500);
-  // Floor under the measured figure (91.16 %; 91.22 % before a doubtful Latin whole met forced
-  // boxes ending nearer the next stem; 90.7 % before a Latin whole kept for its doubtful score was
-  // cut only where both sides read better; 89.7 % before kanji of two halves side by side were
-  // read whole). Most of the rest: split katakana such as ル read as a letter and its right part.
-  EXPECT_GE(r.all.acc(), 91.0);
+  // Floor under the measured figure (92.09 %; 91.16 % before bar letters were settled by their
+  // word, as the l of "E-mail:"; 91.22 % before a doubtful Latin whole met forced boxes ending
+  // nearer the next stem; 90.7 % before a Latin whole kept for its doubtful score was cut only
+  // where both sides read better; 89.7 % before kanji of two halves side by side were read
+  // whole). Most of the rest: split katakana such as ル read as a letter and its right part.
+  EXPECT_GE(r.all.acc(), 92.0);
 }
 
 TEST(Accuracy, LatinCardLinesHeldOutFonts) {
@@ -715,10 +716,10 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
-  // Floor under the measured figure (96.94 %), short of the wanted 97 %; most of the rest is lost
-  // on boxes cut one to one (1.4 % of the characters, l read as I and I as l 0.5 %), and 0.2 % to
-  // the single-storey a of URW Gothic cut into c and a stem.
-  EXPECT_GE(r.all.acc(), 96.9);
+  // Floor under the measured figure (97.38 %; 96.94 % before bar letters were settled by their
+  // word); most of the rest is lost on boxes cut one to one (0.9 % of the characters, a read as o
+  // 0.25 %), and 0.2 % to the single-storey a of URW Gothic cut into c and a stem.
+  EXPECT_GE(r.all.acc(), 97.3);
   // Characters lost to merged, split or missing boxes, and read in excess (1.0 % and 0.5 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
   // Word gaps (measured 96.8 %) and false spaces (0.08 % of characters).
@@ -767,10 +768,11 @@ TEST(Accuracy, LatinCardAddressLines) {
   report("pvsdicbig_l, e-mail and web-address lines of Latin cards", r);
   std::printf("  lines read whole (spaces aside): %ld of %ld\n", r.lines_whole, r.lines);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures (99.13 %, 83 of 96 lines whole); most of the rest is the
-  // letter l still read as a capital I (0.3 % of the characters).
-  EXPECT_GE(r.all.acc(), 99.1);
-  EXPECT_GE(r.lines_whole, 82);
+  // Floors under the measured figures (99.38 %, 84 of 96 lines whole; 99.13 % and 83 before bar
+  // letters were settled by their word); most of the rest is t read as l and a as o (0.35 % of
+  // the characters).
+  EXPECT_GE(r.all.acc(), 99.3);
+  EXPECT_GE(r.lines_whole, 83);
 }
 
 TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
