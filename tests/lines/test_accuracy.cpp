@@ -665,11 +665,11 @@ TEST(Accuracy, JapaneseCardLinesEveryHeldOutFont) {
   report("pvsdicbigje, Japanese cards in every held-out font", r);
   ASSERT_GT(r.all.chars, 500);
   EXPECT_EQ(r.by_font.size(), availableFonts(Script::Japanese, FontUse::HeldOut).size());
-  // Floors under the measured figures: 32 px and up 97.9 %, all lines 98.0 % (lines under
-  // 32 px, in the fonts with a small body, 99.1 %); merged, split or missing boxes and
+  // Floors under the measured figures: 32 px and up 98.2 %, all lines 98.3 % (lines under
+  // 32 px, in the fonts with a small body, 98.9 %); merged, split or missing boxes and
   // characters read in excess 0.5 %.
-  EXPECT_GE(tall_lines(r).acc(), 97.8);
-  EXPECT_GE(r.all.acc(), 97.9);
+  EXPECT_GE(tall_lines(r).acc(), 98.1);
+  EXPECT_GE(r.all.acc(), 98.2);
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), r.all.chars);
 }
 

@@ -273,10 +273,10 @@ TEST(Dictionaries, SizePairsToldApart) {
   }
   const double latin = 100.0 * apart[0] / told[0], kana = 100.0 * apart[1] / told[1];
   std::printf("size pairs told apart: Latin %.1f %%, kana %.1f %%\n", latin, kana);
-  // Floors under the measured figures (Latin 96.5 %, kana 98.7 %; with the shape models of
-  // every line and plain weights 82.5 and 97.3 %): most of the rest are URW Gothic's small
-  // letters, whose x-height is large, read as capitals.
-  EXPECT_GE(latin, 96.0);
+  // Floors under the measured figures (Latin 98.9 %, kana 98.7 %; with the shape models of
+  // every line and plain weights 82.5 and 97.3 %, with those of every line for o/O 96.5 %
+  // Latin): the rest are URW Gothic's 'X', 'c' and 'z' at 20-34 px and M+'s small ュ and ョ.
+  EXPECT_GE(latin, 98.5);
   EXPECT_GE(kana, 98.5);
 }
 

@@ -71,6 +71,8 @@ struct Options {
   // with ASCII (these many per Japanese training face), not lines with Latin-1 letters.
   bool jeCardPairs = true;
   int repsPairAscii = 4, repsPairMixed = 2;
+  // Bias of the Japanese-English 'O', which measures as the digit '0' in card lines.
+  int jeCapitalOBias = 10;
   double latinShapeScale = 0;         // shape weight scale of the upright Latin classes (0: --shape-scale)
   double latinItalicShapeScale = 72;  // ... of the italic ones (0: --shape-scale)
   bool latinFurther = false;          // further faces of the training families train the Latin dictionary
@@ -111,7 +113,7 @@ bool parse(int argc, char** argv, Options& o) {
                a == "--confusions" || a == "--turned-lines" || a == "--alternates" ||
                a == "--reps-numbers" || a == "--reps-addresses" || a == "--latin-bar-bias" || a == "--latin-rare-bias" ||
                a == "--je-rare-bias" || a == "--reps-latin-alone" || a == "--latin-alone-max-px" ||
-               a == "--reps-pair-ascii" || a == "--reps-pair-mixed") {
+               a == "--reps-pair-ascii" || a == "--reps-pair-mixed" || a == "--je-capital-o-bias") {
       if (!value(v)) return false;
       const long long n = std::stoll(v);
       if (n < 0) return false;
@@ -131,6 +133,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--reps-latin-alone") o.repsLatinAlone = static_cast<int>(n);
       if (a == "--reps-pair-ascii") o.repsPairAscii = static_cast<int>(std::min(16LL, n));
       if (a == "--reps-pair-mixed") o.repsPairMixed = static_cast<int>(std::min(16LL, n));
+      if (a == "--je-capital-o-bias") o.jeCapitalOBias = static_cast<int>(std::min(64LL, n));
       if (a == "--latin-alone-max-px") o.latinAloneMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
     } else if (a == "--je-pair-weights" || a == "--je-kana-pair-weights") {
       // A:H:O:W, e.g. 1:1:2:1
@@ -955,7 +958,8 @@ int main(int argc, char** argv) {
   settingsText << ", kana";
   for (double x : o.jeKanaPairWeights) settingsText << ' ' << x;
   if (o.jeCardPairs)
-    settingsText << "; Japanese-English Latin pairs from card-like lines, ASCII " << o.repsPairAscii << " mixed " << o.repsPairMixed;
+    settingsText << "; Japanese-English Latin pairs from card-like lines, ASCII " << o.repsPairAscii << " mixed " << o.repsPairMixed
+                 << ", bias of O " << o.jeCapitalOBias;
   settingsText
                << (o.secondPhase ? "; second phase" : "") << (o.recalibrate ? "" : " no-recalibration")
                << (o.tuneBias ? "" : " no-bias") << " rank " << settings.rankScale << " knee " << o.knee
@@ -1114,13 +1118,11 @@ int main(int argc, char** argv) {
   std::vector<Sample> calibJpAscii, calibLatin, calibLatinItalic, calibAlternate, calibJp;
   // The lines as Japanese cards hold Latin (held-out) and the training faces' mixed lines.
   std::vector<Sample> evalCardLines, calibMixed;
-  // Training samples of the Latin size pairs' members in lines as Japanese cards hold Latin. The
-  // 'O' of such lines measures as the digit '0' of telephone numbers, which some faces draw
-  // alike: o/O keep the models of every line.
+  // Training samples of the Latin size pairs' members in lines as Japanese cards hold Latin.
   std::vector<char> latinPair(defs.size(), 0);
   for (uint32_t c = 0; c < defs.size(); ++c)
     for (const char32_t* pair : kSizePairs)
-      latinPair[c] |= !isJapanese(defs[c].kind) && !defs[c].italic && pair[0] != U'o' &&
+      latinPair[c] |= !isJapanese(defs[c].kind) && !defs[c].italic &&
                       (defs[c].ch == pair[0] || defs[c].ch == pair[1]);
   std::vector<Sample> pairTrain;
   std::vector<std::string> jpTrainNames;
@@ -1230,6 +1232,9 @@ int main(int argc, char** argv) {
   for (uint32_t c = 0; c < defs.size(); ++c) {
     for (const char32_t* pair : kSizePairs) {
       if ((defs[c].ch != pair[0] && defs[c].ch != pair[1]) || (!isJapanese(defs[c].kind) && !latinPair[c])) continue;
+      // The offset of an 'o' between the tall strokes of an address ('/', '@') strays; the 'O'
+      // weighs its own offset enough to keep the two apart.
+      if (defs[c].ch == U'o') continue;
       const auto& factor = isJapanese(defs[c].kind) ? o.jeKanaPairWeights : o.jePairWeights;
       for (int p = 0; p < 4; ++p)
         jeModels[c].shape[2 * p] = static_cast<uint8_t>(std::clamp(std::lround(jeModels[c].shape[2 * p] * factor[p]), 0L, 128L));
@@ -1437,6 +1442,12 @@ int main(int argc, char** argv) {
   for (uint32_t c = 0; c < defs.size() && o.jeRareBias > 0; ++c)
     if (!defs[c].italic && std::u32string_view(U"|~\u3003\u5915").find(defs[c].ch) != std::u32string_view::npos)
       bias[DicId::BigJe][c] = static_cast<int16_t>(std::max<int>(bias[DicId::BigJe][c], o.jeRareBias));
+  // The 'O' of card lines measures as the digit '0' of telephone numbers (height 50, offset 3
+  // both), which some faces draw alike: with a bias (--je-capital-o-bias, 0 none) the much more
+  // frequent digit keeps its reading.
+  for (uint32_t c = 0; c < defs.size() && o.jeCapitalOBias > 0; ++c)
+    if (latinPair[c] && defs[c].ch == U'O')
+      bias[DicId::BigJe][c] = static_cast<int16_t>(std::max<int>(bias[DicId::BigJe][c], o.jeCapitalOBias));
   const auto tSecond = std::chrono::steady_clock::now();
 
   bool ok = true;
