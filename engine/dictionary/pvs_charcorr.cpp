@@ -235,10 +235,10 @@ bool alnum(uint16_t c) { return sb_digit(c) || (single(c) && pvs_ocrpost_isalpha
 
 // The kind the neighbours in its word (prev, next; 0 at the word's ends) give a bar read first,
 // by the candidate order's rules for an inner and a last letter, with a word's first letter taking
-// a capital or a digit after it, or a capital before lower-case letters when the line's other
-// words all begin with one (title_case), and its last a digit before it; a 1 changes only between
+// a capital or a digit after it, or before lower-case letters the case the line's other words all
+// begin with (initials: a choice or 0), and its last a digit before it; a 1 changes only between
 // two capitals or two lower-case letters. 0 when the neighbours do not say.
-int32_t bar_choice(uint16_t own, uint16_t prev, uint16_t next, int32_t number, bool title_case)
+int32_t bar_choice(uint16_t own, uint16_t prev, uint16_t next, int32_t number, int32_t initials)
 {
     if (own == '1') {
         return sb_upper(prev) && sb_upper(next) ? PVS_CHOICE_UPPER
@@ -261,7 +261,7 @@ int32_t bar_choice(uint16_t own, uint16_t prev, uint16_t next, int32_t number, b
                                               : 0;
     }
     if (sb_lower(next)) {
-        return title_case ? PVS_CHOICE_UPPER : 0;
+        return initials;
     }
     return sb_upper(next) ? PVS_CHOICE_UPPER : sb_digit(next) ? PVS_CHOICE_DIGIT : 0;
 }
@@ -541,7 +541,7 @@ int32_t pvs_ocrpost_bar_order(PVS_STRING *s, int32_t lang_id)
         return PVS_OCRPOST_ERR_NULL;
     }
     const int32_t n = s->char_num < MAX_CHARS ? s->char_num : MAX_CHARS;
-    // Words of the line that begin with a letter other than a bar: all capitals or not.
+    // Words of the line that begin with a letter other than a bar: with capitals, lower-case letters.
     int32_t capitals = 0, lower = 0;
     for (int32_t i = 0; i < n; ++i) {
         const uint16_t c = first_code(s, i);
@@ -550,7 +550,9 @@ int32_t pvs_ocrpost_bar_order(PVS_STRING *s, int32_t lang_id)
             lower += sb_lower(c);
         }
     }
-    const bool title_case = capitals > 0 && lower == 0;
+    const int32_t initials = capitals > 0 && lower == 0   ? PVS_CHOICE_UPPER
+                             : lower > 0 && capitals == 0 ? PVS_CHOICE_LOWER
+                                                          : 0;
     int32_t from = 0;
     for (int32_t i = 0; i < n; ++i) {
         const uint16_t own = first_code(s, i);
@@ -566,7 +568,7 @@ int32_t pvs_ocrpost_bar_order(PVS_STRING *s, int32_t lang_id)
         // A bar already of the kind chosen keeps its candidates and scores.
         // After a plus sign a number follows.
         const bool after_plus = i == from && i > 0 && first_code(s, i - 1) == '+';
-        const int32_t choice = after_plus ? PVS_CHOICE_DIGIT : bar_choice(own, prev, next, i - from, title_case);
+        const int32_t choice = after_plus ? PVS_CHOICE_DIGIT : bar_choice(own, prev, next, i - from, initials);
         if (choice == 0 || qualifies(own, choice, static_cast<uint32_t>(lang_id))) {
             continue;
         }

@@ -635,11 +635,11 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   ASSERT_GT(lt.all.chars, 500);
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.2 %), Latin under
   // the measured 97.5 %; lower lines lose far more (75-80 % and 65-91 %), Latin ones mostly to
-  // merged boxes. All Latin lines: floor under the measured 91.3 % (91.0 % before bar letters
+  // merged boxes. All Latin lines: floor under the measured 91.4 % (91.0 % before bar letters
   // were settled by their word).
   EXPECT_GE(tall_lines(jp).acc(), 99.0);
   EXPECT_GE(tall_lines(lt).acc(), 97.4);
-  EXPECT_GE(lt.all.acc(), 91.2);
+  EXPECT_GE(lt.all.acc(), 91.3);
 }
 
 TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
@@ -768,10 +768,10 @@ TEST(Accuracy, LatinCardAddressLines) {
   report("pvsdicbig_l, e-mail and web-address lines of Latin cards", r);
   std::printf("  lines read whole (spaces aside): %ld of %ld\n", r.lines_whole, r.lines);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures (99.38 %, 84 of 96 lines whole; 99.13 % and 83 before bar
+  // Floors under the measured figures (99.41 %, 84 of 96 lines whole; 99.13 % and 83 before bar
   // letters were settled by their word); most of the rest is t read as l and a as o (0.35 % of
   // the characters).
-  EXPECT_GE(r.all.acc(), 99.3);
+  EXPECT_GE(r.all.acc(), 99.4);
   EXPECT_GE(r.lines_whole, 83);
 }
 

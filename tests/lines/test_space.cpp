@@ -263,6 +263,7 @@ TEST(BarCorrection, HorizontalBarsByTheirWord) {
       {"first before lower-case letters says nothing", "lnc", 0, "lI", 0, 'l'},
       {"a capital where the other words begin with one", "Customer lnsights Group", 9, "lI", 0, 'I'},
       {"not with a lower-case word in the line", "Head of lnsights", 8, "lI", 0, 'l'},
+      {"lower case where the other words begin with it", "Iucia.whitfield@northgate", 0, "Il", 0, 'l'},
       {"a number after a plus sign", "Tel +l 503", 5, "lI1", 0, '1'},
       {"a 1 after capitals stays", "BS1", 2, "1I", 0, '1'},
       {"no other bar among the candidates", "HarborIine", 6, "Iti", 0, 'I'},
