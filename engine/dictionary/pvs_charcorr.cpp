@@ -231,7 +231,8 @@ bool qualifies(uint16_t code, int32_t choice, uint32_t lang)
 // Letters drawn as one upright stroke in many faces.
 bool is_bar(uint16_t c) { return c == 'l' || c == 'I' || c == '1' || c == '|'; }
 
-bool alnum(uint16_t c) { return sb_digit(c) || (single(c) && pvs_ocrpost_isalphabet(c)); }
+// A character of a word: a letter, a digit or a bar.
+bool word_char(uint16_t c) { return sb_digit(c) || (single(c) && pvs_ocrpost_isalphabet(c)) || is_bar(c); }
 
 // The kind the neighbours in its word (prev, next; 0 at the word's ends) give a bar read first,
 // by the candidate order's rules for an inner and a last letter, with a word's first letter taking
@@ -545,7 +546,7 @@ int32_t pvs_ocrpost_bar_order(PVS_STRING *s, int32_t lang_id)
     int32_t capitals = 0, lower = 0;
     for (int32_t i = 0; i < n; ++i) {
         const uint16_t c = first_code(s, i);
-        if ((i == 0 || !alnum(first_code(s, i - 1))) && !is_bar(c)) {
+        if ((i == 0 || !word_char(first_code(s, i - 1))) && !is_bar(c)) {
             capitals += sb_upper(c);
             lower += sb_lower(c);
         }
@@ -556,7 +557,7 @@ int32_t pvs_ocrpost_bar_order(PVS_STRING *s, int32_t lang_id)
     int32_t from = 0;
     for (int32_t i = 0; i < n; ++i) {
         const uint16_t own = first_code(s, i);
-        if (!alnum(own)) {
+        if (!word_char(own)) {
             from = i + 1;
             continue;
         }
@@ -564,7 +565,7 @@ int32_t pvs_ocrpost_bar_order(PVS_STRING *s, int32_t lang_id)
             continue;
         }
         const uint16_t prev = i > from ? first_code(s, i - 1) : 0;
-        const uint16_t next = i + 1 < n && alnum(first_code(s, i + 1)) ? first_code(s, i + 1) : 0;
+        const uint16_t next = i + 1 < n && word_char(first_code(s, i + 1)) ? first_code(s, i + 1) : 0;
         // A bar already of the kind chosen keeps its candidates and scores.
         // After a plus sign a number follows.
         const bool after_plus = i == from && i > 0 && first_code(s, i - 1) == '+';

@@ -633,11 +633,11 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   report("pvsdicbig_l, Latin text lines", lt);
   ASSERT_GT(jp.all.chars, 500);
   ASSERT_GT(lt.all.chars, 500);
-  // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.2 %), Latin under
+  // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.6 %), Latin under
   // the measured 97.5 %; lower lines lose far more (75-80 % and 65-91 %), Latin ones mostly to
   // merged boxes. All Latin lines: floor under the measured 91.4 % (91.0 % before bar letters
   // were settled by their word).
-  EXPECT_GE(tall_lines(jp).acc(), 99.0);
+  EXPECT_GE(tall_lines(jp).acc(), 99.4);
   EXPECT_GE(tall_lines(lt).acc(), 97.4);
   EXPECT_GE(lt.all.acc(), 91.3);
 }
@@ -649,10 +649,11 @@ TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Japanese, dic, linetest::kJapanese, 24);
   report("pvsdicbigje, Japanese cards", r);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures (32-47 px: 98.0 %; 32 px and up: 98.1 %); most of the
-  // rest is lost on boxes cut one to one (1.7 % of the characters).
-  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 97.9);
-  EXPECT_GE(tall_lines(r).acc(), 98.0);
+  // Floors under the measured figures (32-47 px: 98.8 %; 32 px and up: 98.8 %; 98.0 % and
+  // 98.1 % before a stroke inside a Latin word was settled by the word, as the l of "example");
+  // most of the rest is lost on boxes cut one to one (0.9 % of the characters).
+  EXPECT_GE(r.by_band.count("32-47") ? r.by_band.at("32-47").acc() : 100.0, 98.7);
+  EXPECT_GE(tall_lines(r).acc(), 98.7);
   // Characters lost to merged, split or missing boxes, and characters read in excess (measured
   // 0.10 % and 0.20 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
@@ -665,11 +666,11 @@ TEST(Accuracy, JapaneseCardLinesEveryHeldOutFont) {
   report("pvsdicbigje, Japanese cards in every held-out font", r);
   ASSERT_GT(r.all.chars, 500);
   EXPECT_EQ(r.by_font.size(), availableFonts(Script::Japanese, FontUse::HeldOut).size());
-  // Floors under the measured figures: 32 px and up 98.2 %, all lines 98.3 % (lines under
-  // 32 px, in the fonts with a small body, 98.9 %); merged, split or missing boxes and
-  // characters read in excess 0.5 %.
-  EXPECT_GE(tall_lines(r).acc(), 98.1);
-  EXPECT_GE(r.all.acc(), 98.2);
+  // Floors under the measured figures: 32 px and up 98.23 %, all lines 98.32 % (98.27 % before
+  // a stroke inside a Latin word was settled by the word; lines under 32 px, in the fonts with a
+  // small body, 98.9 %); merged, split or missing boxes and characters read in excess 0.5 %.
+  EXPECT_GE(tall_lines(r).acc(), 98.2);
+  EXPECT_GE(r.all.acc(), 98.3);
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), r.all.chars);
 }
 
@@ -683,7 +684,7 @@ TEST(Accuracy, JapaneseVerticalCardLinesEveryHeldOutFont) {
   // lines 90.1 %, most of the loss on boxes cut one to one (8.9 %: long marks read as a vertical
   // stroke or 'l'); merged, split or missing boxes and characters read in excess 1.0 %. The
   // ceiling of those is that of the upright stacked address (7.0 %).
-  EXPECT_GE(r.all.acc(), 89.9);
+  EXPECT_GE(r.all.acc(), 90.0);
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 75 * r.all.chars / 10);
 }
 
@@ -694,7 +695,7 @@ TEST(Accuracy, CardPresetLinesKeptHeldOutFonts) {
   report("pvsdicbig_card_jp, lines of Japanese cards kept under the card preset", r);
   std::printf("  lines set aside: %ld of %ld\n", r.set_aside, r.set_aside + r.lines);
   ASSERT_GT(r.all.chars, 500);
-  // Floor under the measured figure (92.09 %; 91.16 % before bar letters were settled by their
+  // Floor under the measured figure (92.12 %; 91.16 % before bar letters were settled by their
   // word, as the l of "E-mail:"; 91.22 % before a doubtful Latin whole met forced boxes ending
   // nearer the next stem; 90.7 % before a Latin whole kept for its doubtful score was cut only
   // where both sides read better; 89.7 % before kanji of two halves side by side were read

@@ -254,6 +254,7 @@ TEST(BarCorrection, HorizontalBarsByTheirWord) {
       {"inside a lower-case word", "HarborIine", 6, "Ili", 0, 'l'},
       {"last after a lower-case letter", "Tel KestreI", 10, "Il", 0, 'l'},
       {"a sign ends the word", "E-maiI:", 5, "Il", 0, 'l'},
+      {"a stroke belongs to its word", "examp|e", 5, "|l", 0, 'l'},
       {"the lower-case bar, not the next lower-case letter", "exampIe", 5, "Iil", 0, 'l'},
       {"between capitals", "SIGN", 1, "lI", 0, 'I'},
       {"first before a capital", "Springfield, lL", 13, "lI", 0, 'I'},
