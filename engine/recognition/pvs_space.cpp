@@ -133,9 +133,9 @@ int32_t pvs_insertspace(PVS_STRING* s, int italic, uint8_t (*buffers)[PVS_CHAR_B
   };
   int64_t widths = 0;
   for (int j = 0; j < n; ++j) widths += width_of(j);
-  // The typical letter gap is the median of the non-negative gaps: a mean would count the word
-  // gaps themselves, and a line of several short words (a telephone number) would then raise
-  // the bar above its own word gaps.
+  // The typical letter gap G is the mean of the non-negative gaps without the widest eighth
+  // (at least one): those are mostly word gaps, and with them in the mean a line of several
+  // short words (a telephone number) would raise the bar above its own word gaps.
   int32_t sorted[PVS_CHARS];
   int32_t n_gaps = 0;
   for (int j = 0; j + 1 < n; ++j) {
@@ -146,16 +146,23 @@ int32_t pvs_insertspace(PVS_STRING* s, int italic, uint8_t (*buffers)[PVS_CHAR_B
     sorted[k] = g;
   }
   if (n_gaps == 0) return 0;
-  const int64_t A = widths / n, G = sorted[(n_gaps - 1) / 2];
-  // A gap wider than three quarters of the mean character width always parts words (tabular
-  // digits leave wide letter gaps around narrow ones); it must still pass half the width.
-  int64_t wide = 2 * (G + 1);
-  if (wide > 3 * A / 4) wide = 3 * A / 4;
+  int32_t kept = n_gaps - (n_gaps + 7) / 8;
+  if (kept < 1) kept = 1;
+  int64_t kept_sum = 0;
+  for (int k = 0; k < kept; ++k) kept_sum += sorted[k];
+  const int64_t A = widths / n;
+  // A gap parts words when it is wider than 2 x (G + 1), G = kept_sum / kept, and than a third
+  // of the mean width. Tabular digits leave wide letter gaps round narrow ones and lift G: a gap
+  // wider than three fifths of the mean width needs only 1.5 x (G + 1), which evenly spaced
+  // letters never pass.
+  auto wide = [&](int64_t g) {
+    return g * kept > 2 * (kept_sum + kept) || (5 * g > 3 * A && 2 * g * kept > 3 * (kept_sum + kept));
+  };
   int32_t notice = 0;
   for (int j = 0; j <= 98 && j < n - 1;) {
     const int32_t g = gap_of(j);
     const bool counts = g >= 1 && (!italic || upright_gap(j) >= 1);
-    if (!(counts && g > wide && 2 * static_cast<int64_t>(g) > A)) {
+    if (!(counts && wide(g) && 3 * static_cast<int64_t>(g) > A)) {
       ++j;
       continue;
     }

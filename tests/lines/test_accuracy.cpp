@@ -634,12 +634,17 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   ASSERT_GT(jp.all.chars, 500);
   ASSERT_GT(lt.all.chars, 500);
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.6 %), Latin under
-  // the measured 97.5 %; lower lines lose far more (75-80 % and 65-91 %), Latin ones mostly to
-  // merged boxes. All Latin lines: floor under the measured 91.4 % (91.0 % before bar letters
-  // were settled by their word).
+  // the measured 98.7 % (spaces counted; 97.5 % before the word-gap rule took the mean letter
+  // gap); lower lines lose far more (80-82 % and 68-93 %), Latin ones mostly to merged boxes and
+  // the classifier on photo-like lines. All Latin lines: floor under the measured 92.9 % (91.4 %
+  // before that rule, 91.0 % before bar letters were settled by their word).
   EXPECT_GE(tall_lines(jp).acc(), 99.4);
-  EXPECT_GE(tall_lines(lt).acc(), 97.4);
-  EXPECT_GE(lt.all.acc(), 91.3);
+  EXPECT_GE(tall_lines(lt).acc(), 98.6);
+  EXPECT_GE(lt.all.acc(), 92.8);
+  // Word gaps (measured 98.5 % of 203, 85.9 % before) and false spaces (0.05 % of the characters).
+  ASSERT_GT(lt.gaps, 150);
+  EXPECT_GE(100 * lt.gaps_found, 98 * lt.gaps);
+  EXPECT_LE(500 * lt.false_spaces, lt.latin_chars);
 }
 
 TEST(Accuracy, JapaneseCardLinesHeldOutFonts) {
@@ -717,16 +722,18 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
-  // Floor under the measured figure (97.38 %; 96.94 % before bar letters were settled by their
-  // word); most of the rest is lost on boxes cut one to one (0.9 % of the characters, a read as o
-  // 0.25 %), and 0.2 % to the single-storey a of URW Gothic cut into c and a stem.
-  EXPECT_GE(r.all.acc(), 97.3);
+  // Floor under the measured figure (97.68 %, spaces counted; 97.38 % before the word-gap rule
+  // took the mean letter gap, 96.94 % before bar letters were settled by their word); most of
+  // the rest is lost on boxes cut one to one (0.9 % of the characters, a read as o 0.25 %), and
+  // 0.2 % to the single-storey a of URW Gothic cut into c and a stem.
+  EXPECT_GE(r.all.acc(), 97.6);
   // Characters lost to merged, split or missing boxes, and read in excess (1.0 % and 0.5 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
-  // Word gaps (measured 96.8 %) and false spaces (0.08 % of characters).
+  // Word gaps (measured 99.3 %, 95.9 % before the rule took the mean letter gap) and false
+  // spaces (0.02 % of characters).
   ASSERT_GT(r.gaps, 200);
-  EXPECT_GE(100 * r.gaps_found, 95 * r.gaps);
-  EXPECT_LE(100 * r.false_spaces, r.latin_chars);
+  EXPECT_GE(100 * r.gaps_found, 99 * r.gaps);
+  EXPECT_LE(500 * r.false_spaces, r.latin_chars);
 }
 
 // E-mail and web-address lines of the Latin cards that the card road measures (its seeds and
@@ -782,10 +789,13 @@ TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Latin, dic, linetest::kLatin, 12, true);
   report("pvsdicbig_l, Latin cards in italic faces", r);
   ASSERT_GT(r.all.chars, 200);
-  // Floors under the measured figures (93.15 %, 90.2 % before bar letters were settled by their
-  // word; 104 of 120 lines found italic).
-  EXPECT_GE(r.all.acc(), 93.1);
+  // Floors under the measured figures (94.60 %, spaces counted; 93.15 % before the word-gap rule
+  // took the mean letter gap, 90.2 % before bar letters were settled by their word; 104 of 120
+  // lines found italic; word gaps 97.2 % of 180, 81.7 % before, no false space).
+  EXPECT_GE(r.all.acc(), 94.5);
   EXPECT_GE(10 * r.italic_lines, 8 * r.lines);
+  EXPECT_GE(100 * r.gaps_found, 97 * r.gaps);
+  EXPECT_LE(500 * r.false_spaces, r.latin_chars);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ struct Chars {
 };
 
 TEST(InsertSpace, WideGapsOnly) {
-  // Widths 10, gaps 2 except one of 20: G = (2*5 + 20) / 6 = 5, threshold 2 x 6 = 12.
+  // Widths 10, gaps 2 except one of 20, which stays out of G: G = 2, bar 2 x 3 = 6.
   Chars c;
   int x = 0;
   const char* word = "abcdefg";
@@ -80,25 +80,30 @@ TEST_P(InsertSpaceGaps, SpacesWhereTheGapIsWide) {
 INSTANTIATE_TEST_SUITE_P(
     Table, InsertSpaceGaps,
     ::testing::Values(
-        // Median gap 2: bar 2 x (2 + 1) = 6; half the width 5.
-        GapCase{"a gap equal to the bar gets none", {10, 10, 10, 10, 10}, {2, 2, 2, 6}, "abcde"},
-        GapCase{"one more column gets a space", {10, 10, 10, 10, 10}, {2, 2, 2, 7}, "abcd e"},
-        // Telephone number 12 345 678: word gaps 9 among letter gaps 2 and 3; the mean gap
-        // (4) would set the bar at 10 and lose every word gap.
+        // The widest gap stays out of G = 2: bar 2 x (2 + 1) = 6; three fifths of the width 7.2.
+        GapCase{"a gap equal to the bar gets none", {12, 12, 12, 12, 12}, {2, 2, 2, 6}, "abcde"},
+        GapCase{"one more column gets a space", {12, 12, 12, 12, 12}, {2, 2, 2, 7}, "abcd e"},
+        // Nine gaps: the widest two stay out, G = 2 and the bar 6 (with every gap, 7.1).
+        GapCase{"the widest eighth of the gaps stays out of the letter gap",
+                {20, 20, 20, 20, 20, 20, 20, 20, 20, 20},
+                {2, 2, 2, 2, 2, 2, 2, 2, 7},
+                "abcdefghi j"},
+        // Telephone number 12 345 678: one word gap of 9 stays in G (3.5), bar 9; above three
+        // fifths of the width (7.2) the bar is 6.75.
         GapCase{"word gaps of a short-word line",
                 {12, 12, 12, 12, 12, 12, 12, 12},
                 {2, 9, 3, 2, 9, 2, 3},
                 "ab cde fgh"},
-        // Tabular digits: median gap 6 puts 2 x (G + 1) at 14, above three quarters of the mean
-        // width (16 x 3 / 4 = 12); a gap of 13 parts the words, the letter gaps of 6 and 7 do not.
+        // Tabular digits: G = 7.8 puts the bar at 17.6, lowered to 13.2 for gaps above three
+        // fifths of the width (9.6); a gap of 14 parts the words, the letter gaps of 6 and 7 do not.
         GapCase{"wide letter gaps of tabular digits",
                 {16, 16, 16, 16, 16, 16, 16},
-                {6, 13, 7, 6, 13, 6},
+                {6, 14, 7, 6, 14, 6},
                 "ab cde fg"},
-        GapCase{"a gap not above half the mean width gets none",
-                {20, 20, 20, 20},
-                {0, 0, 10},
-                "abcd"}));
+        GapCase{"evenly spaced letters get none", {10, 10, 10, 10, 10}, {7, 7, 7, 7}, "abcde"},
+        // G = 0, bar 2; a third of the mean width 7.
+        GapCase{"a gap of a third of the mean width gets none", {21, 21, 21, 21}, {0, 0, 7}, "abcd"},
+        GapCase{"a gap above a third of the mean width gets a space", {21, 21, 21, 21}, {0, 0, 8}, "abc d"}));
 
 TEST(InsertSpace, NeverTwoSpacesSideBySideAndNoticeAtHundred) {
   Chars c;
