@@ -1,7 +1,9 @@
 // Character accuracy of line recognition on card lines rendered with held-out fonts,
 // clean and photo-like, per dictionary, character-height band and font, with the losses split
 // between the classifier and the cuts (merged, split, dropped boxes, characters read in excess).
-// VANTREL_LINE_EXAMPLES=n prints up to n lines of each cut loss.
+// VANTREL_LINE_EXAMPLES=n prints up to n lines of each cut loss. VANTREL_TRAINING_FACES=1 sets
+// the same lines in the training faces, where line settings are chosen (the floors are for the
+// held-out ones).
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -10,12 +12,15 @@
 #include <cstdlib>
 #include <algorithm>
 #include <map>
+#include <numeric>
 
 #include "card_lines.h"
 
 namespace {
 
 using namespace vantrel::render;
+
+FontUse fonts_measured() { return std::getenv("VANTREL_TRAINING_FACES") ? FontUse::Training : FontUse::HeldOut; }
 
 // Engine codes of a UTF-8 text (CP932, single bytes as 0x00nn); spaces dropped when asked.
 std::vector<uint16_t> codes_of(const std::string& utf8, bool keep_spaces) {
@@ -334,6 +339,43 @@ void trace_cut_losses(const LineTruth& line, int height, const PVS_STRING& s, co
   }
 }
 
+// Missed word gaps and false spaces of a line read at its true length: the gap after the
+// character, the letter gap G and the mean width A the space rule weighs it against,
+// and the line's other gaps, in upright columns (VANTREL_GAP_TRACE=1).
+void trace_gaps(const LineTruth& line, int height, const PVS_STRING& s, const std::vector<bool>& tgap,
+                const std::vector<bool>& ggap) {
+  std::vector<const PVS_CHAR*> ink;
+  for (int k = 0; k < s.char_num; ++k)
+    if (!(s.ch[k].cand_num > 0 && pvs_char_code(&s.ch[k], 0) == 0x20)) ink.push_back(&s.ch[k]);
+  if (ink.size() != tgap.size()) return;
+  std::vector<int> gaps, sorted;
+  long widths = 0;
+  for (size_t k = 0; k < ink.size(); ++k) {
+    widths += ink[k]->width;
+    if (k + 1 < ink.size()) gaps.push_back(ink[k + 1]->x - (ink[k]->x + ink[k]->width));
+  }
+  for (int g : gaps)
+    if (g >= 0) sorted.push_back(g);
+  std::sort(sorted.begin(), sorted.end());
+  const long A = widths / static_cast<long>(ink.size());
+  // G as the space rule takes it: the mean gap without the widest eighth (at least one).
+  const size_t kept = sorted.empty() ? 0 : std::max<size_t>(1, sorted.size() - (sorted.size() + 7) / 8);
+  double G = -1;
+  if (kept > 0) G = std::accumulate(sorted.begin(), sorted.begin() + static_cast<long>(kept), 0.0) / kept;
+  for (size_t k = 0; k + 1 < ink.size(); ++k) {
+    if (tgap[k] == ggap[k]) continue;
+    auto show = [](const PVS_CHAR* c) {
+      const uint16_t code = c->cand_num > 0 ? pvs_char_code(c, 0) : 0;
+      return code >= 0x21 && code < 0x7F ? static_cast<char>(code) : '?';
+    };
+    std::string all;
+    for (size_t j = 0; j < gaps.size(); ++j) all += (j ? "," : "") + std::to_string(gaps[j]) + (tgap[j] ? "*" : "");
+    std::printf("  trace gap %s: %s %d px \"%s\" after '%c' before '%c': gap %d, G %.2f, A %ld, h %d; gaps %s\n",
+                tgap[k] ? "missed" : "false", line.font.c_str(), height, line.text.c_str(), show(ink[k]),
+                show(ink[k + 1]), gaps[k], G, A, ink[k]->height, all.c_str());
+  }
+}
+
 // With first_only the line ends after its first pass: no baselines, no second pass.
 void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool latin, bool first_only, Tally* run) {
   const std::vector<uint16_t> truth = codes_of(line.text, latin);
@@ -444,6 +486,7 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
         ggap.push_back(false);
       }
     }
+    if (t2.size() == g2.size() && std::getenv("VANTREL_GAP_TRACE")) trace_gaps(line, height, s, tgap, ggap);
     if (t2.size() == g2.size()) {
       for (size_t k = 0; k < t2.size(); ++k) {
         ++run->latin_chars;
@@ -555,7 +598,7 @@ Tally measure_cards(CardStyle style, const std::vector<uint8_t>& dic, const line
   linetest::Rig rig(preset, dic);
   FontSet fonts;
   const Script script = style == CardStyle::Latin ? Script::Latin : Script::Japanese;
-  const std::vector<FontInfo> held = availableFonts(script, FontUse::HeldOut);
+  const std::vector<FontInfo> held = availableFonts(script, fonts_measured());
   for (int seed = 1; seed <= cards && !held.empty(); ++seed) {
     Card card;
     Page page;
@@ -594,7 +637,7 @@ Tally measure_text_lines(Script script, const std::vector<uint8_t>& dic, const l
   linetest::Rig rig(preset, dic);
   FontSet fonts;
   int n = 0;
-  for (const FontInfo& f : availableFonts(script, FontUse::HeldOut)) {
+  for (const FontInfo& f : availableFonts(script, fonts_measured())) {
     if (f.italic) continue;
     for (int size : {18, 24, 32, 44, 58})
       for (const std::string& text : texts) {
