@@ -556,7 +556,16 @@ int32_t pvs_ocrpost_bar_order(PVS_STRING *s, int32_t lang_id)
                                                           : 0;
     int32_t from = 0;
     for (int32_t i = 0; i < n; ++i) {
-        const uint16_t own = first_code(s, i);
+        uint16_t own = first_code(s, i);
+        // An exclamation mark between two lower-case letters takes a lower-case bar, as the
+        // candidate order has it for its signs.
+        if (own == '!' && i > 0 && i + 1 < n && sb_lower(first_code(s, i - 1)) && sb_lower(first_code(s, i + 1))) {
+            const int32_t r = order_sub(s, i, PVS_CHOICE_LOWER, lang_id, true);
+            if (r != 0) {
+                return r;
+            }
+            own = first_code(s, i);
+        }
         if (!word_char(own)) {
             from = i + 1;
             continue;
@@ -566,10 +575,10 @@ int32_t pvs_ocrpost_bar_order(PVS_STRING *s, int32_t lang_id)
         }
         const uint16_t prev = i > from ? first_code(s, i - 1) : 0;
         const uint16_t next = i + 1 < n && word_char(first_code(s, i + 1)) ? first_code(s, i + 1) : 0;
-        // A bar already of the kind chosen keeps its candidates and scores.
         // After a plus sign a number follows.
         const bool after_plus = i == from && i > 0 && first_code(s, i - 1) == '+';
         const int32_t choice = after_plus ? PVS_CHOICE_DIGIT : bar_choice(own, prev, next, i - from, initials);
+        // A bar already of the kind chosen keeps its candidates and scores.
         if (choice == 0 || qualifies(own, choice, static_cast<uint32_t>(lang_id))) {
             continue;
         }

@@ -260,6 +260,8 @@ TEST(BarCorrection, HorizontalBarsByTheirWord) {
       {"last after a lower-case letter", "Tel KestreI", 10, "Il", 0, 'l'},
       {"a sign ends the word", "E-maiI:", 5, "Il", 0, 'l'},
       {"a stroke belongs to its word", "examp|e", 5, "|l", 0, 'l'},
+      {"an exclamation mark between lower-case letters", "examp!e", 5, "!il", 0, 'l'},
+      {"an exclamation mark ending a word stays", "Hello!", 5, "!l", 0, '!'},
       {"the lower-case bar, not the next lower-case letter", "exampIe", 5, "Iil", 0, 'l'},
       {"between capitals", "SIGN", 1, "lI", 0, 'I'},
       {"first before a capital", "Springfield, lL", 13, "lI", 0, 'I'},
