@@ -127,10 +127,12 @@ const char* band_of(int h) { return h < 24 ? "16-23" : h < 32 ? "24-31" : h < 48
 struct Example {
   std::string font, truth, read, marks;
   int height = 0;
+  std::string kind;  // "clean" or "photo" when the run tells them apart
 };
 
 struct Tally {
   std::map<std::string, Score> by_band, by_font;
+  std::map<std::string, Score> by_kind;  // per band and kind of page ("16-23 px, photo"), when given
   std::map<std::string, std::vector<Example>> examples;  // per loss case, the first few lines
   std::map<uint32_t, long> confusions;  // truth code << 16 | read code, on truth boxes
   std::map<uint32_t, long> read_wrong;  // the same over the line's own cuts (read code 0: dropped)
@@ -376,8 +378,10 @@ void trace_gaps(const LineTruth& line, int height, const PVS_STRING& s, const st
   }
 }
 
-// With first_only the line ends after its first pass: no baselines, no second pass.
-void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool latin, bool first_only, Tally* run) {
+// With first_only the line ends after its first pass: no baselines, no second pass. A kind
+// ("clean", "photo") also counts the line per band and kind.
+void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool latin, bool first_only, Tally* run,
+             const char* kind = nullptr) {
   const std::vector<uint16_t> truth = codes_of(line.text, latin);
   if (truth.empty()) return;
   PVS_HANDLE* p = rig.p;
@@ -435,9 +439,12 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
   for (int c = kOneToOne; c <= kDropped + 1; ++c) {
     const bool any = c <= kDropped ? lost[c] > 0 : !al.inserted.empty();
     std::vector<Example>& ex = run->examples[c <= kDropped ? kCaseNames[c] : "excess"];
-    if (any && ex.size() < 40) ex.push_back({line.font, line.text, text_of(got), marks_of(truth, al, cf), height});
+    if (any && ex.size() < 40)
+      ex.push_back({line.font, line.text, text_of(got), marks_of(truth, al, cf), height, kind ? kind : ""});
   }
-  for (Score* sc : {&run->all, &run->by_band[band_of(height)], &run->by_font[line.font]}) {
+  std::vector<Score*> scores = {&run->all, &run->by_band[band_of(height)], &run->by_font[line.font]};
+  if (kind) scores.push_back(&run->by_kind[std::string(band_of(height)) + " px, " + kind]);
+  for (Score* sc : scores) {
     sc->chars += static_cast<long>(truth.size());
     sc->errs += e;
     sc->cut_found += cf.found;
@@ -530,6 +537,10 @@ void report(const char* name, const Tally& r) {
     std::printf("  font %s: %.2f %% (%ld)", font.c_str(), s.acc(), s.chars);
     detail(s);
   }
+  for (const auto& [kind, s] : r.by_kind) {
+    std::printf("  line height %s: %.2f %% (%ld)", kind.c_str(), s.acc(), s.chars);
+    detail(s);
+  }
   auto top = [](const auto& counts, size_t n, auto&& show) {
     std::vector<std::pair<long, uint32_t>> order;
     for (const auto& [key, count] : counts) order.push_back({count, key});
@@ -556,8 +567,9 @@ void report(const char* name, const Tally& r) {
   const size_t n_shown = shown ? static_cast<size_t>(std::atoi(shown)) : 0;
   for (const auto& [name, list] : r.examples)
     for (size_t k = 0; k < list.size() && k < n_shown; ++k)
-      std::printf("  %s: %s %d px: \"%s\" read \"%s\" [%s]\n", name.c_str(), list[k].font.c_str(),
-                  list[k].height, list[k].truth.c_str(), list[k].read.c_str(), list[k].marks.c_str());
+      std::printf("  %s: %s %d px%s%s: \"%s\" read \"%s\" [%s]\n", name.c_str(), list[k].font.c_str(),
+                  list[k].height, list[k].kind.empty() ? "" : " ", list[k].kind.c_str(), list[k].truth.c_str(),
+                  list[k].read.c_str(), list[k].marks.c_str());
   if (r.latin_chars)
     std::printf("  word gaps with a space %.2f %% (%ld); false spaces after %.2f %% of characters\n",
                 r.gaps ? 100.0 * r.gaps_found / r.gaps : 0.0, r.gaps, 100.0 * r.false_spaces / r.latin_chars);
@@ -649,13 +661,14 @@ Tally measure_text_lines(Script script, const std::vector<uint8_t>& dic, const l
         card.pageSpec.lines.push_back(line);
         if (!restyle(&card, f, fonts)) continue;
         Degradation d;
-        if (++n % 2 == 0) d = photoDegradation(static_cast<uint64_t>(n), 0.0, 0.0);
+        const bool photo = ++n % 2 == 0;
+        if (photo) d = photoDegradation(static_cast<uint64_t>(n), 0.0, 0.0);
         Page page;
         std::string error;
         // 32 pixels round the line keep the page at least 64 pixels high.
         if (!renderLinePage(card.pageSpec.lines[0], 32, 235, d, fonts, &page, &error)) continue;
         for (const LineTruth& line : page.lines)
-          measure(rig, page, line, script == Script::Latin, false, &run);
+          measure(rig, page, line, script == Script::Latin, false, &run, photo ? "photo" : "clean");
       }
   }
   return run;
