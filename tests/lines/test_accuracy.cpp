@@ -832,11 +832,11 @@ TEST(Accuracy, LatinCardAddressLines) {
   report("pvsdicbig_l, e-mail and web-address lines of Latin cards", r);
   std::printf("  lines read whole (spaces aside): %ld of %ld\n", r.lines_whole, r.lines);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures (99.41 %, 84 of 96 lines whole; 99.13 % and 83 before bar
-  // letters were settled by their word); most of the rest is t read as l and a as o (0.35 % of
-  // the characters).
-  EXPECT_GE(r.all.acc(), 99.4);
-  EXPECT_GE(r.lines_whole, 83);
+  // Floors under the measured figures (99.69 %, 88 of 96 lines whole; 99.38 % and 84 before the
+  // single-storey a weighed more in training, 99.13 % and 83 before bar letters were settled by
+  // their word); most of the rest is t read as l (0.17 % of the characters).
+  EXPECT_GE(r.all.acc(), 99.6);
+  EXPECT_GE(r.lines_whole, 87);
 }
 
 TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {

@@ -54,6 +54,7 @@ struct Options {
   std::vector<std::array<int, 3>> jpExtra = {{2, 26, 34}, {1, 42, 58}};
   bool jpExtraGiven = false;
   int alternateCopies = 1;      // copies of each alternate letter per line set in the alternate pool (0: no pool)
+  int alternateWeight = 3;      // times each alternate letter counts in the Latin models
   bool latinSmallLineShapes = true;   // upright Latin second-pass shape models from lines with small letters
   std::string latinSmallLineChars = "l1";  // ... for these ASCII characters only (empty: every upright class)
   std::string latinItalicClamped;     // italic classes whose spreads come from the open side ("*" all)
@@ -110,7 +111,7 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (a == "--font-root") {
       if (!value(o.fontRoot)) return false;
     } else if (a == "--threads" || a == "--reps-jp" || a == "--reps-latin" || a == "--reps-eval" || a == "--seed" ||
-               a == "--confusions" || a == "--turned-lines" || a == "--alternates" ||
+               a == "--confusions" || a == "--turned-lines" || a == "--alternates" || a == "--alternate-weight" ||
                a == "--reps-numbers" || a == "--reps-addresses" || a == "--latin-bar-bias" || a == "--latin-rare-bias" ||
                a == "--je-rare-bias" || a == "--reps-latin-alone" || a == "--latin-alone-max-px" ||
                a == "--reps-pair-ascii" || a == "--reps-pair-mixed" || a == "--je-capital-o-bias") {
@@ -125,6 +126,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--confusions") o.confusions = static_cast<int>(n);
       if (a == "--turned-lines") o.turnedLines = static_cast<int>(n);
       if (a == "--alternates") o.alternateCopies = static_cast<int>(n);
+      if (a == "--alternate-weight") o.alternateWeight = static_cast<int>(std::clamp(n, 1LL, 16LL));
       if (a == "--reps-numbers") o.repsNumbers = static_cast<int>(n);
       if (a == "--reps-addresses") o.repsAddresses = static_cast<int>(n);
       if (a == "--latin-bar-bias") o.latinBarBias = static_cast<int>(std::min(64LL, n));
@@ -966,7 +968,7 @@ int main(int argc, char** argv) {
                << " quantile " << o.kneeQuantile << " slope " << o.slope << (o.steepAll ? " all" : "")
                << (o.groupZero ? " group 0 below " + std::to_string(o.zeroScore) + " share " + std::to_string(o.zeroShare) : "")
                << " turned lines " << o.turnedLines
-               << (o.italicJe ? "; italic in je" : "") << "; alternates " << o.alternateCopies << "; numbers " << o.repsNumbers
+               << (o.italicJe ? "; italic in je" : "") << "; alternates " << o.alternateCopies << " weight " << o.alternateWeight << "; numbers " << o.repsNumbers
                << " addresses " << o.repsAddresses
                << "; further Japanese";
   for (const auto& [reps, lo, hi] : o.jpExtra) settingsText << ' ' << reps << " at " << lo << '-' << hi << " px";
@@ -1110,7 +1112,8 @@ int main(int argc, char** argv) {
   std::vector<Sample> train, calib, eval;
   std::vector<Sample> contextTrain;  // training samples of the card-like lines (Japanese-English models only)
   std::vector<Sample> latinTrain;  // training samples of Latin classes out of card-like lines
-  std::vector<Sample> latinFurtherTrain;  // ... of the lines that train the Latin dictionary alone
+  std::vector<Sample> latinFurtherTrain;  // ... of the lines that train the Latin dictionary alone (and
+                                          // the further counts of the alternate letters)
   std::vector<std::string> fontNames;
   // The calibration split of the ASCII lines in Japanese training fonts, measured per font, and
   // of the upright Latin lines and the lines with alternate letters (the Latin settings are chosen
@@ -1154,7 +1157,13 @@ int main(int argc, char** argv) {
     }
     if (jobs[i].role == kTrain && !jobs[i].pool->context && !jobs[i].pool->pairShapes)
       for (const Sample& s : perJob[i])
-        if (!isJapanese(defs[s.cls].kind)) (jobs[i].pool->latinAlone ? latinFurtherTrain : latinTrain).push_back(s);
+        if (!isJapanese(defs[s.cls].kind)) {
+          (jobs[i].pool->latinAlone ? latinFurtherTrain : latinTrain).push_back(s);
+          // An alternate design counts several times, so that the class mean and first axes lie
+          // between the two designs instead of beside the common one.
+          if (jobs[i].pool->alternate && alternateForm(defs[s.cls].ch))
+            latinFurtherTrain.insert(latinFurtherTrain.end(), static_cast<size_t>(o.alternateWeight - 1), s);
+        }
     // The alternate letters train the Latin dictionary alone (Japanese cards hardly hold them) and
     // calibrate nothing: the other dictionaries stay as they were without them.
     if (jobs[i].role == kTrain && (jobs[i].pool == &pools[1] || jobs[i].pool->context || jobs[i].pool->pairShapes))
@@ -1502,6 +1511,7 @@ int main(int argc, char** argv) {
     if (dump && id == DicId::Latin) {
       dumpSamples(d, defs, eval, fontNames, "eval", dump);
       dumpSamples(d, defs, calibLatin, laNames, "calib", dump);
+      dumpSamples(d, defs, calibAlternate, laNames, "calib-alternate", dump);
       dumpModels("model", defs, modelsOf(id), dump);
     }
     if (dump && id == DicId::BigJe) {
