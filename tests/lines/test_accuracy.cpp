@@ -778,11 +778,12 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
-  // Floor under the measured figure (97.68 %, spaces counted; 97.38 % before the word-gap rule
-  // took the mean letter gap, 96.94 % before bar letters were settled by their word); most of
-  // the rest is lost on boxes cut one to one (0.9 % of the characters, a read as o 0.25 %), and
-  // 0.2 % to the single-storey a of URW Gothic cut into c and a stem.
-  EXPECT_GE(r.all.acc(), 97.6);
+  // Floor under the measured figure (98.00 %, spaces counted; 97.68 % before the single-storey a
+  // weighed more in training and the Latin dictionary took its own first-stage order, 97.38 %
+  // before the word-gap rule took the mean letter gap, 96.94 % before bar letters were settled by
+  // their word); most of the rest is lost on boxes cut one to one and on wrong cuts (a cut into c
+  // and a stem among them).
+  EXPECT_GE(r.all.acc(), 97.9);
   // Characters lost to merged, split or missing boxes, and read in excess (1.0 % and 0.5 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
   // Word gaps (measured 99.3 %, 95.9 % before the rule took the mean letter gap) and false
@@ -832,11 +833,11 @@ TEST(Accuracy, LatinCardAddressLines) {
   report("pvsdicbig_l, e-mail and web-address lines of Latin cards", r);
   std::printf("  lines read whole (spaces aside): %ld of %ld\n", r.lines_whole, r.lines);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures (99.69 %, 88 of 96 lines whole; 99.38 % and 84 before the
+  // Floors under the measured figures (99.72 %, 89 of 96 lines whole; 99.41 % and 84 before the
   // single-storey a weighed more in training, 99.13 % and 83 before bar letters were settled by
   // their word); most of the rest is t read as l (0.17 % of the characters).
   EXPECT_GE(r.all.acc(), 99.6);
-  EXPECT_GE(r.lines_whole, 87);
+  EXPECT_GE(r.lines_whole, 88);
 }
 
 TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {

@@ -123,9 +123,9 @@ TEST(Dictionaries, HeldOutAccuracy) {
   const PVS_DIC_HEADER header = featureHeader();
   // Floors under the measured top-1 figures. Kanji and kana with the Japanese-English dictionary:
   // 36-56 px 99.3 and 99.3 %, 27-32 px 94.6 and 94.4 % (Motoya L Cedar, M+). Latin letters and
-  // digits: 96.8 % (URW Gothic) and 98.6 % (Caladea) of 496, short of the wanted 98 % in URW
+  // digits: 97.4 % (URW Gothic) and 98.4 % (Caladea) of 496, short of the wanted 98 % in URW
   // Gothic, whose 'l' and 'I' are one outline (a bar of the same width and height), so that one
-  // of the two is always lost there (7 of its 16 misreadings).
+  // of the two is always lost there (7 of its 13 misreadings).
   struct Measure {
     const char* font;
     bool japanese;
@@ -134,7 +134,7 @@ TEST(Dictionaries, HeldOutAccuracy) {
   };
   const Measure measures[] = {{"motoya-cedar", true, 36, 56, 98.5}, {"mplus1", true, 36, 56, 98.5},
                               {"motoya-cedar", true, 27, 32, 93.0}, {"mplus1", true, 27, 32, 93.0},
-                              {"urw-gothic", false, 24, 48, 96.5},  {"caladea", false, 24, 48, 98.0}};
+                              {"urw-gothic", false, 24, 48, 97.0},  {"caladea", false, 24, 48, 98.0}};
   std::vector<uint32_t> jp, latin;
   for (uint32_t c = 0; c < defs.size(); ++c) {
     if (defs[c].italic) continue;

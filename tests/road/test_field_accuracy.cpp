@@ -553,8 +553,8 @@ const Gate kGates[] = {
     {"jp-vertical", "TITLE", 100.0, 100.0},     {"jp-vertical", "E-MAIL", 100.0, 100.0},
     {"latin", "TEL", 100.0, 100.0},             {"latin", "FAX", 100.0, 100.0},
     {"latin", "E-MAIL", 91.0, 99.5},            {"latin", "URL", 91.0, 99.0},
-    {"latin", "ADDRESS", 93.0, 99.7},           {"latin", "NAME", 95.0, 99.0},
-    {"latin", "COMPANY", 97.0, 99.5},           {"latin", "DEPARTMENT", 89.0, 98.0},
+    {"latin", "ADDRESS", 95.0, 99.8},           {"latin", "NAME", 95.0, 99.0},
+    {"latin", "COMPANY", 97.0, 99.5},           {"latin", "DEPARTMENT", 99.0, 99.5},
     {"latin", "TITLE", 97.0, 99.5},
 };
 

@@ -55,6 +55,7 @@ struct Options {
   bool jpExtraGiven = false;
   int alternateCopies = 1;      // copies of each alternate letter per line set in the alternate pool (0: no pool)
   int alternateWeight = 3;      // times each alternate letter counts in the Latin models
+  bool latinOrder = true;       // the Latin dictionary's first-stage order from its own samples
   bool latinSmallLineShapes = true;   // upright Latin second-pass shape models from lines with small letters
   std::string latinSmallLineChars = "l1";  // ... for these ASCII characters only (empty: every upright class)
   std::string latinItalicClamped;     // italic classes whose spreads come from the open side ("*" all)
@@ -209,6 +210,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.steepAll = true;
     } else if (a == "--latin-only") {
       o.latinOnly = true;
+    } else if (a == "--no-latin-order") {
+      o.latinOrder = false;
     } else if (a == "--quick") {
       o.quick = true;
     } else {
@@ -968,7 +971,7 @@ int main(int argc, char** argv) {
                << " quantile " << o.kneeQuantile << " slope " << o.slope << (o.steepAll ? " all" : "")
                << (o.groupZero ? " group 0 below " + std::to_string(o.zeroScore) + " share " + std::to_string(o.zeroShare) : "")
                << " turned lines " << o.turnedLines
-               << (o.italicJe ? "; italic in je" : "") << "; alternates " << o.alternateCopies << " weight " << o.alternateWeight << "; numbers " << o.repsNumbers
+               << (o.italicJe ? "; italic in je" : "") << "; alternates " << o.alternateCopies << " weight " << o.alternateWeight << (o.latinOrder ? "" : "; shared first-stage order") << "; numbers " << o.repsNumbers
                << " addresses " << o.repsAddresses
                << "; further Japanese";
   for (const auto& [reps, lo, hi] : o.jpExtra) settingsText << ' ' << reps << " at " << lo << '-' << hi << " px";
@@ -1293,12 +1296,18 @@ int main(int argc, char** argv) {
   latinTrain.insert(latinTrain.end(), latinFurtherTrain.begin(), latinFurtherTrain.end());
   std::vector<Sample>().swap(latinFurtherTrain);
   const std::vector<ClassModel> latinModels = trainModels(defs, latinTrain, latinSettings, &h2);
+  const std::vector<uint8_t> latinOrder = o.latinOrder ? firstStageOrder(latinTrain, defs.size()) : std::vector<uint8_t>{};
   std::vector<Sample>().swap(latinTrain);
   const std::vector<ClassModel>& latinDraftModels = latinPlainDraft ? latinPlain : latinModels;
   auto modelsOf = [&](DicId id) -> const std::vector<ClassModel>& {
     return id == DicId::BigJe ? jeModels : (id == DicId::Latin ? latinModels : models);
   };
   const std::vector<uint8_t> order = firstStageOrder(train, defs.size());
+  // The drafts read with the shared order, the Latin dictionary with its own (--no-latin-order:
+  // the shared one).
+  auto orderOf = [&](DicId id) -> const std::vector<uint8_t>& {
+    return id == DicId::Latin && !latinOrder.empty() ? latinOrder : order;
+  };
   int missing = 0;
   for (const auto& m : models) missing += !m.valid;
 
@@ -1424,7 +1433,7 @@ int main(int argc, char** argv) {
       std::string before, after;
       if (o.tuneBias)
         bias[id] = tuneBias([&](const std::vector<int16_t>& b) {
-                            return assemble(id, defs, modelsOf(id), order, rank[id], b, settings, "", zero);
+                            return assemble(id, defs, modelsOf(id), orderOf(id), rank[id], b, settings, "", zero);
                           },
                           defs, cuts, classOf, o.threads, &before, &after);
       int biased = 0;
@@ -1463,7 +1472,7 @@ int main(int argc, char** argv) {
   FILE* dump = o.dump.empty() ? nullptr : std::fopen(o.dump.c_str(), "w");
   if (!o.dump.empty() && !dump) std::fprintf(stderr, "vantrel-train: cannot write %s\n", o.dump.c_str());
   for (DicId id : kDics) {
-    const Dictionary d = assemble(id, defs, modelsOf(id), order, rank[id], bias[id], settings, settingsText.str(), zero);
+    const Dictionary d = assemble(id, defs, modelsOf(id), orderOf(id), rank[id], bias[id], settings, settingsText.str(), zero);
     std::string err;
     if (!checkDictionary(d.id, d.bytes, &err)) {
       std::fprintf(stderr, "vantrel-train: %s: %s\n", dicFileName(id), err.c_str());
