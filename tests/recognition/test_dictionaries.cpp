@@ -1,5 +1,7 @@
 // The built recognition dictionaries: format, class layout, held-out accuracy,
 // and a trainer that gives the same bytes twice.
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,6 +73,50 @@ struct Reader {
   }
 };
 
+// Pairs of codes (both orders) whose glyphs in a face are one outline: the same contours, point
+// tags and points in font units, but for a shift along the baseline (the side bearings may
+// differ). Read from the font file itself, not from the classifier.
+std::set<std::pair<uint16_t, uint16_t>> sameOutlines(const render::FontInfo& info, const std::vector<ClassDef>& defs,
+                                                     const std::vector<uint32_t>& classes) {
+  struct Outline {
+    uint16_t code;
+    std::vector<short> ends;
+    std::vector<char> tags;
+    std::vector<std::pair<long, long>> points;  // x from the leftmost point
+  };
+  std::vector<Outline> outlines;
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return {};
+  if (FT_New_Face(lib, render::fontPath(info).c_str(), info.faceIndex, &face) == 0) {
+    for (uint32_t c : classes) {
+      const FT_UInt glyph = FT_Get_Char_Index(face, defs[c].ch);
+      if (glyph == 0 || FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+          face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_points == 0)
+        continue;
+      const FT_Outline& o = face->glyph->outline;
+      Outline out{defs[c].code, std::vector<short>(o.contours, o.contours + o.n_contours),
+                  std::vector<char>(o.tags, o.tags + o.n_points), {}};
+      long left = o.points[0].x;
+      for (int i = 0; i < o.n_points; ++i) left = std::min<long>(left, o.points[i].x);
+      for (int i = 0; i < o.n_points; ++i) out.points.emplace_back(o.points[i].x - left, o.points[i].y);
+      outlines.push_back(std::move(out));
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(lib);
+  std::set<std::pair<uint16_t, uint16_t>> tied;
+  for (size_t a = 0; a < outlines.size(); ++a)
+    for (size_t b = a + 1; b < outlines.size(); ++b) {
+      const Outline &x = outlines[a], &y = outlines[b];
+      if (x.code != y.code && x.ends == y.ends && x.tags == y.tags && x.points == y.points) {
+        tied.insert({x.code, y.code});
+        tied.insert({y.code, x.code});
+      }
+    }
+  return tied;
+}
+
 }  // namespace
 
 std::vector<uint32_t> uprightClasses(const std::vector<ClassDef>& defs, std::u32string_view text);
@@ -123,18 +169,20 @@ TEST(Dictionaries, HeldOutAccuracy) {
   const PVS_DIC_HEADER header = featureHeader();
   // Floors under the measured top-1 figures. Kanji and kana with the Japanese-English dictionary:
   // 36-56 px 99.3 and 99.3 %, 27-32 px 94.6 and 94.4 % (Motoya L Cedar, M+). Latin letters and
-  // digits: 97.4 % (URW Gothic) and 98.4 % (Caladea) of 496, short of the wanted 98 % in URW
-  // Gothic, whose 'l' and 'I' are one outline (a bar of the same width and height), so that one
-  // of the two is always lost there (7 of its 13 misreadings).
+  // digits: 97.4 % (URW Gothic) and 98.4 % (Caladea) of 496. URW Gothic draws 'l' and 'I' as one
+  // outline, so that one of the two is always lost there (6 of its 13 misreadings); the second
+  // figure also counts a read as right when the face draws the code read as the same outline as
+  // the truth (98.6 and 98.4 %), and must reach 98 % in both faces.
   struct Measure {
     const char* font;
     bool japanese;
     int pxMin, pxMax;
     double gate;
+    const char* oneOutline;  // the pairs of letters and digits the face draws as one outline
   };
-  const Measure measures[] = {{"motoya-cedar", true, 36, 56, 98.5}, {"mplus1", true, 36, 56, 98.5},
-                              {"motoya-cedar", true, 27, 32, 93.0}, {"mplus1", true, 27, 32, 93.0},
-                              {"urw-gothic", false, 24, 48, 97.0},  {"caladea", false, 24, 48, 98.0}};
+  const Measure measures[] = {{"motoya-cedar", true, 36, 56, 98.5, ""}, {"mplus1", true, 36, 56, 98.5, ""},
+                              {"motoya-cedar", true, 27, 32, 93.0, ""}, {"mplus1", true, 27, 32, 93.0, ""},
+                              {"urw-gothic", false, 24, 48, 97.0, " I=l"}, {"caladea", false, 24, 48, 98.0, ""}};
   std::vector<uint32_t> jp, latin;
   for (uint32_t c = 0; c < defs.size(); ++c) {
     if (defs[c].italic) continue;
@@ -193,22 +241,34 @@ TEST(Dictionaries, HeldOutAccuracy) {
     }
     Reader reader(m.japanese ? bigje : latinDic, m.japanese ? 0x2f000f : 0x2f, m.japanese ? 0xff0f : 0xff0e);
     ASSERT_TRUE(reader.ok);
-    int ok = 0;
+    const auto tied = m.japanese ? std::set<std::pair<uint16_t, uint16_t>>{}
+                                 : sameOutlines(font->info(), defs, classes);
+    auto shown = [](uint16_t code) {
+      return code > 0x20 && code < 0x7F ? std::string(1, static_cast<char>(code)) : std::to_string(code);
+    };
+    int ok = 0, okTied = 0;
     std::string misses;
     // The Latin preset re-scores the first pass's results against the baselines.
     for (const Sample& s : samples) {
-      const uint16_t read = reader.top(s, !m.japanese && s.has0);
-      ok += read == defs[s.cls].code;
-      if (read != defs[s.cls].code) {
-        misses += " " + render::toUtf8(std::u32string(1, defs[s.cls].ch)) + ">" +
-                  (read > 0x20 && read < 0x7F ? std::string(1, static_cast<char>(read)) : std::to_string(read));
-      }
+      const uint16_t read = reader.top(s, !m.japanese && s.has0), truth = defs[s.cls].code;
+      ok += read == truth;
+      okTied += read == truth || tied.count({truth, read}) > 0;
+      if (read != truth) misses += " " + render::toUtf8(std::u32string(1, defs[s.cls].ch)) + ">" + shown(read);
     }
     ASSERT_GT(samples.size(), classes.size() * 9 / 10) << m.font;
     const double pct = 100.0 * ok / static_cast<double>(samples.size());
     std::printf("%s %d-%d px: top-1 %.1f %% of %zu; misread (truth>code read):%s\n", m.font, m.pxMin, m.pxMax, pct,
                 samples.size(), misses.c_str());
     EXPECT_GE(pct, m.gate) << m.font << " " << m.pxMin << "-" << m.pxMax << " px";
+    if (m.japanese) continue;
+    std::string pairs;
+    for (const auto& [a, b] : tied)
+      if (a < b) pairs += " " + shown(a) + "=" + shown(b);
+    const double pctTied = 100.0 * okTied / static_cast<double>(samples.size());
+    std::printf("%s %d-%d px: top-1 with one-outline glyphs tied %.1f %% of %zu; one outline:%s\n", m.font, m.pxMin,
+                m.pxMax, pctTied, samples.size(), pairs.empty() ? " none" : pairs.c_str());
+    EXPECT_EQ(pairs, m.oneOutline) << m.font;
+    EXPECT_GE(pctTied, 98.0) << m.font << " " << m.pxMin << "-" << m.pxMax << " px";
   }
 }
 
