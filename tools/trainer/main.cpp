@@ -57,7 +57,7 @@ struct Options {
   int alternateWeight = 3;      // times each alternate letter counts in the Latin models
   bool latinOrder = true;       // the Latin dictionary's first-stage order from its own samples
   bool latinSmallLineShapes = true;   // upright Latin second-pass shape models from lines with small letters
-  std::string latinSmallLineChars = "l1";  // ... for these ASCII characters only (empty: every upright class)
+  std::string latinSmallLineChars = "l1L";  // ... for these ASCII characters only (empty: every upright class)
   std::string latinItalicClamped;     // italic classes whose spreads come from the open side ("*" all)
   bool latinClampedSpread = false;    // Latin shape spreads at a clamp bound from the open side
   int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
