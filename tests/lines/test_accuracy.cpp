@@ -3,10 +3,13 @@
 // between the classifier and the cuts (merged, split, dropped boxes, characters read in excess).
 // VANTREL_LINE_EXAMPLES=n prints up to n lines of each cut loss. VANTREL_TRAINING_FACES=1 sets
 // the same lines in the training faces, where line settings are chosen (the floors are for the
-// held-out ones).
+// held-out ones). VANTREL_TEXT_LINES="18 photo" measures only the text lines of the named font
+// sizes and kind (the floors then fail for want of lines). Each band also gives the share of
+// neighbouring letters whose ink binarisation joined, and the characters lost at such joins.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -118,6 +121,9 @@ struct Score {
   long lost_merged = 0, lost_split = 0, lost_dropped = 0;
   // Truth characters lost that are single-byte (Latin letters, digits and signs), one-to-one and cut.
   long lost_single_classifier = 0, lost_single_cut = 0;
+  // Neighbouring characters of a word, those whose ink binarisation joined (no blank column
+  // between them), and characters lost to merged boxes at such a join.
+  long word_pairs = 0, pairs_joined = 0, lost_merged_joined = 0;
   double acc() const { return chars ? 100.0 * (1.0 - static_cast<double>(errs) / chars) : 0.0; }
 };
 
@@ -155,6 +161,8 @@ struct CutFigures {
   std::vector<int> holder;
   std::vector<uint16_t> alone_code, alone_score, codes;
   std::vector<size_t> index;  // truth position of each
+  long word_pairs = 0, pairs_joined = 0;
+  std::vector<char> joined;  // per truth code: its ink joined to a neighbour's
 };
 
 // Columns of each inked truth character in line-image pixels; the line cut's boxes matched to
@@ -163,6 +171,7 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
                        int by0, int scale, std::map<uint32_t, long>* confusions) {
   CutFigures f;
   f.cut_case.assign(truth.size(), kDropped);
+  f.joined.assign(truth.size(), 0);
   std::vector<std::pair<int, int>> cols;
   std::vector<uint16_t> codes;
   std::vector<size_t> index;
@@ -238,6 +247,25 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
   if (W < 5 || H < 1) return f;
   uint8_t* band = static_cast<uint8_t*>(pvs_mem_at(p, p->line.line_image, 2048 * 64)) + lr.band_top * W;
   pvs_paint_return(band, W, H);
+  // Neighbours in a word that binarisation joined: no blank column of the band from the last
+  // column of the first to the first column of the second, a column either side (their ink
+  // boxes, anti-aliasing included, touch at small sizes).
+  for (size_t k = 0; k + 1 < cols.size(); ++k) {
+    if (index[k + 1] != index[k] + 1) continue;
+    const int a = std::max(0, std::min(cols[k].second, cols[k + 1].first) - 1);
+    const int b = std::min(W - 1, std::max(cols[k].second, cols[k + 1].first) + 1);
+    if (b < a) continue;
+    ++f.word_pairs;
+    bool blank = false;
+    for (int x = a; x <= b && !blank; ++x) {
+      bool ink = false;
+      for (int y = 0; y < H && !ink; ++y) ink = band[y * W + x] == 0;
+      blank = !ink;
+    }
+    if (blank) continue;
+    ++f.pairs_joined;
+    f.joined[index[k]] = f.joined[index[k + 1]] = 1;
+  }
   PVS_RCOG_CTX ctx;
   pvs_line_ctx(p, &ctx);
   PVS_RCOG_LINE& rl = p->line.rcog;
@@ -417,10 +445,11 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
   if (!first_only && std::getenv("VANTREL_LINE_TRACE")) trace_cut_losses(line, height, s, cf);
   int e = static_cast<int>(al.inserted.size());
   for (size_t k = 0; k < truth.size(); ++k) e += al.read_as[k] != truth[k];
-  long lost[4] = {0, 0, 0, 0}, single[2] = {0, 0};
+  long lost[4] = {0, 0, 0, 0}, single[2] = {0, 0}, merged_joined = 0;
   for (size_t k = 0; k < truth.size(); ++k) {
     if (truth[k] == 0x20 || al.read_as[k] == truth[k]) continue;
     ++lost[cf.cut_case[k]];
+    merged_joined += cf.cut_case[k] == kMerged && cf.joined[k];
     if (truth[k] < 0x100) ++single[cf.cut_case[k] == kOneToOne ? 0 : 1];
     ++run->cut_lost[cf.cut_case[k]][truth[k]];
     ++run->read_wrong[static_cast<uint32_t>(truth[k]) << 16 | al.read_as[k]];
@@ -455,6 +484,9 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     sc->lost_dropped += lost[kDropped];
     sc->lost_single_classifier += single[0];
     sc->lost_single_cut += single[1];
+    sc->word_pairs += cf.word_pairs;
+    sc->pairs_joined += cf.pairs_joined;
+    sc->lost_merged_joined += merged_joined;
     sc->inserted += static_cast<long>(al.inserted.size());
     sc->merged += cf.merged;
     sc->split += cf.split;
@@ -526,6 +558,10 @@ void report(const char* name, const Tally& r) {
                 s.chars ? 100.0 * s.split / s.chars : 0.0, s.cut_found ? 100.0 * s.cut_right / s.cut_found : 0.0,
                 s.truth_boxes ? 100.0 * s.truth_top1 / s.truth_boxes : 0.0,
                 s.truth_boxes ? 100.0 * s.truth_cands / s.truth_boxes : 0.0);
+    if (s.word_pairs > 0)
+      std::printf("    neighbours in a word joined by binarisation %.1f %% of %ld; lost to merged boxes at a join "
+                  "%.2f %% of the characters\n",
+                  100.0 * s.pairs_joined / s.word_pairs, s.word_pairs, c * s.lost_merged_joined);
   };
   std::printf("  all");
   detail(r.all);
@@ -642,6 +678,29 @@ Tally measure_cards(CardStyle style, const std::vector<uint8_t>& dic, const line
   return run;
 }
 
+// Whether a text line of this font size and kind is measured: VANTREL_TEXT_LINES="18,24 photo"
+// keeps the named sizes and kind (either part may be left out); every line keeps its degradation.
+bool text_line_wanted(int size, bool photo) {
+  const char* want = std::getenv("VANTREL_TEXT_LINES");
+  if (!want) return true;
+  const std::string w = want;
+  if (w.find("photo") != std::string::npos && !photo) return false;
+  if (w.find("clean") != std::string::npos && photo) return false;
+  bool any = false, named = false;
+  for (size_t k = 0; k < w.size();) {
+    if (!std::isdigit(static_cast<unsigned char>(w[k]))) {
+      ++k;
+      continue;
+    }
+    size_t end = k;
+    while (end < w.size() && std::isdigit(static_cast<unsigned char>(w[end]))) ++end;
+    any = true;
+    named = named || std::stoi(w.substr(k, end - k)) == size;
+    k = end;
+  }
+  return !any || named;
+}
+
 // Text lines set alone in every upright held-out font at several sizes, clean and photo-like.
 Tally measure_text_lines(Script script, const std::vector<uint8_t>& dic, const linetest::Preset& preset,
                          const std::vector<std::string>& texts) {
@@ -662,6 +721,7 @@ Tally measure_text_lines(Script script, const std::vector<uint8_t>& dic, const l
         if (!restyle(&card, f, fonts)) continue;
         Degradation d;
         const bool photo = ++n % 2 == 0;
+        if (!text_line_wanted(size, photo)) continue;
         if (photo) d = photoDegradation(static_cast<uint64_t>(n), 0.0, 0.0);
         Page page;
         std::string error;
