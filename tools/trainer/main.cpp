@@ -61,6 +61,8 @@ struct Options {
   std::string latinItalicClamped;     // italic classes whose spreads come from the open side ("*" all)
   bool latinClampedSpread = false;    // Latin shape spreads at a clamp bound from the open side
   int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
+  std::string latinBiasChars;         // Latin classes (both designs) that take latinClassBias
+  int latinClassBias = 0;
   int latinRareBias = 32;             // bias of the Latin marks that card text hardly holds (latinRareChars)
   std::string latinRareChars = "|[]{}^!$\\`~<>";
   bool latinNarrowStops = true;       // the Latin '.' models learn from narrowed copies of the full stops too
@@ -192,6 +194,15 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (a == "--latin-small-line-classes") {
       if (!value(o.latinSmallLineChars)) return false;
       o.latinSmallLineShapes = !o.latinSmallLineChars.empty();
+    } else if (a == "--latin-class-bias") {
+      // CHARS:N, e.g. i:8
+      if (!value(v)) return false;
+      const size_t colon = v.rfind(':');
+      if (colon == std::string::npos || colon + 1 == v.size()) return false;
+      const long long n = std::stoll(v.substr(colon + 1));
+      if (n < 0) return false;
+      o.latinBiasChars = v.substr(0, colon);
+      o.latinClassBias = static_cast<int>(std::min(64LL, n));
     } else if (a == "--latin-rare-classes") {
       if (!value(o.latinRareChars)) return false;
     } else if (a == "--latin-clamped-spread") {
@@ -955,6 +966,7 @@ int main(int argc, char** argv) {
                << (o.latinClampedSpread ? "; Latin spreads from the open side" : "")
                << (o.latinItalicClamped.empty() ? "" : "; italic Latin spreads from the open side for " + o.latinItalicClamped)
                << (o.latinBarBias ? "; Latin bar bias " + std::to_string(o.latinBarBias) : "")
+               << (o.latinClassBias ? "; Latin bias of " + o.latinBiasChars + " " + std::to_string(o.latinClassBias) : "")
                << (o.latinRareBias ? "; Latin bias of " + o.latinRareChars + " " + std::to_string(o.latinRareBias) : "")
                << (o.latinNarrowStops ? "; narrowed Latin full stops" : "")
                << (o.jeRareBias ? "; Japanese-English bias of | ~ ditto and 5915 " + std::to_string(o.jeRareBias) : "")
@@ -1453,6 +1465,10 @@ int main(int argc, char** argv) {
   for (uint32_t c = 0; c < defs.size() && o.latinRareBias > 0; ++c)
     if (defs[c].ch < 0x80 && o.latinRareChars.find(static_cast<char>(defs[c].ch)) != std::string::npos)
       bias[DicId::Latin][c] = static_cast<int16_t>(std::max<int>(bias[DicId::Latin][c], o.latinRareBias));
+  // Named Latin classes that absorb the bars of unseen faces take a bias (--latin-class-bias).
+  for (uint32_t c = 0; c < defs.size() && o.latinClassBias > 0; ++c)
+    if (defs[c].ch < 0x80 && o.latinBiasChars.find(static_cast<char>(defs[c].ch)) != std::string::npos)
+      bias[DicId::Latin][c] = static_cast<int16_t>(std::max<int>(bias[DicId::Latin][c], o.latinClassBias));
   // Card text hardly holds '|', '~', the ditto mark and the kanji 夕, which the Japanese-English
   // dictionary reads for the 'l' and '-' of mail addresses and telephone numbers, the long marks
   // of vertical lines, the two slashes of "https://" and the katakana タ: they take a bias
