@@ -24,6 +24,24 @@ Sample sampleOf(uint32_t cls, int k, uint8_t height, uint8_t offset, bool small)
   return s;
 }
 
+// Index of the upright class of a character.
+uint32_t uprightClass(const std::vector<ClassDef>& defs, char32_t ch) {
+  for (uint32_t c = 0; c < defs.size(); ++c)
+    if (defs[c].ch == ch && !defs[c].italic) return c;
+  ADD_FAILURE() << "no class";
+  return 0u;
+}
+
+// A spaced line of the upright classes of text.
+LineJob spacedJob(const std::vector<ClassDef>& defs, const char32_t* text, int px, uint64_t seed) {
+  LineJob job;
+  job.seed = seed;
+  job.px = px;
+  job.spaced = true;
+  for (const char32_t* p = text; *p; ++p) job.classes.push_back(uprightClass(defs, *p));
+  return job;
+}
+
 struct Case {
   const char* name;
   bool italic, smallLines, clamped, pooled;
@@ -78,29 +96,96 @@ TEST(ShapeModels, LinesAndSpreads) {
   }
 }
 
+// A least spread for the named classes: it loosens the weights of the parameters it is given
+// for, and only where the samples' own spread is narrower.
+TEST(ShapeModels, SpreadFloorOfNamedClasses) {
+  struct FloorCase {
+    const char* name;
+    bool named;
+    double heightFloor, offsetFloor;
+    int heightWeight, offsetWeight;  // expected: 96 / spread
+  };
+  const FloorCase cases[] = {
+      {"not named: the plain least spread", false, 3, 3, 48, 48},
+      {"offset floor 3", true, 0, 3, 48, 32},
+      {"height and offset floor 3", true, 3, 3, 32, 32},
+      {"a floor under the plain least spread changes nothing", true, 1.5, 1, 48, 48},
+      {"a floor of 4 on the height", true, 4, 0, 24, 48},
+  };
+  for (const FloorCase& c : cases) {
+    std::vector<ClassDef> defs(1);
+    defs[0].ch = U'x';
+    defs[0].code = 'x';
+    std::vector<Sample> train;
+    for (int k = 0; k < 30; ++k) train.push_back(sampleOf(0, k, 42, 18, true));
+    Settings s;
+    s.spreadFloor = {0, c.heightFloor, c.offsetFloor, 0};
+    s.floorClasses.assign(1, static_cast<char>(c.named));
+    const std::vector<ClassModel> m = trainModels(defs, train, s);
+    ASSERT_TRUE(m[0].valid) << c.name;
+    EXPECT_EQ(m[0].shape0[2], c.heightWeight) << c.name;
+    EXPECT_EQ(m[0].shape0[4], c.offsetWeight) << c.name;
+    EXPECT_EQ(m[0].shape0[0], 48) << c.name;  // aspect: never floored
+    EXPECT_EQ(m[0].shape0[3], 42) << c.name;
+    EXPECT_EQ(m[0].shape0[5], 18) << c.name;
+  }
+}
+
+// Clean lines: drawn without blur, noise or JPEG (the ground away from the ink keeps its one
+// grey), and binarised with the Latin speck rule, which keeps the dot of an 'i' at 22 px em and
+// more (the rule of the other lines drops most of them up to 24 px; at 16 px every rule but none
+// at all drops it).
+TEST(CleanLines, NoDegradationAndDotsKept) {
+  const std::vector<ClassDef> defs = allClasses(false, false);
+  vantrel::render::FontSet fonts;
+  int dotted = 0, lines = 0;
+  for (const char* id : {"dejavu-sans", "liberation-serif", "freesans", "noto-serif"}) {
+    std::string err;
+    vantrel::render::Font* font = fonts.get(id, &err);
+    ASSERT_NE(font, nullptr) << err;
+    for (const int px : {16, 18, 20, 22, 24, 26}) {
+      LineJob job = spacedJob(defs, U"xixjo", px, 91 + static_cast<uint64_t>(px));
+      job.clean = true;
+      GreyLine gl;
+      ASSERT_TRUE(renderJobLine(*font, defs, job, &gl)) << id << ' ' << px;
+      // The corners lie in the padding, away from every glyph.
+      const uint8_t corner = gl.grey[0];
+      EXPECT_EQ(gl.grey[gl.W - 1], corner) << id << ' ' << px;
+      EXPECT_EQ(gl.grey[(gl.H - 1) * gl.W], corner) << id << ' ' << px;
+      EXPECT_EQ(gl.grey[gl.H * gl.W - 1], corner) << id << ' ' << px;
+      std::vector<Sample> out;
+      harvestLine(*font, defs, job, featureHeader(), out);
+      const Sample *x = nullptr, *i = nullptr;
+      for (const Sample& s : out) {
+        if (defs[s.cls].ch == U'x' && !x) x = &s;
+        if (defs[s.cls].ch == U'i') i = &s;
+      }
+      ASSERT_TRUE(x && i) << id << ' ' << px;
+      // With its dot the 'i' stands well above the x-height.
+      const bool dot = i->shape[1] >= x->shape[1] + 8;
+      ++lines;
+      dotted += dot;
+      if (px >= 22) {
+        EXPECT_TRUE(dot) << id << ' ' << px;
+      }
+    }
+  }
+  std::printf("clean Latin lines at 16-26 px em: the 'i' keeps its dot in %d of %d\n", dotted, lines);
+}
+
 // Full stops also as narrowed copies: each copy is narrower than its glyph, stands on the
 // same bottom row, is measured in both passes and carries the copy mark; other classes and
 // lines without the option have none.
 TEST(NarrowedStops, CopiesOfEachFullStop) {
   const std::vector<ClassDef> defs = allClasses(false, false);
-  auto classOf = [&](char32_t ch) {
-    for (uint32_t c = 0; c < defs.size(); ++c)
-      if (defs[c].ch == ch && !defs[c].italic) return c;
-    ADD_FAILURE() << "no class";
-    return 0u;
-  };
   vantrel::render::FontSet fonts;
   std::string err;
   vantrel::render::Font* font = fonts.get("dejavu-sans", &err);
   ASSERT_NE(font, nullptr) << err;
   for (const bool narrow : {false, true}) {
     for (const int px : {24, 40}) {
-      LineJob job;
-      job.seed = 31 + static_cast<uint64_t>(px);
-      job.px = px;
-      job.spaced = true;
+      LineJob job = spacedJob(defs, U"ax.,b.", px, 31 + static_cast<uint64_t>(px));
       job.narrowStops = narrow;
-      for (char32_t ch : std::u32string(U"ax.,b.")) job.classes.push_back(classOf(ch));
       std::vector<Sample> out;
       harvestLine(*font, defs, job, featureHeader(), out);
       std::vector<const Sample*> stops, copies;
@@ -139,11 +224,6 @@ TEST(NarrowedStops, CopiesOfEachFullStop) {
 // height), in height and offset together, in most pairs at card heights.
 TEST(LineShapes, SmallLTallerThanCapitalIOnItsLine) {
   const std::vector<ClassDef> defs = allClasses(false, false);
-  auto classOf = [&](char32_t ch) {
-    for (uint32_t c = 0; c < defs.size(); ++c)
-      if (defs[c].ch == ch && !defs[c].italic) return c;
-    return 0u;
-  };
   vantrel::render::FontSet fonts;
   int taller = 0, shorter = 0, pairs = 0;
   for (const char* id : {"dejavu-sans", "dejavu-serif", "liberation-sans", "liberation-serif", "noto-sans", "freeserif"}) {
@@ -152,11 +232,7 @@ TEST(LineShapes, SmallLTallerThanCapitalIOnItsLine) {
     ASSERT_NE(font, nullptr) << err;
     for (const char32_t* text : {U"nlIoe", U"aIlsm", U"xIwlu"}) {
       for (const int px : {28, 36, 44}) {
-        LineJob job;
-        job.seed = 7 + static_cast<uint64_t>(px);
-        job.px = px;
-        job.spaced = true;
-        for (const char32_t* p = text; *p; ++p) job.classes.push_back(classOf(*p));
+        const LineJob job = spacedJob(defs, text, px, 7 + static_cast<uint64_t>(px));
         std::vector<Sample> out;
         harvestLine(*font, defs, job, featureHeader(), out);
         const Sample *l = nullptr, *capital = nullptr;

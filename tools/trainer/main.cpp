@@ -60,6 +60,9 @@ struct Options {
   std::string latinSmallLineChars = "l1L";  // ... for these ASCII characters only (empty: every upright class)
   std::string latinItalicClamped;     // italic classes whose spreads come from the open side ("*" all)
   bool latinClampedSpread = false;    // Latin shape spreads at a clamp bound from the open side
+  // Least spread of the height and offset of the Latin x-height letters (0: the plain least spread).
+  std::array<double, 2> latinXSpread{0, 0};
+  std::string latinXChars = "acemnorsuvwxz";
   int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
   std::string latinBiasChars;         // Latin classes (both designs) that take latinClassBias
   int latinClassBias = 0;
@@ -82,6 +85,8 @@ struct Options {
   bool latinFurther = false;          // further faces of the training families train the Latin dictionary
   int repsLatinAlone = 0;             // further line sets of every Latin face for the Latin dictionary alone
   int latinAloneMaxPx = 30;           // ... the upright ones at em sizes of 16 to this many pixels
+  int repsLatinClean = 0;             // line sets of every upright Latin face without degradation, Latin dictionary alone
+  int latinCleanMaxPx = 26;           // ... at em sizes of 16 to this many pixels
   bool level2 = true, quick = false, latinOnly = false, secondPhase = true, recalibrate = true, tuneBias = true;
   uint64_t seed = 20261212;
   Settings settings;
@@ -117,6 +122,7 @@ bool parse(int argc, char** argv, Options& o) {
                a == "--confusions" || a == "--turned-lines" || a == "--alternates" || a == "--alternate-weight" ||
                a == "--reps-numbers" || a == "--reps-addresses" || a == "--latin-bar-bias" || a == "--latin-rare-bias" ||
                a == "--je-rare-bias" || a == "--reps-latin-alone" || a == "--latin-alone-max-px" ||
+               a == "--reps-latin-clean" || a == "--latin-clean-max-px" ||
                a == "--reps-pair-ascii" || a == "--reps-pair-mixed" || a == "--je-capital-o-bias") {
       if (!value(v)) return false;
       const long long n = std::stoll(v);
@@ -140,6 +146,8 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--reps-pair-mixed") o.repsPairMixed = static_cast<int>(std::min(16LL, n));
       if (a == "--je-capital-o-bias") o.jeCapitalOBias = static_cast<int>(std::min(64LL, n));
       if (a == "--latin-alone-max-px") o.latinAloneMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
+      if (a == "--reps-latin-clean") o.repsLatinClean = static_cast<int>(std::min(32LL, n));
+      if (a == "--latin-clean-max-px") o.latinCleanMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
     } else if (a == "--je-pair-weights" || a == "--je-kana-pair-weights") {
       // A:H:O:W, e.g. 1:1:2:1
       if (!value(v)) return false;
@@ -207,6 +215,10 @@ bool parse(int argc, char** argv, Options& o) {
       if (!value(o.latinRareChars)) return false;
     } else if (a == "--latin-clamped-spread") {
       o.latinClampedSpread = true;
+    } else if (a == "--latin-x-spread") {
+      if (!value(v) || std::sscanf(v.c_str(), "%lf:%lf", &o.latinXSpread[0], &o.latinXSpread[1]) != 2) return false;
+    } else if (a == "--latin-x-classes") {
+      if (!value(o.latinXChars)) return false;
     } else if (a == "--no-latin-narrow-stops") {
       o.latinNarrowStops = false;
     } else if (a == "--first-pass-shapes") {
@@ -273,6 +285,7 @@ struct Pool {
   bool context = false;     // card-like lines: they train the Japanese-English models alone
   bool latinAlone = false;  // lines that train the Latin dictionary alone and calibrate nothing
   bool pairShapes = false;  // lines that train the Japanese-English shape models of the Latin size pairs alone
+  bool clean = false;       // lines printed without the photo degradations
 };
 
 struct Job {
@@ -321,6 +334,7 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
           j.line.px = pool.pxMin + static_cast<int>(rng.below(static_cast<uint32_t>(pool.pxMax - pool.pxMin + 1)));
           j.line.spaced = pool.spaced;
           j.line.alternate = pool.alternate;
+          j.line.clean = pool.clean;
           j.line.narrowStops = o.latinNarrowStops && j.role == kTrain && pool.lines == &kLatinLines;
           j.line.classes.assign(order.begin() + static_cast<long>(i),
                                 order.begin() + static_cast<long>(std::min(order.size(), i + per)));
@@ -960,10 +974,15 @@ int main(int argc, char** argv) {
                << (o.latinShapeScale > 0 ? "; Latin shape " + std::to_string(std::lround(o.latinShapeScale)) : "")
                << (o.latinItalicShapeScale > 0 ? "; italic Latin shape " + std::to_string(std::lround(o.latinItalicShapeScale)) : "")
                << (o.latinFurther ? "; further Latin faces" : "") << "; Latin alone " << o.repsLatinAlone << " upright to " << o.latinAloneMaxPx << " px"
+               << (o.repsLatinClean ? "; clean Latin " + std::to_string(o.repsLatinClean) + " to " + std::to_string(o.latinCleanMaxPx) + " px" : "")
                << (settings.secondPassShapes ? " second-pass" : " first-pass")
                << (o.latinSmallLineShapes ? "; upright Latin shapes on small-letter lines" : "")
                << (o.latinSmallLineChars.empty() ? "" : " for " + o.latinSmallLineChars)
                << (o.latinClampedSpread ? "; Latin spreads from the open side" : "")
+               << (o.latinXSpread[0] > 0 || o.latinXSpread[1] > 0
+                       ? "; Latin spreads of " + o.latinXChars + " at least " + std::to_string(o.latinXSpread[0]) + " " +
+                             std::to_string(o.latinXSpread[1])
+                       : "")
                << (o.latinItalicClamped.empty() ? "" : "; italic Latin spreads from the open side for " + o.latinItalicClamped)
                << (o.latinBarBias ? "; Latin bar bias " + std::to_string(o.latinBarBias) : "")
                << (o.latinClassBias ? "; Latin bias of " + o.latinBiasChars + " " + std::to_string(o.latinClassBias) : "")
@@ -1119,6 +1138,13 @@ int main(int argc, char** argv) {
   pools.push_back({"held-out Japanese lines with ASCII", jpHeld, mixedClasses, 2 * std::max(1, o.repsEval), false, 17, 58,
                    kEval, nullptr});
   pools.push_back({"Japanese lines with ASCII", jpTrain, mixedClasses, 1, false, 17, 58, kEval, nullptr});
+  const size_t mixedCalibPool = pools.size() - 1;
+  // Upright Latin lines printed clean at small sizes (last, so that the other pools' lines stay as
+  // they were), whose crisp strokes and dots the photo degradations
+  // of the other lines never leave.
+  pools.push_back({"clean Latin lines", o.repsLatinClean ? laTrain : std::vector<render::FontInfo>{}, latinClasses,
+                   o.repsLatinClean, true, 16, o.latinCleanMaxPx, kTrain, nullptr, false, false, true});
+  pools.back().clean = true;
   const std::vector<Job> jobs = planJobs(pools, defs, o, o.fontRoot);
   const auto tPlan = std::chrono::steady_clock::now();
   int lost = 0;
@@ -1163,8 +1189,8 @@ int main(int argc, char** argv) {
       const auto index = static_cast<uint16_t>(at - fontNames.begin());
       if (at == fontNames.end()) fontNames.push_back(id);
       for (Sample& s : perJob[i]) s.font = index;
-      if (jobs[i].pool >= &pools[cardLinePools]) {
-        auto& dst = jobs[i].pool == &pools.back() ? calibMixed : evalCardLines;
+      if (jobs[i].pool >= &pools[cardLinePools] && jobs[i].pool <= &pools[mixedCalibPool]) {
+        auto& dst = jobs[i].pool == &pools[mixedCalibPool] ? calibMixed : evalCardLines;
         dst.insert(dst.end(), perJob[i].begin(), perJob[i].end());
         std::vector<Sample>().swap(perJob[i]);
         continue;
@@ -1286,6 +1312,14 @@ int main(int argc, char** argv) {
           defs[c].italic && !isJapanese(defs[c].kind) &&
           (o.latinItalicClamped == "*" ||
            (defs[c].ch < 0x80 && o.latinItalicClamped.find(static_cast<char>(defs[c].ch)) != std::string::npos));
+  }
+  // The x-height letters' height and offset spreads, which the small lines' whole pixels widen.
+  if (o.latinXSpread[0] > 0 || o.latinXSpread[1] > 0) {
+    latinSettings.spreadFloor = {0, o.latinXSpread[0], o.latinXSpread[1], 0};
+    latinSettings.floorClasses.assign(defs.size(), 0);
+    for (uint32_t c = 0; c < defs.size(); ++c)
+      latinSettings.floorClasses[c] = !isJapanese(defs[c].kind) && !defs[c].italic && defs[c].ch < 0x80 &&
+                                      o.latinXChars.find(static_cast<char>(defs[c].ch)) != std::string::npos;
   }
   // Small letters measured against capitals, and capitals with looser spreads, read 'c' as 'C'
   // on cards: the members of a size pair keep the models of every line.

@@ -62,7 +62,8 @@ bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const 
       dst[x + pad] = static_cast<uint8_t>(ground - (cov[x] * (ground - ink) + 127) / 255);
     }
   }
-  render::Degradation d = render::photoDegradation(rng.next(), 0.0, 0.0);
+  const render::Degradation photo = render::photoDegradation(rng.next(), 0.0, 0.0);
+  const render::Degradation d = job.clean ? render::Degradation{} : photo;
   cv::Matx33d t;
   cv::Mat grey = render::degrade(canvas, ground, d, &t);
   if (grey.size() != canvas.size() || !grey.isContinuous()) return false;
@@ -91,7 +92,8 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
   uint16_t step = 0;
   int32_t gain = 0;
   for (int i = 0; i < 3; ++i) {
-    if (pvs_binarize(gl.grey.data(), W, H, bin.data(), &gain, &step) != 0) return wanted;
+    if (pvs_binarize(gl.grey.data(), W, H, bin.data(), &gain, &step, job.clean ? PVS_SPECK_KEEP_LATIN : PVS_SPECK_KEEP) != 0)
+      return wanted;
   }
   // Line preparation as line recognition does it: edge runs, ink band, maximum character height.
   if (H > 32 && pvs_remove_edge_runs(bin.data(), W, H) != 0) return wanted;

@@ -39,6 +39,7 @@ struct LineJob {
   bool spaced = false; // a space between characters (no ligatures, no touching)
   bool alternate = false; // letters drawn in their alternate form (alternateForm)
   bool narrowStops = false; // each full stop also as narrowed and shortened copies (Sample::copy)
+  bool clean = false;       // printed as on a clean page: no blur, noise, JPEG, contrast or gamma
   std::vector<uint32_t> classes;
 };
 
