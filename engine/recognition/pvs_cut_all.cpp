@@ -387,12 +387,13 @@ static int32_t read_span(PVS_HANDLE* p, PVS_CHAR* out, const uint8_t* band, int 
   return rc;
 }
 
-int32_t pvs_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int w, int k, int pass) {
-  if (!p || !score || !band) return kSelMissing;
+// What cut result k (1 or 3) leaves of cut result w (0 or 3), read as one box into *rest.
+static int32_t read_rest(PVS_HANDLE* p, PVS_CHAR* rest, const uint8_t* band, int W, int H, int w, int k, int pass) {
   if (W < 1 || W > 2048 || H < 1 || H > 64 || (k != 1 && k != 3) || (w != 0 && w != 3) || w == k) return kSelRange;
   PVS_LINE_STATE& lr = p->line.lr;
   const PVS_CHAR& whole = lr.cut[w];
-  *score = PVS_SCORE_NONE;
+  *rest = PVS_CHAR{};
+  rest->buf = -1;
   const int x0 = whole.x, x1 = whole.x + whole.width - 1, y0 = whole.y, y1 = whole.y + whole.height - 1;
   if (x0 < 0 || x1 >= W || y0 < 0 || y1 >= H || x1 < x0 || y1 < y0) return kSelRange;
   // Ink of the whole box right of the piece: right of each row edge (division) or of the forced box.
@@ -400,12 +401,25 @@ int32_t pvs_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W
     const int e = k == 1 ? lr.edges[r] : lr.cut[3].x + lr.cut[3].width;
     return e > x0 ? e : x0;
   };
+  return read_span(p, rest, band, W, y0, y1, from, [&](int) { return x1; }, pass, false);
+}
+
+int32_t pvs_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int w, int k, int pass) {
+  if (!p || !score || !band) return kSelMissing;
+  *score = PVS_SCORE_NONE;
   PVS_CHAR rest{};
-  rest.buf = -1;
-  const int32_t rc = read_span(p, &rest, band, W, y0, y1, from, [&](int) { return x1; }, pass, false);
+  const int32_t rc = read_rest(p, &rest, band, W, H, w, k, pass);
   if (rc != 0) return rc;
   *score = pvs_first_score(&rest);
   return 0;
+}
+
+bool pvs_latin_bowl_and_bar(const PVS_CHAR* piece, const PVS_CHAR* rest) {
+  if (piece->cand_num <= 0 || rest->cand_num <= 0) return false;
+  const uint16_t a = pvs_char_code(piece, 0), b = pvs_char_code(rest, 0);
+  const bool bowl = a == 'c' || a == 'o';
+  const bool bar = b == 'l' || b == '1' || b == 'I' || b == '|' || b == 'i' || b == '!' || b == ']';
+  return bowl && bar && rest->y >= piece->y && 8 * rest->height <= 9 * piece->height;
 }
 
 // Upright Latin lines: the forced cut falls at the thinnest column, which may lie inside the first
@@ -429,7 +443,7 @@ static int32_t widen_forced(PVS_HANDLE* p, const uint8_t* band, int W, int w, in
     if (rc == 0 && piece.cand_num > 0)
       rc = read_span(p, &rest, band, W, y0, y1, [&](int) { return e + 1; }, [&](int) { return x1; }, pass, false);
     if (rc != 0) return rc;
-    if (!letter_or_digit(&piece) || !letter_or_digit(&rest)) continue;
+    if (!letter_or_digit(&piece) || !letter_or_digit(&rest) || pvs_latin_bowl_and_bar(&piece, &rest)) continue;
     const int32_t s = pvs_first_score(&piece), t = pvs_first_score(&rest), worse = s > t ? s : t;
     if (worse < *best) {
       *best = worse;
@@ -451,22 +465,26 @@ int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, in
   if (w != 0 && w != 3) return kSelRange;
   PVS_LINE_STATE& lr = p->line.lr;
   const int32_t s0 = pvs_first_score(&lr.cut[w]);
+  const bool latin_upright = !lr.italic && (p->preset.option & PVS_OPT_LATIN_CUTS);
   int32_t best = s0;
   *chosen = w;
   for (int k = 1; k <= 3; k += 2) {
     if (k == w || lr.verdict[k] != PVS_V_ACCEPT || lr.cut[k].cand_num <= 0) continue;
     const int32_t s = pvs_first_score(&lr.cut[k]);
     if (s >= s0) continue;
-    int32_t rest = PVS_SCORE_NONE;
-    const int32_t rc = pvs_rest_score(p, &rest, band, W, H, w, k, pass);
+    PVS_CHAR rest_box{};
+    const int32_t rc = read_rest(p, &rest_box, band, W, H, w, k, pass);
     if (rc != 0) return rc;
+    // A single-storey a: its bowl read as c and its stem, no taller than the bowl, as a bar.
+    if (latin_upright && w == 0 && pvs_latin_bowl_and_bar(&lr.cut[k], &rest_box)) continue;
+    const int32_t rest = pvs_first_score(&rest_box);
     const int32_t worse = rest > s ? rest : s;
     if (rest < PVS_SCORE_NONE && worse < best) {
       best = worse;
       *chosen = k;
     }
   }
-  if (w == 0 && !lr.italic && (p->preset.option & PVS_OPT_LATIN_CUTS) && s0 >= PVS_LATIN_WHOLE_DOUBT &&
+  if (w == 0 && latin_upright && s0 >= PVS_LATIN_WHOLE_DOUBT &&
       lr.verdict[3] == PVS_V_ACCEPT && lr.cut[3].cand_num > 0)
     return widen_forced(p, band, W, w, pass, &best, chosen);
   return 0;

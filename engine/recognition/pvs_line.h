@@ -127,6 +127,10 @@ bool pvs_latin_whole_doubtful(const PVS_CHAR* whole, int32_t verdict, int pitch_
 // the other choices replaces cut result 3.
 int32_t pvs_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int w, int k, int pass);
 int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int w, int pass);
+// Upright Latin lines: a piece read as c or o whose rest reads as a bar (l, 1, I, |, i, ! or ])
+// at most an eighth taller than the piece is the bowl and stem of a single-storey a; the split
+// choice (whole box 0) and the widened forced boxes do not take it.
+bool pvs_latin_bowl_and_bar(const PVS_CHAR* piece, const PVS_CHAR* rest);
 // Japanese lines: a box read as the ditto mark with a first score of PVS_DITTO_DOUBT or more may be
 // two slashes side by side (the "//" of a web address). A whole projection read so is not taken at
 // once, and when the selection chooses such a box (whole or forced), the division or forced cut

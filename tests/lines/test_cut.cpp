@@ -238,6 +238,34 @@ TEST(SelectCut, LatinPieceOfAKeptWholeWaitsForTheSelection) {
   }
 }
 
+TEST(SelectCut, LatinBowlAndBarOfASingleStoreyA) {
+  // A split into a bowl and a bar that rises no higher than the bowl and is at most an eighth
+  // taller is a single-storey a; c and l, c and i or c and t rise above the bowl.
+  const struct {
+    const char* what;
+    uint16_t piece, rest;
+    int piece_y, piece_h, rest_y, rest_h;
+    bool a;
+  } cases[] = {
+      {"c and a bar of its height", 'c', '1', 7, 19, 7, 19, true},
+      {"o and a bar of its height", 'o', 'I', 6, 17, 6, 17, true},
+      {"bar an eighth taller", 'c', 'l', 6, 16, 6, 18, true},
+      {"bar more than an eighth taller", 'c', 'l', 6, 16, 6, 19, false},
+      {"bar rising above the bowl (c and t)", 'c', '1', 4, 10, 3, 10, false},
+      {"c and l", 'c', 'l', 4, 19, 0, 23, false},
+      {"e and a bar", 'e', '1', 7, 19, 7, 19, false},
+      {"c and n", 'c', 'n', 7, 19, 7, 19, false},
+  };
+  for (const auto& c : cases) {
+    PVS_CHAR piece = slot_of(c.piece, 90, 9, c.piece_h), rest = slot_of(c.rest, 120, 3, c.rest_h);
+    piece.y = c.piece_y;
+    rest.y = c.rest_y;
+    EXPECT_EQ(pvs_latin_bowl_and_bar(&piece, &rest), c.a) << c.what;
+  }
+  PVS_CHAR none{}, bar = slot_of('1', 120, 3, 19);
+  EXPECT_FALSE(pvs_latin_bowl_and_bar(&none, &bar));
+}
+
 struct JpCase {
   const char* what;
   int aw, ah, dw, dh;
