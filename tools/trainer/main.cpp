@@ -1145,6 +1145,10 @@ int main(int argc, char** argv) {
   pools.push_back({"clean Latin lines", o.repsLatinClean ? laTrain : std::vector<render::FontInfo>{}, latinClasses,
                    o.repsLatinClean, true, 16, o.latinCleanMaxPx, kTrain, nullptr, false, false, true});
   pools.back().clean = true;
+  pools.push_back({"clean Latin lines with alternate letters",
+                   o.repsLatinClean && o.alternateCopies > 0 ? laTrain : std::vector<render::FontInfo>{}, alternateClasses,
+                   o.repsLatinClean, true, 16, o.latinCleanMaxPx, kTrain, nullptr, true, false, true});
+  pools.back().clean = true;
   const std::vector<Job> jobs = planJobs(pools, defs, o, o.fontRoot);
   const auto tPlan = std::chrono::steady_clock::now();
   int lost = 0;
