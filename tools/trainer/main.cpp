@@ -24,6 +24,7 @@
 #include "pipeline.h"
 #include "recognition/pvs_dic.h"
 #include "recognition/pvs_rcog.h"
+#include "render/font.h"
 #include "render/font_registry.h"
 #include "render/page.h"
 #include "render/rng.h"
@@ -80,6 +81,11 @@ struct Options {
   int repsPairAscii = 4, repsPairMixed = 2;
   // Bias of the Japanese-English 'O', which measures as the digit '0' in card lines.
   int jeCapitalOBias = 10;
+  // Bias of the card dictionary's shapes that the lines its card preset keeps hardly hold (both
+  // designs): CHARS and bias; the first --card-bias replaces these.
+  std::vector<std::pair<std::u32string, int>> cardBias = {
+      {U"~\u3003\u5915\u4e3f\u4e85\u4e36", 64}, {U"OJ", 32}};
+  bool cardBiasGiven = false;
   double latinShapeScale = 0;         // shape weight scale of the upright Latin classes (0: --shape-scale)
   double latinItalicShapeScale = 72;  // ... of the italic ones (0: --shape-scale)
   bool latinFurther = false;          // further faces of the training families train the Latin dictionary
@@ -211,6 +217,16 @@ bool parse(int argc, char** argv, Options& o) {
       if (n < 0) return false;
       o.latinBiasChars = v.substr(0, colon);
       o.latinClassBias = static_cast<int>(std::min(64LL, n));
+    } else if (a == "--card-bias") {
+      // CHARS:N (UTF-8), e.g. OJ:32; N 0 clears the list
+      if (!value(v)) return false;
+      const size_t colon = v.rfind(':');
+      if (colon == std::string::npos || colon == 0 || colon + 1 == v.size()) return false;
+      const long long n = std::stoll(v.substr(colon + 1));
+      if (n < 0) return false;
+      if (!o.cardBiasGiven) o.cardBias.clear();
+      o.cardBiasGiven = true;
+      if (n > 0) o.cardBias.emplace_back(render::fromUtf8(v.substr(0, colon)), static_cast<int>(std::min(64LL, n)));
     } else if (a == "--latin-rare-classes") {
       if (!value(o.latinRareChars)) return false;
     } else if (a == "--latin-clamped-spread") {
@@ -993,6 +1009,11 @@ int main(int argc, char** argv) {
   for (double x : o.jePairWeights) settingsText << ' ' << x;
   settingsText << ", kana";
   for (double x : o.jeKanaPairWeights) settingsText << ' ' << x;
+  for (const auto& [chars, n] : o.cardBias) {
+    settingsText << "; card bias of ";
+    for (char32_t ch : chars) settingsText << toUtf8(ch);
+    settingsText << ' ' << n;
+  }
   if (o.jeCardPairs)
     settingsText << "; Japanese-English Latin pairs from card-like lines, ASCII " << o.repsPairAscii << " mixed " << o.repsPairMixed
                  << ", bias of O " << o.jeCapitalOBias;
@@ -1520,6 +1541,14 @@ int main(int argc, char** argv) {
   for (uint32_t c = 0; c < defs.size() && o.jeCapitalOBias > 0; ++c)
     if (latinPair[c] && defs[c].ch == U'O')
       bias[DicId::BigJe][c] = static_cast<int16_t>(std::max<int>(bias[DicId::BigJe][c], o.jeCapitalOBias));
+  // The lines the card preset keeps (telephone numbers, mail and web addresses) hardly hold '~',
+  // 'O', 'J' and the radicals that the card dictionary read for their '-' and '0' and for the left
+  // stroke of ル: they take a bias (--card-bias). '|' stays out: it is the long mark of vertical
+  // telephone numbers.
+  for (const auto& [chars, n] : o.cardBias)
+    for (uint32_t c = 0; c < defs.size(); ++c)
+      if (chars.find(defs[c].ch) != std::u32string::npos)
+        bias[DicId::CardJp][c] = static_cast<int16_t>(std::max<int>(bias[DicId::CardJp][c], n));
   const auto tSecond = std::chrono::steady_clock::now();
 
   bool ok = true;
