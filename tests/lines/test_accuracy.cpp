@@ -817,15 +817,15 @@ TEST(Accuracy, CardPresetLinesKeptHeldOutFonts) {
   std::printf("  lines set aside: %ld of %ld\n", r.set_aside, r.set_aside + r.lines);
   std::printf("  32 px and up: %.2f %%\n", tall_lines(r).acc());
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures: all lines 95.16 %, 32 px and up 94.23 % (92.12 % and
-  // 91.76 % before the card dictionary's rare marks, 'O' and 'J' took a bias; 91.16 % before bar
+  // Floors under the measured figures: all lines 95.25 %, 32 px and up 94.34 % (92.12 % and
+  // 91.78 % before the card dictionary's rare marks, 'O', 'J' and '×' took a bias; 91.16 % before bar
   // letters were settled by their word, as the l of "E-mail:"; 91.22 % before a doubtful Latin
   // whole met forced boxes ending nearer the next stem; 90.7 % before a Latin whole kept for its
   // doubtful score was cut only where both sides read better; 89.7 % before kanji of two halves
   // side by side were read whole). Most of the rest: split katakana such as ル read as a letter
   // and its right part, and the long mark ー read as the kanji 一.
-  EXPECT_GE(r.all.acc(), 95.0);
-  EXPECT_GE(tall_lines(r).acc(), 94.1);
+  EXPECT_GE(r.all.acc(), 95.2);
+  EXPECT_GE(tall_lines(r).acc(), 94.3);
 }
 
 TEST(Accuracy, LatinCardLinesHeldOutFonts) {

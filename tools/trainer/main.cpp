@@ -84,7 +84,7 @@ struct Options {
   // Bias of the card dictionary's shapes that the lines its card preset keeps hardly hold (both
   // designs): CHARS and bias; the first --card-bias replaces these.
   std::vector<std::pair<std::u32string, int>> cardBias = {
-      {U"~\u3003\u5915\u4e3f\u4e85\u4e36", 64}, {U"OJ", 32}};
+      {U"~\u3003\u5915\u4e3f\u4e85\u4e36", 64}, {U"OJ\u00d7", 32}};
   bool cardBiasGiven = false;
   double latinShapeScale = 0;         // shape weight scale of the upright Latin classes (0: --shape-scale)
   double latinItalicShapeScale = 72;  // ... of the italic ones (0: --shape-scale)
@@ -1542,8 +1542,8 @@ int main(int argc, char** argv) {
     if (latinPair[c] && defs[c].ch == U'O')
       bias[DicId::BigJe][c] = static_cast<int16_t>(std::max<int>(bias[DicId::BigJe][c], o.jeCapitalOBias));
   // The lines the card preset keeps (telephone numbers, mail and web addresses) hardly hold '~',
-  // 'O', 'J' and the radicals that the card dictionary read for their '-' and '0' and for the left
-  // stroke of ル: they take a bias (--card-bias). '|' stays out: it is the long mark of vertical
+  // 'O', 'J', '×' and the radicals that the card dictionary read for their '-', '0' and 'x' and for
+  // the left stroke of ル: they take a bias (--card-bias). '|' stays out: it is the long mark of vertical
   // telephone numbers.
   for (const auto& [chars, n] : o.cardBias)
     for (uint32_t c = 0; c < defs.size(); ++c)
