@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 
 #include "charsets.h"
 #include "model.h"
@@ -160,6 +161,11 @@ TEST(Dictionaries, ValidUniqueAndLaidOut) {
       EXPECT_TRUE(group0.empty()) << dicFileName(id);
     }
     EXPECT_EQ(group1, digits) << dicFileName(id);
+    // Group 22, which only vertical lines read, is the Japanese-English dictionary's alone, and holds
+    // vertical forms only (built with --reps-vertical; Trainer.VerticalFormsKeepTheirCodes).
+    std::set<uint16_t> vertical;
+    for (char32_t ch : std::u32string_view(U"ー〜…‥「」『』【】〔〕〈〉《》()[]-=~")) vertical.insert(engineCode(ch));
+    for (uint16_t c : codes(22)) EXPECT_TRUE(id == DicId::BigJe && vertical.count(c)) << dicFileName(id) << ' ' << c;
   }
 }
 
@@ -447,6 +453,53 @@ TEST(Trainer, TwoRunsGiveIdenticalBytes) {
     EXPECT_EQ(a, b) << dicFileName(id);
   }
   fs::remove_all(base);
+}
+
+// Vertical forms (--reps-vertical): group 22 holds the vertical forms of group 21 under the same
+// codes and the turned ASCII marks under their single-byte codes ('-' among the quick classes).
+// The check lets a code of group 22 stand beside its upright form for the turned marks only: a
+// template of group 22 recoded as another code of the vertical mask, or as a second turned mark,
+// is refused.
+TEST(Trainer, VerticalFormsKeepTheirCodes) {
+  const fs::path base = fs::temp_directory_path() / ("vantrel-train-vertical-" + std::to_string(::getpid()));
+  const std::string exe = std::string(VANTREL_BINARY_DIR) + "/bin/vantrel-train";
+  const std::string cmd =
+      exe + " --quick --threads 2 --reps-latin 2 --reps-vertical 4 --out " + base.string() + " > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const auto bytes = readFile(base / dicFileName(DicId::BigJe));
+  fs::remove_all(base);
+  ASSERT_FALSE(bytes.empty());
+  std::string err;
+  EXPECT_TRUE(checkDictionary(DicId::BigJe, bytes, &err)) << err;
+  PVS_DIC_INFO info{};
+  PVS_TEMPLATE_LAYOUT layout{};
+  ASSERT_EQ(pvs_dicread(bytes.data(), &info, &layout), 0);
+  auto codeAt = [&](int g, int t) {
+    return info.start[4 + g] + static_cast<uint32_t>(t) * layout.off[PVS_TL_SIZE] + layout.off[PVS_TL_CODE];
+  };
+  std::set<uint16_t> wide, vertical;
+  for (int t = 0; t < info.header.count[21]; ++t) wide.insert(pvs_be16(bytes.data() + codeAt(21, t)));
+  for (int t = 0; t < info.header.count[22]; ++t) vertical.insert(pvs_be16(bytes.data() + codeAt(22, t)));
+  EXPECT_EQ(wide, (std::set<uint16_t>{0x815B, 0x8175}));
+  EXPECT_EQ(vertical, (std::set<uint16_t>{'-', 0x815B, 0x8175}));
+  // A vertical form of group 21 recoded: as built, as katakana A (group 16), as 'o' (an ASCII
+  // letter of the vertical mask), as '-' (a second turned mark).
+  int at = -1;
+  for (int t = 0; t < info.header.count[22] && at < 0; ++t)
+    if (pvs_be16(bytes.data() + codeAt(22, t)) == 0x815B) at = t;
+  ASSERT_GE(at, 0);
+  struct Case {
+    uint16_t code;
+    bool accepted;
+  };
+  for (const Case& c : {Case{0x815B, true}, Case{0x8341, false}, Case{'o', false}, Case{'-', false}}) {
+    std::vector<uint8_t> recoded = bytes;
+    recoded[codeAt(22, at)] = static_cast<uint8_t>(c.code >> 8);
+    recoded[codeAt(22, at) + 1] = static_cast<uint8_t>(c.code & 0xFF);
+    err.clear();
+    EXPECT_EQ(checkDictionary(DicId::BigJe, recoded, &err), c.accepted) << std::hex << c.code << ": " << err;
+    if (!c.accepted) EXPECT_NE(err.find("twice"), std::string::npos) << err;
+  }
 }
 
 TEST(Trainer, CacheServesAnUnchangedRun) {

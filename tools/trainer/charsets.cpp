@@ -126,6 +126,17 @@ std::vector<ClassDef> allClasses(bool level2, bool quick) {
       out.push_back(c);
     }
   }
+  // Vertical forms: the characters whose shape changes in vertical writing and the turned ASCII
+  // marks, after every other class so that a code names its horizontal class first.
+  const size_t plain = out.size();
+  for (size_t i = 0; i < plain; ++i) {
+    const ClassDef& d = out[i];
+    const bool turned = !d.italic && d.ch < 0x80 && std::u32string_view(kTurnedAscii).find(d.ch) != std::u32string_view::npos;
+    if (d.kind != Kind::Wide && !turned) continue;
+    ClassDef c = d;
+    c.vertical = true;
+    out.push_back(c);
+  }
   return out;
 }
 
@@ -150,6 +161,11 @@ uint16_t attributeWord(const ClassDef& c, bool wide) {
 
 Placement place(DicId dic, const ClassDef& c) {
   const bool jp = isJapanese(c.kind);
+  if (c.vertical) {
+    // Only the Japanese-English dictionary reads vertical lines.
+    if (dic != DicId::BigJe) return {};
+    return {22, static_cast<uint16_t>(jp ? 0x0001 : 0x0008)};
+  }
   const int italic = c.italic ? 8 : 0;
   int latinGroup = -1;
   switch (c.kind) {

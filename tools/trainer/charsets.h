@@ -16,6 +16,7 @@ struct ClassDef {
   uint16_t code = 0;  // engine code: CP932 double byte, or 0x00 and the byte
   Kind kind = Kind::Letter;
   bool italic = false;
+  bool vertical = false;  // the form a vertical line shows (template group 22)
 };
 
 // Engine code of a character (0 when CP932 has none).
@@ -26,6 +27,9 @@ uint16_t engineCode(char32_t ch);
 std::vector<ClassDef> allClasses(bool level2, bool quick);
 
 bool isJapanese(Kind k);
+
+// ASCII marks that a vertical line shows turned, each also as a vertical class with its own code.
+inline constexpr char32_t kTurnedAscii[] = U"()[]-=~";
 
 // Attribute word of a class; `wide` tells whether its ink is at least 0.7 em wide.
 uint16_t attributeWord(const ClassDef& c, bool wide);

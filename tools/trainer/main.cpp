@@ -49,6 +49,7 @@ struct Options {
   bool steepAll = false;        // the slope for every dictionary, not only the Japanese-English one
   bool italicJe = true;         // the Japanese-English Latin models learn from italic faces too
   int repsNumbers = 8;          // card-like lines of telephone numbers per font
+  int repsVertical = 0;         // vertical line sets per Japanese training font for the vertical forms (0: none)
   int repsAddresses = 4;        // card-like lines of mail and web addresses per font
   // Further Japanese lines per font for the Japanese-English models: reps, least and most em size in
   // pixels; the first --jp-extra replaces these.
@@ -126,7 +127,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (!value(o.fontRoot)) return false;
     } else if (a == "--threads" || a == "--reps-jp" || a == "--reps-latin" || a == "--reps-eval" || a == "--seed" ||
                a == "--confusions" || a == "--turned-lines" || a == "--alternates" || a == "--alternate-weight" ||
-               a == "--reps-numbers" || a == "--reps-addresses" || a == "--latin-bar-bias" || a == "--latin-rare-bias" ||
+               a == "--reps-numbers" || a == "--reps-addresses" || a == "--reps-vertical" || a == "--latin-bar-bias" || a == "--latin-rare-bias" ||
                a == "--je-rare-bias" || a == "--reps-latin-alone" || a == "--latin-alone-max-px" ||
                a == "--reps-latin-clean" || a == "--latin-clean-max-px" ||
                a == "--reps-pair-ascii" || a == "--reps-pair-mixed" || a == "--je-capital-o-bias") {
@@ -143,6 +144,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--alternates") o.alternateCopies = static_cast<int>(n);
       if (a == "--alternate-weight") o.alternateWeight = static_cast<int>(std::clamp(n, 1LL, 16LL));
       if (a == "--reps-numbers") o.repsNumbers = static_cast<int>(n);
+      if (a == "--reps-vertical") o.repsVertical = static_cast<int>(std::min(64LL, n));
       if (a == "--reps-addresses") o.repsAddresses = static_cast<int>(n);
       if (a == "--latin-bar-bias") o.latinBarBias = static_cast<int>(std::min(64LL, n));
       if (a == "--latin-rare-bias") o.latinRareBias = static_cast<int>(std::min(64LL, n));
@@ -302,6 +304,7 @@ struct Pool {
   bool latinAlone = false;  // lines that train the Latin dictionary alone and calibrate nothing
   bool pairShapes = false;  // lines that train the Japanese-English shape models of the Latin size pairs alone
   bool clean = false;       // lines printed without the photo degradations
+  bool vertical = false;    // vertical lines: their vertical classes train the Japanese-English group 22 alone
 };
 
 struct Job {
@@ -334,7 +337,8 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
       }
       if (pool.alternate && !anyAlternate) continue;
       // Card-like lines calibrate nothing, so they have no calibration rep.
-      const int reps = pool.role == kEval || pool.context || pool.latinAlone || pool.pairShapes ? pool.reps : pool.reps + 1;
+      const int reps =
+          pool.role == kEval || pool.context || pool.latinAlone || pool.pairShapes || pool.vertical ? pool.reps : pool.reps + 1;
       for (int r = 0; r < reps; ++r) {
         render::Rng rng(o.seed ^ (0x9E3779B97F4A7C15ull * (p + 1)) ^ (0xC2B2AE3D27D4EB4Full * (f + 1)) ^
                         (0x165667B19E3779F9ull * (r + 1)));
@@ -351,6 +355,7 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
           j.line.spaced = pool.spaced;
           j.line.alternate = pool.alternate;
           j.line.clean = pool.clean;
+          j.line.vertical = pool.vertical;
           j.line.narrowStops = o.latinNarrowStops && j.role == kTrain && pool.lines == &kLatinLines;
           j.line.classes.assign(order.begin() + static_cast<long>(i),
                                 order.begin() + static_cast<long>(std::min(order.size(), i + per)));
@@ -501,7 +506,7 @@ struct DicReader {
   // the first pass's results are re-scored against the baselines. False when the preset
   // cannot read the class.
   bool classify(const ClassDef& c, const uint8_t* features, const uint8_t* shape, const uint8_t* shape0) {
-    info.class_mask = c.italic ? preset.italic : preset.normal;
+    info.class_mask = c.vertical ? preset.vertical : (c.italic ? preset.italic : preset.normal);
     // Latin-1 letters are read under the sub-language presets.
     info.lang_mask = static_cast<uint16_t>(preset.lang | (c.kind == Kind::Latin1 ? 0x00F0 : 0));
     if (info.class_mask == 0) return false;
@@ -1025,6 +1030,7 @@ int main(int argc, char** argv) {
                << " turned lines " << o.turnedLines
                << (o.italicJe ? "; italic in je" : "") << "; alternates " << o.alternateCopies << " weight " << o.alternateWeight << (o.latinOrder ? "" : "; shared first-stage order") << "; numbers " << o.repsNumbers
                << " addresses " << o.repsAddresses
+               << (o.repsVertical ? "; vertical " + std::to_string(o.repsVertical) : "")
                << "; further Japanese";
   for (const auto& [reps, lo, hi] : o.jpExtra) settingsText << ' ' << reps << " at " << lo << '-' << hi << " px";
   settingsText
@@ -1059,10 +1065,12 @@ int main(int argc, char** argv) {
   }
 
   const std::vector<ClassDef> defs = allClasses(o.level2, o.quick);
-  std::vector<uint32_t> jpClasses, kanjiKanaClasses, asciiClasses, latinClasses, italicClasses;
+  std::vector<uint32_t> jpClasses, kanjiKanaClasses, asciiClasses, latinClasses, italicClasses, verticalClasses;
   for (uint32_t c = 0; c < defs.size(); ++c) {
     const ClassDef& d = defs[c];
-    if (isJapanese(d.kind)) {
+    if (d.vertical) {
+      if (!o.latinOnly) verticalClasses.push_back(c);
+    } else if (isJapanese(d.kind)) {
       if (!o.latinOnly) jpClasses.push_back(c);
       if (!o.latinOnly && d.kind != Kind::Symbol && d.kind != Kind::Wide) kanjiKanaClasses.push_back(c);
     }
@@ -1170,6 +1178,19 @@ int main(int argc, char** argv) {
                    o.repsLatinClean && o.alternateCopies > 0 ? laTrain : std::vector<render::FontInfo>{}, alternateClasses,
                    o.repsLatinClean, true, 16, o.latinCleanMaxPx, kTrain, nullptr, true, false, true});
   pools.back().clean = true;
+  // Vertical lines: the vertical forms among twice as many kanji and kana, which set the column's
+  // width as on a card and train nothing here.
+  std::vector<uint32_t> columnClasses = verticalClasses;
+  for (size_t k = 0; k < 2 * verticalClasses.size() && !kanjiKanaClasses.empty(); ++k)
+    columnClasses.push_back(kanjiKanaClasses[(k * 7919) % kanjiKanaClasses.size()]);
+  const size_t verticalPools = pools.size();
+  const auto verticalFonts = [&](const std::vector<render::FontInfo>& f) {
+    return o.repsVertical > 0 ? f : std::vector<render::FontInfo>{};
+  };
+  pools.push_back({"vertical lines", verticalFonts(jpTrain), columnClasses, o.repsVertical, false, 17, 58, kTrain, nullptr});
+  pools.push_back({"held-out vertical lines", verticalFonts(jpHeld), columnClasses, 2 * std::max(1, o.repsEval), false, 17,
+                   58, kEval, nullptr});
+  for (size_t p = verticalPools; p < pools.size(); ++p) pools[p].vertical = true;
   const std::vector<Job> jobs = planJobs(pools, defs, o, o.fontRoot);
   const auto tPlan = std::chrono::steady_clock::now();
   int lost = 0;
@@ -1194,9 +1215,26 @@ int main(int argc, char** argv) {
       latinPair[c] |= !isJapanese(defs[c].kind) && !defs[c].italic &&
                       (defs[c].ch == pair[0] || defs[c].ch == pair[1]);
   std::vector<Sample> pairTrain;
+  std::vector<Sample> verticalTrain, verticalEval;  // samples of the vertical classes
   std::vector<std::string> jpTrainNames;
   for (const auto& f : jpTrain) jpTrainNames.push_back(f.id);
   for (size_t i = 0; i < jobs.size(); ++i) {
+    if (jobs[i].pool->vertical) {
+      // Held-out samples name their font in the report.
+      uint16_t font = 0;
+      if (jobs[i].role == kEval) {
+        const std::string& id = jobs[i].pool->fonts[static_cast<size_t>(jobs[i].line.font)].id;
+        if (std::find(fontNames.begin(), fontNames.end(), id) == fontNames.end()) fontNames.push_back(id);
+        font = static_cast<uint16_t>(std::find(fontNames.begin(), fontNames.end(), id) - fontNames.begin());
+      }
+      for (Sample& s : perJob[i]) {
+        if (!defs[s.cls].vertical) continue;
+        if (jobs[i].role == kEval) s.font = font;
+        (jobs[i].role == kTrain ? verticalTrain : verticalEval).push_back(s);
+      }
+      std::vector<Sample>().swap(perJob[i]);
+      continue;
+    }
     if (jobs[i].role == kCalib && jobs[i].pool == &pools[1])
       calibJpAscii.insert(calibJpAscii.end(), perJob[i].begin(), perJob[i].end());
     if (jobs[i].role == kCalib && jobs[i].pool == &pools[2])
@@ -1276,7 +1314,8 @@ int main(int argc, char** argv) {
     if (!o.italicJe) return je;
     std::map<uint16_t, uint32_t> upright;
     for (uint32_t c = 0; c < defs.size(); ++c)
-      if (!defs[c].italic && !isJapanese(defs[c].kind) && place(DicId::BigJe, defs[c]).group >= 0) upright[defs[c].code] = c;
+      if (!defs[c].italic && !defs[c].vertical && !isJapanese(defs[c].kind) && place(DicId::BigJe, defs[c]).group >= 0)
+        upright[defs[c].code] = c;
     std::vector<Sample> both;
     for (const std::vector<Sample>* set : {static_cast<const std::vector<Sample>*>(&train), &cards}) {
       for (const Sample& s : *set) {
@@ -1316,6 +1355,16 @@ int main(int argc, char** argv) {
     }
   }
   std::vector<Sample>().swap(contextTrain);
+  // Group 22: the vertical forms from the vertical lines. A column has no top line to measure an
+  // offset against, so their shape models leave it out.
+  {
+    const std::vector<ClassModel> vertical = trainModels(defs, verticalTrain, settings, &h2);
+    for (uint32_t c : verticalClasses) {
+      if (!vertical[c].valid) continue;
+      jeModels[c] = vertical[c];
+      jeModels[c].shape[4] = 0;
+    }
+  }
   // The Latin dictionary reads Latin cards, whose shapes the card-like lines of the others do not help.
   Settings latinSettings = settings;
   latinSettings.smallLineShapes = o.latinSmallLineShapes;
@@ -1380,12 +1429,13 @@ int main(int argc, char** argv) {
     return id == DicId::Latin && !latinOrder.empty() ? latinOrder : order;
   };
   int missing = 0;
-  for (const auto& m : models) missing += !m.valid;
+  for (uint32_t c = 0; c < defs.size(); ++c)
+    missing += defs[c].vertical ? o.repsVertical > 0 && !jeModels[c].valid : !models[c].valid;
 
   std::ostringstream report;
   report << "Recognition dictionaries, " << settingsText.str() << "\n";
   report << "classes " << defs.size() << " (without a model: " << missing << "), lines " << jobs.size()
-         << ", training samples " << train.size() << ", calibration " << calib.size() << ", held-out " << eval.size()
+         << ", training samples " << train.size() << " (vertical forms " << verticalTrain.size() << "), calibration " << calib.size() << ", held-out " << eval.size()
          << ", characters lost in rendering or binarisation " << lost << "\n";
   // First phase: rank tables from the genuine distances of the truth-cut calibration lines.
   auto genuineDistances = [&](DicId id, auto&& each) {
@@ -1573,6 +1623,10 @@ int main(int argc, char** argv) {
       report << evaluate(d, defs, evalCardLines, fontNames, o.threads, o.confusions,
                          "held-out ASCII lines and Japanese lines with ASCII")
                     .text;
+      if (!verticalEval.empty())
+        report << evaluate(d, defs, verticalEval, fontNames, o.threads, o.confusions,
+                           "vertical forms of held-out vertical lines")
+                      .text;
       report << evaluate(d, defs, calibJpAscii, jpTrainNames, o.threads, o.confusions,
                          "calibration lines of ASCII in Japanese training fonts")
                     .text;

@@ -37,6 +37,63 @@ PVS_DIC_HEADER featureHeader() {
 
 char32_t alternateForm(char32_t ch) { return ch == U'a' ? U'\u0251' : 0; }
 
+namespace {
+
+// A vertical line turned a quarter counter-clockwise, as line recognition reads it: each
+// character set top to bottom with the vertical forms, turned with the column; a turned ASCII
+// mark lies upright along the line, its em box centred across it.
+render::RenderedLine turnedVerticalLine(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job) {
+  struct Piece {
+    cv::Mat coverage;
+    cv::Rect ink;  // along the line from the piece's pen position, across from the line's middle
+  };
+  std::vector<Piece> pieces;
+  render::RenderedLine line;
+  double pen = 0;
+  for (uint32_t cls : job.classes) {
+    const ClassDef& d = defs[cls];
+    const std::u32string text(1, d.ch);
+    const bool turned = d.ch < 0x80;
+    const render::RenderedLine one =
+        font.renderLine(text, job.px, turned ? render::Direction::Horizontal : render::Direction::Vertical);
+    Piece p;
+    double advance = 0;
+    if (turned) {
+      advance = one.layoutBox.width;
+      const int middle = static_cast<int>(std::lround(one.layoutBox.y + one.layoutBox.height / 2));
+      p.coverage = one.coverage;
+      p.ink = one.inkBox.empty() ? cv::Rect() : one.inkBox - cv::Point(0, middle);
+    } else {
+      // Page (x, y) goes to line (y, -x) under the quarter turn.
+      advance = one.layoutBox.height;
+      if (!one.coverage.empty()) cv::rotate(one.coverage, p.coverage, cv::ROTATE_90_COUNTERCLOCKWISE);
+      const cv::Rect& r = one.inkBox;
+      p.ink = r.empty() ? cv::Rect() : cv::Rect(r.y, -r.x - r.width, r.height, r.width);
+    }
+    const int at = static_cast<int>(std::lround(pen));
+    render::CharBox cb;
+    cb.code = d.ch;
+    if (!p.ink.empty()) {
+      p.ink.x += at;
+      cb.ink = p.ink;
+      line.inkBox = line.inkBox.empty() ? p.ink : (line.inkBox | p.ink);
+    }
+    line.chars.push_back(cb);
+    pieces.push_back(std::move(p));
+    pen += advance;
+  }
+  if (line.inkBox.empty()) return line;
+  line.coverage = cv::Mat::zeros(line.inkBox.height, line.inkBox.width, CV_8U);
+  for (const Piece& p : pieces) {
+    if (p.ink.empty() || p.coverage.size() != p.ink.size()) continue;
+    cv::Mat dst = line.coverage(p.ink - line.inkBox.tl());
+    cv::max(dst, p.coverage, dst);
+  }
+  return line;
+}
+
+}  // namespace
+
 bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job, GreyLine* out) {
   std::u32string text;
   for (size_t i = 0; i < job.classes.size(); ++i) {
@@ -44,7 +101,8 @@ bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const 
     const char32_t ch = defs[job.classes[i]].ch;
     text.push_back(job.alternate && alternateForm(ch) ? alternateForm(ch) : ch);
   }
-  const render::RenderedLine line = font.renderLine(text, job.px, render::Direction::Horizontal);
+  const render::RenderedLine line =
+      job.vertical ? turnedVerticalLine(font, defs, job) : font.renderLine(text, job.px, render::Direction::Horizontal);
   if (line.inkBox.empty() || line.coverage.empty()) return false;
 
   render::Rng rng(job.seed);
@@ -104,7 +162,7 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
     return wanted;
   PVS_RCOG_BOX last{-1, -1, -1, -1};
   auto store = std::make_unique<PVS_RCOG_STORE>();
-  PVS_RCOG_CTX ctx{0, 0, &rline, &last, store.get(), nullptr, nullptr};
+  PVS_RCOG_CTX ctx{0, job.vertical ? 1 : 0, &rline, &last, store.get(), nullptr, nullptr};
   if (pvs_rcog_get_highline(&ctx, 1, &rline.line_h, &rline.second_h, &rline.top_t) != 0) return wanted;
   auto work = std::make_unique<PVS_RCOG_WORK>();
   auto cuts = std::make_unique<PVS_STRING>();
@@ -117,7 +175,7 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
   auto measure = [&](const PVS_RCOG_BOX& box, const std::vector<uint8_t>& img, Sample* s) {
     uint8_t feature[PVS_FEATURE_MAX] = {};
     if (pvs_rcog_get_charform(&ctx, &box, 1, &s->shape[0], &s->shape[1], &s->shape[2], &s->shape[3]) != 0 ||
-        pvs_rcog_extract(work.get(), &header, img.data(), box.w, box.h, 0, feature) != 0)
+        pvs_rcog_extract(work.get(), &header, img.data(), box.w, box.h, job.vertical ? 1 : 0, feature) != 0)
       return false;
     std::copy(feature, feature + kFeatures, s->f);
     return true;
@@ -203,8 +261,9 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
     out.push_back(s);
   }
   // Second pass: the shape parameters against the baselines of the line's own boxes.
+  // (Vertical lines have none: their presets read in one pass.)
   cuts->char_num = static_cast<int32_t>(std::min<size_t>(boxes.size(), PVS_CHARS));
-  if (cuts->char_num > 0 && boxes.size() <= PVS_CHARS &&
+  if (!job.vertical && cuts->char_num > 0 && boxes.size() <= PVS_CHARS &&
       pvs_same_baseline(&rline.unusable, rline.stats, rline.baseline.offset, rline.baseline.x, cuts.get()) == 0 &&
       rline.unusable == 0) {
     rline.baseline.count = cuts->char_num;

@@ -40,6 +40,7 @@ struct LineJob {
   bool alternate = false; // letters drawn in their alternate form (alternateForm)
   bool narrowStops = false; // each full stop also as narrowed and shortened copies (Sample::copy)
   bool clean = false;       // printed as on a clean page: no blur, noise, JPEG, contrast or gamma
+  bool vertical = false;    // a vertical line as line recognition turns it: a quarter turn counter-clockwise
   std::vector<uint32_t> classes;
 };
 
@@ -47,7 +48,8 @@ struct LineJob {
 // U+0251), 0 when there is none.
 char32_t alternateForm(char32_t ch);
 
-// A rendered and degraded line of a job: grey pixels (dark on light) and each character's
+// A rendered and degraded line of a job (a vertical one turned a quarter counter-clockwise,
+// the turned ASCII marks lying upright along it): grey pixels (dark on light) and each character's
 // class and ink box in line pixels (empty when the glyph drew nothing).
 struct LineChar {
   uint32_t cls;
