@@ -106,6 +106,17 @@ void usage() {
                "                     [--seed N] [--font-root DIR] [--dump FILE]\n");
 }
 
+// CHARS:N, CHARS not empty and N from 0 (at most 64 counts).
+bool charsAndBias(const std::string& v, std::string* chars, int* n) {
+  const size_t colon = v.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == v.size()) return false;
+  const long long b = std::stoll(v.substr(colon + 1));
+  if (b < 0) return false;
+  *chars = v.substr(0, colon);
+  *n = static_cast<int>(std::min(64LL, b));
+  return true;
+}
+
 bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -212,23 +223,15 @@ bool parse(int argc, char** argv, Options& o) {
       o.latinSmallLineShapes = !o.latinSmallLineChars.empty();
     } else if (a == "--latin-class-bias") {
       // CHARS:N, e.g. i:8
-      if (!value(v)) return false;
-      const size_t colon = v.rfind(':');
-      if (colon == std::string::npos || colon + 1 == v.size()) return false;
-      const long long n = std::stoll(v.substr(colon + 1));
-      if (n < 0) return false;
-      o.latinBiasChars = v.substr(0, colon);
-      o.latinClassBias = static_cast<int>(std::min(64LL, n));
+      if (!value(v) || !charsAndBias(v, &o.latinBiasChars, &o.latinClassBias)) return false;
     } else if (a == "--card-bias") {
       // CHARS:N (UTF-8), e.g. OJ:32; N 0 clears the list
-      if (!value(v)) return false;
-      const size_t colon = v.rfind(':');
-      if (colon == std::string::npos || colon == 0 || colon + 1 == v.size()) return false;
-      const long long n = std::stoll(v.substr(colon + 1));
-      if (n < 0) return false;
+      std::string chars;
+      int n = 0;
+      if (!value(v) || !charsAndBias(v, &chars, &n)) return false;
       if (!o.cardBiasGiven) o.cardBias.clear();
       o.cardBiasGiven = true;
-      if (n > 0) o.cardBias.emplace_back(render::fromUtf8(v.substr(0, colon)), static_cast<int>(std::min(64LL, n)));
+      if (n > 0) o.cardBias.emplace_back(render::fromUtf8(chars), n);
     } else if (a == "--latin-rare-classes") {
       if (!value(o.latinRareChars)) return false;
     } else if (a == "--latin-clamped-spread") {
@@ -1564,41 +1567,39 @@ int main(int argc, char** argv) {
              << "\n  after:  " << after << "\n";
     }
   }
+  // Raises the bias of every class that `named` picks to at least n (n 0: none).
+  auto raise = [&](DicId id, int n, auto&& named) {
+    for (uint32_t c = 0; c < defs.size() && n > 0; ++c)
+      if (named(defs[c], c)) bias[id][c] = static_cast<int16_t>(std::max<int>(bias[id][c], n));
+  };
+  auto asciiIn = [](const std::string& chars) {
+    return [&chars](const ClassDef& d, uint32_t) { return d.ch < 0x80 && chars.find(static_cast<char>(d.ch)) != std::string::npos; };
+  };
   // Some faces draw 'I' and '|' as their 'l' (a plain bar of the same height): with
   // --latin-bar-bias the much rarer shapes in card text take a bias, so that such a bar reads as 'l'.
-  for (uint32_t c = 0; c < defs.size() && o.latinBarBias > 0; ++c)
-    if (defs[c].ch == U'I' || defs[c].ch == U'|')
-      bias[DicId::Latin][c] = static_cast<int16_t>(std::max<int>(bias[DicId::Latin][c], o.latinBarBias));
+  raise(DicId::Latin, o.latinBarBias, [](const ClassDef& d, uint32_t) { return d.ch == U'I' || d.ch == U'|'; });
   // Marks that card text hardly holds, which the bars and strokes of letters and digits of unseen
   // faces read as ('1' and 'I' as ']', 'J' as '}', 'S' as '$'), take a bias (--latin-rare-bias, 0 none).
-  for (uint32_t c = 0; c < defs.size() && o.latinRareBias > 0; ++c)
-    if (defs[c].ch < 0x80 && o.latinRareChars.find(static_cast<char>(defs[c].ch)) != std::string::npos)
-      bias[DicId::Latin][c] = static_cast<int16_t>(std::max<int>(bias[DicId::Latin][c], o.latinRareBias));
+  raise(DicId::Latin, o.latinRareBias, asciiIn(o.latinRareChars));
   // Named Latin classes that absorb the bars of unseen faces take a bias (--latin-class-bias).
-  for (uint32_t c = 0; c < defs.size() && o.latinClassBias > 0; ++c)
-    if (defs[c].ch < 0x80 && o.latinBiasChars.find(static_cast<char>(defs[c].ch)) != std::string::npos)
-      bias[DicId::Latin][c] = static_cast<int16_t>(std::max<int>(bias[DicId::Latin][c], o.latinClassBias));
+  raise(DicId::Latin, o.latinClassBias, asciiIn(o.latinBiasChars));
   // Card text hardly holds '|', '~', the ditto mark and the kanji 夕, which the Japanese-English
   // dictionary reads for the 'l' and '-' of mail addresses and telephone numbers, the long marks
   // of vertical lines, the two slashes of "https://" and the katakana タ: they take a bias
   // (--je-rare-bias, 0 none).
-  for (uint32_t c = 0; c < defs.size() && o.jeRareBias > 0; ++c)
-    if (!defs[c].italic && std::u32string_view(U"|~\u3003\u5915").find(defs[c].ch) != std::u32string_view::npos)
-      bias[DicId::BigJe][c] = static_cast<int16_t>(std::max<int>(bias[DicId::BigJe][c], o.jeRareBias));
+  raise(DicId::BigJe, o.jeRareBias, [](const ClassDef& d, uint32_t) {
+    return !d.italic && std::u32string_view(U"|~\u3003\u5915").find(d.ch) != std::u32string_view::npos;
+  });
   // The 'O' of card lines measures as the digit '0' of telephone numbers (height 50, offset 3
   // both), which some faces draw alike: with a bias (--je-capital-o-bias, 0 none) the much more
   // frequent digit keeps its reading.
-  for (uint32_t c = 0; c < defs.size() && o.jeCapitalOBias > 0; ++c)
-    if (latinPair[c] && defs[c].ch == U'O')
-      bias[DicId::BigJe][c] = static_cast<int16_t>(std::max<int>(bias[DicId::BigJe][c], o.jeCapitalOBias));
+  raise(DicId::BigJe, o.jeCapitalOBias, [&](const ClassDef& d, uint32_t c) { return latinPair[c] && d.ch == U'O'; });
   // The lines the card preset keeps (telephone numbers, mail and web addresses) hardly hold '~',
   // 'O', 'J', '×' and the radicals that the card dictionary read for their '-', '0' and 'x' and for
   // the left stroke of ル: they take a bias (--card-bias). '|' stays out: it is the long mark of vertical
   // telephone numbers.
   for (const auto& [chars, n] : o.cardBias)
-    for (uint32_t c = 0; c < defs.size(); ++c)
-      if (chars.find(defs[c].ch) != std::u32string::npos)
-        bias[DicId::CardJp][c] = static_cast<int16_t>(std::max<int>(bias[DicId::CardJp][c], n));
+    raise(DicId::CardJp, n, [&](const ClassDef& d, uint32_t) { return chars.find(d.ch) != std::u32string::npos; });
   const auto tSecond = std::chrono::steady_clock::now();
 
   bool ok = true;
