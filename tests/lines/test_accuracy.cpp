@@ -141,6 +141,7 @@ struct Tally {
   std::map<std::string, Score> by_kind;  // per band and kind of page ("16-23 px, photo"), when given
   std::map<std::string, std::vector<Example>> examples;  // per loss case, the first few lines
   std::map<uint32_t, long> confusions;  // truth code << 16 | read code, on truth boxes
+  std::map<std::string, std::map<uint32_t, long>> kind_confusions;  // the same per band and kind, when given
   std::map<uint32_t, long> read_wrong;  // the same over the line's own cuts (read code 0: dropped)
   std::map<uint16_t, long> excess;      // codes read where the truth has none
   std::map<uint16_t, long> cut_lost[4];  // per cut case, the truth codes lost to it
@@ -440,7 +441,12 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     slots.push_back(&s.ch[k]);
   }
   const int height = line.direction == Direction::Vertical ? ls.width : lh;
-  const CutFigures cf = cut_figures(p, line, truth, latin, bx0, by0, scale, &run->confusions);
+  std::map<uint32_t, long> confused;
+  const CutFigures cf = cut_figures(p, line, truth, latin, bx0, by0, scale, &confused);
+  for (const auto& [key, n] : confused) {
+    run->confusions[key] += n;
+    if (kind) run->kind_confusions[std::string(band_of(height)) + " px, " + kind][key] += n;
+  }
   const Alignment al = align(got, truth);
   if (!first_only && std::getenv("VANTREL_LINE_TRACE")) trace_cut_losses(line, height, s, cf);
   int e = static_cast<int>(al.inserted.size());
@@ -587,6 +593,11 @@ void report(const char* name, const Tally& r) {
   auto pair = [](uint32_t key, long n) { std::printf(" %04X>%04X:%ld", key >> 16, key & 0xFFFF, n); };
   top(r.confusions, 25, pair);
   std::printf("\n");
+  for (const auto& [kind, counts] : r.kind_confusions) {
+    std::printf("  most frequent confusions on truth columns, line height %s:", kind.c_str());
+    top(counts, 12, pair);
+    std::printf("\n");
+  }
   std::printf("  most frequent losses on the line's own cuts (truth>read, 0000 dropped):");
   top(r.read_wrong, 25, pair);
   auto code = [](uint32_t key, long n) { std::printf(" %04X:%ld", key, n); };
