@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <map>
 #include <numeric>
@@ -302,6 +303,17 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
       ++f.top1;
     } else {
       ++(*confusions)[static_cast<uint32_t>(codes[k]) << 16 | first];
+    }
+    // VANTREL_TRUTH_TRACE="ie0" shows each truth column of those characters: face, box, the line's
+    // heights and the first candidates with their scores.
+    if (const char* traced = std::getenv("VANTREL_TRUTH_TRACE");
+        traced && codes[k] < 0x80 && std::strchr(traced, static_cast<char>(codes[k]))) {
+      std::printf("  truth '%c' %s: box %dx%d at %d, line h %d/%d top %d:", static_cast<char>(codes[k]),
+                  line.font.c_str(), box.w, box.h, box.y, heights[0][0], heights[0][1], heights[0][2]);
+      for (int c = 0; c < slot.cand_num && c < 4; ++c)
+        std::printf(" %c %d", pvs_char_code(&slot, c) < 0x80 ? static_cast<char>(pvs_char_code(&slot, c)) : '?',
+                    pvs_char_score(&slot, c));
+      std::printf("\n");
     }
     for (int c = 0; c < slot.cand_num; ++c)
       if (pvs_char_code(&slot, c) == codes[k]) {
