@@ -107,6 +107,17 @@ Alignment align(const std::vector<uint16_t>& got, const std::vector<uint16_t>& t
   return a;
 }
 
+struct MergedBoxes {
+  long whole = 0, division = 0, forced = 0, doubtful = 0;
+  long all() const { return whole + division + forced; }
+  void add(const MergedBoxes& o) {
+    whole += o.whole;
+    division += o.division;
+    forced += o.forced;
+    doubtful += o.doubtful;
+  }
+};
+
 struct Score {
   long chars = 0, errs = 0, in_cands = 0, aligned = 0;
   // Cuts against the truth: characters whose columns the line cut found, and of those the ones
@@ -125,6 +136,9 @@ struct Score {
   // Neighbouring characters of a word, those whose ink binarisation joined (no blank column
   // between them), and characters lost to merged boxes at such a join.
   long word_pairs = 0, pairs_joined = 0, lost_merged_joined = 0;
+  // Boxes holding the middles of two characters or more, by the cut result that made them (whole
+  // projection, division, forced cut), and those read with a doubtful first score.
+  MergedBoxes merged_boxes;
   double acc() const { return chars ? 100.0 * (1.0 - static_cast<double>(errs) / chars) : 0.0; }
 };
 
@@ -165,6 +179,7 @@ struct CutFigures {
   std::vector<size_t> index;  // truth position of each
   long word_pairs = 0, pairs_joined = 0;
   std::vector<char> joined;  // per truth code: its ink joined to a neighbour's
+  MergedBoxes merged_boxes;
 };
 
 // Columns of each inked truth character in line-image pixels; the line cut's boxes matched to
@@ -230,6 +245,18 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
     f.merged += holders > 0;
     f.split += pieces >= 2 && holders == 0;
     f.cut_case[index[k]] = holders > 0 ? kMerged : pieces >= 2 ? kSplit : pieces == 1 ? kOneToOne : kDropped;
+  }
+  for (int j = 0; j < s.char_num; ++j) {
+    const PVS_CHAR& c = s.ch[j];
+    int middles = 0;
+    for (const auto& col : cols) {
+      const int mid = (col.first + col.second) / 2;
+      middles += c.x <= mid && mid <= c.x + c.width - 1;
+    }
+    if (middles < 2 || (c.cand_num > 0 && pvs_char_code(&c, 0) == 0x20)) continue;
+    MergedBoxes& m = f.merged_boxes;
+    ++(c.cut_id == 1 ? m.division : c.cut_id == 3 ? m.forced : m.whole);
+    m.doubtful += pvs_first_score(&c) >= PVS_LATIN_WHOLE_DOUBT;
   }
   for (size_t k = 0; k < cols.size(); ++k) {
     for (int j = 0; j < s.char_num; ++j) {
@@ -505,6 +532,7 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     sc->word_pairs += cf.word_pairs;
     sc->pairs_joined += cf.pairs_joined;
     sc->lost_merged_joined += merged_joined;
+    sc->merged_boxes.add(cf.merged_boxes);
     sc->inserted += static_cast<long>(al.inserted.size());
     sc->merged += cf.merged;
     sc->split += cf.split;
@@ -580,6 +608,11 @@ void report(const char* name, const Tally& r) {
       std::printf("    neighbours in a word joined by binarisation %.1f %% of %ld; lost to merged boxes at a join "
                   "%.2f %% of the characters\n",
                   100.0 * s.pairs_joined / s.word_pairs, s.word_pairs, c * s.lost_merged_joined);
+    const MergedBoxes& m = s.merged_boxes;
+    if (m.all() > 0)
+      std::printf("    boxes holding two characters or more %ld: whole projection %ld, division %ld, forced cut %ld; "
+                  "read with a first score of %d or more %ld\n",
+                  m.all(), m.whole, m.division, m.forced, PVS_LATIN_WHOLE_DOUBT, m.doubtful);
   };
   std::printf("  all");
   detail(r.all);
