@@ -1,6 +1,6 @@
-// Kanji of two parts side by side on lines that the card preset keeps (an address after its
-// postal code): the Latin cuts stop at the first empty column, and the whole character must
-// still be read, not its left part and a fragment.
+// Kanji and kana of separate parts side by side on lines that the card preset keeps (an address
+// after its postal code): the Latin cuts stop at the first empty column, and the whole character
+// must still be read, not its left part and a fragment.
 #include <gtest/gtest.h>
 
 
@@ -19,13 +19,18 @@ struct Case {
 };
 
 // 知 (0x926D): 矢 and 口 with a gap between them, after a postal code that keeps the line.
+// ル (0x838B): two strokes apart, the left one narrow enough to read alone as 'j' or 丿 at once.
 const Case kCases[] = {
     {"460-0599　愛知県名古屋市中区栄2-14-7", "mplus1", 38, 10, 0x926D},
     {"460-9199　愛知県名古屋市中区栄5-13-26", "mplus2", 38, 10, 0x926D},
     {"460-5099　愛知県名古屋市中区栄5-16-11", "mplus1-bold", 38, 10, 0x926D},
+    {"812-3899　福岡県福岡市博多区博多駅前6-20-26　第3ビル10F", "mplus1", 38, 33, 0x838B},
+    {"101-9599　東京都千代田区神田錦町2-18-24　サクラビル7F", "mplus1-bold", 38, 32, 0x838B},
+    {"231-9299　神奈川県横浜市中区海岸通4-2-24　ヒルズタワー8F", "mplus2", 38, 29, 0x838B},
+    {"〒101-7299　東京都千代田区神田錦町3-3-28　第3ビル7F", "motoya-cedar", 36, 31, 0x838B},
 };
 
-TEST(CardKanji, LeftRightKanjiReadWholeUnderTheCardPreset) {
+TEST(CardKanji, SeparatePartsReadWholeUnderTheCardPreset) {
   const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_card_jp.dic");
   if (dic.empty()) GTEST_SKIP() << "no built card dictionary";
   linetest::Rig rig(linetest::kCard, dic);

@@ -87,6 +87,11 @@ struct Options {
   std::vector<std::pair<std::u32string, int>> cardBias = {
       {U"~\u3003\u5915\u4e3f\u4e85\u4e36", 64}, {U"OJ\u00d7", 32}};
   bool cardBiasGiven = false;
+  // Line sets per Japanese training font of kanji, kana and wide marks among digits, from which the
+  // card dictionary's shape models of those classes are measured against the digits' baselines
+  // (0: none).
+  int repsCardJp = 3;
+  double cardJpShapeScale = 64;  // ... their shape weights scale / sigma (0: --shape-scale)
   double latinShapeScale = 0;         // shape weight scale of the upright Latin classes (0: --shape-scale)
   double latinItalicShapeScale = 72;  // ... of the italic ones (0: --shape-scale)
   bool latinFurther = false;          // further faces of the training families train the Latin dictionary
@@ -144,7 +149,8 @@ bool parse(int argc, char** argv, Options& o) {
                a == "--reps-numbers" || a == "--reps-addresses" || a == "--reps-vertical" || a == "--latin-bar-bias" || a == "--latin-rare-bias" ||
                a == "--je-rare-bias" || a == "--reps-latin-alone" || a == "--latin-alone-max-px" ||
                a == "--reps-latin-clean" || a == "--latin-clean-max-px" || a == "--latin-axes" ||
-               a == "--reps-pair-ascii" || a == "--reps-pair-mixed" || a == "--je-capital-o-bias") {
+               a == "--reps-pair-ascii" || a == "--reps-pair-mixed" || a == "--je-capital-o-bias" ||
+               a == "--reps-card-jp") {
       if (!value(v)) return false;
       const long long n = std::stoll(v);
       if (n < 0) return false;
@@ -167,6 +173,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--reps-pair-ascii") o.repsPairAscii = static_cast<int>(std::min(16LL, n));
       if (a == "--reps-pair-mixed") o.repsPairMixed = static_cast<int>(std::min(16LL, n));
       if (a == "--je-capital-o-bias") o.jeCapitalOBias = static_cast<int>(std::min(64LL, n));
+      if (a == "--reps-card-jp") o.repsCardJp = static_cast<int>(std::min(16LL, n));
       if (a == "--latin-alone-max-px") o.latinAloneMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
       if (a == "--reps-latin-clean") o.repsLatinClean = static_cast<int>(std::min(32LL, n));
       if (a == "--latin-clean-max-px") o.latinCleanMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
@@ -194,7 +201,7 @@ bool parse(int argc, char** argv, Options& o) {
       o.level2 = false;
     } else if (a == "--shape-scale" || a == "--beta" || a == "--knee" || a == "--slope" || a == "--knee-quantile" ||
                a == "--zero-score" || a == "--zero-share" || a == "--latin-shape-scale" ||
-               a == "--latin-italic-shape-scale") {
+               a == "--latin-italic-shape-scale" || a == "--card-jp-shape-scale") {
       if (!value(v)) return false;
       const double x = std::stod(v);
       if (a == "--knee") {
@@ -209,6 +216,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--beta") o.settings.beta = x;
       if (a == "--latin-shape-scale") o.latinShapeScale = x;
       if (a == "--latin-italic-shape-scale") o.latinItalicShapeScale = x;
+      if (a == "--card-jp-shape-scale") o.cardJpShapeScale = x;
     } else if (a == "--no-recalibration") {
       o.recalibrate = false;
     } else if (a == "--no-bias") {
@@ -324,6 +332,7 @@ struct Pool {
   bool pairShapes = false;  // lines that train the Japanese-English shape models of the Latin size pairs alone
   bool clean = false;       // lines printed without the photo degradations
   bool vertical = false;    // vertical lines: their vertical classes train the Japanese-English group 22 alone
+  bool cardShapes = false;  // Japanese among digits: the card dictionary's Japanese shape models alone
 };
 
 struct Job {
@@ -357,7 +366,9 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
       if (pool.alternate && !anyAlternate) continue;
       // Card-like lines calibrate nothing, so they have no calibration rep.
       const int reps =
-          pool.role == kEval || pool.context || pool.latinAlone || pool.pairShapes || pool.vertical ? pool.reps : pool.reps + 1;
+          pool.role == kEval || pool.context || pool.latinAlone || pool.pairShapes || pool.vertical || pool.cardShapes
+              ? pool.reps
+              : pool.reps + 1;
       for (int r = 0; r < reps; ++r) {
         render::Rng rng(o.seed ^ (0x9E3779B97F4A7C15ull * (p + 1)) ^ (0xC2B2AE3D27D4EB4Full * (f + 1)) ^
                         (0x165667B19E3779F9ull * (r + 1)));
@@ -1060,6 +1071,9 @@ int main(int argc, char** argv) {
                << (o.italicJe ? "; italic in je" : "") << "; alternates " << o.alternateCopies << " weight " << o.alternateWeight << (o.latinOrder ? "" : "; shared first-stage order") << "; numbers " << o.repsNumbers
                << " addresses " << o.repsAddresses
                << (o.repsVertical ? "; vertical " + std::to_string(o.repsVertical) : "")
+               << (o.repsCardJp ? "; card Japanese shapes among digits " + std::to_string(o.repsCardJp) +
+                                      " shape " + std::to_string(std::lround(o.cardJpShapeScale))
+                                : "")
                << "; further Japanese";
   for (const auto& [reps, lo, hi] : o.jpExtra) settingsText << ' ' << reps << " at " << lo << '-' << hi << " px";
   settingsText
@@ -1220,6 +1234,20 @@ int main(int argc, char** argv) {
   pools.push_back({"held-out vertical lines", verticalFonts(jpHeld), columnClasses, 2 * std::max(1, o.repsEval), false, 17,
                    58, kEval, nullptr});
   for (size_t p = verticalPools; p < pools.size(); ++p) pools[p].vertical = true;
+  // The lines the card preset keeps hold kanji and kana among digits (addresses with their
+  // numbers), and its second pass measures them against the digits' baselines; lines of the
+  // kanji, kana and wide marks with about three digits or hyphens in eight measure them so.
+  {
+    const std::vector<uint32_t> digits = classesOf(U"0123456789-");
+    std::vector<uint32_t> classes;
+    for (uint32_t c : jpClasses)
+      if (defs[c].kind != Kind::Symbol) classes.push_back(c);
+    const size_t n = classes.size();
+    for (size_t k = 0; k < 3 * n / 5 && !digits.empty(); ++k) classes.push_back(digits[k % digits.size()]);
+    pools.push_back({"Japanese lines among digits", o.repsCardJp > 0 ? jpTrain : std::vector<render::FontInfo>{}, classes,
+                     o.repsCardJp, false, 17, 58, kTrain, nullptr});
+    pools.back().cardShapes = true;
+  }
   const std::vector<Job> jobs = planJobs(pools, defs, o, o.fontRoot);
   const auto tPlan = std::chrono::steady_clock::now();
   int lost = 0;
@@ -1245,9 +1273,16 @@ int main(int argc, char** argv) {
                       (defs[c].ch == pair[0] || defs[c].ch == pair[1]);
   std::vector<Sample> pairTrain;
   std::vector<Sample> verticalTrain, verticalEval;  // samples of the vertical classes
+  std::vector<Sample> cardShapeTrain;  // Japanese samples of the lines among digits
   std::vector<std::string> jpTrainNames;
   for (const auto& f : jpTrain) jpTrainNames.push_back(f.id);
   for (size_t i = 0; i < jobs.size(); ++i) {
+    if (jobs[i].pool->cardShapes) {
+      for (const Sample& s : perJob[i])
+        if (isJapanese(defs[s.cls].kind) && defs[s.cls].kind != Kind::Symbol && s.has0) cardShapeTrain.push_back(s);
+      std::vector<Sample>().swap(perJob[i]);
+      continue;
+    }
     if (jobs[i].pool->vertical) {
       // Held-out samples name their font in the report.
       uint16_t font = 0;
@@ -1455,8 +1490,20 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> latinOrder = o.latinOrder ? firstStageOrder(latinTrain, defs.size()) : std::vector<uint8_t>{};
   std::vector<Sample>().swap(latinTrain);
   const std::vector<ClassModel>& latinDraftModels = latinPlainDraft ? latinPlain : latinModels;
+  // The card dictionary's kanji, kana and wide marks take their second-pass shape models from the
+  // lines among digits (--reps-card-jp), the rest of their models from the common lines. The
+  // symbols keep theirs: so measured, the ditto mark took the two slashes of "https://".
+  std::vector<ClassModel> cardModels = models;
+  if (!cardShapeTrain.empty()) {
+    Settings cardSettings = settings;
+    if (o.cardJpShapeScale > 0) cardSettings.shapeScale = o.cardJpShapeScale;
+    const std::vector<ClassModel> amongDigits = trainModels(defs, cardShapeTrain, cardSettings, &h2);
+    for (uint32_t c = 0; c < defs.size(); ++c)
+      if (amongDigits[c].valid && cardModels[c].valid) cardModels[c].shape0 = amongDigits[c].shape0;
+  }
+  std::vector<Sample>().swap(cardShapeTrain);
   auto modelsOf = [&](DicId id) -> const std::vector<ClassModel>& {
-    return id == DicId::BigJe ? jeModels : (id == DicId::Latin ? latinModels : models);
+    return id == DicId::BigJe ? jeModels : (id == DicId::Latin ? latinModels : cardModels);
   };
   const std::vector<uint8_t> order = firstStageOrder(train, defs.size());
   // The drafts read with the shared order, the Latin dictionary with its own (--no-latin-order:
@@ -1591,9 +1638,12 @@ int main(int argc, char** argv) {
       }
       std::fprintf(stderr, "vantrel-train: bias of %s\n", dicFileName(id));
       std::string before, after;
+      // The calibration boxes were measured in one pass against the maximum character height: the
+      // card dictionary's bias is tuned with the common shape models, which were measured so too.
       if (o.tuneBias)
         bias[id] = tuneBias([&](const std::vector<int16_t>& b) {
-                            return assemble(id, defs, modelsOf(id), orderOf(id), rank[id], b, settings, "", zero);
+                            return assemble(id, defs, id == DicId::CardJp ? models : modelsOf(id), orderOf(id), rank[id], b,
+                                            settings, "", zero);
                           },
                           defs, cuts, classOf, o.threads, &before, &after);
       int biased = 0;
