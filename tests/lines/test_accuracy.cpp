@@ -874,16 +874,17 @@ TEST(Accuracy, CardPresetLinesKeptHeldOutFonts) {
   std::printf("  lines set aside: %ld of %ld\n", r.set_aside, r.set_aside + r.lines);
   std::printf("  32 px and up: %.2f %%\n", tall_lines(r).acc());
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures: all lines 97.97 %, 32 px and up 97.58 % (95.25 % and
+  // Floors under the measured figures: all lines 98.21 %, 32 px and up 97.86 % (97.97 % and 97.58 %
+  // before the card dictionary's hyphen was measured among digits too; 95.25 % and
   // 94.34 % before the card dictionary's kanji and kana were measured among digits and a narrow
   // first run met the box over further runs; 92.12 % and 91.78 % before the card dictionary's
   // rare marks, 'O', 'J' and '×' took a bias; 91.16 % before bar letters were settled by their
   // word, as the l of "E-mail:"; 91.22 % before a doubtful Latin whole met forced boxes ending
   // nearer the next stem; 90.7 % before a Latin whole kept for its doubtful score was cut only
   // where both sides read better; 89.7 % before kanji of two halves side by side were read whole).
-  // Most of the rest: the flat hyphen of Motoya L Cedar read as the kanji 一, and 第 as 策.
-  EXPECT_GE(r.all.acc(), 97.9);
-  EXPECT_GE(tall_lines(r).acc(), 97.5);
+  // Most of the rest: 第 read as 策 and the long mark ー as the kanji 一.
+  EXPECT_GE(r.all.acc(), 98.2);
+  EXPECT_GE(tall_lines(r).acc(), 97.8);
 }
 
 TEST(Accuracy, LatinCardLinesHeldOutFonts) {

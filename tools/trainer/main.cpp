@@ -87,9 +87,9 @@ struct Options {
   std::vector<std::pair<std::u32string, int>> cardBias = {
       {U"~\u3003\u5915\u4e3f\u4e85\u4e36", 64}, {U"OJ\u00d7", 32}};
   bool cardBiasGiven = false;
-  // Line sets per Japanese training font of kanji, kana and wide marks among digits, from which the
-  // card dictionary's shape models of those classes are measured against the digits' baselines
-  // (0: none).
+  // Line sets per Japanese training font of kanji, kana and wide marks among digits and hyphens,
+  // from which the card dictionary's shape models of those classes and of the hyphen are measured
+  // against the digits' baselines (0: none).
   int repsCardJp = 3;
   double cardJpShapeScale = 64;  // ... their shape weights scale / sigma (0: --shape-scale)
   double latinShapeScale = 0;         // shape weight scale of the upright Latin classes (0: --shape-scale)
@@ -332,7 +332,7 @@ struct Pool {
   bool pairShapes = false;  // lines that train the Japanese-English shape models of the Latin size pairs alone
   bool clean = false;       // lines printed without the photo degradations
   bool vertical = false;    // vertical lines: their vertical classes train the Japanese-English group 22 alone
-  bool cardShapes = false;  // Japanese among digits: the card dictionary's Japanese shape models alone
+  bool cardShapes = false;  // Japanese among digits: the card dictionary's shape models of those and '-' alone
 };
 
 struct Job {
@@ -1273,13 +1273,14 @@ int main(int argc, char** argv) {
                       (defs[c].ch == pair[0] || defs[c].ch == pair[1]);
   std::vector<Sample> pairTrain;
   std::vector<Sample> verticalTrain, verticalEval;  // samples of the vertical classes
-  std::vector<Sample> cardShapeTrain;  // Japanese samples of the lines among digits
+  std::vector<Sample> cardShapeTrain;  // Japanese and hyphen samples of the lines among digits
   std::vector<std::string> jpTrainNames;
   for (const auto& f : jpTrain) jpTrainNames.push_back(f.id);
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (jobs[i].pool->cardShapes) {
       for (const Sample& s : perJob[i])
-        if (isJapanese(defs[s.cls].kind) && defs[s.cls].kind != Kind::Symbol && s.has0) cardShapeTrain.push_back(s);
+        if (((isJapanese(defs[s.cls].kind) && defs[s.cls].kind != Kind::Symbol) || defs[s.cls].ch == U'-') && s.has0)
+          cardShapeTrain.push_back(s);
       std::vector<Sample>().swap(perJob[i]);
       continue;
     }
@@ -1492,7 +1493,9 @@ int main(int argc, char** argv) {
   const std::vector<ClassModel>& latinDraftModels = latinPlainDraft ? latinPlain : latinModels;
   // The card dictionary's kanji, kana and wide marks take their second-pass shape models from the
   // lines among digits (--reps-card-jp), the rest of their models from the common lines. The
-  // symbols keep theirs: so measured, the ditto mark took the two slashes of "https://".
+  // symbols keep theirs: so measured, the ditto mark took the two slashes of "https://". The
+  // hyphen takes the model of those lines too, where it stands between digits as in telephone
+  // numbers and addresses: the flatter hyphens of some faces read as the kanji 一 otherwise.
   std::vector<ClassModel> cardModels = models;
   if (!cardShapeTrain.empty()) {
     Settings cardSettings = settings;
