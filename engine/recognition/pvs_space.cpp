@@ -20,6 +20,14 @@ uint16_t first_code(const PVS_CHAR& c) { return c.cand_num > 0 ? pvs_char_code(&
 uint16_t first_attr(const PVS_CHAR& c) { return c.cand_num > 0 ? c.attr[0] : 0; }
 bool counted(const PVS_CHAR& c) { return c.cand_num > 0 && pvs_char_score(&c, 0) < kScoreLimit; }
 
+// Kanji numerals and the digits, single- and double-byte.
+bool numeral(uint16_t c) {
+  constexpr uint16_t kKanjiNumerals[] = {0x815A, 0x88EA, 0x93F1, 0x8E4F, 0x8E6C, 0x8CDC, 0x985A, 0x8EB5, 0x94AA, 0x8BE3};
+  for (uint16_t v : kKanjiNumerals)
+    if (v == c) return true;
+  return (c >= '0' && c <= '9') || (c >= 0x824F && c <= 0x8258);
+}
+
 }  // namespace
 
 int32_t pvs_same_baseline(int32_t* unusable, int32_t* stats, int32_t* offsets, int32_t* xs, const PVS_STRING* s) {
@@ -216,6 +224,7 @@ int32_t pvs_corr_mpoint(PVS_HANDLE* p) {
     const int32_t l = turned_one ? c.height : c.width, t = turned_one ? c.width : c.height;
     uint16_t decided = 0;
     const uint16_t prev = k > 0 ? first_code(s->ch[k - 1]) : 0;
+    const uint16_t next = k + 1 < s->char_num ? first_code(s->ch[k + 1]) : 0;
     const bool after_katakana = (prev >> 8) == 0x83 && (prev & 0xff) >= 64 && (prev & 0xff) <= 150;
     if (l <= M / 8 + M / 4 + 1 && l < 2 * t) {
       decided = kMiddleDot;
@@ -223,8 +232,11 @@ int32_t pvs_corr_mpoint(PVS_HANDLE* p) {
       decided = turned_one ? kKanjiOne : kLongBar;
     } else if (p->preset.class_mask == 0x830000u) {
       decided = (!vertical || c.width >= c.height) ? kLongBar : kMiddleDot;
+    } else if (!vertical || c.width < c.height) {
+      decided = kKanjiOne;
     } else {
-      decided = (!vertical || c.width < c.height) ? kKanjiOne : kRomanOne;
+      // A long bar of a column between numerals joins the parts of a number ("六ー二").
+      decided = numeral(prev) || numeral(next) ? kLongBar : kRomanOne;
     }
     if (decided == code) continue;
     const int n = c.cand_num;

@@ -311,10 +311,11 @@ void expect_address_with(const std::vector<std::string> &fields, const std::stri
     if (f.rfind("ADDRESS:", 0) == 0) EXPECT_NE(f.find(want), std::string::npos) << f;
 }
 
-// A long mark between kanji digits, drawn standing as vertical cards set it, read as a bracket: the
-// postal code still comes off the front of its address (also without a gap between them) and the
-// house numbers keep their separators.
-TEST(PostCards, VerticalLongMarksReadAsBrackets) {
+// A long mark between numerals, drawn standing as vertical cards set it, read as a bracket or as
+// the long mark itself: the postal code still comes off the front of its address (also without a
+// gap between them), the house numbers and the telephone number keep their separators, and a long
+// mark after katakana stays.
+TEST(PostCards, VerticalLongMarksReadAsBracketsOrLongMarks) {
   const struct {
     const char *line;
     const char *zip;
@@ -323,12 +324,19 @@ TEST(PostCards, VerticalLongMarksReadAsBrackets) {
       {"〒五三二[〇五九九  大阪府大阪市淀川区西宮原六[二[二二", "ZIPCODE: 5320599", "大阪府大阪市淀川区西宮原六-二-二二"},
       {"〒五三二[〇五九九大阪府大阪市淀川区西宮原六-二[二二", "ZIPCODE: 5320599", "大阪府大阪市淀川区西宮原六-二-二二"},
       {"〒九八〇[八三九九  宮城県仙台市青葉区本町二[ニ[七", "ZIPCODE: 9808399", "宮城県仙台市青葉区本町二-二-七"},
+      {"〒五三二ー〇五九九  大阪府大阪市淀川区西宮原六ー二ー二二", "ZIPCODE: 5320599", "大阪府大阪市淀川区西宮原六-二-二二"},
+      {"〒一四一ー六四九九東京都品川区西五反田五ー二〇ー一〇", "ZIPCODE: 1416499", "東京都品川区西五反田五-二〇-一〇"},
+      {"〒九八〇ー八三九九  宮城県仙台市青葉区本町2ー2ー7", "ZIPCODE: 9808399", "宮城県仙台市青葉区本町2-2-7"},
+      {"〒九八〇ー八三九九  宮城県仙台市青葉区本町二ー二ー七センタービル", "ZIPCODE: 9808399", "二-二-七センタービル"},
   };
   for (const auto &c : cases) {
     const auto fields = fields_of(vertical_card("渡辺  葵", c.line));
     EXPECT_TRUE(has(fields, c.zip)) << c.line;
     expect_address_with(fields, c.address);
   }
+  const auto tel = fields_of(vertical_card("渡辺  葵", "〒九八〇ー八三九九  宮城県仙台市青葉区本町二ー二ー七") +
+                             "S 135 130 40 440 : 電話  〇六ー一二三四ー六〇三一\n");
+  EXPECT_TRUE(has(tel, "TEL: 0612346031"));
 }
 
 // A kanji one beside another kanji of a vertical string, read as a wave, is the kanji one again: the

@@ -858,11 +858,11 @@ TEST(Accuracy, JapaneseVerticalCardLinesEveryHeldOutFont) {
   report("pvsdicbigje, vertical Japanese cards in every held-out font", r);
   ASSERT_GT(r.all.chars, 500);
   // The e-mail line lies sideways and is read across on the page turned back. Measured: all
-  // lines 90.1 %, 32 px and up 89.02 %; most of the loss on boxes cut one to one (8.9 %: long
-  // marks read as a vertical stroke or 'l'); merged, split or missing boxes and characters read
-  // in excess 1.0 %. The ceiling of those is that of the upright stacked address (7.0 %).
-  EXPECT_GE(r.all.acc(), 90.0);
-  EXPECT_GE(tall_lines(r).acc(), 89.0);
+  // lines 96.04 %, 32 px and up 96.68 %; most of the loss on boxes cut one to one (3.0 %); merged,
+  // split or missing boxes and characters read in excess 1.0 %. The ceiling of those is that of
+  // the upright stacked address (7.0 %).
+  EXPECT_GE(r.all.acc(), 95.9);
+  EXPECT_GE(tall_lines(r).acc(), 96.5);
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 75 * r.all.chars / 10);
 }
 

@@ -181,6 +181,7 @@ struct BarCase {
   uint16_t prev, code, second;
   int w, h, vertical;
   uint16_t want;
+  uint16_t next = 0;  // the character after the bar (0: none)
 };
 
 TEST(BarCorrection, Table) {
@@ -190,15 +191,31 @@ TEST(BarCorrection, Table) {
       {"long bar after katakana becomes the long-vowel bar", 0x8341, 0x88EA, 0x815B, 30, 4, 0, 0x815B},
       {"long bar elsewhere on a horizontal line is the kanji one", 0x82A0, 0x815B, 0x88EA, 30, 4, 0, 0x88EA},
       {"kanji one standing tall on a vertical line stays", 0x8341, 0x88EA, 0x815B, 4, 30, 1, 0x88EA},
+      {"long bar of a column between kanji numerals is the long-vowel bar", 0x985A, 0x815B, 0x88EA, 30, 4, 1, 0x815B,
+       0x93F1},
+      {"long bar of a column after a digit", '3', 0x815B, 0x88EA, 30, 4, 1, 0x815B, 0x82A0},
+      {"long bar of a column before a double-byte digit", 0x82A0, 0x815B, 0x88EA, 30, 4, 1, 0x815B, 0x8251},
+      {"kanji one standing tall between numerals stays", 0x985A, 0x88EA, 0x815B, 4, 30, 1, 0x88EA, 0x93F1},
+      {"long bar of a column after katakana stays", 0x8341, 0x815B, 0x88EA, 30, 4, 1, 0x815B, 0x8E52},
+      {"lone long bar of a column after kanji is the roman numeral one", 0x8E52, 0x815B, 0x88EA, 30, 4, 1, 0x8754},
+      {"long bar of a column between kanji is the roman numeral one", 0x8E52, 0x815B, 0x88EA, 30, 4, 1, 0x8754, 0x90EC},
+      {"long bar between numerals on a horizontal line is the kanji one", 0x985A, 0x815B, 0x88EA, 30, 4, 0, 0x88EA,
+       0x93F1},
   };
   for (const BarCase& c : cases) {
     linetest::Rig rig(linetest::kJapanese, linetest::tiny_dictionary({'a'}));
     PVS_HANDLE* p = rig.p;
     PVS_STRING& s = bar_string(rig, c.vertical, 0x0001);
-    s.char_num = 2;
+    s.char_num = c.next ? 3 : 2;
     s.ch[0] = {};
     s.ch[0].cand_num = 1;
     pvs_char_set_code(&s.ch[0], 0, c.prev);
+    s.ch[2] = {};
+    s.ch[2].cand_num = 1;
+    pvs_char_set_code(&s.ch[2], 0, c.next);
+    s.ch[2].x = 60;
+    s.ch[2].width = 20;
+    s.ch[2].height = 20;
     PVS_CHAR& b = s.ch[1];
     b = {};
     b.cand_num = 3;

@@ -161,11 +161,10 @@ TEST(Dictionaries, ValidUniqueAndLaidOut) {
       EXPECT_TRUE(group0.empty()) << dicFileName(id);
     }
     EXPECT_EQ(group1, digits) << dicFileName(id);
-    // Group 22, which only vertical lines read, is the Japanese-English dictionary's alone, and holds
-    // vertical forms only (built with --reps-vertical; Trainer.VerticalFormsKeepTheirCodes).
-    std::set<uint16_t> vertical;
-    for (char32_t ch : std::u32string_view(U"ー〜…‥「」『』【】〔〕〈〉《》()[]-=~")) vertical.insert(engineCode(ch));
-    for (uint16_t c : codes(22)) EXPECT_TRUE(id == DicId::BigJe && vertical.count(c)) << dicFileName(id) << ' ' << c;
+    // Group 22, which only vertical lines read, is the Japanese-English dictionary's alone: the
+    // vertical long mark and wave dash (--vertical-forms; Trainer.VerticalFormsKeepTheirCodes).
+    const std::set<uint16_t> vertical = {engineCode(U'ー'), engineCode(U'〜')};
+    EXPECT_EQ(codes(22), id == DicId::BigJe ? vertical : std::set<uint16_t>{}) << dicFileName(id);
   }
 }
 
@@ -464,7 +463,8 @@ TEST(Trainer, VerticalFormsKeepTheirCodes) {
   const fs::path base = fs::temp_directory_path() / ("vantrel-train-vertical-" + std::to_string(::getpid()));
   const std::string exe = std::string(VANTREL_BINARY_DIR) + "/bin/vantrel-train";
   const std::string cmd =
-      exe + " --quick --threads 2 --reps-latin 2 --reps-vertical 4 --out " + base.string() + " > /dev/null";
+      exe + " --quick --threads 2 --reps-latin 2 --reps-vertical 4 --vertical-forms ー「- --out " + base.string() +
+      " > /dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   const auto bytes = readFile(base / dicFileName(DicId::BigJe));
   fs::remove_all(base);

@@ -49,7 +49,7 @@ struct Options {
   bool steepAll = false;        // the slope for every dictionary, not only the Japanese-English one
   bool italicJe = true;         // the Japanese-English Latin models learn from italic faces too
   int repsNumbers = 8;          // card-like lines of telephone numbers per font
-  int repsVertical = 0;         // vertical line sets per Japanese training font for the vertical forms (0: none)
+  int repsVertical = 12;        // vertical line sets per Japanese training font for the vertical forms (0: none)
   int repsAddresses = 4;        // card-like lines of mail and web addresses per font
   // Further Japanese lines per font for the Japanese-English models: reps, least and most em size in
   // pixels; the first --jp-extra replaces these.
@@ -92,6 +92,12 @@ struct Options {
   // against the digits' baselines (0: none).
   int repsCardJp = 3;
   double cardJpShapeScale = 64;  // ... their shape weights scale / sigma (0: --shape-scale)
+  // Bias of the Japanese-English vertical forms (group 22), named by their character: CHARS and
+  // bias; the first --vertical-bias replaces these.
+  std::vector<std::pair<std::u32string, int>> verticalBias = {};
+  bool verticalBiasGiven = false;
+  // The vertical forms that group 22 holds, named by their character (the vertical lines show all).
+  std::u32string verticalForms = U"ー〜";
   double latinShapeScale = 0;         // shape weight scale of the upright Latin classes (0: --shape-scale)
   double latinItalicShapeScale = 72;  // ... of the italic ones (0: --shape-scale)
   bool latinFurther = false;          // further faces of the training families train the Latin dictionary
@@ -114,14 +120,14 @@ void usage() {
                "                     [--seed N] [--font-root DIR] [--dump FILE]\n");
 }
 
-// CHARS:N, CHARS not empty and N from 0 (at most 64 counts).
-bool charsAndBias(const std::string& v, std::string* chars, int* n) {
+// CHARS:N, CHARS not empty and N from 0 (at most `most` counts).
+bool charsAndBias(const std::string& v, std::string* chars, int* n, long long most = 64) {
   const size_t colon = v.rfind(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 == v.size()) return false;
   const long long b = std::stoll(v.substr(colon + 1));
   if (b < 0) return false;
   *chars = v.substr(0, colon);
-  *n = static_cast<int>(std::min(64LL, b));
+  *n = static_cast<int>(std::min(most, b));
   return true;
 }
 
@@ -236,14 +242,20 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (a == "--latin-class-bias") {
       // CHARS:N, e.g. i:8
       if (!value(v) || !charsAndBias(v, &o.latinBiasChars, &o.latinClassBias)) return false;
-    } else if (a == "--card-bias") {
-      // CHARS:N (UTF-8), e.g. OJ:32; N 0 clears the list
+    } else if (a == "--card-bias" || a == "--vertical-bias") {
+      // CHARS:N (UTF-8), e.g. OJ:32; the first replaces the defaults, N 0 adds nothing
+      const bool card = a == "--card-bias";
+      auto& list = card ? o.cardBias : o.verticalBias;
+      bool& given = card ? o.cardBiasGiven : o.verticalBiasGiven;
       std::string chars;
       int n = 0;
-      if (!value(v) || !charsAndBias(v, &chars, &n)) return false;
-      if (!o.cardBiasGiven) o.cardBias.clear();
-      o.cardBiasGiven = true;
-      if (n > 0) o.cardBias.emplace_back(render::fromUtf8(chars), n);
+      if (!value(v) || !charsAndBias(v, &chars, &n, card ? 64 : 128)) return false;
+      if (!given) list.clear();
+      given = true;
+      if (n > 0) list.emplace_back(render::fromUtf8(chars), n);
+    } else if (a == "--vertical-forms") {
+      if (!value(v)) return false;
+      o.verticalForms = render::fromUtf8(v);
     } else if (a == "--latin-rare-classes") {
       if (!value(o.latinRareChars)) return false;
     } else if (a == "--latin-clamped-spread") {
@@ -1054,11 +1066,14 @@ int main(int argc, char** argv) {
   for (double x : o.jePairWeights) settingsText << ' ' << x;
   settingsText << ", kana";
   for (double x : o.jeKanaPairWeights) settingsText << ' ' << x;
-  for (const auto& [chars, n] : o.cardBias) {
-    settingsText << "; card bias of ";
-    for (char32_t ch : chars) settingsText << toUtf8(ch);
-    settingsText << ' ' << n;
-  }
+  auto biasText = [&](const std::vector<std::pair<std::u32string, int>>& list, const char* label) {
+    for (const auto& [chars, n] : list) {
+      settingsText << label;
+      for (char32_t ch : chars) settingsText << toUtf8(ch);
+      settingsText << ' ' << n;
+    }
+  };
+  biasText(o.cardBias, "; card bias of ");
   if (o.jeCardPairs)
     settingsText << "; Japanese-English Latin pairs from card-like lines, ASCII " << o.repsPairAscii << " mixed " << o.repsPairMixed
                  << ", bias of O " << o.jeCapitalOBias;
@@ -1070,7 +1085,13 @@ int main(int argc, char** argv) {
                << " turned lines " << o.turnedLines
                << (o.italicJe ? "; italic in je" : "") << "; alternates " << o.alternateCopies << " weight " << o.alternateWeight << (o.latinOrder ? "" : "; shared first-stage order") << "; numbers " << o.repsNumbers
                << " addresses " << o.repsAddresses
-               << (o.repsVertical ? "; vertical " + std::to_string(o.repsVertical) : "")
+               << (o.repsVertical ? "; vertical " + std::to_string(o.repsVertical) : "");
+  if (o.repsVertical) {
+    settingsText << " of ";
+    for (char32_t ch : o.verticalForms) settingsText << toUtf8(ch);
+    biasText(o.verticalBias, ", bias of ");
+  }
+  settingsText
                << (o.repsCardJp ? "; card Japanese shapes among digits " + std::to_string(o.repsCardJp) +
                                       " shape " + std::to_string(std::lround(o.cardJpShapeScale))
                                 : "")
@@ -1430,7 +1451,7 @@ int main(int argc, char** argv) {
   {
     const std::vector<ClassModel> vertical = trainModels(defs, verticalTrain, settings, &h2);
     for (uint32_t c : verticalClasses) {
-      if (!vertical[c].valid) continue;
+      if (!vertical[c].valid || o.verticalForms.find(defs[c].ch) == std::u32string::npos) continue;
       jeModels[c] = vertical[c];
       jeModels[c].shape[4] = 0;
     }
@@ -1516,7 +1537,8 @@ int main(int argc, char** argv) {
   };
   int missing = 0;
   for (uint32_t c = 0; c < defs.size(); ++c)
-    missing += defs[c].vertical ? o.repsVertical > 0 && !jeModels[c].valid : !models[c].valid;
+    missing += defs[c].vertical ? o.repsVertical > 0 && o.verticalForms.find(defs[c].ch) != std::u32string::npos && !jeModels[c].valid
+                                : !models[c].valid;
 
   std::ostringstream report;
   report << "Recognition dictionaries, " << settingsText.str() << "\n";
@@ -1689,6 +1711,10 @@ int main(int argc, char** argv) {
   // telephone numbers.
   for (const auto& [chars, n] : o.cardBias)
     raise(DicId::CardJp, n, [&](const ClassDef& d, uint32_t) { return chars.find(d.ch) != std::u32string::npos; });
+  // Vertical forms that read the kanji one of columns or the turned lines of the direction and
+  // card-type jobs (whose vertical mask holds group 22) take a bias (--vertical-bias).
+  for (const auto& [chars, n] : o.verticalBias)
+    raise(DicId::BigJe, n, [&](const ClassDef& d, uint32_t) { return d.vertical && chars.find(d.ch) != std::u32string::npos; });
   const auto tSecond = std::chrono::steady_clock::now();
 
   bool ok = true;
