@@ -601,17 +601,8 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass) {
     // stroke of a kana or kanji of separate strokes (the left stroke of ル): the box over further
     // runs still replaces it when it reads as a full-size character with a lower score.
     const bool narrow_run = v == PVS_V_ACCEPT && 2 * lr.cut[0].width < M;
-    if (rc == 0 && latin && (v == PVS_V_KEEP || v == PVS_V_REJECT || narrow_run) && card_preset && !p->line.vertical) {
-      const PVS_CHAR run = lr.cut[0];
-      const PVS_RCOG_BOX last = p->image.last_box;
+    if (rc == 0 && latin && (v == PVS_V_KEEP || v == PVS_V_REJECT || narrow_run) && card_preset && !p->line.vertical)
       rc = pvs_allprojection_joined(p, &v, band, W, H, start, pass, est, endmark);
-      // Two slashes of a web address read together as the ditto mark stay two.
-      if (rc == 0 && narrow_run && lr.cut[0].cand_num > 0 && pvs_char_code(&lr.cut[0], 0) == PVS_CODE_DITTO) {
-        lr.cut[0] = run;
-        p->image.last_box = last;
-        v = PVS_V_ACCEPT;
-      }
-    }
     if (rc != 0) return rc;
     lr.verdict[0] = v;
     if (v == PVS_V_END) return end_pass(false);
