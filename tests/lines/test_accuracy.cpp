@@ -901,12 +901,13 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
-  // Floor under the measured figure (98.00 %, spaces counted; 97.68 % before the single-storey a
+  // Floor under the measured figure (98.14 %, spaces counted; 98.00 % before the upright aspect
+  // and width weights took scale 72, 97.68 % before the single-storey a
   // weighed more in training and the Latin dictionary took its own first-stage order, 97.38 %
   // before the word-gap rule took the mean letter gap, 96.94 % before bar letters were settled by
   // their word); most of the rest is lost on boxes cut one to one and on wrong cuts (a cut into c
   // and a stem among them).
-  EXPECT_GE(r.all.acc(), 97.9);
+  EXPECT_GE(r.all.acc(), 98.1);
   // Characters lost to merged, split or missing boxes, and read in excess (1.0 % and 0.5 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
   // Word gaps (measured 99.3 %, 95.9 % before the rule took the mean letter gap) and false
@@ -956,11 +957,11 @@ TEST(Accuracy, LatinCardAddressLines) {
   report("pvsdicbig_l, e-mail and web-address lines of Latin cards", r);
   std::printf("  lines read whole (spaces aside): %ld of %ld\n", r.lines_whole, r.lines);
   ASSERT_GT(r.all.chars, 500);
-  // Floors under the measured figures (99.72 %, 89 of 96 lines whole; 99.41 % and 84 before the
-  // single-storey a weighed more in training, 99.13 % and 83 before bar letters were settled by
-  // their word); most of the rest is t read as l (0.17 % of the characters).
-  EXPECT_GE(r.all.acc(), 99.6);
-  EXPECT_GE(r.lines_whole, 88);
+  // Floors under the measured figures (99.86 %, 92 of 96 lines whole; 99.72 % and 89 before the
+  // upright aspect and width weights took scale 72, 99.41 % and 84 before the single-storey a
+  // weighed more in training, 99.13 % and 83 before bar letters were settled by their word).
+  EXPECT_GE(r.all.acc(), 99.8);
+  EXPECT_GE(r.lines_whole, 91);
 }
 
 TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
@@ -969,10 +970,11 @@ TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Latin, dic, linetest::kLatin, 12, true);
   report("pvsdicbig_l, Latin cards in italic faces", r);
   ASSERT_GT(r.all.chars, 200);
-  // Floors under the measured figures (94.60 %, spaces counted; 93.15 % before the word-gap rule
+  // Floors under the measured figures (94.80 %, spaces counted; 94.72 % before the upright aspect
+  // and width weights took scale 72, 93.15 % before the word-gap rule
   // took the mean letter gap, 90.2 % before bar letters were settled by their word; 104 of 120
   // lines found italic; word gaps 97.2 % of 180, 81.7 % before, no false space).
-  EXPECT_GE(r.all.acc(), 94.5);
+  EXPECT_GE(r.all.acc(), 94.7);
   EXPECT_GE(10 * r.italic_lines, 8 * r.lines);
   EXPECT_GE(100 * r.gaps_found, 97 * r.gaps);
   EXPECT_LE(500 * r.false_spaces, r.latin_chars);

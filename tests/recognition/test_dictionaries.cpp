@@ -174,10 +174,11 @@ TEST(Dictionaries, HeldOutAccuracy) {
   const PVS_DIC_HEADER header = featureHeader();
   // Floors under the measured top-1 figures. Kanji and kana with the Japanese-English dictionary:
   // 36-56 px 99.3 and 99.3 %, 27-32 px 94.6 and 94.4 % (Motoya L Cedar, M+). Latin letters and
-  // digits: 97.6 % (URW Gothic) and 98.4 % (Caladea) of 496. URW Gothic draws 'l' and 'I' as one
-  // outline, so that one of the two is always lost there (6 of its 12 misreadings); the second
-  // figure also counts a read as right when the face draws the code read as the same outline as
-  // the truth (98.8 and 98.4 %), and must reach 98 % in both faces.
+  // digits: 98.0 % (URW Gothic; 97.6 % before the upright aspect and width weights took scale 72)
+  // and 98.4 % (Caladea) of 496. URW Gothic draws 'l' and 'I' as one outline, so that one of the
+  // two is always lost there (5 of its 10 misreadings); the second figure also counts a read as
+  // right when the face draws the code read as the same outline as the truth (99.0 and 98.4 %),
+  // and must reach 98 % in both faces.
   struct Measure {
     const char* font;
     bool japanese;
@@ -187,7 +188,7 @@ TEST(Dictionaries, HeldOutAccuracy) {
   };
   const Measure measures[] = {{"motoya-cedar", true, 36, 56, 98.5, ""}, {"mplus1", true, 36, 56, 98.5, ""},
                               {"motoya-cedar", true, 27, 32, 93.0, ""}, {"mplus1", true, 27, 32, 93.0, ""},
-                              {"urw-gothic", false, 24, 48, 97.3, " I=l"}, {"caladea", false, 24, 48, 98.0, ""}};
+                              {"urw-gothic", false, 24, 48, 97.8, " I=l"}, {"caladea", false, 24, 48, 98.0, ""}};
   std::vector<uint32_t> jp, latin;
   for (uint32_t c = 0; c < defs.size(); ++c) {
     if (defs[c].italic) continue;

@@ -552,8 +552,8 @@ const Gate kGates[] = {
     {"jp-vertical", "COMPANY", 95.0, 99.5},     {"jp-vertical", "DEPARTMENT", 79.0, 96.0},
     {"jp-vertical", "TITLE", 100.0, 100.0},     {"jp-vertical", "E-MAIL", 100.0, 100.0},
     {"latin", "TEL", 100.0, 100.0},             {"latin", "FAX", 100.0, 100.0},
-    {"latin", "E-MAIL", 91.0, 99.5},            {"latin", "URL", 91.0, 99.0},
-    {"latin", "ADDRESS", 95.0, 99.8},           {"latin", "NAME", 95.0, 99.0},
+    {"latin", "E-MAIL", 93.0, 99.5},            {"latin", "URL", 95.0, 99.5},
+    {"latin", "ADDRESS", 95.0, 99.8},           {"latin", "NAME", 99.0, 99.5},
     {"latin", "COMPANY", 97.0, 99.5},           {"latin", "DEPARTMENT", 99.0, 99.5},
     {"latin", "TITLE", 97.0, 99.5},
 };

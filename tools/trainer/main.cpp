@@ -100,6 +100,7 @@ struct Options {
   std::u32string verticalForms = U"ー〜";
   double latinShapeScale = 0;         // shape weight scale of the upright Latin classes (0: --shape-scale)
   double latinItalicShapeScale = 72;  // ... of the italic ones (0: --shape-scale)
+  double latinWidthShapeScale = 72;   // ... of the aspect and width of the upright ones outside the size pairs (0: as the rest)
   bool latinFurther = false;          // further faces of the training families train the Latin dictionary
   int repsLatinAlone = 0;             // further line sets of every Latin face for the Latin dictionary alone
   int latinAloneMaxPx = 30;           // ... the upright ones at em sizes of 16 to this many pixels
@@ -207,7 +208,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.level2 = false;
     } else if (a == "--shape-scale" || a == "--beta" || a == "--knee" || a == "--slope" || a == "--knee-quantile" ||
                a == "--zero-score" || a == "--zero-share" || a == "--latin-shape-scale" ||
-               a == "--latin-italic-shape-scale" || a == "--card-jp-shape-scale") {
+               a == "--latin-italic-shape-scale" || a == "--card-jp-shape-scale" ||
+               a == "--latin-width-shape-scale") {
       if (!value(v)) return false;
       const double x = std::stod(v);
       if (a == "--knee") {
@@ -223,6 +225,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--latin-shape-scale") o.latinShapeScale = x;
       if (a == "--latin-italic-shape-scale") o.latinItalicShapeScale = x;
       if (a == "--card-jp-shape-scale") o.cardJpShapeScale = x;
+      if (a == "--latin-width-shape-scale") o.latinWidthShapeScale = x;
     } else if (a == "--no-recalibration") {
       o.recalibrate = false;
     } else if (a == "--no-bias") {
@@ -1039,6 +1042,7 @@ int main(int argc, char** argv) {
                << "; beta " << settings.beta << " shape " << settings.shapeScale
                << (o.latinShapeScale > 0 ? "; Latin shape " + std::to_string(std::lround(o.latinShapeScale)) : "")
                << (o.latinItalicShapeScale > 0 ? "; italic Latin shape " + std::to_string(std::lround(o.latinItalicShapeScale)) : "")
+               << (o.latinWidthShapeScale > 0 ? "; upright Latin aspect and width shape " + std::to_string(std::lround(o.latinWidthShapeScale)) : "")
                << (o.latinFurther ? "; further Latin faces" : "") << "; Latin alone " << o.repsLatinAlone << " upright to " << o.latinAloneMaxPx << " px"
                << (o.repsLatinClean ? "; clean Latin " + std::to_string(o.repsLatinClean) + " to " + std::to_string(o.latinCleanMaxPx) + " px" : "")
                << (o.latinAxes != kAxes ? "; Latin axes " + std::to_string(o.latinAxes) : "")
@@ -1494,7 +1498,8 @@ int main(int argc, char** argv) {
       if (!isJapanese(defs[c].kind) && (defs[c].ch == pair[0] || defs[c].ch == pair[1])) latinSettings.pooledShapes[c] = 1;
   // The draft that cuts the calibration lines reads with the Latin models of the lines and the
   // shape weights the other dictionaries are calibrated with, so that they stay as they were.
-  const bool latinPlainDraft = !latinFurtherTrain.empty() || o.latinShapeScale > 0 || o.latinItalicShapeScale > 0;
+  const bool latinPlainDraft = !latinFurtherTrain.empty() || o.latinShapeScale > 0 || o.latinItalicShapeScale > 0 ||
+                               o.latinWidthShapeScale > 0;
   const std::vector<ClassModel> latinPlain =
       latinPlainDraft ? trainModels(defs, latinTrain, latinSettings, &h2) : std::vector<ClassModel>{};
   // Other shape weights for the upright and the italic Latin classes; the members of a size pair,
@@ -1504,6 +1509,7 @@ int main(int argc, char** argv) {
     latinSettings.italicShapeScale = o.latinItalicShapeScale;
     latinSettings.pairShapeScale = settings.shapeScale;
   }
+  latinSettings.widthShapeScale = o.latinWidthShapeScale;
   latinTrain.insert(latinTrain.end(), latinFurtherTrain.begin(), latinFurtherTrain.end());
   std::vector<Sample>().swap(latinFurtherTrain);
   // The draft keeps the axes of the other dictionaries; the residual variance stays the shared one.

@@ -101,7 +101,9 @@ std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std
         const double scale = pooled && settings.pairShapeScale > 0   ? settings.pairShapeScale
                              : defs[c].italic && settings.italicShapeScale > 0 ? settings.italicShapeScale
                                                                                : settings.shapeScale;
-        const long w = sigma > 24.0 ? 0 : std::clamp(std::lround(scale / sigma), 0L, 128L);
+        const bool across = p == 0 || p == 3;  // aspect and width
+        const double used = across && !pooled && !defs[c].italic && settings.widthShapeScale > 0 ? settings.widthShapeScale : scale;
+        const long w = sigma > 24.0 ? 0 : std::clamp(std::lround(used / sigma), 0L, 128L);
         out[2 * p] = static_cast<uint8_t>(w);
         out[2 * p + 1] = toByte(med);
       }

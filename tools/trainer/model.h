@@ -21,6 +21,7 @@ struct Settings {
   double shapeScale = 96.0;  // shape weight = shapeScale / sigma
   double pairShapeScale = 0; // the same for the members of a size pair (pooledShapes; 0: shapeScale)
   double italicShapeScale = 0; // the same for the italic classes (0: shapeScale)
+  double widthShapeScale = 0;  // the same for the aspect and width of the upright classes outside the pairs (0: shapeScale)
   double rankScale = 40.0;   // rank r at genuine tail probability exp(-r / rankScale)
   int axes = kAxes;          // principal axes per class (at most kMaxAxes)
   bool secondPassShapes = true;  // two-pass dictionaries take their shape models from the second pass
