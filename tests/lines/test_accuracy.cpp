@@ -159,6 +159,7 @@ struct Tally {
   std::map<std::string, std::map<uint32_t, long>> kind_confusions;  // the same per band and kind, when given
   std::map<uint32_t, long> read_wrong;  // the same over the line's own cuts (read code 0: dropped)
   std::map<uint16_t, long> excess;      // codes read where the truth has none
+  std::map<uint16_t, long> truth_codes;  // truth characters per code
   std::map<uint16_t, long> cut_lost[4];  // per cut case, the truth codes lost to it
   Score all;
   long gaps = 0, gaps_found = 0, false_spaces = 0, latin_chars = 0;
@@ -500,6 +501,7 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     ++run->read_wrong[static_cast<uint32_t>(truth[k]) << 16 | al.read_as[k]];
   }
   for (uint16_t c : al.inserted) ++run->excess[c];
+  for (uint16_t c : truth) ++run->truth_codes[c];
   {
     std::vector<uint16_t> t2, g2;
     for (uint16_t c : truth)
@@ -757,9 +759,10 @@ bool text_line_wanted(int size, bool photo) {
   return !any || named;
 }
 
-// Text lines set alone in every upright held-out font at several sizes, clean and photo-like.
+// Text lines set alone in every upright held-out font at several sizes, clean and photo-like;
+// vertical ones top to bottom with the faces' vertical forms.
 Tally measure_text_lines(Script script, const std::vector<uint8_t>& dic, const linetest::Preset& preset,
-                         const std::vector<std::string>& texts) {
+                         const std::vector<std::string>& texts, Direction direction = Direction::Horizontal) {
   Tally run;
   linetest::Rig rig(preset, dic);
   FontSet fonts;
@@ -773,6 +776,7 @@ Tally measure_text_lines(Script script, const std::vector<uint8_t>& dic, const l
         line.text = text;
         line.font = f.id;
         line.pixelSize = size;
+        line.direction = direction;
         card.pageSpec.lines.push_back(line);
         if (!restyle(&card, f, fonts)) continue;
         Degradation d;
@@ -864,6 +868,42 @@ TEST(Accuracy, JapaneseVerticalCardLinesEveryHeldOutFont) {
   EXPECT_GE(r.all.acc(), 95.9);
   EXPECT_GE(tall_lines(r).acc(), 96.5);
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 75 * r.all.chars / 10);
+}
+
+// Characters of the named ones in the run's truth, and those of them read right on the line's own cuts.
+std::pair<long, long> forms_read(const Tally& r, const std::string& forms) {
+  long all = 0, lost = 0;
+  for (uint16_t c : codes_of(forms, false)) {
+    all += r.truth_codes.count(c) ? r.truth_codes.at(c) : 0;
+    for (const auto& [key, n] : r.read_wrong)
+      if (key >> 16 == c) lost += n;
+  }
+  return {all, all - lost};
+}
+
+TEST(Accuracy, VerticalBracketLinesHeldOutFonts) {
+  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbigje.dic");
+  if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
+  // Columns whose brackets and leaders take their vertical forms.
+  const Tally r = measure_text_lines(Script::Japanese, dic, linetest::kJapanese,
+                                     {"「株式会社」", "【本社】東京都", "〈営業部〉", "『新製品』のご案内",
+                                      "《技術部》", "〔代表〕山田太郎", "営業本部…第二課", "第一‥三号館"},
+                                     Direction::Vertical);
+  report("pvsdicbigje, vertical lines with brackets and leaders", r);
+  const std::string kForms = "「」『』【】〔〕〈〉《》…‥";
+  const auto [forms, right] = forms_read(r, kForms);
+  std::printf("  brackets and leaders read %ld of %ld;", right, forms);
+  for (char32_t c : fromUtf8(kForms)) {
+    const auto [n, k] = forms_read(r, toUtf8(std::u32string(1, c)));
+    std::printf(" %s %ld/%ld", toUtf8(std::u32string(1, c)).c_str(), k, n);
+  }
+  std::printf("\n");
+  ASSERT_GT(forms, 150);
+  // Floors under the measured figures: all characters 85.64 % (71.69 % before group 22 held the
+  // brackets and leaders), brackets and leaders 133 of 175 (none before); most of the rest are the
+  // forms the dictionary has no vertical template for (【】〔〕) and leaders read as '~' or 'M'.
+  EXPECT_GE(r.all.acc(), 85.5);
+  EXPECT_GE(right, 130);
 }
 
 TEST(Accuracy, CardPresetLinesKeptHeldOutFonts) {

@@ -162,8 +162,10 @@ TEST(Dictionaries, ValidUniqueAndLaidOut) {
     }
     EXPECT_EQ(group1, digits) << dicFileName(id);
     // Group 22, which only vertical lines read, is the Japanese-English dictionary's alone: the
-    // vertical long mark and wave dash (--vertical-forms; Trainer.VerticalFormsKeepTheirCodes).
-    const std::set<uint16_t> vertical = {engineCode(U'ー'), engineCode(U'〜')};
+    // vertical long mark, wave dash, leaders and brackets (--vertical-forms;
+    // Trainer.VerticalFormsKeepTheirCodes).
+    std::set<uint16_t> vertical;
+    for (char32_t c : std::u32string(U"ー〜…‥「」『』〈〉《》")) vertical.insert(engineCode(c));
     EXPECT_EQ(codes(22), id == DicId::BigJe ? vertical : std::set<uint16_t>{}) << dicFileName(id);
   }
 }

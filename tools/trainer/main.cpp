@@ -94,10 +94,10 @@ struct Options {
   double cardJpShapeScale = 64;  // ... their shape weights scale / sigma (0: --shape-scale)
   // Bias of the Japanese-English vertical forms (group 22), named by their character: CHARS and
   // bias; the first --vertical-bias replaces these.
-  std::vector<std::pair<std::u32string, int>> verticalBias = {};
+  std::vector<std::pair<std::u32string, int>> verticalBias = {{U"…‥「」『』〈〉《》", 128}};
   bool verticalBiasGiven = false;
   // The vertical forms that group 22 holds, named by their character (the vertical lines show all).
-  std::u32string verticalForms = U"ー〜";
+  std::u32string verticalForms = U"ー〜…‥「」『』〈〉《》";
   double latinShapeScale = 0;         // shape weight scale of the upright Latin classes (0: --shape-scale)
   double latinItalicShapeScale = 72;  // ... of the italic ones (0: --shape-scale)
   double latinWidthShapeScale = 72;   // ... of the aspect and width of the upright ones outside the size pairs (0: as the rest)
@@ -252,7 +252,7 @@ bool parse(int argc, char** argv, Options& o) {
       bool& given = card ? o.cardBiasGiven : o.verticalBiasGiven;
       std::string chars;
       int n = 0;
-      if (!value(v) || !charsAndBias(v, &chars, &n, card ? 64 : 128)) return false;
+      if (!value(v) || !charsAndBias(v, &chars, &n, card ? 64 : 512)) return false;
       if (!given) list.clear();
       given = true;
       if (n > 0) list.emplace_back(render::fromUtf8(chars), n);
