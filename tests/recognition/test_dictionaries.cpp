@@ -501,7 +501,9 @@ TEST(Trainer, VerticalFormsKeepTheirCodes) {
     recoded[codeAt(22, at) + 1] = static_cast<uint8_t>(c.code & 0xFF);
     err.clear();
     EXPECT_EQ(checkDictionary(DicId::BigJe, recoded, &err), c.accepted) << std::hex << c.code << ": " << err;
-    if (!c.accepted) EXPECT_NE(err.find("twice"), std::string::npos) << err;
+    if (!c.accepted) {
+      EXPECT_NE(err.find("twice"), std::string::npos) << err;
+    }
   }
 }
 

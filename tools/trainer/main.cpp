@@ -106,9 +106,6 @@ struct Options {
   int latinAloneMaxPx = 30;           // ... the upright ones at em sizes of 16 to this many pixels
   int repsLatinClean = 0;             // line sets of every upright Latin face without degradation, Latin dictionary alone
   int latinCleanMaxPx = 26;           // ... at em sizes of 16 to this many pixels
-  int latinAxes = kAxes;              // principal axes of the Latin dictionary's classes
-  std::array<int, 4> latinBandWeight{1, 1, 1, 1};  // times an upright Latin sample of each height band counts
-  std::string latinRankBands = "0123";  // height bands whose genuine boxes calibrate the Latin rank table
   bool level2 = true, quick = false, latinOnly = false, secondPhase = true, recalibrate = true, tuneBias = true;
   uint64_t seed = 20261212;
   Settings settings;
@@ -155,7 +152,7 @@ bool parse(int argc, char** argv, Options& o) {
                a == "--confusions" || a == "--turned-lines" || a == "--alternates" || a == "--alternate-weight" ||
                a == "--reps-numbers" || a == "--reps-addresses" || a == "--reps-vertical" || a == "--latin-bar-bias" || a == "--latin-rare-bias" ||
                a == "--je-rare-bias" || a == "--reps-latin-alone" || a == "--latin-alone-max-px" ||
-               a == "--reps-latin-clean" || a == "--latin-clean-max-px" || a == "--latin-axes" ||
+               a == "--reps-latin-clean" || a == "--latin-clean-max-px" ||
                a == "--reps-pair-ascii" || a == "--reps-pair-mixed" || a == "--je-capital-o-bias" ||
                a == "--reps-card-jp") {
       if (!value(v)) return false;
@@ -184,7 +181,6 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--latin-alone-max-px") o.latinAloneMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
       if (a == "--reps-latin-clean") o.repsLatinClean = static_cast<int>(std::min(32LL, n));
       if (a == "--latin-clean-max-px") o.latinCleanMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
-      if (a == "--latin-axes") o.latinAxes = static_cast<int>(std::clamp<long long>(n, 1, kMaxAxes));
     } else if (a == "--je-pair-weights" || a == "--je-kana-pair-weights") {
       // A:H:O:W, e.g. 1:1:2:1
       if (!value(v)) return false;
@@ -265,18 +261,6 @@ bool parse(int argc, char** argv, Options& o) {
       o.latinClampedSpread = true;
     } else if (a == "--latin-x-spread") {
       if (!value(v) || std::sscanf(v.c_str(), "%lf:%lf", &o.latinXSpread[0], &o.latinXSpread[1]) != 2) return false;
-    } else if (a == "--latin-band-weights") {
-      // W0:W1:W2:W3, e.g. 2:1:1:1
-      if (!value(v)) return false;
-      auto& w = o.latinBandWeight;
-      char tail = 0;
-      if (std::sscanf(v.c_str(), "%d:%d:%d:%d%c", &w[0], &w[1], &w[2], &w[3], &tail) != 4) return false;
-      for (int& x : w)
-        if (x < 1 || x > 8) return false;
-    } else if (a == "--latin-rank-bands") {
-      if (!value(o.latinRankBands) || o.latinRankBands.empty() ||
-          o.latinRankBands.find_first_not_of("0123") != std::string::npos)
-        return false;
     } else if (a == "--latin-x-classes") {
       if (!value(o.latinXChars)) return false;
     } else if (a == "--no-latin-narrow-stops") {
@@ -471,11 +455,7 @@ Dictionary assemble(DicId id, const std::vector<ClassDef>& defs, const std::vect
   img.word4 = 1;
   const PVS_DIC_HEADER h = featureHeader();
   img.dim = h.dim;
-  const std::vector<char> inDic = inDictionary(id, defs, models);
-  // Every model of a dictionary carries the same number of principal axes.
   img.axes = h.axes;
-  for (uint32_t c = 0; c < defs.size(); ++c)
-    if (inDic[c]) img.axes = static_cast<uint16_t>(models[c].axesUsed);
   for (int k = 0; k < 4; ++k) {
     img.dir[k] = h.dir[k];
     img.mesh[k] = h.mesh[k];
@@ -488,6 +468,7 @@ Dictionary assemble(DicId id, const std::vector<ClassDef>& defs, const std::vect
   img.unused = {kFeatures, static_cast<uint16_t>(settings.rankScale)};
   img.provenance = provenance;
   img.rank = rank;
+  const std::vector<char> inDic = inDictionary(id, defs, models);
   for (uint32_t c = 0; c < defs.size(); ++c) {
     if (!inDic[c]) continue;
     const ClassModel& m = models[c];
@@ -498,8 +479,8 @@ Dictionary assemble(DicId id, const std::vector<ClassDef>& defs, const std::vect
     t.attr = attributeWord(defs[c], m.wide);
     t.bias = bias[c];
     t.mean.assign(m.mean.begin(), m.mean.end());
-    t.weight.assign(m.weight.begin(), m.weight.begin() + m.axesUsed);
-    t.axes.assign(m.axes.begin(), m.axes.begin() + m.axesUsed * kDim);
+    t.weight.assign(m.weight.begin(), m.weight.end());
+    t.axes.assign(m.axes.begin(), m.axes.end());
     t.order = order;
     img.groups[static_cast<size_t>(groupOf(id, defs[c], c, zero))].push_back(std::move(t));
   }
@@ -1045,13 +1026,6 @@ int main(int argc, char** argv) {
                << (o.latinWidthShapeScale > 0 ? "; upright Latin aspect and width shape " + std::to_string(std::lround(o.latinWidthShapeScale)) : "")
                << (o.latinFurther ? "; further Latin faces" : "") << "; Latin alone " << o.repsLatinAlone << " upright to " << o.latinAloneMaxPx << " px"
                << (o.repsLatinClean ? "; clean Latin " + std::to_string(o.repsLatinClean) + " to " + std::to_string(o.latinCleanMaxPx) + " px" : "")
-               << (o.latinAxes != kAxes ? "; Latin axes " + std::to_string(o.latinAxes) : "")
-               << (o.latinRankBands != "0123" ? "; Latin rank table from bands " + o.latinRankBands : "")
-               << (o.latinBandWeight != std::array<int, 4>{1, 1, 1, 1}
-                       ? "; upright Latin band weights " + std::to_string(o.latinBandWeight[0]) + ":" +
-                             std::to_string(o.latinBandWeight[1]) + ":" + std::to_string(o.latinBandWeight[2]) + ":" +
-                             std::to_string(o.latinBandWeight[3])
-                       : "")
                << (settings.secondPassShapes ? " second-pass" : " first-pass")
                << (o.latinSmallLineShapes ? "; upright Latin shapes on small-letter lines" : "")
                << (o.latinSmallLineChars.empty() ? "" : " for " + o.latinSmallLineChars)
@@ -1284,6 +1258,14 @@ int main(int argc, char** argv) {
   std::vector<Sample> latinFurtherTrain;  // ... of the lines that train the Latin dictionary alone (and
                                           // the further counts of the alternate letters)
   std::vector<std::string> fontNames;
+  // Index of a held-out job's font among fontNames, which the report names.
+  auto fontIndex = [&](const Job& job) {
+    const std::string& id = job.pool->fonts[static_cast<size_t>(job.line.font)].id;
+    const auto at = std::find(fontNames.begin(), fontNames.end(), id);
+    if (at != fontNames.end()) return static_cast<uint16_t>(at - fontNames.begin());
+    fontNames.push_back(id);
+    return static_cast<uint16_t>(fontNames.size() - 1);
+  };
   // The calibration split of the ASCII lines in Japanese training fonts, measured per font, and
   // of the upright Latin lines and the lines with alternate letters (the Latin settings are chosen
   // on them), and of the Japanese lines (the Japanese-English settings are chosen on them).
@@ -1311,12 +1293,7 @@ int main(int argc, char** argv) {
     }
     if (jobs[i].pool->vertical) {
       // Held-out samples name their font in the report.
-      uint16_t font = 0;
-      if (jobs[i].role == kEval) {
-        const std::string& id = jobs[i].pool->fonts[static_cast<size_t>(jobs[i].line.font)].id;
-        if (std::find(fontNames.begin(), fontNames.end(), id) == fontNames.end()) fontNames.push_back(id);
-        font = static_cast<uint16_t>(std::find(fontNames.begin(), fontNames.end(), id) - fontNames.begin());
-      }
+      const uint16_t font = jobs[i].role == kEval ? fontIndex(jobs[i]) : 0;
       for (Sample& s : perJob[i]) {
         if (!defs[s.cls].vertical) continue;
         if (jobs[i].role == kEval) s.font = font;
@@ -1337,10 +1314,7 @@ int main(int argc, char** argv) {
       calibJp.insert(calibJp.end(), perJob[i].begin(), perJob[i].end());
     if (jobs[i].role == kEval) {
       // Held-out samples name their font in the report.
-      const std::string& id = jobs[i].pool->fonts[static_cast<size_t>(jobs[i].line.font)].id;
-      const auto at = std::find(fontNames.begin(), fontNames.end(), id);
-      const auto index = static_cast<uint16_t>(at - fontNames.begin());
-      if (at == fontNames.end()) fontNames.push_back(id);
+      const uint16_t index = fontIndex(jobs[i]);
       for (Sample& s : perJob[i]) s.font = index;
       if (jobs[i].pool >= &pools[cardLinePools] && jobs[i].pool <= &pools[mixedCalibPool]) {
         auto& dst = jobs[i].pool == &pools[mixedCalibPool] ? calibMixed : evalCardLines;
@@ -1357,11 +1331,6 @@ int main(int argc, char** argv) {
           // between the two designs instead of beside the common one.
           if (jobs[i].pool->alternate && alternateForm(defs[s.cls].ch))
             latinFurtherTrain.insert(latinFurtherTrain.end(), static_cast<size_t>(o.alternateWeight - 1), s);
-          if (!defs[s.cls].italic && s.band < 4 && o.latinBandWeight[s.band] > 1) {
-            Sample again = s;
-            again.recount = 1;
-            latinFurtherTrain.insert(latinFurtherTrain.end(), static_cast<size_t>(o.latinBandWeight[s.band] - 1), again);
-          }
         }
     // The alternate letters train the Latin dictionary alone (Japanese cards hardly hold them) and
     // calibrate nothing: the other dictionaries stay as they were without them.
@@ -1512,8 +1481,6 @@ int main(int argc, char** argv) {
   latinSettings.widthShapeScale = o.latinWidthShapeScale;
   latinTrain.insert(latinTrain.end(), latinFurtherTrain.begin(), latinFurtherTrain.end());
   std::vector<Sample>().swap(latinFurtherTrain);
-  // The draft keeps the axes of the other dictionaries; the residual variance stays the shared one.
-  latinSettings.axes = o.latinAxes;
   const std::vector<ClassModel> latinModels = trainModels(defs, latinTrain, latinSettings, &h2);
   const std::vector<uint8_t> latinOrder = o.latinOrder ? firstStageOrder(latinTrain, defs.size()) : std::vector<uint8_t>{};
   std::vector<Sample>().swap(latinTrain);
@@ -1618,12 +1585,9 @@ int main(int argc, char** argv) {
       const bool steep = o.slope != 1 && (id == DicId::BigJe || o.steepAll);
       const std::vector<int32_t> genuine = genuineDistances(id, [&](auto&& add) {
         for (const CutSample& s : cuts)
-          if (s.genuine && (id != DicId::Latin || o.latinRankBands.find(static_cast<char>('0' + s.band)) != std::string::npos))
-            add(s.cls, s.f);
+          if (s.genuine) add(s.cls, s.f);
       });
       const size_t n = genuine.size();
-      // A Latin table from some bands only takes fewer boxes.
-      const size_t least = id == DicId::Latin && o.latinRankBands != "0123" ? 500 : 2000;
       double knee = o.knee;
       if (steep && o.kneeQuantile > 0 && n >= 2000) {
         // The knee above the given quantile of the genuine boxes' plain ranks in every height
@@ -1647,7 +1611,7 @@ int main(int argc, char** argv) {
         report << dicFileName(id) << ": genuine boxes' plain rank at quantile " << o.kneeQuantile << " by height band:"
                << bands.str() << "; knee " << knee << "\n";
       }
-      if (n >= least && o.recalibrate)
+      if (n >= 2000 && o.recalibrate)
         rank[id] = rankTable(genuine, settings.rankScale, steep ? knee : 511, steep ? o.slope : 1);
       if (id == DicId::BigJe && !turned.empty()) {
         if (o.groupZero) {
@@ -1679,7 +1643,7 @@ int main(int argc, char** argv) {
                           defs, cuts, classOf, o.threads, &before, &after);
       int biased = 0;
       for (int16_t b : bias[id]) biased += b > 0;
-      report << dicFileName(id) << ": rank table from " << (n >= least ? n : 0)
+      report << dicFileName(id) << ": rank table from " << (n >= 2000 ? n : 0)
              << " genuine recogniser boxes; " << biased << " templates biased\n  before: " << before
              << "\n  after:  " << after << "\n";
     }

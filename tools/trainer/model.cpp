@@ -48,7 +48,6 @@ std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std
   std::vector<double> minor(n, 0.0);
   double minorSum = 0;
   int minorCount = 0;
-  const int A = std::clamp(settings.axes, 1, kMaxAxes);
   for (size_t c = 0; c < n; ++c) {
     const auto& ss = by[c];
     ClassModel& m = models[c];
@@ -69,27 +68,24 @@ std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std
     if (ss.size() < 4 * kDim) cov += (0.01 * cov.trace() / kDim) * Eigen::MatrixXd::Identity(kDim, kDim);
     Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(cov);
     const Eigen::VectorXd ev = es.eigenvalues();  // ascending
-    lambda[c] = ev.tail(A).reverse();
-    axes[c] = es.eigenvectors().rightCols(A).rowwise().reverse();
-    minor[c] = ev.head(kDim - A).mean();
+    lambda[c] = ev.tail(kAxes).reverse();
+    axes[c] = es.eigenvectors().rightCols(kAxes).rowwise().reverse();
+    minor[c] = ev.head(kDim - kAxes).mean();
     minorSum += minor[c];
     ++minorCount;
     for (int i = 0; i < kDim; ++i) m.mean[i] = toByte(mu[i]);
 
-    // Shape models: median and spread of each shape parameter, in each pass, from each sample
-    // once. Second-pass models from the lines measured against the x-height, when there are enough.
-    std::vector<const Sample*> once;
-    for (const Sample* s : ss)
-      if (!s->recount) once.push_back(s);
+    // Shape models: median and spread of each shape parameter, in each pass.
+    // Second-pass models from the lines measured against the x-height, when there are enough.
     size_t small0 = 0;
-    for (const Sample* s : once) small0 += s->has0 && s->small0;
+    for (const Sample* s : ss) small0 += s->has0 && s->small0;
     const bool pooled = c < settings.pooledShapes.size() && settings.pooledShapes[c];
     const bool chosen = settings.smallLineClasses.empty() || (c < settings.smallLineClasses.size() && settings.smallLineClasses[c]);
     const bool smallOnly = settings.smallLineShapes && chosen && !pooled && !defs[c].italic && small0 >= 8;
     auto shapeModel = [&](bool second, std::array<uint8_t, 8>& out) {
       for (int p = 0; p < 4; ++p) {
         std::vector<double> v;
-        for (const Sample* s : once)
+        for (const Sample* s : ss)
           if (!second || (s->has0 && (!smallOnly || s->small0))) v.push_back(second ? s->shape0[p] : s->shape[p]);
         const auto [med, mad] = robust(v);
         double sigma = std::max(mad, 2.0);
@@ -110,14 +106,14 @@ std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std
     };
     shapeModel(false, m.shape);
     size_t with0 = 0;
-    for (const Sample* s : once) with0 += s->has0;
-    if (with0 >= 3 && 2 * with0 >= once.size()) {
+    for (const Sample* s : ss) with0 += s->has0;
+    if (with0 >= 3 && 2 * with0 >= ss.size()) {
       shapeModel(true, m.shape0);
     } else {
       m.shape0 = m.shape;
     }
     std::vector<double> wem;
-    for (const Sample* s : once) wem.push_back(s->wem);
+    for (const Sample* s : ss) wem.push_back(s->wem);
     m.wide = robust(wem).first >= 70.0;
     m.valid = true;
   }
@@ -126,8 +122,7 @@ std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std
   for (size_t c = 0; c < n; ++c) {
     ClassModel& m = models[c];
     if (!m.valid) continue;
-    m.axesUsed = A;
-    for (int a = 0; a < A; ++a) {
+    for (int a = 0; a < kAxes; ++a) {
       // Deterministic sign: the largest component positive.
       Eigen::Index arg = 0;
       axes[c].col(a).cwiseAbs().maxCoeff(&arg);
@@ -187,7 +182,7 @@ int32_t secondStageDistance(const ClassModel& m, const uint8_t* f) {
     d[i] = f[i] - m.mean[i];
     w += d[i] * d[i];
   }
-  for (int a = 0; a < m.axesUsed; ++a) {
+  for (int a = 0; a < kAxes; ++a) {
     int32_t P = 0;
     for (int i = 0; i < kDim; ++i) P += m.axes[a * kDim + i] * d[i];
     const int64_t p = std::clamp(P / 128, -2900, 2900);

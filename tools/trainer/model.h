@@ -13,8 +13,7 @@
 namespace vantrel::train {
 
 constexpr int kDim = 90;
-constexpr int kAxes = 12;     // principal axes of the dictionaries but the Latin one's
-constexpr int kMaxAxes = 32;  // most principal axes a model can carry
+constexpr int kAxes = 12;
 
 struct Settings {
   double beta = 3.0;         // residual variance h^2 = beta x mean minor eigenvalue
@@ -23,7 +22,6 @@ struct Settings {
   double italicShapeScale = 0; // the same for the italic classes (0: shapeScale)
   double widthShapeScale = 0;  // the same for the aspect and width of the upright classes outside the pairs (0: shapeScale)
   double rankScale = 40.0;   // rank r at genuine tail probability exp(-r / rankScale)
-  int axes = kAxes;          // principal axes per class (at most kMaxAxes)
   bool secondPassShapes = true;  // two-pass dictionaries take their shape models from the second pass
   bool smallLineShapes = false;  // upright second-pass models from lines measured against small letters only
   bool clampedSpread = false;    // a median at the clamp bound takes its spread from the open side
@@ -44,9 +42,8 @@ struct ClassModel {
   bool valid = false;
   int samples = 0;
   std::array<uint8_t, kDim> mean{};
-  int axesUsed = kAxes;
-  std::array<uint8_t, kMaxAxes> weight{};
-  std::array<int8_t, kMaxAxes * kDim> axes{};
+  std::array<uint8_t, kAxes> weight{};
+  std::array<int8_t, kAxes * kDim> axes{};
   std::array<uint8_t, 8> shape{};   // (weight, value) x 4 against the first pass
   std::array<uint8_t, 8> shape0{};  // the same against the baselines, for two-pass presets
   bool wide = false;

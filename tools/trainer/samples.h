@@ -25,7 +25,6 @@ struct Sample {
   uint8_t maxHeight = 0;  // the line's maximum character height in pixels (at most 255)
   uint8_t wem = 0;   // ink width in hundredths of the em
   uint8_t copy = 0;  // a narrowed copy of a rendered glyph, not a glyph of the font itself
-  uint8_t recount = 0;  // a further count of a sample for its class's features, not its shape models
   uint16_t font = 0;
 };
 
