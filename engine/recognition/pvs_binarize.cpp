@@ -285,6 +285,18 @@ int32_t pvs_bin_binarize(const uint8_t* g, int W, int H, int n, int m, uint8_t* 
   return 0;
 }
 
+// Ink pixels of the 3 x 3 block at r (two pixels or more inside the line) when the ring of 16
+// pixels round it is clear, else 0.
+static int lone_ink(const uint8_t* r, int W) {
+  const int ink = !r[-W - 1] + !r[-W] + !r[-W + 1] + !r[-1] + !r[0] + !r[1] + !r[W - 1] + !r[W] + !r[W + 1];
+  if (ink == 0) return 0;
+  const uint8_t* t = r - 2 * W;
+  const uint8_t* b = r + 2 * W;
+  const bool ring_clear = t[-2] && t[-1] && t[0] && t[1] && t[2] && b[-2] && b[-1] && b[0] && b[1] && b[2] &&
+                          r[-W - 2] && r[-2] && r[W - 2] && r[-W + 2] && r[2] && r[W + 2];
+  return ring_clear ? ink : 0;
+}
+
 int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count, int keep) {
   if (!bin || !count) return PVS_ERR_BIN_MISSING;
   if (!size_ok(W, H) || keep < 1 || keep > 10) return PVS_ERR_BIN_RANGE;
@@ -305,14 +317,8 @@ int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count, int keep) {
     for (int x = 0; x < W; ++x) {
       if (inner_row && x >= 2 && x < W - 2) {
         // away from the edges: the same tests read straight, the 3 x 3 ink test first
-        const uint8_t* r = bin + y * W + x;
-        const int ink = !r[-W - 1] + !r[-W] + !r[-W + 1] + !r[-1] + !r[0] + !r[1] + !r[W - 1] + !r[W] + !r[W + 1];
+        const int ink = lone_ink(bin + y * W + x, W);
         if (ink == 0 || ink > most) continue;
-        const uint8_t* t = r - 2 * W;
-        const uint8_t* b = r + 2 * W;
-        const bool ring_clear = t[-2] && t[-1] && t[0] && t[1] && t[2] && b[-2] && b[-1] && b[0] && b[1] && b[2] &&
-                                r[-W - 2] && r[-2] && r[W - 2] && r[-W + 2] && r[2] && r[W + 2];
-        if (!ring_clear) continue;
         for (int dy = -1; dy <= 1; ++dy) {
           uint8_t* row = bin + (y + dy) * W + x;
           row[-1] = row[0] = row[1] = 1;
@@ -353,8 +359,16 @@ int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, u
     return 0;
   }
   if (low == 2) {
+    // Latin lines with no lone blot of one to three pixels (no noise) keep blots of four too: the
+    // full stop of a small clean line.
+    bool quiet = speck_keep == PVS_SPECK_KEEP_LATIN;
+    for (int y = 2; y < H - 2 && quiet; ++y)
+      for (int x = 2; x < W - 2 && quiet; ++x) {
+        const int ink = bin[y * W + x] == 0 ? lone_ink(bin + y * W + x, W) : 0;
+        quiet = ink == 0 || ink >= PVS_SPECK_KEEP_QUIET;
+      }
     int32_t specks = 0;
-    const int32_t rc = pvs_bin_isocount(bin, W, H, &specks, speck_keep);
+    const int32_t rc = pvs_bin_isocount(bin, W, H, &specks, quiet ? PVS_SPECK_KEEP_QUIET : speck_keep);
     if (rc != 0) return rc;
     *step = high_byte;
     return 0;

@@ -16,7 +16,9 @@ constexpr int PVS_BIN_WINDOWS = 511;
 // Lone blots of at least this many ink pixels in their 3 x 3 block survive the speck step: eight
 // or nine is the full stop or the dot of a letter on a small line, not noise. Latin lines keep
 // smaller ones, whose full stops on small e-mail and web addresses bind to fewer pixels.
-constexpr int PVS_SPECK_KEEP = 8, PVS_SPECK_KEEP_LATIN = 5;
+// A Latin line without lone blots of fewer than PVS_SPECK_KEEP_QUIET pixels keeps those of that
+// many as well.
+constexpr int PVS_SPECK_KEEP = 8, PVS_SPECK_KEEP_LATIN = 5, PVS_SPECK_KEEP_QUIET = 4;
 
 int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step,
                      int speck_keep = PVS_SPECK_KEEP);

@@ -812,11 +812,12 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.6 %), Latin under
   // the measured 98.7 % (spaces counted; 97.5 % before the word-gap rule took the mean letter
   // gap); lower lines lose far more (80-82 % and 68-93 %), Latin ones mostly to merged boxes and
-  // the classifier on photo-like lines. All Latin lines: floor under the measured 92.9 % (91.4 %
-  // before that rule, 91.0 % before bar letters were settled by their word).
+  // the classifier on photo-like lines. All Latin lines: floor under the measured 93.62 % (93.34 %
+  // before quiet lines kept their four-pixel full stops, 91.4 % before the word-gap rule, 91.0 %
+  // before bar letters were settled by their word).
   EXPECT_GE(tall_lines(jp).acc(), 99.4);
   EXPECT_GE(tall_lines(lt).acc(), 98.6);
-  EXPECT_GE(lt.all.acc(), 92.8);
+  EXPECT_GE(lt.all.acc(), 93.5);
   // Word gaps (measured 98.5 % of 203, 85.9 % before) and false spaces (0.05 % of the characters).
   ASSERT_GT(lt.gaps, 150);
   EXPECT_GE(100 * lt.gaps_found, 98 * lt.gaps);

@@ -60,23 +60,28 @@ TEST(LineDriver, StagesRunInOrder) {
 TEST(LineDriver, SmallFullStopIsReadAsACharacter) {
   // Two letters with a lone dot between them on the baseline, as in a small e-mail address: a
   // dot filling eight or nine pixels of its 3 x 3 block stays on every line, one of five to
-  // seven only on Latin lines, a smaller one nowhere.
+  // seven only on Latin lines, one of four only on Latin lines without smaller lone blots
+  // (noise), a smaller one nowhere.
   const struct {
     linetest::Preset preset;
     int w, h;
-    bool kept;
+    bool noise, kept;
   } cases[] = {
-      {linetest::kLatin, 3, 3, true},     {linetest::kJapanese, 3, 3, true}, {linetest::kLatin, 2, 3, true},
-      {linetest::kLatin, 3, 2, true},     {linetest::kJapanese, 2, 3, false}, {linetest::kLatin, 2, 2, false},
-      {linetest::kJapanese, 2, 2, false},
+      {linetest::kLatin, 3, 3, false, true},     {linetest::kJapanese, 3, 3, false, true},
+      {linetest::kLatin, 2, 3, false, true},     {linetest::kLatin, 3, 2, false, true},
+      {linetest::kJapanese, 2, 3, false, false}, {linetest::kLatin, 2, 2, false, true},
+      {linetest::kLatin, 2, 2, true, false},     {linetest::kJapanese, 2, 2, false, false},
+      {linetest::kLatin, 1, 3, false, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "preset " << c.preset.id << ", dot " << c.w << " x " << c.h);
+    SCOPED_TRACE(testing::Message() << "preset " << c.preset.id << ", dot " << c.w << " x " << c.h << ", noise "
+                                    << c.noise);
     Rig rig(c.preset, dic());
     Band b(56, 24);
     b.ink(4, 3, 9, 16);
     b.ink(19, 19 - c.h, c.w, c.h);
     b.ink(28, 3, 9, 16);
+    if (c.noise) b.ink(48, 10, 1, 1);
     ASSERT_EQ(rig.run(linetest::grey_of(b), b.W, b.H), 0);
     std::vector<const PVS_CHAR*> marks;  // the characters other than inserted spaces
     for (int k = 0; k < rig.work().char_num; ++k) {

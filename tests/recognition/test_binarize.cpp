@@ -15,11 +15,11 @@ struct Line {
     for (int y = y0; y < y0 + h; ++y)
       for (int x = x0; x < x0 + w; ++x) grey[y * W + x] = v;
   }
-  int32_t run(int32_t* gain = nullptr) {
+  int32_t run(int32_t* gain = nullptr, int speck_keep = PVS_SPECK_KEEP) {
     uint16_t step = 0x0200;
     int32_t g = 0;
     for (int i = 0; i < 3; ++i) {
-      const int32_t rc = pvs_binarize(grey.data(), W, H, bin.data(), &g, &step);
+      const int32_t rc = pvs_binarize(grey.data(), W, H, bin.data(), &g, &step, speck_keep);
       if (rc != 0) return rc;
     }
     EXPECT_EQ(step, 0x0200);
@@ -80,6 +80,23 @@ TEST(Binarize, SpeckRemoval) {
     for (uint8_t v : bin) ink += v == 0;
     EXPECT_EQ(ink > 0, c.kept) << c.w << "x" << c.h;
     EXPECT_EQ(count > 0, !c.kept) << c.w << "x" << c.h;
+  }
+}
+
+TEST(Binarize, QuietLatinLineKeepsFourPixelStop) {
+  // A 2 x 2 full stop after a bar: Latin lines keep it unless lone blots of one to three pixels
+  // (noise) lie elsewhere on the line; the default speck step never keeps it.
+  struct Case { int speck_keep; bool noise; bool kept; };
+  for (const Case c : {Case{PVS_SPECK_KEEP_LATIN, false, true}, Case{PVS_SPECK_KEEP_LATIN, true, false},
+                       Case{PVS_SPECK_KEEP, false, false}}) {
+    Line l(80, 24, 210);
+    l.rect(10, 4, 4, 16, 30);
+    l.rect(30, 17, 2, 2, 30);
+    if (c.noise) l.rect(60, 10, 1, 1, 30);
+    ASSERT_EQ(l.run(nullptr, c.speck_keep), 0);
+    EXPECT_EQ(l.bin[17 * 80 + 30] == 0, c.kept) << c.speck_keep << " noise " << c.noise;
+    EXPECT_EQ(l.bin[10 * 80 + 60], 1);
+    EXPECT_EQ(l.bin[10 * 80 + 11], 0);
   }
 }
 
