@@ -158,6 +158,7 @@ struct Tally {
   std::map<uint32_t, long> confusions;  // truth code << 16 | read code, on truth boxes
   std::map<std::string, std::map<uint32_t, long>> kind_confusions;  // the same per band and kind, when given
   std::map<uint32_t, long> read_wrong;  // the same over the line's own cuts (read code 0: dropped)
+  std::map<std::string, std::map<uint32_t, long>> kind_one_to_one;  // one-to-one losses per band and kind
   std::map<uint16_t, long> excess;      // codes read where the truth has none
   std::map<uint16_t, long> truth_codes;  // truth characters per code
   std::map<uint16_t, long> cut_lost[4];  // per cut case, the truth codes lost to it
@@ -342,6 +343,13 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
         std::printf(" %c %d", pvs_char_code(&slot, c) < 0x80 ? static_cast<char>(pvs_char_code(&slot, c)) : '?',
                     pvs_char_score(&slot, c));
       std::printf("\n");
+      if (std::getenv("VANTREL_TRUTH_ART"))
+        for (int y = 0; y < H; ++y) {
+          std::printf("    ");
+          for (int x = std::max(0, c0 - 3); x <= std::min(W - 1, c1 + 3); ++x)
+            std::printf("%c", band[y * W + x] == 0 ? (x < c0 || x > c1 ? '+' : '#') : '.');
+          std::printf("\n");
+        }
     }
     for (int c = 0; c < slot.cand_num; ++c)
       if (pvs_char_code(&slot, c) == codes[k]) {
@@ -407,6 +415,26 @@ void trace_cut_losses(const LineTruth& line, int height, const PVS_STRING& s, co
     std::printf("  trace split: %s %d px: '%s' (w %d) alone '%s':%d; pieces%s\n", line.font.c_str(), height,
                 show(cf.codes[k]).c_str(), cf.cols[k].second - cf.cols[k].first + 1, show(cf.alone_code[k]).c_str(),
                 cf.alone_score[k], pieces.c_str());
+  }
+}
+
+// One line per character read wrong on a box cut one to one: the box and its candidates, and the
+// classifier's reading on the truth's own columns (VANTREL_LINE_TRACE=1).
+void trace_one_to_one(const LineTruth& line, int height, const PVS_STRING& s, const CutFigures& cf,
+                      const std::vector<uint16_t>& truth, const std::vector<uint16_t>& read_as) {
+  auto show = [](uint16_t c) { return c >= 0x21 && c < 0x7F ? std::string(1, static_cast<char>(c)) : "?"; };
+  for (size_t k = 0; k < cf.cols.size(); ++k) {
+    const size_t t = cf.index[k];
+    const int j = cf.holder[k];
+    if (j < 0 || cf.cut_case[t] != kOneToOne || read_as[t] == truth[t]) continue;
+    const PVS_CHAR& c = s.ch[j];
+    std::string cands;
+    for (int q = 0; q < c.cand_num && q < 4; ++q)
+      cands += " " + show(pvs_char_code(&c, q)) + ":" + std::to_string(pvs_char_score(&c, q));
+    std::printf("  trace one-to-one: %s %d px \"%s\" '%s' box %dx%d at %d (truth w %d) cut %d read%s; alone '%s':%d\n",
+                line.font.c_str(), height, line.text.c_str(), show(truth[t]).c_str(), c.width, c.height, c.y,
+                cf.cols[k].second - cf.cols[k].first + 1, c.cut_id, cands.c_str(), show(cf.alone_code[k]).c_str(),
+                cf.alone_score[k]);
   }
 }
 
@@ -488,7 +516,10 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     if (kind) run->kind_confusions[std::string(band_of(height)) + " px, " + kind][key] += n;
   }
   const Alignment al = align(got, truth);
-  if (!first_only && std::getenv("VANTREL_LINE_TRACE")) trace_cut_losses(line, height, s, cf);
+  if (!first_only && std::getenv("VANTREL_LINE_TRACE")) {
+    trace_cut_losses(line, height, s, cf);
+    trace_one_to_one(line, height, s, cf, truth, al.read_as);
+  }
   int e = static_cast<int>(al.inserted.size());
   for (size_t k = 0; k < truth.size(); ++k) e += al.read_as[k] != truth[k];
   long lost[4] = {0, 0, 0, 0}, single[2] = {0, 0}, merged_joined = 0;
@@ -499,6 +530,9 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     if (truth[k] < 0x100) ++single[cf.cut_case[k] == kOneToOne ? 0 : 1];
     ++run->cut_lost[cf.cut_case[k]][truth[k]];
     ++run->read_wrong[static_cast<uint32_t>(truth[k]) << 16 | al.read_as[k]];
+    if (kind && cf.cut_case[k] == kOneToOne)
+      ++run->kind_one_to_one[std::string(band_of(height)) + " px, " + kind][static_cast<uint32_t>(truth[k]) << 16 |
+                                                                           al.read_as[k]];
   }
   for (uint16_t c : al.inserted) ++run->excess[c];
   for (uint16_t c : truth) ++run->truth_codes[c];
@@ -647,6 +681,10 @@ void report(const char* name, const Tally& r) {
   }
   std::printf("  most frequent losses on the line's own cuts (truth>read, 0000 dropped):");
   top(r.read_wrong, 25, pair);
+  for (const auto& [kind, counts] : r.kind_one_to_one) {
+    std::printf("\n  most frequent one-to-one losses on the line's own cuts, line height %s:", kind.c_str());
+    top(counts, 12, pair);
+  }
   auto code = [](uint32_t key, long n) { std::printf(" %04X:%ld", key, n); };
   std::printf("\n  read in excess:");
   top(r.excess, 12, code);
@@ -812,12 +850,13 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.6 %), Latin under
   // the measured 98.7 % (spaces counted; 97.5 % before the word-gap rule took the mean letter
   // gap); lower lines lose far more (80-82 % and 68-93 %), Latin ones mostly to merged boxes and
-  // the classifier on photo-like lines. All Latin lines: floor under the measured 93.62 % (93.34 %
-  // before quiet lines kept their four-pixel full stops, 91.4 % before the word-gap rule, 91.0 %
-  // before bar letters were settled by their word).
+  // the classifier on photo-like lines. All Latin lines: floor under the measured 93.76 % (93.62 %
+  // before 't' and 'f' trained on copies without the end of their bar, 93.34 % before quiet lines
+  // kept their four-pixel full stops, 91.4 % before the word-gap rule, 91.0 % before bar letters
+  // were settled by their word).
   EXPECT_GE(tall_lines(jp).acc(), 99.4);
   EXPECT_GE(tall_lines(lt).acc(), 98.6);
-  EXPECT_GE(lt.all.acc(), 93.5);
+  EXPECT_GE(lt.all.acc(), 93.7);
   // Word gaps (measured 98.5 % of 203, 85.9 % before) and false spaces (0.05 % of the characters).
   ASSERT_GT(lt.gaps, 150);
   EXPECT_GE(100 * lt.gaps_found, 98 * lt.gaps);
@@ -942,13 +981,14 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
-  // Floor under the measured figure (98.14 %, spaces counted; 98.00 % before the upright aspect
+  // Floor under the measured figure (98.20 %, spaces counted; 98.14 % before 't' and 'f' trained
+  // on copies without the end of their bar, 98.00 % before the upright aspect
   // and width weights took scale 72, 97.68 % before the single-storey a
   // weighed more in training and the Latin dictionary took its own first-stage order, 97.38 %
   // before the word-gap rule took the mean letter gap, 96.94 % before bar letters were settled by
   // their word); most of the rest is lost on boxes cut one to one and on wrong cuts (a cut into c
   // and a stem among them).
-  EXPECT_GE(r.all.acc(), 98.1);
+  EXPECT_GE(r.all.acc(), 98.15);
   // Characters lost to merged, split or missing boxes, and read in excess (1.0 % and 0.5 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
   // Word gaps (measured 99.3 %, 95.9 % before the rule took the mean letter gap) and false

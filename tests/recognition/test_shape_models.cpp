@@ -1,6 +1,7 @@
 // Shape models of the trainer: which lines they are measured on and how their spread is taken.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "charsets.h"
@@ -215,6 +216,53 @@ TEST(NarrowedStops, CopiesOfEachFullStop) {
           EXPECT_LT(c.shape0[3], g.shape0[3]) << px;
         }
       }
+    }
+  }
+}
+
+// Clipped copies: the named upright classes, on lines under the height limit, each as narrow
+// copies with the right end of the box cut off; italic classes and taller lines give none.
+TEST(ClippedCopies, RightEndCutOffNamedUprightClasses) {
+  const std::vector<ClassDef> defs = allClasses(false, false);
+  vantrel::render::FontSet fonts;
+  std::string err;
+  vantrel::render::Font* font = fonts.get("dejavu-sans", &err);
+  ASSERT_NE(font, nullptr) << err;
+  struct ClipCase {
+    const char* name;
+    const char32_t* clipped;
+    int maxHeight;
+    bool italic;
+    size_t copies;
+  };
+  const ClipCase cases[] = {
+      {"none named", U"", 256, false, 0},     {"t and f", U"tf", 256, false, 3},
+      {"t alone", U"t", 256, false, 2},       {"line too tall", U"tf", 12, false, 0},
+      {"italic classes", U"tf", 256, true, 0},
+  };
+  for (const ClipCase& k : cases) {
+    LineJob job = spacedJob(defs, U"taft", 22, 57);
+    if (k.italic)
+      for (uint32_t& c : job.classes)
+        for (uint32_t i = 0; i < defs.size(); ++i)
+          if (defs[i].italic && defs[i].ch == defs[c].ch && defs[i].kind == defs[c].kind) c = i;
+    job.clipped = k.clipped;
+    job.clippedMaxHeight = k.maxHeight;
+    std::vector<Sample> out;
+    harvestLine(*font, defs, job, featureHeader(), out);
+    std::vector<const Sample*> glyphs, copies;
+    for (const Sample& s : out) (s.copy ? copies : glyphs).push_back(&s);
+    ASSERT_EQ(glyphs.size(), 4u) << k.name;
+    ASSERT_EQ(copies.size(), k.copies) << k.name;
+    size_t g = 0;
+    for (const Sample* c : copies) {
+      while (g < glyphs.size() && glyphs[g]->cls != c->cls) ++g;
+      ASSERT_LT(g, glyphs.size()) << k.name;  // a copy of a named class, in line order
+      EXPECT_NE(std::u32string(k.clipped).find(defs[c->cls].ch), std::u32string::npos) << k.name;
+      EXPECT_LT(c->shape[3], glyphs[g]->shape[3]) << k.name;  // narrower
+      EXPECT_LE(c->shape[1], glyphs[g]->shape[1]) << k.name;  // no taller
+      EXPECT_EQ(c->has0, glyphs[g]->has0) << k.name;
+      ++g;
     }
   }
 }

@@ -71,6 +71,8 @@ struct Options {
   int latinRareBias = 32;             // bias of the Latin marks that card text hardly holds (latinRareChars)
   std::string latinRareChars = "|[]{}^!$\\`~<>";
   bool latinNarrowStops = true;       // the Latin '.' models learn from narrowed copies of the full stops too
+  std::string latinClipped = "tf";    // upright Latin classes that learn from copies with the box's right end cut off too
+  int latinClippedMaxPx = 32;         // ... on lines whose maximum character height is under this
   int jeRareBias = 64;                // bias of the Japanese-English '|', '~', ditto mark and 夕, rare on cards
   // Factors of the Japanese-English shape weights (aspect, height, offset, width) of the Latin and
   // of the kana size pairs' members.
@@ -263,6 +265,11 @@ bool parse(int argc, char** argv, Options& o) {
       if (!value(v) || std::sscanf(v.c_str(), "%lf:%lf", &o.latinXSpread[0], &o.latinXSpread[1]) != 2) return false;
     } else if (a == "--latin-x-classes") {
       if (!value(o.latinXChars)) return false;
+    } else if (a == "--latin-clipped-classes") {
+      if (!value(o.latinClipped)) return false;
+    } else if (a == "--latin-clipped-max-px") {
+      if (!value(v)) return false;
+      o.latinClippedMaxPx = std::stoi(v);
     } else if (a == "--no-latin-narrow-stops") {
       o.latinNarrowStops = false;
     } else if (a == "--first-pass-shapes") {
@@ -386,6 +393,10 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
           j.line.clean = pool.clean;
           j.line.vertical = pool.vertical;
           j.line.narrowStops = o.latinNarrowStops && j.role == kTrain && pool.lines == &kLatinLines;
+          if (j.role == kTrain && pool.lines == &kLatinLines) {
+            j.line.clipped = render::fromUtf8(o.latinClipped);
+            j.line.clippedMaxHeight = o.latinClippedMaxPx;
+          }
           j.line.classes.assign(order.begin() + static_cast<long>(i),
                                 order.begin() + static_cast<long>(std::min(order.size(), i + per)));
           jobs.push_back(std::move(j));
@@ -1039,6 +1050,9 @@ int main(int argc, char** argv) {
                << (o.latinClassBias ? "; Latin bias of " + o.latinBiasChars + " " + std::to_string(o.latinClassBias) : "")
                << (o.latinRareBias ? "; Latin bias of " + o.latinRareChars + " " + std::to_string(o.latinRareBias) : "")
                << (o.latinNarrowStops ? "; narrowed Latin full stops" : "")
+               << (o.latinClipped.empty() ? ""
+                                           : "; Latin " + o.latinClipped + " also with the right end cut off under " +
+                                                 std::to_string(o.latinClippedMaxPx) + " px")
                << (o.jeRareBias ? "; Japanese-English bias of | ~ ditto and 5915 " + std::to_string(o.jeRareBias) : "")
                << "; Japanese-English pair weights";
   for (double x : o.jePairWeights) settingsText << ' ' << x;

@@ -245,6 +245,31 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
       const PVS_RCOG_BOX cbox{x0 + (bw - nw) / 2, y0 - top + bh - nh, nw, nh};
       if (measure(cbox, narrow, &c)) copies.push_back({c, cbox});
     }
+    // An upright 't' or 'f' also with the right end of its bar cut off, as the line cut leaves it
+    // when the bar runs into the next letter of a word: a quarter or a third of the box's columns,
+    // on lines whose maximum character height is under clippedMaxHeight.
+    if (!defs[cls].italic && job.clipped.find(defs[cls].ch) != std::u32string::npos && bw >= 4 &&
+        M < job.clippedMaxHeight) {
+      const bool quarter = ((job.seed >> 9) + boxes.size()) % 2 == 0;
+      const int nw = bw - std::max(1, quarter ? bw / 4 : bw / 3);
+      int ty = 0, by = bh - 1;
+      auto rowInk = [&](int y) {
+        for (int x = 0; x < nw; ++x)
+          if (img[y * bw + x] == 0) return true;
+        return false;
+      };
+      while (ty < by && !rowInk(ty)) ++ty;
+      while (by > ty && !rowInk(by)) --by;
+      const int nh = by - ty + 1;
+      std::vector<uint8_t> cut(static_cast<size_t>(nw * nh));
+      for (int y = 0; y < nh; ++y)
+        for (int x = 0; x < nw; ++x) cut[y * nw + x] = img[(ty + y) * bw + x];
+      Sample c = s;
+      c.copy = 1;
+      c.wem = static_cast<uint8_t>(s.wem * nw / bw);
+      const PVS_RCOG_BOX cbox{x0, y0 - top + ty, nw, nh};
+      if (nh >= 2 && measure(cbox, cut, &c)) copies.push_back({c, cbox});
+    }
     if (boxes.size() < PVS_CHARS) {
       PVS_CHAR& c = cuts->ch[boxes.size()];
       c = PVS_CHAR{};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "charsets.h"
@@ -24,7 +25,7 @@ struct Sample {
   uint8_t band = 0;  // maximum character height of the line: 0 below 24, 1 24-31, 2 32-47, 3 48 and up
   uint8_t maxHeight = 0;  // the line's maximum character height in pixels (at most 255)
   uint8_t wem = 0;   // ink width in hundredths of the em
-  uint8_t copy = 0;  // a narrowed copy of a rendered glyph, not a glyph of the font itself
+  uint8_t copy = 0;  // a narrowed or clipped copy of a rendered glyph, not a glyph of the font itself
   uint16_t font = 0;
 };
 
@@ -39,6 +40,8 @@ struct LineJob {
   bool spaced = false; // a space between characters (no ligatures, no touching)
   bool alternate = false; // letters drawn in their alternate form (alternateForm)
   bool narrowStops = false; // each full stop also as narrowed and shortened copies (Sample::copy)
+  std::u32string clipped;   // characters also taken with the right end of their box cut off (Sample::copy)
+  int clippedMaxHeight = 256;  // ... on lines whose maximum character height is under this
   bool clean = false;       // printed as on a clean page: no blur, noise, JPEG, contrast or gamma
   bool vertical = false;    // a vertical line as line recognition turns it: a quarter turn counter-clockwise
   std::vector<uint32_t> classes;
