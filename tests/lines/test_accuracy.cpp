@@ -123,6 +123,7 @@ struct Score {
   // Cuts against the truth: characters whose columns the line cut found, and of those the ones
   // read right; the classifier alone on the truth's columns (top-1 and among the candidates).
   long cut_found = 0, cut_right = 0, truth_boxes = 0, truth_top1 = 0, truth_cands = 0;
+  long truth_top1_first = 0;  // ... top-1 of the first pass alone (against the maximum character height)
   // Characters in a box that holds more than one of them, and characters cut into pieces.
   long merged = 0, split = 0;
   // Truth characters read wrong or dropped although their box was cut one to one (the classifier's
@@ -171,7 +172,7 @@ struct Tally {
 enum CutCase : int8_t { kOneToOne, kMerged, kSplit, kDropped };
 
 struct CutFigures {
-  long found = 0, right = 0, boxes = 0, top1 = 0, cands = 0, merged = 0, split = 0;
+  long found = 0, right = 0, boxes = 0, top1 = 0, top1_first = 0, cands = 0, merged = 0, split = 0;
   std::vector<int8_t> cut_case;  // per truth code
   // Per inked truth character: its columns, the slot whose box holds its middle (-1 none), and
   // the classifier's first candidate and score on its own columns.
@@ -321,10 +322,11 @@ CutFigures cut_figures(PVS_HANDLE* p, const LineTruth& line, const std::vector<u
     if (top == PVS_NONE || bottom < top) continue;
     const PVS_BOX box{c0, top, c1 - c0 + 1, bottom - top + 1};
     PVS_CHAR slot{};
-    if (pvs_get_image(image, W, band, &box) != 0 || classify(&slot, image, box, 1) != 0 ||
-        (second && classify(&slot, image, box, 0) != 0))
-      continue;
+    if (pvs_get_image(image, W, band, &box) != 0 || classify(&slot, image, box, 1) != 0) continue;
+    const bool first_right = slot.cand_num > 0 && pvs_char_code(&slot, 0) == codes[k];
+    if (second && classify(&slot, image, box, 0) != 0) continue;
     ++f.boxes;
+    f.top1_first += first_right;
     const uint16_t first = slot.cand_num > 0 ? pvs_char_code(&slot, 0) : 0;
     f.alone_code[k] = first;
     f.alone_score[k] = pvs_first_score(&slot);
@@ -575,6 +577,7 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     sc->cut_right += cf.right;
     sc->truth_boxes += cf.boxes;
     sc->truth_top1 += cf.top1;
+    sc->truth_top1_first += cf.top1_first;
     sc->truth_cands += cf.cands;
     if (got.size() == truth.size()) {
       for (size_t k = 0; k < truth.size(); ++k) {
@@ -635,11 +638,12 @@ void report(const char* name, const Tally& r) {
       std::printf(" (single-byte letters, digits and signs: %.2f %% one-to-one, %.2f %% cut)",
                   c * s.lost_single_classifier, c * s.lost_single_cut);
     std::printf("; cut found %.1f %% (merged %.1f %%, split %.1f %%), read right when found %.1f %%; classifier on "
-                "truth columns %.1f %% (among candidates %.1f %%)\n",
+                "truth columns %.1f %% (among candidates %.1f %%, first pass alone %.1f %%)\n",
                 s.chars ? 100.0 * s.cut_found / s.chars : 0.0, s.chars ? 100.0 * s.merged / s.chars : 0.0,
                 s.chars ? 100.0 * s.split / s.chars : 0.0, s.cut_found ? 100.0 * s.cut_right / s.cut_found : 0.0,
                 s.truth_boxes ? 100.0 * s.truth_top1 / s.truth_boxes : 0.0,
-                s.truth_boxes ? 100.0 * s.truth_cands / s.truth_boxes : 0.0);
+                s.truth_boxes ? 100.0 * s.truth_cands / s.truth_boxes : 0.0,
+                s.truth_boxes ? 100.0 * s.truth_top1_first / s.truth_boxes : 0.0);
     if (s.word_pairs > 0)
       std::printf("    neighbours in a word joined by binarisation %.1f %% of %ld; lost to merged boxes at a join "
                   "%.2f %% of the characters\n",
