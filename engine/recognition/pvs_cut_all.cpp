@@ -341,6 +341,10 @@ bool pvs_latin_take_at_once(const PVS_CHAR* cuts, const int32_t* verdicts, int k
 }
 
 bool pvs_latin_pair_like(const PVS_CHAR* whole) { return whole->cand_num > 0 && pvs_char_code(whole, 0) == 'm'; }
+bool pvs_latin_pair_doubtful(const PVS_CHAR* whole, int32_t verdict) {
+  return verdict == PVS_V_ACCEPT && whole->cand_num > 0 && !pvs_latin_pair_like(whole) &&
+         pvs_first_score(whole) >= PVS_LATIN_PAIR_DOUBT;
+}
 bool pvs_latin_whole_doubtful(const PVS_CHAR* whole, int32_t verdict, int pitch_flag, int32_t score_limit) {
   int32_t plain = PVS_V_REJECT;
   return verdict == PVS_V_KEEP && whole->cand_num > 0 &&
@@ -422,6 +426,28 @@ bool pvs_latin_bowl_and_bar(const PVS_CHAR* piece, const PVS_CHAR* rest) {
   return bowl && bar && rest->y >= piece->y && 8 * rest->height <= 9 * piece->height;
 }
 
+int32_t pvs_latin_piece_better(PVS_HANDLE* p, bool* better, const uint8_t* band, int W, int H, const PVS_CHAR* whole,
+                               const PVS_CHAR* piece, int pass) {
+  if (!p || !better || !band || !whole || !piece) return kSelMissing;
+  *better = false;
+  const int from = piece->x + piece->width, x1 = whole->x + whole->width - 1;
+  const int y0 = whole->y, y1 = whole->y + whole->height - 1;
+  if (x1 >= W || y0 < 0 || y1 >= H || y1 < y0 || from < 0 || from > x1) return kSelRange;
+  if (!letter_or_digit(piece)) return 0;
+  PVS_CHAR rest{};
+  rest.buf = -1;
+  const int32_t rc =
+      read_span(p, &rest, band, W, y0, y1, [&](int) { return from; }, [&](int) { return x1; }, pass, false);
+  *better = rc == 0 && pvs_latin_pair_reads_better(whole, piece, &rest);
+  return rc;
+}
+
+bool pvs_latin_pair_reads_better(const PVS_CHAR* whole, const PVS_CHAR* piece, const PVS_CHAR* rest) {
+  return whole->cand_num > 0 && letter_or_digit(piece) && letter_or_digit(rest) &&
+         !pvs_latin_bowl_and_bar(piece, rest) &&
+         pvs_first_score(piece) + pvs_first_score(rest) < pvs_first_score(whole);
+}
+
 // Upright Latin lines: the forced cut falls at the thinnest column, which may lie inside the first
 // letter (the arch of an f whose hook touches the next letter). The columns after it up to the next
 // stem (a column inked over half the whole's height) are tried as the piece's end too; the end
@@ -466,6 +492,7 @@ int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, in
   PVS_LINE_STATE& lr = p->line.lr;
   const int32_t s0 = pvs_first_score(&lr.cut[w]);
   const bool latin_upright = !lr.italic && (p->preset.option & PVS_OPT_LATIN_CUTS);
+  const bool by_sum = latin_upright && w == 0 && pvs_latin_pair_doubtful(&lr.cut[0], lr.verdict[0]);
   int32_t best = s0;
   *chosen = w;
   for (int k = 1; k <= 3; k += 2) {
@@ -478,7 +505,8 @@ int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, in
     // A single-storey a: its bowl read as c and its stem, no taller than the bowl, as a bar.
     if (latin_upright && w == 0 && pvs_latin_bowl_and_bar(&lr.cut[k], &rest_box)) continue;
     const int32_t rest = pvs_first_score(&rest_box);
-    const int32_t worse = rest > s ? rest : s;
+    const int32_t worse = by_sum ? s + rest : rest > s ? rest : s;
+    if (by_sum && !pvs_latin_pair_reads_better(&lr.cut[0], &lr.cut[k], &rest_box)) continue;
     if (rest < PVS_SCORE_NONE && worse < best) {
       best = worse;
       *chosen = k;

@@ -131,6 +131,20 @@ int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, in
 // at most an eighth taller than the piece is the bowl and stem of a single-storey a; the split
 // choice (whole box 0) and the widened forced boxes do not take it.
 bool pvs_latin_bowl_and_bar(const PVS_CHAR* piece, const PVS_CHAR* rest);
+// Upright Latin lines: a box read with a first score of PVS_LATIN_PAIR_DOUBT or more (and below
+// PVS_LATIN_WHOLE_DOUBT, so taken at once) may hold a narrow letter and the start of the next (t and
+// e read as H, i and n as b). A forced box so read gives way to the narrower box of a later cut point
+// for which pvs_latin_piece_better holds, the one read best when there are several. *better when the
+// piece and what it leaves of the whole, read as one box (the classifier's last box and store stay
+// as they were), pass pvs_latin_pair_reads_better: both read as letters or digits, not a bowl and
+// bar, with first scores summing below the whole's. A whole projection so read (pvs_latin_pair_doubtful,
+// not an m) meets the division and forced cuts, and pvs_choose_split takes a piece only when it and
+// its rest pass pvs_latin_pair_reads_better, the lowest sum of the two when both cuts do.
+constexpr int32_t PVS_LATIN_PAIR_DOUBT = 120;
+bool pvs_latin_pair_doubtful(const PVS_CHAR* whole, int32_t verdict);
+int32_t pvs_latin_piece_better(PVS_HANDLE* p, bool* better, const uint8_t* band, int W, int H, const PVS_CHAR* whole,
+                               const PVS_CHAR* piece, int pass);
+bool pvs_latin_pair_reads_better(const PVS_CHAR* whole, const PVS_CHAR* piece, const PVS_CHAR* rest);
 // Japanese lines: a box read as the ditto mark with a first score of PVS_DITTO_DOUBT or more may be
 // two slashes side by side (the "//" of a web address). A whole projection read so is not taken at
 // once, and when the selection chooses such a box (whole or forced), the division or forced cut

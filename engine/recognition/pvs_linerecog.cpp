@@ -607,12 +607,12 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass) {
     lr.verdict[0] = v;
     if (v == PVS_V_END) return end_pass(false);
     if (v == PVS_V_REJECT) reject_score(0);
-    // A Latin box read as m may be a touching pair: it meets the other cuts too, and so does one
-    // kept only for its doubtful score (w and a full stop); a narrower cut of either is taken
-    // only when it and its rest read better than the whole. A Japanese box read as the ditto
-    // mark meets them too, and the selection may split it.
+    // A Latin box read as m may be a touching pair: it meets the other cuts too, and so do one
+    // kept only for its doubtful score (w and a full stop) and one taken with a score near it (t
+    // and e read as H); a narrower cut of any is taken only when it and its rest read better than
+    // the whole. A Japanese box read as the ditto mark meets them too, and the selection may split it.
     const bool pair_check =
-        latin && ((v == PVS_V_ACCEPT && pvs_latin_pair_like(&lr.cut[0])) ||
+        latin && ((v == PVS_V_ACCEPT && pvs_latin_pair_like(&lr.cut[0])) || pvs_latin_pair_doubtful(&lr.cut[0], v) ||
                   pvs_latin_whole_doubtful(&lr.cut[0], v, lr.pitch_flag, lr.score_limit));
     if (v == PVS_V_ACCEPT && !pair_check && (latin || !pvs_jp_pair_like(&lr.cut[0]))) {
       chosen = 0;

@@ -591,7 +591,8 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     }
   }
   if (latin) {
-    // Word gaps and false spaces, from the texts without spaces aligned when their lengths agree.
+    // Word gaps and false spaces, from the texts without spaces when they align one to one (equal
+    // lengths from a merged pair and a split letter would set the gaps against other characters).
     std::vector<uint16_t> t2, g2;
     std::vector<bool> tgap, ggap;
     for (uint16_t c : truth) {
@@ -610,8 +611,9 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
         ggap.push_back(false);
       }
     }
-    if (t2.size() == g2.size() && std::getenv("VANTREL_GAP_TRACE")) trace_gaps(line, height, s, tgap, ggap);
-    if (t2.size() == g2.size()) {
+    const bool one_to_one = t2.size() == g2.size() && align(g2, t2).inserted.empty();
+    if (one_to_one && std::getenv("VANTREL_GAP_TRACE")) trace_gaps(line, height, s, tgap, ggap);
+    if (one_to_one) {
       for (size_t k = 0; k < t2.size(); ++k) {
         ++run->latin_chars;
         if (tgap[k]) {
@@ -854,14 +856,16 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.6 %), Latin under
   // the measured 98.7 % (spaces counted; 97.5 % before the word-gap rule took the mean letter
   // gap); lower lines lose far more (80-82 % and 68-93 %), Latin ones mostly to merged boxes and
-  // the classifier on photo-like lines. All Latin lines: floor under the measured 93.76 % (93.62 %
-  // before 't' and 'f' trained on copies without the end of their bar, 93.34 % before quiet lines
-  // kept their four-pixel full stops, 91.4 % before the word-gap rule, 91.0 % before bar letters
-  // were settled by their word).
+  // the classifier on photo-like lines. All Latin lines: floor under the measured 93.93 % (93.76 %
+  // before boxes read with a score near the doubt met the narrower cuts, 93.62 % before 't' and 'f'
+  // trained on copies without the end of their bar, 93.34 % before quiet lines kept their
+  // four-pixel full stops, 91.4 % before the word-gap rule, 91.0 % before bar letters were settled
+  // by their word); Latin lines 32 pixels high and more 99.53 % (99.41 % before).
   EXPECT_GE(tall_lines(jp).acc(), 99.4);
-  EXPECT_GE(tall_lines(lt).acc(), 98.6);
-  EXPECT_GE(lt.all.acc(), 93.7);
-  // Word gaps (measured 98.5 % of 203, 85.9 % before) and false spaces (0.05 % of the characters).
+  EXPECT_GE(tall_lines(lt).acc(), 99.4);
+  EXPECT_GE(lt.all.acc(), 93.8);
+  // Word gaps (measured 98.6 % of 214, 85.9 % before) and false spaces (0.04 % of the characters),
+  // on the lines read at their true length whose characters align one to one.
   ASSERT_GT(lt.gaps, 150);
   EXPECT_GE(100 * lt.gaps_found, 98 * lt.gaps);
   EXPECT_LE(500 * lt.false_spaces, lt.latin_chars);
@@ -985,14 +989,15 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
-  // Floor under the measured figure (98.20 %, spaces counted; 98.14 % before 't' and 'f' trained
+  // Floor under the measured figure (98.40 %, spaces counted; 98.20 % before boxes read with a
+  // score near the doubt met the narrower cuts, 98.14 % before 't' and 'f' trained
   // on copies without the end of their bar, 98.00 % before the upright aspect
   // and width weights took scale 72, 97.68 % before the single-storey a
   // weighed more in training and the Latin dictionary took its own first-stage order, 97.38 %
   // before the word-gap rule took the mean letter gap, 96.94 % before bar letters were settled by
   // their word); most of the rest is lost on boxes cut one to one and on wrong cuts (a cut into c
   // and a stem among them).
-  EXPECT_GE(r.all.acc(), 98.15);
+  EXPECT_GE(r.all.acc(), 98.3);
   // Characters lost to merged, split or missing boxes, and read in excess (1.0 % and 0.5 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
   // Word gaps (measured 99.3 %, 95.9 % before the rule took the mean letter gap) and false

@@ -266,6 +266,50 @@ TEST(SelectCut, LatinBowlAndBarOfASingleStoreyA) {
   EXPECT_FALSE(pvs_latin_bowl_and_bar(&none, &bar));
 }
 
+TEST(SelectCut, LatinBoxTakenWithAScoreNearTheDoubt) {
+  // A box taken at once with a first score from 120 meets the other cuts; an m does as a pair.
+  const struct {
+    uint16_t code, score;
+    int32_t verdict;
+    bool doubtful;
+  } cases[] = {
+      {'H', 129, PVS_V_ACCEPT, true},  {'H', 120, PVS_V_ACCEPT, true},   {'H', 119, PVS_V_ACCEPT, false},
+      {'m', 130, PVS_V_ACCEPT, false}, {'b', 160, PVS_V_KEEP, false},     {'b', 130, PVS_V_REJECT, false},
+  };
+  for (const auto& c : cases) {
+    const PVS_CHAR whole = slot_of(c.code, c.score, 12, 16);
+    EXPECT_EQ(pvs_latin_pair_doubtful(&whole, c.verdict), c.doubtful) << static_cast<char>(c.code) << c.score;
+  }
+  const PVS_CHAR none{};
+  EXPECT_FALSE(pvs_latin_pair_doubtful(&none, PVS_V_ACCEPT));
+}
+
+TEST(SelectCut, LatinNarrowerBoxAndItsRest) {
+  // A doubtful box gives way to a narrower one when the piece and its rest read as letters or
+  // digits whose scores sum below the whole's.
+  const struct {
+    const char* what;
+    uint16_t whole, whole_score, piece, piece_score, rest, rest_score;
+    bool better;
+  } cases[] = {
+      {"t and the start of e read as H", 'H', 129, 't', 33, 'I', 67, true},
+      {"i and the start of n read as b", 'b', 125, 'i', 41, 'r', 70, true},
+      {"an n read as r and a stem", 'n', 134, 'r', 42, 'v', 106, false},
+      {"sum equal to the whole", 'H', 129, 't', 60, 'I', 69, false},
+      {"piece read as a sign", 'n', 140, ':', 30, 'e', 60, false},
+      {"rest read as a sign", 'H', 140, 't', 30, '.', 20, false},
+      {"digits", 'W', 142, '0', 53, '9', 80, true},
+      {"bowl and bar of a single-storey a", 'd', 140, 'c', 50, 'l', 60, false},
+  };
+  for (const auto& c : cases) {
+    PVS_CHAR whole = slot_of(c.whole, c.whole_score, 12, 16), piece = slot_of(c.piece, c.piece_score, 6, 16),
+             rest = slot_of(c.rest, c.rest_score, 6, 16);
+    EXPECT_EQ(pvs_latin_pair_reads_better(&whole, &piece, &rest), c.better) << c.what;
+  }
+  PVS_CHAR none{}, piece = slot_of('t', 33, 6, 16), rest = slot_of('I', 67, 6, 16);
+  EXPECT_FALSE(pvs_latin_pair_reads_better(&none, &piece, &rest));
+}
+
 struct JpCase {
   const char* what;
   int aw, ah, dw, dh;
