@@ -10,6 +10,9 @@
 namespace {
 
 constexpr MO_INT32 kOne = 1024;  // 10-bit fixed point
+// Strings less than 26 page pixels across are read from a line image 30 pixels across.
+constexpr MO_INT64 kSmallBelow = 26;
+constexpr MO_INT64 kSmallAcross = 30;
 
 MO_OFFSET offset_of(PVS_HANDLE *p, const MO_UINT8 *q) {
   return static_cast<MO_OFFSET>(q - pvs_mem_base(p));
@@ -38,10 +41,14 @@ Sample sample(MO_INT32 i, MO_INT32 out_len, MO_INT32 box_len) {
 }
 
 
-// Line size for a box (across x along the string): either the full height T across (at most 64)
-// or the full 2048 along. Returns the scale, page pixels per line pixel x 1024.
+// Line size for a box (across x along the string): either the full height T across (30 for a box
+// less than 26 across, at most 64) or the full 2048 along. Returns the scale, page pixels per line
+// pixel x 1024.
 MO_INT64 line_size(MO_INT64 box_across, MO_INT64 box_along, MO_INT32 vertical, MO_INT64 *across, MO_INT64 *along) {
-  const MO_INT64 t = box_across <= 63 ? box_across : PVS_LINE_MAX_ACROSS;
+  // A small string is drawn larger (binarisation joins fewer letters, the classifier reads them
+  // as it reads larger print); boxes too small for a line image stay as they are.
+  const bool small = box_across < kSmallBelow && box_across >= PVS_LINE_MIN && box_along >= PVS_LINE_MIN;
+  const MO_INT64 t = small ? kSmallAcross : box_across <= 63 ? box_across : PVS_LINE_MAX_ACROSS;
   const MO_INT64 along_at_t = t * box_along / box_across;
   const MO_INT64 across_at_full = box_across * PVS_LINE_MAX_ALONG / box_along;
   const bool keep_t = vertical ? !(across_at_full < t && along_at_t > PVS_LINE_MAX_ALONG)
@@ -241,8 +248,9 @@ void pvs_ocr_setup_line(PVS_HANDLE *p, MO_UINT8 *line, MO_INT32 x1, MO_INT32 y1,
   s.keyword_len = 0;
   s.box_x = x1;
   s.box_y = y1;
-  s.box_width = static_cast<MO_INT32>(static_cast<MO_INT64>(line_width) * scale / kOne);
-  s.box_height = static_cast<MO_INT32>(static_cast<MO_INT64>(line_height) * scale / kOne);
+  // Rounded: a scale below 1024 would otherwise lose the box's last page pixel.
+  s.box_width = static_cast<MO_INT32>((static_cast<MO_INT64>(line_width) * scale + kOne / 2) / kOne);
+  s.box_height = static_cast<MO_INT32>((static_cast<MO_INT64>(line_height) * scale + kOne / 2) / kOne);
 
   MO_UINT32 opt = p->preset.option_preset & ~PVS_OPT_DIRECTION_MASK;
   opt |= vertical ? PVS_OPT_VERTICAL : PVS_OPT_HORIZONTAL;

@@ -30,7 +30,8 @@ MO_INT32 pvs_ocr_all_init(PVS_HANDLE *p, MO_UINT8 *area, MO_INT32 revision_flag)
 MO_INT32 pvs_get_work_mem(PVS_HANDLE *p, MO_UINT8 **line_image);
 
 /* Cuts the upright box out of the page into line (room for 2048 x 64 bytes), scaled so that the
- * line is at most 64 across and 2048 along; colour 2 is inverted. mark -1: no image (too small). */
+ * line is at most 64 across and 2048 along, and a box less than 26 across is drawn 30 across;
+ * colour 2 is inverted. mark -1: no image (less than 5 page pixels either way). */
 MO_INT32 pvs_ocr_cutimage(const MO_UINT8 *page, MO_INT32 width, MO_INT32 height, MO_INT32 colour, MO_INT32 x1,
                           MO_INT32 y1, MO_INT32 x2, MO_INT32 y2, MO_INT32 x3, MO_INT32 y3, MO_INT32 x4,
                           MO_INT32 y4, MO_UINT8 *line, MO_INT32 *line_width, MO_INT32 *line_height,

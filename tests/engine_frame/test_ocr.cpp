@@ -43,11 +43,12 @@ struct SizeCase {
 
 TEST(LineCut, Sizes) {
   const SizeCase cases[] = {
-      {100, 20, 0, 100, 20, 1024, 0},     {1900, 40, 0, 1900, 40, 1024, 0},  {1900, 100, 0, 1216, 64, 1600, 0},
-      {1920, 20, 0, 1920, 20, 1024, 0},   {100, 4, 0, 100, 4, 1024, -1},     {4, 20, 0, 4, 20, 1024, -1},
+      {100, 20, 0, 150, 30, 682, 0},      {1900, 40, 0, 1900, 40, 1024, 0},  {1900, 100, 0, 1216, 64, 1600, 0},
+      {1920, 20, 0, 2048, 21, 960, 0},    {100, 4, 0, 100, 4, 1024, -1},     {4, 20, 0, 4, 20, 1024, -1},
       {1, 100, 0, 0, 64, 1600, -1},       {64, 64, 0, 64, 64, 1024, 0},      {65, 65, 0, 64, 64, 1040, 0},
-      {1900, 1900, 0, 64, 64, 30400, 0},  {20, 100, 1, 20, 100, 1024, 0},    {100, 1900, 1, 64, 1216, 1600, 0},
-      {4, 100, 1, 4, 100, 1024, -1},      {100, 1, 1, 64, 0, 1600, -1},
+      {1900, 1900, 0, 64, 64, 30400, 0},  {20, 100, 1, 30, 150, 682, 0},     {100, 1900, 1, 64, 1216, 1600, 0},
+      {4, 100, 1, 4, 100, 1024, -1},      {100, 1, 1, 64, 0, 1600, -1},      {100, 25, 0, 120, 30, 853, 0},
+      {100, 26, 0, 100, 26, 1024, 0},     {100, 5, 0, 600, 30, 170, 0},      {20, 1900, 1, 21, 2048, 950, 0},
   };
   const std::vector<MO_UINT8> page = noise_page(1920, 1920, 1);
   for (const SizeCase &s : cases) {
@@ -63,14 +64,14 @@ TEST(LineCut, Sizes) {
 TEST(LineCut, CopiesAnUnscaledBoxAndInvertsColourTwo) {
   const std::vector<MO_UINT8> page = noise_page(640, 480, 2);
   for (MO_INT32 colour : {1, 2}) {
-    const Cut c = cut(page, 640, 480, 30, 40, 100, 20, 0, colour);
+    const Cut c = cut(page, 640, 480, 30, 40, 100, 40, 0, colour);
     ASSERT_EQ(c.mark, 0);
-    for (MO_INT32 i = 0; i < 20; ++i)
+    for (MO_INT32 i = 0; i < 40; ++i)
       for (MO_INT32 j = 0; j < 100; ++j) {
         const MO_UINT8 src = page[(40 + i) * 640 + 30 + j];
         ASSERT_EQ(c.line[i * 100 + j], colour == 1 ? src : 255 - src) << i << "," << j;
       }
-    EXPECT_EQ(c.line[100 * 20], 0x11) << "nothing written past the line";
+    EXPECT_EQ(c.line[100 * 40], 0x11) << "nothing written past the line";
   }
 }
 
@@ -78,7 +79,8 @@ TEST(LineCut, CopiesAnUnscaledBoxAndInvertsColourTwo) {
 TEST(LineCut, ScalingKeepsCornersAndFollowsTheReference) {
   const std::vector<MO_UINT8> page = noise_page(1920, 1920, 3);
   struct Box { MO_INT32 x, y, bw, bh, vertical; } boxes[] = {{7, 9, 1900, 100, 0}, {11, 13, 100, 1900, 1},
-                                                             {0, 0, 1920, 1920, 0}, {5, 6, 300, 97, 0}};
+                                                             {0, 0, 1920, 1920, 0}, {5, 6, 300, 97, 0},
+                                                             {5, 6, 200, 17, 0},    {3, 4, 16, 150, 1}};
   for (const Box &b : boxes) {
     const Cut c = cut(page, 1920, 1920, b.x, b.y, b.bw, b.bh, b.vertical);
     ASSERT_EQ(c.mark, 0);

@@ -28,6 +28,7 @@ struct LineStart {
   int x0 = 0, y0 = 0;                      // page pixels of the line image's top-left corner
   int width = 0, height = 0, scale = 0;    // line image size and page pixels per line pixel x 1024
   int mark = 0;                            // -1 when the box gives no line image
+  int across = 0;                          // page pixels of the box across the line
 };
 
 // Cuts the line's truth box, grown by `margin` pixels and kept on the page, into the line image
@@ -47,7 +48,7 @@ inline bool start_line(PVS_HANDLE* p, const vantrel::render::Page& page, const v
       pvs_ocr_cutimage(page.image.data, W, H, line.colour, bx0, by0, bx1, by0, bx1, by1, bx0, by1, buf, &lw, &lh,
                        &scale, vertical, &mark) != 0)
     return false;
-  *out = LineStart{bx0, by0, lw, lh, scale, mark};
+  *out = LineStart{bx0, by0, lw, lh, scale, mark, vertical ? bx1 - bx0 + 1 : by1 - by0 + 1};
   return pvs_ocr_init(p, page.image.data, W, H, buf, bx0, by0, lw, lh, 0, vertical, line.colour, scale, mark) == 0;
 }
 

@@ -2,6 +2,7 @@
 // a tiny dictionary, and a band of pixels to draw on.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -76,7 +77,8 @@ struct Rig {
   }
   void set_option(uint32_t option) { pvs_set_option(p, option, option); }
 
-  // Recognises a grey line image (w x h, dark on light) placed at the top-left of a page.
+  // Recognises a grey line image (w x h, dark on light) placed at the top-left of a page: as it
+  // is when it fits the line image (the line cut would draw a small one larger), else as cut.
   int32_t run(const std::vector<uint8_t>& grey, int w, int h, int vertical = 0) {
     const int pw = w < 64 ? 64 : w, ph = h < 64 ? 64 : h;
     std::vector<uint8_t> page(static_cast<size_t>(pw * ph), 255);
@@ -88,6 +90,13 @@ struct Rig {
     int32_t rc = pvs_ocr_cutimage(page.data(), pw, ph, 1, 0, 0, w - 1, 0, w - 1, h - 1, 0, h - 1, line, &lw, &lh,
                                   &scale, vertical, &mark);
     if (rc != 0) return rc;
+    const int across = vertical ? w : h, along = vertical ? h : w;
+    if (mark == 0 && across >= PVS_LINE_MIN && across <= PVS_LINE_MAX_ACROSS && along <= PVS_LINE_MAX_ALONG) {
+      std::copy(grey.begin(), grey.begin() + w * h, line);
+      lw = w;
+      lh = h;
+      scale = PVS_SCALE_ONE;
+    }
     keep_page = page;
     rc = pvs_ocr_init(p, keep_page.data(), pw, ph, line, 0, 0, lw, lh, 0, vertical, 1, scale, mark);
     if (rc != 0) return rc;

@@ -486,7 +486,7 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
   PVS_HANDLE* p = rig.p;
   linetest::LineStart ls;
   if (!linetest::start_line(p, page, line, 2, &ls)) return;
-  const int bx0 = ls.x0, by0 = ls.y0, lh = ls.height, scale = ls.scale;
+  const int bx0 = ls.x0, by0 = ls.y0, scale = ls.scale;
   for (int guard = 0; guard < 5000 && p->line.state != 0; ++guard) {
     if (first_only && (p->line.state & 0xFF00) == PVS_LS_PASS2 && !p->line.lr.second_ready) {
       p->line.lr.second_ready = 1;
@@ -510,7 +510,7 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     got.push_back(c);
     slots.push_back(&s.ch[k]);
   }
-  const int height = line.direction == Direction::Vertical ? ls.width : lh;
+  const int height = ls.across;  // page pixels: a small line is read from a larger line image
   std::map<uint32_t, long> confused;
   const CutFigures cf = cut_figures(p, line, truth, latin, bx0, by0, scale, &confused);
   for (const auto& [key, n] : confused) {
@@ -856,14 +856,17 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.6 %), Latin under
   // the measured 98.7 % (spaces counted; 97.5 % before the word-gap rule took the mean letter
   // gap); lower lines lose far more (80-82 % and 68-93 %), Latin ones mostly to merged boxes and
-  // the classifier on photo-like lines. All Latin lines: floor under the measured 93.93 % (93.76 %
-  // before boxes read with a score near the doubt met the narrower cuts, 93.62 % before 't' and 'f'
-  // trained on copies without the end of their bar, 93.34 % before quiet lines kept their
-  // four-pixel full stops, 91.4 % before the word-gap rule, 91.0 % before bar letters were settled
-  // by their word); Latin lines 32 pixels high and more 99.53 % (99.41 % before).
+  // the classifier on photo-like lines. All Latin lines: floor under the measured 95.17 % (93.93 %
+  // before lines under 26 pixels were read 30 pixels high, 93.76 % before boxes read with a score
+  // near the doubt met the narrower cuts, 93.62 % before 't' and 'f' trained on copies without the
+  // end of their bar, 93.34 % before quiet lines kept their four-pixel full stops, 91.4 % before
+  // the word-gap rule, 91.0 % before bar letters were settled by their word); Latin lines 32
+  // pixels high and more 99.53 % (99.41 % before); all Japanese lines 93.64 % (92.59 % before the
+  // small lines were read larger).
   EXPECT_GE(tall_lines(jp).acc(), 99.4);
   EXPECT_GE(tall_lines(lt).acc(), 99.4);
-  EXPECT_GE(lt.all.acc(), 93.8);
+  EXPECT_GE(lt.all.acc(), 95.0);
+  EXPECT_GE(jp.all.acc(), 93.5);
   // Word gaps (measured 98.6 % of 214, 85.9 % before) and false spaces (0.04 % of the characters),
   // on the lines read at their true length whose characters align one to one.
   ASSERT_GT(lt.gaps, 150);
@@ -947,10 +950,11 @@ TEST(Accuracy, VerticalBracketLinesHeldOutFonts) {
   }
   std::printf("\n");
   ASSERT_GT(forms, 150);
-  // Floors under the measured figures: all characters 85.64 % (71.69 % before group 22 held the
-  // brackets and leaders), brackets and leaders 133 of 175 (none before); most of the rest are the
-  // forms the dictionary has no vertical template for (【】〔〕) and leaders read as '~' or 'M'.
-  EXPECT_GE(r.all.acc(), 85.5);
+  // Floors under the measured figures: all characters 86.87 % (85.64 % before columns under 26
+  // pixels were read 30 pixels wide, 71.69 % before group 22 held the brackets and leaders),
+  // brackets and leaders 133 of 175 (none before); most of the rest are the forms the dictionary
+  // has no vertical template for (【】〔〕) and leaders read as '~' or 'M'.
+  EXPECT_GE(r.all.acc(), 86.8);
   EXPECT_GE(right, 130);
 }
 

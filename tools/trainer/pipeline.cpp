@@ -75,14 +75,12 @@ void LineRecogniser::harvest(render::Font& font, const std::vector<ClassDef>& de
   const int pw = std::max(MO_PAGE_MIN, W), ph = std::max(MO_PAGE_MIN, H);
   std::vector<uint8_t> page(static_cast<size_t>(pw * ph), 255);
   for (int y = 0; y < H; ++y) std::copy_n(gl.grey.data() + y * W, W, page.data() + y * pw);
+  // The rendered line is the line image as it is (the line cut would draw a small one larger):
+  // the calibration reads lines at the sizes the classes were trained at.
   MO_UINT8* line = nullptr;
-  MO_INT32 lw = 0, lh = 0, scale = 0, mark = 0;
-  if (pvs_get_work_mem(p_, &line) != 0 ||
-      pvs_ocr_cutimage(page.data(), pw, ph, 1, 0, 0, W - 1, 0, W - 1, H - 1, 0, H - 1, line, &lw, &lh, &scale, 0,
-                       &mark) != 0 ||
-      mark != 0 || lw != W || lh != H ||
-      pvs_ocr_init(p_, page.data(), pw, ph, line, 0, 0, lw, lh, 0, 0, 1, scale, mark) != 0)
-    return;
+  if (pvs_get_work_mem(p_, &line) != 0) return;
+  std::copy(gl.grey.begin(), gl.grey.end(), line);
+  if (pvs_ocr_init(p_, page.data(), pw, ph, line, 0, 0, W, H, 0, 0, 1, PVS_SCALE_ONE, 0) != 0) return;
 
   // The binarised band as the first pass finds it, before any cut hides ink.
   std::vector<uint8_t> band;
