@@ -120,8 +120,7 @@ TEST(ShapeModels, SpreadFloorOfNamedClasses) {
     std::vector<Sample> train;
     for (int k = 0; k < 30; ++k) train.push_back(sampleOf(0, k, 42, 18, true));
     Settings s;
-    s.spreadFloor = {0, c.heightFloor, c.offsetFloor, 0};
-    s.floorClasses.assign(1, static_cast<char>(c.named));
+    if (c.named) s.spreadFloors.assign(1, {0, c.heightFloor, c.offsetFloor, 0});
     const std::vector<ClassModel> m = trainModels(defs, train, s);
     ASSERT_TRUE(m[0].valid) << c.name;
     EXPECT_EQ(m[0].shape0[2], c.heightWeight) << c.name;

@@ -65,6 +65,8 @@ struct Options {
   // Least spread of the height and offset of the Latin x-height letters (0: the plain least spread).
   std::array<double, 2> latinXSpread{0, 0};
   std::string latinXChars = "acemnorsuvwxz";
+  std::array<double, 2> latinTopSpread{0, 0};
+  std::string latinTopChars = "t";
   int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
   std::string latinBiasChars;         // Latin classes (both designs) that take latinClassBias
   int latinClassBias = 0;
@@ -270,6 +272,10 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (a == "--latin-clipped-max-px") {
       if (!value(v)) return false;
       o.latinClippedMaxPx = std::stoi(v);
+    } else if (a == "--latin-top-spread") {
+      if (!value(v) || std::sscanf(v.c_str(), "%lf:%lf", &o.latinTopSpread[0], &o.latinTopSpread[1]) != 2) return false;
+    } else if (a == "--latin-top-classes") {
+      if (!value(o.latinTopChars)) return false;
     } else if (a == "--no-latin-narrow-stops") {
       o.latinNarrowStops = false;
     } else if (a == "--first-pass-shapes") {
@@ -1045,6 +1051,10 @@ int main(int argc, char** argv) {
                        ? "; Latin spreads of " + o.latinXChars + " at least " + std::to_string(o.latinXSpread[0]) + " " +
                              std::to_string(o.latinXSpread[1])
                        : "")
+               << (o.latinTopSpread[0] > 0 || o.latinTopSpread[1] > 0
+                       ? "; Latin spreads of " + o.latinTopChars + " at least " + std::to_string(o.latinTopSpread[0]) +
+                             " " + std::to_string(o.latinTopSpread[1])
+                       : "")
                << (o.latinItalicClamped.empty() ? "" : "; italic Latin spreads from the open side for " + o.latinItalicClamped)
                << (o.latinBarBias ? "; Latin bar bias " + std::to_string(o.latinBarBias) : "")
                << (o.latinClassBias ? "; Latin bias of " + o.latinBiasChars + " " + std::to_string(o.latinClassBias) : "")
@@ -1465,14 +1475,18 @@ int main(int argc, char** argv) {
           (o.latinItalicClamped == "*" ||
            (defs[c].ch < 0x80 && o.latinItalicClamped.find(static_cast<char>(defs[c].ch)) != std::string::npos));
   }
-  // The x-height letters' height and offset spreads, which the small lines' whole pixels widen.
-  if (o.latinXSpread[0] > 0 || o.latinXSpread[1] > 0) {
-    latinSettings.spreadFloor = {0, o.latinXSpread[0], o.latinXSpread[1], 0};
-    latinSettings.floorClasses.assign(defs.size(), 0);
+  // Least height and offset spreads of named upright ASCII classes.
+  auto floorSpreads = [&](const std::string& chars, const std::array<double, 2>& spread) {
+    latinSettings.spreadFloors.resize(defs.size());
     for (uint32_t c = 0; c < defs.size(); ++c)
-      latinSettings.floorClasses[c] = !isJapanese(defs[c].kind) && !defs[c].italic && defs[c].ch < 0x80 &&
-                                      o.latinXChars.find(static_cast<char>(defs[c].ch)) != std::string::npos;
-  }
+      if (!isJapanese(defs[c].kind) && !defs[c].italic && defs[c].ch < 0x80 &&
+          chars.find(static_cast<char>(defs[c].ch)) != std::string::npos) {
+        auto& floor = latinSettings.spreadFloors[c];
+        floor = {0, std::max(floor[1], spread[0]), std::max(floor[2], spread[1]), 0};
+      }
+  };
+  // The x-height letters', which the small lines' whole pixels widen.
+  floorSpreads(o.latinXChars, o.latinXSpread);
   // Small letters measured against capitals, and capitals with looser spreads, read 'c' as 'C'
   // on cards: the members of a size pair keep the models of every line.
   latinSettings.pooledShapes.assign(defs.size(), 0);
@@ -1493,6 +1507,9 @@ int main(int argc, char** argv) {
     latinSettings.pairShapeScale = settings.shapeScale;
   }
   latinSettings.widthShapeScale = o.latinWidthShapeScale;
+  // Letters whose top the face sets anywhere between the x-height and the ascenders ('t'), whose
+  // height the training faces' few designs spread too narrowly; the Latin models alone.
+  floorSpreads(o.latinTopChars, o.latinTopSpread);
   latinTrain.insert(latinTrain.end(), latinFurtherTrain.begin(), latinFurtherTrain.end());
   std::vector<Sample>().swap(latinFurtherTrain);
   const std::vector<ClassModel> latinModels = trainModels(defs, latinTrain, latinSettings, &h2);

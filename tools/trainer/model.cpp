@@ -89,7 +89,7 @@ std::vector<ClassModel> trainModels(const std::vector<ClassDef>& defs, const std
           if (!second || (s->has0 && (!smallOnly || s->small0))) v.push_back(second ? s->shape0[p] : s->shape[p]);
         const auto [med, mad] = robust(v);
         double sigma = std::max(mad, 2.0);
-        if (c < settings.floorClasses.size() && settings.floorClasses[c]) sigma = std::max(sigma, settings.spreadFloor[p]);
+        if (c < settings.spreadFloors.size()) sigma = std::max(sigma, settings.spreadFloors[c][p]);
         const bool clamped = settings.clampedClasses.empty()
                                  ? chosen
                                  : c < settings.clampedClasses.size() && settings.clampedClasses[c];

@@ -32,10 +32,9 @@ struct Settings {
   // Classes (by index) that keep second-pass models from every line with the plain spread even
   // with the two options above: the members of a size pair, which only height and offset tell apart.
   std::vector<char> pooledShapes;
-  // Least spread of each shape parameter (aspect, height, offset, width) of the classes named in
-  // floorClasses; 0: the plain least spread.
-  std::array<double, 4> spreadFloor{};
-  std::vector<char> floorClasses;
+  // Least spread of each shape parameter (aspect, height, offset, width) by class index; a class
+  // past the end, or a floor of 0, keeps the plain least spread.
+  std::vector<std::array<double, 4>> spreadFloors;
 };
 
 struct ClassModel {
