@@ -78,7 +78,9 @@ void LineRecogniser::harvest(render::Font& font, const std::vector<ClassDef>& de
   // The rendered line is the line image as it is (the line cut would draw a small one larger):
   // the calibration reads lines at the sizes the classes were trained at.
   MO_UINT8* line = nullptr;
-  if (pvs_get_work_mem(p_, &line) != 0) return;
+  if (W < PVS_LINE_MIN || H < PVS_LINE_MIN || W > PVS_LINE_MAX_ALONG || H > PVS_LINE_MAX_ACROSS ||
+      pvs_get_work_mem(p_, &line) != 0)
+    return;
   std::copy(gl.grey.begin(), gl.grey.end(), line);
   if (pvs_ocr_init(p_, page.data(), pw, ph, line, 0, 0, W, H, 0, 0, 1, PVS_SCALE_ONE, 0) != 0) return;
 
