@@ -65,8 +65,6 @@ struct Options {
   // Least spread of the height and offset of the Latin x-height letters (0: the plain least spread).
   std::array<double, 2> latinXSpread{0, 0};
   std::string latinXChars = "acemnorsuvwxz";
-  std::array<double, 2> latinTopSpread{0, 0};
-  std::string latinTopChars = "t";
   int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
   std::string latinBiasChars;         // Latin classes (both designs) that take latinClassBias
   int latinClassBias = 0;
@@ -272,10 +270,6 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (a == "--latin-clipped-max-px") {
       if (!value(v)) return false;
       o.latinClippedMaxPx = std::stoi(v);
-    } else if (a == "--latin-top-spread") {
-      if (!value(v) || std::sscanf(v.c_str(), "%lf:%lf", &o.latinTopSpread[0], &o.latinTopSpread[1]) != 2) return false;
-    } else if (a == "--latin-top-classes") {
-      if (!value(o.latinTopChars)) return false;
     } else if (a == "--no-latin-narrow-stops") {
       o.latinNarrowStops = false;
     } else if (a == "--first-pass-shapes") {
@@ -1051,10 +1045,6 @@ int main(int argc, char** argv) {
                        ? "; Latin spreads of " + o.latinXChars + " at least " + std::to_string(o.latinXSpread[0]) + " " +
                              std::to_string(o.latinXSpread[1])
                        : "")
-               << (o.latinTopSpread[0] > 0 || o.latinTopSpread[1] > 0
-                       ? "; Latin spreads of " + o.latinTopChars + " at least " + std::to_string(o.latinTopSpread[0]) +
-                             " " + std::to_string(o.latinTopSpread[1])
-                       : "")
                << (o.latinItalicClamped.empty() ? "" : "; italic Latin spreads from the open side for " + o.latinItalicClamped)
                << (o.latinBarBias ? "; Latin bar bias " + std::to_string(o.latinBarBias) : "")
                << (o.latinClassBias ? "; Latin bias of " + o.latinBiasChars + " " + std::to_string(o.latinClassBias) : "")
@@ -1507,9 +1497,6 @@ int main(int argc, char** argv) {
     latinSettings.pairShapeScale = settings.shapeScale;
   }
   latinSettings.widthShapeScale = o.latinWidthShapeScale;
-  // Letters whose top the face sets anywhere between the x-height and the ascenders ('t'), whose
-  // height the training faces' few designs spread too narrowly; the Latin models alone.
-  floorSpreads(o.latinTopChars, o.latinTopSpread);
   latinTrain.insert(latinTrain.end(), latinFurtherTrain.begin(), latinFurtherTrain.end());
   std::vector<Sample>().swap(latinFurtherTrain);
   const std::vector<ClassModel> latinModels = trainModels(defs, latinTrain, latinSettings, &h2);
