@@ -410,9 +410,9 @@ bool like_company(const PVS_STRING *list, MO_INT32 count, const PVS_STRING *t) {
   return false;
 }
 
-// Height times length in page pixels (x 1024 x 1024).
+// Height times length times scale; a small string drawn larger counts as the line it was cut from.
 MO_INT64 size_of(const PVS_STRING *s) {
-  return static_cast<MO_INT64>(s->ref_height) * s->scale * s->length * s->scale;
+  return static_cast<MO_INT64>(s->ref_height) * s->length * s->scale * pvs_unenlarged_scale(s);
 }
 
 // Distance of a box centre from the centre of all strings with characters.

@@ -433,9 +433,8 @@ void pvs_post_tallest_name(PVS_STRING *list, MO_INT32 count) {
       if (s.category != 0 || chars_of(s) < 7 || chars_of(s) > 19) continue;
       const MO_UINT16 c = first(s, 0);
       if (c < 'A' || c > 'Z') continue;
-      // Heights in page pixels: small strings are read from a larger line image.
-      if (best < 0 || static_cast<MO_INT64>(s.ref_height) * s.scale >
-                          static_cast<MO_INT64>(list[best].ref_height) * list[best].scale)
+      // A small string drawn larger counts as the line it was cut from.
+      if (best < 0 || s.ref_height * pvs_unenlarged_scale(&s) > list[best].ref_height * pvs_unenlarged_scale(&list[best]))
         best = i;
     }
     if (best >= 0) list[best].category = PVS_CAT_NAME;

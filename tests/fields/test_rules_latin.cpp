@@ -143,6 +143,14 @@ TEST(LatinRules, TallestNameAndUpperCaseStart) {
   pvs_post_tallest_name(l.s.data(), l.n());
   EXPECT_EQ(l.s[2].category, PVS_CAT_NAME);
   EXPECT_EQ(l.s[0].category, 0);
+  // A small string drawn larger (30 line pixels at scale 682: 20 page pixels) counts as cut.
+  List e({"Northgate Analytics", "Senior Scientist"});
+  e.s[0].ref_height = 30;
+  e.s[0].scale = 682;
+  e.s[1].ref_height = 24;
+  pvs_post_tallest_name(e.s.data(), e.n());
+  EXPECT_EQ(e.s[1].category, PVS_CAT_NAME);
+  EXPECT_EQ(e.s[0].category, 0);
   List m({"rebecca alvarez", "x"});
   m.s[0].category = PVS_CAT_NAME;
   pvs_post_tallest_name(m.s.data(), m.n());
