@@ -248,9 +248,11 @@ void pvs_ocr_setup_line(PVS_HANDLE *p, MO_UINT8 *line, MO_INT32 x1, MO_INT32 y1,
   s.keyword_len = 0;
   s.box_x = x1;
   s.box_y = y1;
-  // Rounded: a scale below 1024 would otherwise lose the box's last page pixel.
-  s.box_width = static_cast<MO_INT32>((static_cast<MO_INT64>(line_width) * scale + kOne / 2) / kOne);
-  s.box_height = static_cast<MO_INT32>((static_cast<MO_INT64>(line_height) * scale + kOne / 2) / kOne);
+  // Truncated; rounded for a small string drawn larger (scale below 1024), which would otherwise
+  // lose the box's last page pixel.
+  const MO_INT64 half = scale < kOne ? kOne / 2 : 0;
+  s.box_width = static_cast<MO_INT32>((static_cast<MO_INT64>(line_width) * scale + half) / kOne);
+  s.box_height = static_cast<MO_INT32>((static_cast<MO_INT64>(line_height) * scale + half) / kOne);
 
   MO_UINT32 opt = p->preset.option_preset & ~PVS_OPT_DIRECTION_MASK;
   opt |= vertical ? PVS_OPT_VERTICAL : PVS_OPT_HORIZONTAL;

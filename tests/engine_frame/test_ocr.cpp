@@ -1,6 +1,7 @@
 // Line cut, string set-up, the recognition step and the raw list.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -163,6 +164,14 @@ TEST(StringRecognition, SetUpOfOneString) {
   EXPECT_EQ(w.length, 160);
   EXPECT_EQ(w.box_width, 300);
   EXPECT_EQ(w.box_height, 120);
+  // The page box: truncated (303 x 99 cut 195 x 64 at scale 1584), but rounded for a small string
+  // drawn larger (100 x 20 cut 150 x 30 at scale 682), which would otherwise lose a pixel.
+  for (const auto &[bw, bh, want_w, want_h] : {std::array{303, 99, 301, 99}, std::array{100, 20, 100, 20}}) {
+    Page q;
+    ASSERT_EQ(q.init(0, 10, 20, bw, bh), MO_OK);
+    EXPECT_EQ(q.pvs()->line.work.box_width, want_w) << bw;
+    EXPECT_EQ(q.pvs()->line.work.box_height, want_h) << bw;
+  }
   EXPECT_EQ(w.ch[37].buf, 37);
   EXPECT_EQ(e.pvs()->preset.option & 0x700u, 0x100u);
   EXPECT_EQ(e.pvs()->preset.word_ffff, 0xffffu);
