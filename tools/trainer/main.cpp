@@ -1465,18 +1465,13 @@ int main(int argc, char** argv) {
           (o.latinItalicClamped == "*" ||
            (defs[c].ch < 0x80 && o.latinItalicClamped.find(static_cast<char>(defs[c].ch)) != std::string::npos));
   }
-  // Least height and offset spreads of named upright ASCII classes.
-  auto floorSpreads = [&](const std::string& chars, const std::array<double, 2>& spread) {
-    latinSettings.spreadFloors.resize(defs.size());
-    for (uint32_t c = 0; c < defs.size(); ++c)
-      if (!isJapanese(defs[c].kind) && !defs[c].italic && defs[c].ch < 0x80 &&
-          chars.find(static_cast<char>(defs[c].ch)) != std::string::npos) {
-        auto& floor = latinSettings.spreadFloors[c];
-        floor = {0, std::max(floor[1], spread[0]), std::max(floor[2], spread[1]), 0};
-      }
-  };
-  // The x-height letters', which the small lines' whole pixels widen.
-  floorSpreads(o.latinXChars, o.latinXSpread);
+  // Least height and offset spreads of the upright x-height letters, which the small lines' whole
+  // pixels widen.
+  latinSettings.spreadFloors.resize(defs.size());
+  for (uint32_t c = 0; c < defs.size(); ++c)
+    if (!isJapanese(defs[c].kind) && !defs[c].italic && defs[c].ch < 0x80 &&
+        o.latinXChars.find(static_cast<char>(defs[c].ch)) != std::string::npos)
+      latinSettings.spreadFloors[c] = {0, o.latinXSpread[0], o.latinXSpread[1], 0};
   // Small letters measured against capitals, and capitals with looser spreads, read 'c' as 'C'
   // on cards: the members of a size pair keep the models of every line.
   latinSettings.pooledShapes.assign(defs.size(), 0);

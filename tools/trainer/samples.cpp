@@ -231,6 +231,13 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
       ++lost;
       continue;
     }
+    // A copy of the glyph as another box: the copy mark, its width share scaled to the box.
+    auto addCopy = [&](const PVS_RCOG_BOX& cbox, const std::vector<uint8_t>& pixels) {
+      Sample c = s;
+      c.copy = 1;
+      c.wem = static_cast<uint8_t>(s.wem * cbox.w / bw);
+      if (measure(cbox, pixels, &c)) copies.push_back({c, cbox});
+    };
     // A full stop also as a narrower and shorter copy standing on the same bottom row: some
     // faces draw it as a narrow upright bar, which a comma's shape then matches better.
     if (job.narrowStops && defs[cls].ch == U'.' && bw >= 3) {
@@ -239,11 +246,7 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
       std::vector<uint8_t> narrow(static_cast<size_t>(nw * nh));
       for (int y = 0; y < nh; ++y)
         for (int x = 0; x < nw; ++x) narrow[y * nw + x] = img[((2 * y + 1) * bh / (2 * nh)) * bw + (2 * x + 1) * bw / (2 * nw)];
-      Sample c = s;
-      c.copy = 1;
-      c.wem = static_cast<uint8_t>(s.wem * nw / bw);
-      const PVS_RCOG_BOX cbox{x0 + (bw - nw) / 2, y0 - top + bh - nh, nw, nh};
-      if (measure(cbox, narrow, &c)) copies.push_back({c, cbox});
+      addCopy({x0 + (bw - nw) / 2, y0 - top + bh - nh, nw, nh}, narrow);
     }
     // An upright 't' or 'f' also with the right end of its bar cut off, as the line cut leaves it
     // when the bar runs into the next letter of a word: a quarter or a third of the box's columns,
@@ -264,11 +267,7 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
       std::vector<uint8_t> cut(static_cast<size_t>(nw * nh));
       for (int y = 0; y < nh; ++y)
         for (int x = 0; x < nw; ++x) cut[y * nw + x] = img[(ty + y) * bw + x];
-      Sample c = s;
-      c.copy = 1;
-      c.wem = static_cast<uint8_t>(s.wem * nw / bw);
-      const PVS_RCOG_BOX cbox{x0, y0 - top + ty, nw, nh};
-      if (nh >= 2 && measure(cbox, cut, &c)) copies.push_back({c, cbox});
+      if (nh >= 2) addCopy({x0, y0 - top + ty, nw, nh}, cut);
     }
     if (boxes.size() < PVS_CHARS) {
       PVS_CHAR& c = cuts->ch[boxes.size()];
