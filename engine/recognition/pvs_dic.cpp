@@ -20,6 +20,13 @@ int pvs_dic_features_written(const PVS_DIC_HEADER* h) {
   return n;
 }
 
+uint32_t pvs_dic_small_print_mask(const PVS_DIC_HEADER* h, uint32_t mask) {
+  bool held = false;
+  for (int g = PVS_DIC_SMALL_PRINT; g < PVS_DIC_GROUPS; ++g) held = held || h->count[g] > 0;
+  if (!held || (mask >> PVS_DIC_SMALL_PRINT) != 0) return mask;
+  return (mask & ~0xFFu) | ((mask & 0xFFu) << PVS_DIC_SMALL_PRINT);
+}
+
 int32_t pvs_dic_check_header(const PVS_DIC_HEADER* h) {
   const int D = h->dim;
   if (D != 58 && D != 64 && D != 75 && D != 90) return PVS_ERR_DICREAD_RANGE;

@@ -70,6 +70,12 @@ void pvs_dic_set_image(PVS_DIC_INFO* info, const uint8_t* image);
 // Number of features the extractor writes: sum of m*m over the used directions.
 int pvs_dic_features_written(const PVS_DIC_HEADER* h);
 
+// Template groups 24-31 hold small print as a string drawn larger shows it (enlarged, its blur
+// with it): such a string reads group g + 24 in place of each group g below 8 of the mask when the
+// dictionary holds templates in any of them; other masks are returned as they are.
+constexpr int PVS_DIC_SMALL_PRINT = 24;
+uint32_t pvs_dic_small_print_mask(const PVS_DIC_HEADER* h, uint32_t mask);
+
 // Checks the header invariants the classifier relies on; 0 or PVS_ERR_DICREAD_RANGE.
 int32_t pvs_dic_check_header(const PVS_DIC_HEADER* h);
 

@@ -140,7 +140,12 @@ int32_t stage_prepare(PVS_HANDLE* p) {
   PVS_DIC_INFO* info = nullptr;
   rc = dic_info(p, &info);
   if (rc != 0) return rc;
-  if (lr.italic) info->class_mask = p->preset.class_italic;
+  if (lr.italic) {
+    info->class_mask = p->preset.class_italic;
+  } else if (p->line.vertical == 0 && s.scale > 0 && s.scale < 1024) {
+    // A string drawn larger reads the small-print templates, when the dictionary holds them.
+    info->class_mask = pvs_dic_small_print_mask(&info->header, info->class_mask);
+  }
   PVS_RCOG_LINE& rl = p->line.rcog;
   rc = pvs_get_max_char_height(&rl.max_height, band, W, height);
   if (rc != 0) return rc;

@@ -856,8 +856,9 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.6 %), Latin under
   // the measured 98.7 % (spaces counted; 97.5 % before the word-gap rule took the mean letter
   // gap); lower lines lose far more (80-82 % and 68-93 %), Latin ones mostly to merged boxes and
-  // the classifier on photo-like lines. All Latin lines: floor under the measured 95.17 % (93.93 %
-  // before lines under 26 pixels were read 30 pixels high, 93.76 % before boxes read with a score
+  // the classifier on photo-like lines. All Latin lines: floor under the measured 95.52 % (95.17 %
+  // before small print had templates of its own, 93.93 % before lines under 26 pixels were read 30
+  // pixels high, 93.76 % before boxes read with a score
   // near the doubt met the narrower cuts, 93.62 % before 't' and 'f' trained on copies without the
   // end of their bar, 93.34 % before quiet lines kept their four-pixel full stops, 91.4 % before
   // the word-gap rule, 91.0 % before bar letters were settled by their word); Latin lines 32
@@ -865,7 +866,7 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // small lines were read larger).
   EXPECT_GE(tall_lines(jp).acc(), 99.4);
   EXPECT_GE(tall_lines(lt).acc(), 99.4);
-  EXPECT_GE(lt.all.acc(), 95.0);
+  EXPECT_GE(lt.all.acc(), 95.4);
   EXPECT_GE(jp.all.acc(), 93.5);
   // Word gaps (measured 98.6 % of 214, 85.9 % before) and false spaces (0.04 % of the characters),
   // on the lines read at their true length whose characters align one to one.

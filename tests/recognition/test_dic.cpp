@@ -147,3 +147,34 @@ TEST(DicValidate, RefusesDamagedImages) {
     EXPECT_NE(pvs_dic_validate(bad.data(), bad.size()), 0) << c.name;
   }
 }
+
+// Groups 24-31 hold small print: a string drawn larger reads them in place of groups 0-7 when the
+// dictionary holds any; masks already naming a group from 24 on, and dictionaries without such
+// templates, keep theirs.
+TEST(DicRead, SmallPrintMask) {
+  struct Case {
+    const char* name;
+    int group;  // a template group besides 0 and 2 (-1 none)
+    uint32_t mask, want;
+  };
+  const Case cases[] = {
+      {"no small print", -1, 0x2f, 0x2f},
+      {"group 31 alone", 31, 0x2f, 0x2f000000},
+      {"group 26", 26, 0x2f, 0x2f000000},
+      {"group 23 is not small print", 23, 0x2f, 0x2f},
+      {"upper groups kept", 26, 0x2f002f, 0x2f2f0000},
+      {"italic mask without low groups", 26, 0x2f00, 0x2f00},
+      {"mask naming small print", 26, 0x0400002f, 0x0400002f},
+  };
+  for (const Case& c : cases) {
+    auto img = small_image();
+    img.groups[0].push_back(make_template('a', 100, 0, 0));
+    img.groups[2].push_back(make_template('b', 100, 0, 0));
+    if (c.group >= 0) img.groups[static_cast<size_t>(c.group)].push_back(make_template('c', 100, 0, 0));
+    const auto bytes = vantrel::dic::write(img);
+    PVS_DIC_INFO info{};
+    PVS_TEMPLATE_LAYOUT layout{};
+    ASSERT_EQ(pvs_dicread(bytes.data(), &info, &layout), 0) << c.name;
+    EXPECT_EQ(pvs_dic_small_print_mask(&info.header, c.mask), c.want) << c.name;
+  }
+}

@@ -173,6 +173,53 @@ TEST(CleanLines, NoDegradationAndDotsKept) {
   std::printf("clean Latin lines at 16-26 px em: the 'i' keeps its dot in %d of %d\n", dotted, lines);
 }
 
+// Lines drawn larger: a line of small print grows as the line cut draws a string under 26 pixels
+// across (30 across the box of ascenders and descenders with two pixels either side), each
+// character's ink box scaled with it; a larger em stays as it is.
+TEST(EnlargedLines, SmallPrintGrowsWithItsBoxes) {
+  const std::vector<ClassDef> defs = allClasses(false, false);
+  vantrel::render::FontSet fonts;
+  int drawnLarger = 0;
+  for (const char* id : {"dejavu-sans", "liberation-serif"}) {
+    std::string err;
+    vantrel::render::Font* font = fonts.get(id, &err);
+    ASSERT_NE(font, nullptr) << err;
+    for (const int px : {16, 20, 40}) {
+      LineJob job = spacedJob(defs, U"Qxjoe4", px, 7 + static_cast<uint64_t>(px));
+      GreyLine plain, drawn;
+      ASSERT_TRUE(renderJobLine(*font, defs, job, &plain)) << id << ' ' << px;
+      job.enlarged = true;
+      ASSERT_TRUE(renderJobLine(*font, defs, job, &drawn)) << id << ' ' << px;
+      const int across = font->renderLine(U"bdfhklpqy", px, vantrel::render::Direction::Horizontal).inkBox.height + 4;
+      ASSERT_EQ(drawn.chars.size(), plain.chars.size());
+      if (across >= 26) {
+        EXPECT_EQ(drawn.W, plain.W) << id << ' ' << px;
+        EXPECT_EQ(drawn.grey, plain.grey) << id << ' ' << px;
+        for (size_t k = 0; k < plain.chars.size(); ++k) EXPECT_EQ(drawn.chars[k].ink, plain.chars[k].ink);
+        continue;
+      }
+      ++drawnLarger;
+      EXPECT_EQ(drawn.H, plain.H * 30 / across) << id << ' ' << px;
+      EXPECT_EQ(drawn.W, plain.W * 30 / across) << id << ' ' << px;
+      for (size_t k = 0; k < plain.chars.size(); ++k) {
+        const cv::Rect& a = plain.chars[k].ink;
+        const cv::Rect& b = drawn.chars[k].ink;
+        EXPECT_TRUE((b & cv::Rect(0, 0, drawn.W, drawn.H)) == b) << id << ' ' << px << ' ' << k;
+        // Box edges land on the scaled edges, rounded outwards.
+        const double sx = (drawn.W - 1.0) / (plain.W - 1.0), sy = (drawn.H - 1.0) / (plain.H - 1.0);
+        EXPECT_NEAR(b.x, a.x * sx, 1.0) << id << ' ' << px << ' ' << k;
+        EXPECT_NEAR(b.y + b.height - 1, (a.y + a.height - 1) * sy, 1.0) << id << ' ' << px << ' ' << k;
+        EXPECT_NEAR(b.width, a.width * sx, 2.0) << id << ' ' << px << ' ' << k;
+      }
+      // Every character still yields its sample.
+      std::vector<Sample> out;
+      EXPECT_EQ(harvestLine(*font, defs, job, featureHeader(), out), 0) << id << ' ' << px;
+      EXPECT_EQ(out.size(), plain.chars.size()) << id << ' ' << px;
+    }
+  }
+  EXPECT_GE(drawnLarger, 3);
+}
+
 // Full stops also as narrowed copies: each copy is narrower than its glyph, stands on the
 // same bottom row, is measured in both passes and carries the copy mark; other classes and
 // lines without the option have none.

@@ -17,7 +17,8 @@ bool checkDictionary(DicId id, const std::vector<uint8_t>& bytes, std::string* e
     return false;
   }
   for (const PresetMasks& p : presetsReading(id)) {
-    for (uint32_t mask : {p.normal, p.italic, p.vertical}) {
+    // A string drawn larger reads the small-print groups in place of the normal ones.
+    for (uint32_t mask : {p.normal, p.italic, p.vertical, pvs_dic_small_print_mask(&info.header, p.normal)}) {
       // Per code: templates outside and inside group 22. The turned ASCII marks of group 22 keep
       // the codes of their upright forms; every other code appears once.
       std::map<uint16_t, std::array<int, 2>> seen;

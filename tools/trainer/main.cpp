@@ -108,6 +108,12 @@ struct Options {
   int latinAloneMaxPx = 30;           // ... the upright ones at em sizes of 16 to this many pixels
   int repsLatinClean = 0;             // line sets of every upright Latin face without degradation, Latin dictionary alone
   int latinCleanMaxPx = 26;           // ... at em sizes of 16 to this many pixels
+  int repsLatinEnlarged = 2;          // line sets of every upright Latin face drawn larger as the line cut draws small strings
+  int latinEnlargedMaxPx = 22;        // ... at em sizes of 16 to this many pixels
+  // Small-print templates of the Latin dictionary (groups 24-31, read on strings drawn larger): 0
+  // none (the lines drawn larger train the common models), 1 from every Latin sample and those
+  // lines, 2 from those lines alone.
+  int latinSmallPrint = 1;
   bool level2 = true, quick = false, latinOnly = false, secondPhase = true, recalibrate = true, tuneBias = true;
   uint64_t seed = 20261212;
   Settings settings;
@@ -154,7 +160,8 @@ bool parse(int argc, char** argv, Options& o) {
                a == "--confusions" || a == "--turned-lines" || a == "--alternates" || a == "--alternate-weight" ||
                a == "--reps-numbers" || a == "--reps-addresses" || a == "--reps-vertical" || a == "--latin-bar-bias" || a == "--latin-rare-bias" ||
                a == "--je-rare-bias" || a == "--reps-latin-alone" || a == "--latin-alone-max-px" ||
-               a == "--reps-latin-clean" || a == "--latin-clean-max-px" ||
+               a == "--reps-latin-clean" || a == "--latin-clean-max-px" || a == "--reps-latin-enlarged" ||
+               a == "--latin-enlarged-max-px" || a == "--latin-small-print" ||
                a == "--reps-pair-ascii" || a == "--reps-pair-mixed" || a == "--je-capital-o-bias" ||
                a == "--reps-card-jp") {
       if (!value(v)) return false;
@@ -183,6 +190,9 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--latin-alone-max-px") o.latinAloneMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
       if (a == "--reps-latin-clean") o.repsLatinClean = static_cast<int>(std::min(32LL, n));
       if (a == "--latin-clean-max-px") o.latinCleanMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
+      if (a == "--latin-small-print") o.latinSmallPrint = static_cast<int>(std::min(2LL, n));
+      if (a == "--reps-latin-enlarged") o.repsLatinEnlarged = static_cast<int>(std::min(32LL, n));
+      if (a == "--latin-enlarged-max-px") o.latinEnlargedMaxPx = static_cast<int>(std::clamp(n, 16LL, 24LL));
     } else if (a == "--je-pair-weights" || a == "--je-kana-pair-weights") {
       // A:H:O:W, e.g. 1:1:2:1
       if (!value(v)) return false;
@@ -339,6 +349,7 @@ struct Pool {
   bool clean = false;       // lines printed without the photo degradations
   bool vertical = false;    // vertical lines: their vertical classes train the Japanese-English group 22 alone
   bool cardShapes = false;  // Japanese among digits: the card dictionary's shape models of those and '-' alone
+  bool enlarged = false;    // lines drawn larger as the line cut draws a string under 26 pixels across
 };
 
 struct Job {
@@ -392,6 +403,7 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
           j.line.alternate = pool.alternate;
           j.line.clean = pool.clean;
           j.line.vertical = pool.vertical;
+          j.line.enlarged = pool.enlarged;
           j.line.narrowStops = o.latinNarrowStops && j.role == kTrain && pool.lines == &kLatinLines;
           if (j.role == kTrain && pool.lines == &kLatinLines) {
             j.line.clipped = render::fromUtf8(o.latinClipped);
@@ -459,7 +471,7 @@ int groupOf(DicId id, const ClassDef& d, uint32_t c, const std::vector<char>& ze
 Dictionary assemble(DicId id, const std::vector<ClassDef>& defs, const std::vector<ClassModel>& models,
                     const std::vector<uint8_t>& order, const std::array<uint32_t, 512>& rank,
                     const std::vector<int16_t>& bias, const Settings& settings, const std::string& provenance,
-                    const std::vector<char>& zero = {}) {
+                    const std::vector<char>& zero = {}, const std::vector<ClassModel>& small = {}) {
   Dictionary d{id, {}, {}};
   dic::Image img;
   std::memcpy(img.id.data(), dicIdBytes(id), 4);
@@ -480,9 +492,12 @@ Dictionary assemble(DicId id, const std::vector<ClassDef>& defs, const std::vect
   img.provenance = provenance;
   img.rank = rank;
   const std::vector<char> inDic = inDictionary(id, defs, models);
-  for (uint32_t c = 0; c < defs.size(); ++c) {
-    if (!inDic[c]) continue;
-    const ClassModel& m = models[c];
+  // Small print: the upright classes below group 8 also in group g + 24, from their own models.
+  auto smallGroup = [&](uint32_t c) {
+    const int g = groupOf(id, defs[c], c, zero);
+    return c < small.size() && small[c].valid && inDic[c] && g >= 0 && g < 8 ? g + PVS_DIC_SMALL_PRINT : -1;
+  };
+  auto add = [&](uint32_t c, const ClassModel& m, int g) {
     dic::Template t;
     t.lang = place(id, defs[c]).lang;
     t.shape = twoPass(id) && settings.secondPassShapes ? m.shape0 : m.shape;
@@ -493,11 +508,17 @@ Dictionary assemble(DicId id, const std::vector<ClassDef>& defs, const std::vect
     t.weight.assign(m.weight.begin(), m.weight.end());
     t.axes.assign(m.axes.begin(), m.axes.end());
     t.order = order;
-    img.groups[static_cast<size_t>(groupOf(id, defs[c], c, zero))].push_back(std::move(t));
+    img.groups[static_cast<size_t>(g)].push_back(std::move(t));
+  };
+  for (uint32_t c = 0; c < defs.size(); ++c) {
+    if (!inDic[c]) continue;
+    add(c, models[c], groupOf(id, defs[c], c, zero));
+    if (smallGroup(c) >= 0) add(c, small[c], smallGroup(c));
   }
   for (uint32_t g = 0; g < 32; ++g) {
     for (uint32_t c = 0; c < defs.size(); ++c) {
-      if (inDic[c] && groupOf(id, defs[c], c, zero) == static_cast<int>(g)) d.classes.push_back(c);
+      if (inDic[c] && (groupOf(id, defs[c], c, zero) == static_cast<int>(g) || smallGroup(c) == static_cast<int>(g)))
+        d.classes.push_back(c);
     }
   }
   d.bytes = dic::write(img);
@@ -1037,6 +1058,8 @@ int main(int argc, char** argv) {
                << (o.latinWidthShapeScale > 0 ? "; upright Latin aspect and width shape " + std::to_string(std::lround(o.latinWidthShapeScale)) : "")
                << (o.latinFurther ? "; further Latin faces" : "") << "; Latin alone " << o.repsLatinAlone << " upright to " << o.latinAloneMaxPx << " px"
                << (o.repsLatinClean ? "; clean Latin " + std::to_string(o.repsLatinClean) + " to " + std::to_string(o.latinCleanMaxPx) + " px" : "")
+               << (o.repsLatinEnlarged ? "; Latin drawn larger " + std::to_string(o.repsLatinEnlarged) + " to " + std::to_string(o.latinEnlargedMaxPx) + " px" : "")
+               << (o.latinSmallPrint ? "; Latin small print " + std::to_string(o.latinSmallPrint) : "")
                << (settings.secondPassShapes ? " second-pass" : " first-pass")
                << (o.latinSmallLineShapes ? "; upright Latin shapes on small-letter lines" : "")
                << (o.latinSmallLineChars.empty() ? "" : " for " + o.latinSmallLineChars)
@@ -1261,6 +1284,16 @@ int main(int argc, char** argv) {
                      o.repsCardJp, false, 17, 58, kTrain, nullptr});
     pools.back().cardShapes = true;
   }
+  // Upright Latin lines of small print drawn larger as the line cut draws a string under 26 pixels
+  // across (last, so that the other pools' lines stay as they were): the classifier reads such
+  // strings enlarged, their blur with them, as no other training line shows them.
+  pools.push_back({"Latin lines drawn larger", o.repsLatinEnlarged ? laTrain : std::vector<render::FontInfo>{},
+                   latinClasses, o.repsLatinEnlarged, true, 16, o.latinEnlargedMaxPx, kTrain, nullptr, false, false, true});
+  pools.back().enlarged = true;
+  pools.push_back({"Latin lines with alternate letters drawn larger",
+                   o.repsLatinEnlarged && o.alternateCopies > 0 ? laTrain : std::vector<render::FontInfo>{},
+                   alternateClasses, o.repsLatinEnlarged, true, 16, o.latinEnlargedMaxPx, kTrain, nullptr, true, false, true});
+  pools.back().enlarged = true;
   const std::vector<Job> jobs = planJobs(pools, defs, o, o.fontRoot);
   const auto tPlan = std::chrono::steady_clock::now();
   int lost = 0;
@@ -1271,6 +1304,7 @@ int main(int argc, char** argv) {
   std::vector<Sample> latinTrain;  // training samples of Latin classes out of card-like lines
   std::vector<Sample> latinFurtherTrain;  // ... of the lines that train the Latin dictionary alone (and
                                           // the further counts of the alternate letters)
+  std::vector<Sample> enlargedTrain;  // ... of the lines drawn larger, for the small-print templates
   std::vector<std::string> fontNames;
   // Index of a held-out job's font among fontNames, which the report names.
   auto fontIndex = [&](const Job& job) {
@@ -1340,11 +1374,15 @@ int main(int argc, char** argv) {
     if (jobs[i].role == kTrain && !jobs[i].pool->context && !jobs[i].pool->pairShapes)
       for (const Sample& s : perJob[i])
         if (!isJapanese(defs[s.cls].kind)) {
-          (jobs[i].pool->latinAlone ? latinFurtherTrain : latinTrain).push_back(s);
+          std::vector<Sample>& to = jobs[i].pool->enlarged && o.latinSmallPrint ? enlargedTrain
+                                    : jobs[i].pool->latinAlone                  ? latinFurtherTrain
+                                                                                : latinTrain;
+          to.push_back(s);
           // An alternate design counts several times, so that the class mean and first axes lie
           // between the two designs instead of beside the common one.
+          std::vector<Sample>& further = &to == &latinTrain ? latinFurtherTrain : to;
           if (jobs[i].pool->alternate && alternateForm(defs[s.cls].ch))
-            latinFurtherTrain.insert(latinFurtherTrain.end(), static_cast<size_t>(o.alternateWeight - 1), s);
+            further.insert(further.end(), static_cast<size_t>(o.alternateWeight - 1), s);
         }
     // The alternate letters train the Latin dictionary alone (Japanese cards hardly hold them) and
     // calibrate nothing: the other dictionaries stay as they were without them.
@@ -1496,6 +1534,15 @@ int main(int argc, char** argv) {
   std::vector<Sample>().swap(latinFurtherTrain);
   const std::vector<ClassModel> latinModels = trainModels(defs, latinTrain, latinSettings, &h2);
   const std::vector<uint8_t> latinOrder = o.latinOrder ? firstStageOrder(latinTrain, defs.size()) : std::vector<uint8_t>{};
+  // Small-print templates: from every Latin sample and the lines drawn larger, or from those alone.
+  std::vector<ClassModel> smallPrint;
+  if (o.latinSmallPrint && !enlargedTrain.empty()) {
+    if (o.latinSmallPrint == 1) enlargedTrain.insert(enlargedTrain.end(), latinTrain.begin(), latinTrain.end());
+    smallPrint = trainModels(defs, enlargedTrain, latinSettings, &h2);
+    for (uint32_t c = 0; c < defs.size(); ++c)
+      if (defs[c].italic || isJapanese(defs[c].kind)) smallPrint[c].valid = false;
+  }
+  std::vector<Sample>().swap(enlargedTrain);
   std::vector<Sample>().swap(latinTrain);
   const std::vector<ClassModel>& latinDraftModels = latinPlainDraft ? latinPlain : latinModels;
   // The card dictionary's kanji, kana and wide marks take their second-pass shape models from the
@@ -1704,7 +1751,8 @@ int main(int argc, char** argv) {
   FILE* dump = o.dump.empty() ? nullptr : std::fopen(o.dump.c_str(), "w");
   if (!o.dump.empty() && !dump) std::fprintf(stderr, "vantrel-train: cannot write %s\n", o.dump.c_str());
   for (DicId id : kDics) {
-    const Dictionary d = assemble(id, defs, modelsOf(id), orderOf(id), rank[id], bias[id], settings, settingsText.str(), zero);
+    const Dictionary d = assemble(id, defs, modelsOf(id), orderOf(id), rank[id], bias[id], settings, settingsText.str(), zero,
+                                  id == DicId::Latin ? smallPrint : std::vector<ClassModel>{});
     std::string err;
     if (!checkDictionary(d.id, d.bytes, &err)) {
       std::fprintf(stderr, "vantrel-train: %s: %s\n", dicFileName(id), err.c_str());

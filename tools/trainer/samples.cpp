@@ -4,6 +4,7 @@
 #include <memory>
 #include <opencv2/core.hpp>
 
+#include "pvs_ocr.h"
 #include "recognition/pvs_binarize.h"
 #include "recognition/pvs_line.h"
 #include "recognition/pvs_rcog.h"
@@ -128,13 +129,42 @@ bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const 
   out->W = W;
   out->H = H;
   out->grey.assign(grey.data, grey.data + W * H);
+  // The line cut draws a string less than 26 page pixels across 30 across (bilinear). A line of
+  // text at this em gives a box of its ascenders and descenders and two pixels either side; that
+  // box sets the scale, the whole line image growing with it.
+  int scaledW = W, scaledH = H;
+  if (job.enlarged) {
+    const render::RenderedLine text = font.renderLine(U"bdfhklpqy", job.px, render::Direction::Horizontal);
+    const int across = text.inkBox.height + 4;
+    if (!text.inkBox.empty() && across < 26) {
+      scaledW = W * 30 / across;
+      scaledH = H * 30 / across;
+      if (scaledH > PVS_LINE_H_MAX || scaledW > PVS_LINE_W_MAX) return false;
+      out->W = scaledW;
+      out->H = scaledH;
+      out->grey.assign(static_cast<size_t>(scaledW * scaledH), 0);
+      pvs_scale_box(grey.data, W, 0, 0, W, H, out->grey.data(), scaledW, scaledH, 1);
+    }
+  }
+  // Pixel v of the drawn line lands on v (to - 1) / (n - 1) of the scaled one: a box's first pixel
+  // rounded down, its last up.
+  auto scaled = [](int v, int n, int to, bool up) {
+    if (n == to || n < 2) return v;
+    const int num = v * (to - 1);
+    return up ? (num + n - 2) / (n - 1) : num / (n - 1);
+  };
   out->chars.clear();
   size_t k = 0;
   for (size_t i = 0; i < line.chars.size() && k < job.classes.size(); ++i) {
     const render::CharBox& cb = line.chars[i];
     if (cb.code == U' ') continue;
     cv::Rect ink = cb.ink;
-    if (!ink.empty()) ink += shift;
+    if (!ink.empty()) {
+      ink += shift;
+      const int x0 = scaled(ink.x, W, scaledW, false), y0 = scaled(ink.y, H, scaledH, false);
+      const int x1 = scaled(ink.x + ink.width - 1, W, scaledW, true), y1 = scaled(ink.y + ink.height - 1, H, scaledH, true);
+      ink = cv::Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    }
     out->chars.push_back({job.classes[k++], ink, cb.ink.width});
   }
   return true;

@@ -44,6 +44,7 @@ struct LineJob {
   int clippedMaxHeight = 256;  // ... on lines whose maximum character height is under this
   bool clean = false;       // printed as on a clean page: no blur, noise, JPEG, contrast or gamma
   bool vertical = false;    // a vertical line as line recognition turns it: a quarter turn counter-clockwise
+  bool enlarged = false;    // drawn larger as the line cut draws a string under 26 pixels across
   std::vector<uint32_t> classes;
 };
 
