@@ -29,6 +29,12 @@ int32_t reference_height(const PVS_HANDLE* p, int pass) {
   return rl.max_height;
 }
 
+// Option of the valley search: Latin lines outside the card presets take the dips of small lines.
+uint32_t valley_option(const PVS_HANDLE* p) {
+  const uint32_t option = p->preset.option;
+  return (option & PVS_OPT_LATIN_CUTS) && !pvs_card_preset(p) ? option | PVS_OPT_FCD_SMALL : option;
+}
+
 }  // namespace
 
 int32_t pvs_check_fcdcut(int32_t* verdict, const PVS_CHAR* slot, int32_t score_limit) {
@@ -73,7 +79,9 @@ int32_t pvs_fcd_srch_hist_valley(int row_step, int rows, int first, int n, const
                                  const int32_t* grey_sum, int32_t* points, int32_t* count, int R, uint32_t option) {
   if (!ink || !grey_sum || !points || !count) return kFcMissing;
   if (R <= 0 || n < 1 || n > kWindowMax || rows < 1 || rows > 64 || first < 0 || row_step < 1) return kFcRange;
-  const int span = R / 5 + 1;
+  // Small Latin lines: letters joined by blur leave shallow, narrow dips between them.
+  const bool small_latin = (option & PVS_OPT_FCD_SMALL) && R <= PVS_FCD_SMALL_R;
+  const int span = small_latin ? R / 7 + 1 : R / 5 + 1;
   *count = 0;
   for (int h = 0; h < n - span;) {
     if (ink[h] == 0 && (option & PVS_OPT_LATIN_CUTS)) break;
@@ -89,7 +97,7 @@ int32_t pvs_fcd_srch_hist_valley(int row_step, int rows, int first, int n, const
       if (k == ink[h] && grey_sum[h + j] == grey_sum[h]) (j < 0 ? eq_left : eq_right) = true;
     }
     if (eq_left && eq_right) valley = false;
-    if (valley && ink[h] > 0 && ink[h] < R / 2) {
+    if (valley && ink[h] > 0 && (small_latin ? 8 * ink[h] < 5 * R : ink[h] < R / 2)) {
       points[(*count)++] = first + h;
       if (*count >= PVS_FCD_POINTS) break;
       h += span + 1;
@@ -155,7 +163,7 @@ static int32_t fcd_cutexe(PVS_HANDLE* p, int32_t* verdict, PVS_BOX* boxes, int32
   }
   int32_t ink[kWindowMax], gs[kWindowMax], pts[PVS_FCD_POINTS], lap[PVS_FCD_POINTS], np = 0;
   int32_t rc = pvs_fcd_make_histgram(ink, gs, n, band, grey, W, H, x);
-  if (rc == 0) rc = pvs_fcd_srch_hist_valley(W, H, x, n, ink, gs, pts, &np, R, p->preset.option);
+  if (rc == 0) rc = pvs_fcd_srch_hist_valley(W, H, x, n, ink, gs, pts, &np, R, valley_option(p));
   if (rc == 0) rc = pvs_fcd_laporder(W, H, x, R, np, pts, lap, band, grey);
   if (rc != 0) return rc;
   if (np == 0) {
@@ -216,7 +224,7 @@ static int32_t fcd_italic_boxes(PVS_HANDLE* p, int32_t* verdict, PVS_BOX* boxes,
     }
   int32_t ink[kWindowMax], gs[kWindowMax], pts[PVS_FCD_POINTS], lap[PVS_FCD_POINTS], np = 0;
   rc = pvs_fcd_make_histgram(ink, gs, n, bin, gw, n, H, 0);
-  if (rc == 0) rc = pvs_fcd_srch_hist_valley(n, H, 0, n, ink, gs, pts, &np, R, p->preset.option);
+  if (rc == 0) rc = pvs_fcd_srch_hist_valley(n, H, 0, n, ink, gs, pts, &np, R, valley_option(p));
   if (rc == 0) rc = pvs_fcd_laporder(n, H, 0, R, np, pts, lap, bin, gw);
   if (rc != 0) return rc;
   if (np == 0) return 0;

@@ -43,6 +43,9 @@ inline uint8_t* pvs_char_image(PVS_HANDLE* p) {
   return static_cast<uint8_t*>(pvs_mem_at(p, p->line.plane2, PVS_CHAR_IMAGE_BYTES));
 }
 
+// The card presets: Latin cuts over lines of kanji, kana, digits and letters.
+inline bool pvs_card_preset(const PVS_HANDLE* p) { return p->preset.lang_id == 8 || p->preset.lang_id == 23; }
+
 struct PVS_BOX {
   int32_t x, y, w, h;
 };
@@ -172,6 +175,12 @@ int32_t pvs_kerncutout(int32_t* next, uint8_t* band, int W, int H, const uint16_
 int32_t pvs_check_fcdcut(int32_t* verdict, const PVS_CHAR* slot, int32_t score_limit);
 int32_t pvs_fcd_make_histgram(int32_t* ink, int32_t* grey_sum, int n, const uint8_t* bin, const uint8_t* grey,
                               int row_step, int rows, int first);
+// Cut points of the forced cut: columns whose ink is the least within span columns either side
+// (R / 5 + 1) and below R / 2. With PVS_OPT_FCD_SMALL in the option (set by the forced cut on Latin
+// lines outside the card presets, whose lines of kana and kanji keep the wider window) a line of
+// reference height PVS_FCD_SMALL_R or less takes a span of R / 7 + 1 and ink below 5R / 8.
+constexpr uint32_t PVS_OPT_FCD_SMALL = 0x40000000u;
+constexpr int PVS_FCD_SMALL_R = 21;
 int32_t pvs_fcd_srch_hist_valley(int row_step, int rows, int first, int n, const int32_t* ink,
                                  const int32_t* grey_sum, int32_t* points, int32_t* count, int R, uint32_t option);
 int32_t pvs_fcd_laporder(int row_step, int rows, int first, int R, int count, int32_t* points, int32_t* lap,

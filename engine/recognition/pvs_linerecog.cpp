@@ -491,7 +491,7 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass) {
   uint8_t* band = bin + lr.band_top * W;
   const uint32_t opt = p->preset.option;
   const bool latin = (opt & PVS_OPT_LATIN_CUTS) != 0;
-  const bool card_preset = p->preset.lang_id == 8 || p->preset.lang_id == 23;
+  const bool card_preset = pvs_card_preset(p);
   const int d = p->line.state & 0xFF;
 
   auto end_pass = [&](bool full) -> int32_t {

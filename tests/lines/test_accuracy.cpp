@@ -856,17 +856,18 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.6 %), Latin under
   // the measured 98.7 % (spaces counted; 97.5 % before the word-gap rule took the mean letter
   // gap); lower lines lose far more (80-82 % and 68-93 %), Latin ones mostly to merged boxes and
-  // the classifier on photo-like lines. All Latin lines: floor under the measured 95.52 % (95.17 %
-  // before small print had templates of its own, 93.93 % before lines under 26 pixels were read 30
+  // the classifier on photo-like lines. All Latin lines: floor under the measured 95.93 % (95.52 %
+  // before the forced cut took the narrow dips of small lines, 95.17 % before small print had
+  // templates of its own, 93.93 % before lines under 26 pixels were read 30
   // pixels high, 93.76 % before boxes read with a score
   // near the doubt met the narrower cuts, 93.62 % before 't' and 'f' trained on copies without the
   // end of their bar, 93.34 % before quiet lines kept their four-pixel full stops, 91.4 % before
   // the word-gap rule, 91.0 % before bar letters were settled by their word); Latin lines 32
-  // pixels high and more 99.53 % (99.41 % before); all Japanese lines 93.64 % (92.59 % before the
+  // pixels high and more 99.59 % (99.53 % before the narrow dips, 99.41 % before); all Japanese lines 93.64 % (92.59 % before the
   // small lines were read larger).
   EXPECT_GE(tall_lines(jp).acc(), 99.4);
-  EXPECT_GE(tall_lines(lt).acc(), 99.4);
-  EXPECT_GE(lt.all.acc(), 95.4);
+  EXPECT_GE(tall_lines(lt).acc(), 99.5);
+  EXPECT_GE(lt.all.acc(), 95.9);
   EXPECT_GE(jp.all.acc(), 93.5);
   // Word gaps (measured 98.6 % of 214, 85.9 % before) and false spaces (0.04 % of the characters),
   // on the lines read at their true length whose characters align one to one.
@@ -994,7 +995,8 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
-  // Floor under the measured figure (98.40 %, spaces counted; 98.20 % before boxes read with a
+  // Floor under the measured figure (98.48 %, spaces counted; 98.40 % before the forced cut took the
+  // narrow dips of small lines, 98.20 % before boxes read with a
   // score near the doubt met the narrower cuts, 98.14 % before 't' and 'f' trained
   // on copies without the end of their bar, 98.00 % before the upright aspect
   // and width weights took scale 72, 97.68 % before the single-storey a
@@ -1002,7 +1004,7 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   // before the word-gap rule took the mean letter gap, 96.94 % before bar letters were settled by
   // their word); most of the rest is lost on boxes cut one to one and on wrong cuts (a cut into c
   // and a stem among them).
-  EXPECT_GE(r.all.acc(), 98.3);
+  EXPECT_GE(r.all.acc(), 98.4);
   // Characters lost to merged, split or missing boxes, and read in excess (1.0 % and 0.5 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
   // Word gaps (measured 99.3 %, 95.9 % before the rule took the mean letter gap) and false
@@ -1065,11 +1067,12 @@ TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Latin, dic, linetest::kLatin, 12, true);
   report("pvsdicbig_l, Latin cards in italic faces", r);
   ASSERT_GT(r.all.chars, 200);
-  // Floors under the measured figures (94.80 %, spaces counted; 94.72 % before the upright aspect
+  // Floors under the measured figures (94.84 %, spaces counted; 94.80 % before the forced cut took
+  // the narrow dips of small lines, 94.72 % before the upright aspect
   // and width weights took scale 72, 93.15 % before the word-gap rule
   // took the mean letter gap, 90.2 % before bar letters were settled by their word; 104 of 120
   // lines found italic; word gaps 97.2 % of 180, 81.7 % before, no false space).
-  EXPECT_GE(r.all.acc(), 94.7);
+  EXPECT_GE(r.all.acc(), 94.8);
   EXPECT_GE(10 * r.italic_lines, 8 * r.lines);
   EXPECT_GE(100 * r.gaps_found, 97 * r.gaps);
   EXPECT_LE(500 * r.false_spaces, r.latin_chars);

@@ -405,14 +405,42 @@ TEST(ForcedCut, ValleysAreSpacedByTheReferenceHeight) {
   ASSERT_GE(count, 2);
   for (int k = 1; k < count; ++k) EXPECT_EQ(points[k] - points[k - 1], R / 5 + 2);
   EXPECT_GE(points[0] - 7, R / 5 + 1);
-  // A dip is a cut point only when its ink count is below R / 2, truncated.
+  // A dip is a cut point only when its ink count is below R / 2, truncated; with the small-line
+  // option and a reference height of 21 or less, below 5R / 8.
   const struct {
     int R, dip, points;
-  } cases[] = {{20, 9, 1}, {20, 10, 0}, {21, 9, 1}, {21, 10, 0}, {27, 12, 1}, {27, 13, 0}};
+    uint32_t option;
+  } cases[] = {{20, 9, 1, 0},  {20, 10, 0, 0},  {21, 9, 1, 0},  {21, 10, 0, 0},
+               {27, 12, 1, 0}, {27, 13, 0, 0},  {21, 13, 1, PVS_OPT_FCD_SMALL},
+               {21, 14, 0, PVS_OPT_FCD_SMALL}, {16, 9, 1, PVS_OPT_FCD_SMALL},
+               {16, 10, 0, PVS_OPT_FCD_SMALL}, {22, 10, 1, PVS_OPT_FCD_SMALL},
+               {22, 11, 0, PVS_OPT_FCD_SMALL}};
   for (const auto& c : cases) {
     for (int j = 0; j < 100; ++j) ink[j] = j == 50 ? c.dip : 20;
-    ASSERT_EQ(pvs_fcd_srch_hist_valley(100, 20, 0, 100, ink, grey, points, &count, c.R, 0), 0);
-    EXPECT_EQ(count, c.points) << "R " << c.R << ", dip " << c.dip;
+    ASSERT_EQ(pvs_fcd_srch_hist_valley(100, 20, 0, 100, ink, grey, points, &count, c.R, c.option), 0);
+    EXPECT_EQ(count, c.points) << "R " << c.R << ", dip " << c.dip << ", option " << c.option;
+  }
+}
+
+TEST(ForcedCut, SmallLatinLinesTakeNarrowDips) {
+  // A dip of 6 between letters, with the 4 inside the next letter's bowl five columns on: a cut
+  // point with the small-line option (span R / 7 + 1 = 4), not with the span R / 5 + 1 = 5.
+  int32_t ink[60], grey[60], points[10], count = 0;
+  for (int j = 0; j < 60; ++j) {
+    ink[j] = 16;
+    grey[j] = 100;
+  }
+  ink[20] = 6;
+  ink[25] = 4;
+  const struct {
+    int R;
+    uint32_t option;
+    int first;
+  } cases[] = {{21, PVS_OPT_FCD_SMALL, 20}, {21, PVS_OPT_LATIN_CUTS, 25}, {24, PVS_OPT_FCD_SMALL, 25}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(pvs_fcd_srch_hist_valley(60, 20, 0, 60, ink, grey, points, &count, c.R, c.option), 0);
+    ASSERT_GE(count, 1) << "R " << c.R << ", option " << c.option;
+    EXPECT_EQ(points[0], c.first) << "R " << c.R << ", option " << c.option;
   }
 }
 
