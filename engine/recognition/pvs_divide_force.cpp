@@ -80,7 +80,7 @@ int32_t pvs_fcd_srch_hist_valley(int row_step, int rows, int first, int n, const
   if (!ink || !grey_sum || !points || !count) return kFcMissing;
   if (R <= 0 || n < 1 || n > kWindowMax || rows < 1 || rows > 64 || first < 0 || row_step < 1) return kFcRange;
   // Small Latin lines: letters joined by blur leave shallow, narrow dips between them.
-  const bool small_latin = (option & PVS_OPT_FCD_SMALL) && R <= PVS_FCD_SMALL_R;
+  const bool small_latin = pvs_fcd_small(option, R);
   const int span = small_latin ? R / 7 + 1 : R / 5 + 1;
   *count = 0;
   for (int h = 0; h < n - span;) {
@@ -170,7 +170,9 @@ static int32_t fcd_cutexe(PVS_HANDLE* p, int32_t* verdict, PVS_BOX* boxes, int32
     *verdict = PVS_V_REJECT;
     return 0;
   }
-  if (np > 5) np = 5;
+  // The narrow window of a small Latin line finds more dips: all of them are tried.
+  const int most = pvs_fcd_small(valley_option(p), R) ? PVS_FCD_POINTS : 5;
+  if (np > most) np = most;
   for (int k = 0; k < np; ++k) {
     const int right = pts[k] - 1;
     if (right < x) continue;
@@ -357,8 +359,8 @@ int32_t pvs_forceprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uin
   const uint8_t* grey = static_cast<const uint8_t*>(pvs_mem_at(p, p->line.plane1, 2048 * 64));
   if (!grey) return kFcMissing;
   grey += lr.band_top * W;
-  PVS_BOX boxes[5];
-  int32_t bounds[5][2] = {};
+  PVS_BOX boxes[PVS_FCD_POINTS];
+  int32_t bounds[PVS_FCD_POINTS][2] = {};
   int32_t n = 0;
   rc = lr.italic ? fcd_italic_boxes(p, verdict, boxes, bounds, &n, band, W, H, grey, x, R, slant_limit, image)
                  : fcd_cutexe(p, verdict, boxes, &n, band, W, H, grey, x, R, est);

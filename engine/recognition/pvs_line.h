@@ -178,9 +178,11 @@ int32_t pvs_fcd_make_histgram(int32_t* ink, int32_t* grey_sum, int n, const uint
 // Cut points of the forced cut: columns whose ink is the least within span columns either side
 // (R / 5 + 1) and below R / 2. With PVS_OPT_FCD_SMALL in the option (set by the forced cut on Latin
 // lines outside the card presets, whose lines of kana and kanji keep the wider window) a line of
-// reference height PVS_FCD_SMALL_R or less takes a span of R / 7 + 1 and ink below 5R / 8.
+// reference height PVS_FCD_SMALL_R or less takes a span of R / 7 + 1 and ink below 5R / 8, and the
+// upright forced cut tries the boxes of all its cut points (PVS_FCD_POINTS), not the first five.
 constexpr uint32_t PVS_OPT_FCD_SMALL = 0x40000000u;
 constexpr int PVS_FCD_SMALL_R = 21;
+inline bool pvs_fcd_small(uint32_t option, int R) { return (option & PVS_OPT_FCD_SMALL) && R <= PVS_FCD_SMALL_R; }
 int32_t pvs_fcd_srch_hist_valley(int row_step, int rows, int first, int n, const int32_t* ink,
                                  const int32_t* grey_sum, int32_t* points, int32_t* count, int R, uint32_t option);
 int32_t pvs_fcd_laporder(int row_step, int rows, int first, int R, int count, int32_t* points, int32_t* lap,

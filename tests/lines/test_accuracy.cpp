@@ -856,8 +856,9 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.6 %), Latin under
   // the measured 98.7 % (spaces counted; 97.5 % before the word-gap rule took the mean letter
   // gap); lower lines lose far more (80-82 % and 68-93 %), Latin ones mostly to merged boxes and
-  // the classifier on photo-like lines. All Latin lines: floor under the measured 95.93 % (95.52 %
-  // before the forced cut took the narrow dips of small lines, 95.17 % before small print had
+  // the classifier on photo-like lines. All Latin lines: floor under the measured 96.03 % (95.93 %
+  // before the forced cut of small lines tried all its cut points, 95.52 % before it took the
+  // narrow dips of small lines, 95.17 % before small print had
   // templates of its own, 93.93 % before lines under 26 pixels were read 30
   // pixels high, 93.76 % before boxes read with a score
   // near the doubt met the narrower cuts, 93.62 % before 't' and 'f' trained on copies without the
@@ -867,7 +868,7 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // small lines were read larger).
   EXPECT_GE(tall_lines(jp).acc(), 99.4);
   EXPECT_GE(tall_lines(lt).acc(), 99.5);
-  EXPECT_GE(lt.all.acc(), 95.9);
+  EXPECT_GE(lt.all.acc(), 96.0);
   EXPECT_GE(jp.all.acc(), 93.5);
   // Word gaps (measured 98.6 % of 214, 85.9 % before) and false spaces (0.04 % of the characters),
   // on the lines read at their true length whose characters align one to one.

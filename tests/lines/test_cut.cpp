@@ -441,6 +441,8 @@ TEST(ForcedCut, SmallLatinLinesTakeNarrowDips) {
     ASSERT_EQ(pvs_fcd_srch_hist_valley(60, 20, 0, 60, ink, grey, points, &count, c.R, c.option), 0);
     ASSERT_GE(count, 1) << "R " << c.R << ", option " << c.option;
     EXPECT_EQ(points[0], c.first) << "R " << c.R << ", option " << c.option;
+    // The same lines try the boxes of all their cut points.
+    EXPECT_EQ(pvs_fcd_small(c.option, c.R), c.first == 20) << "R " << c.R << ", option " << c.option;
   }
 }
 
