@@ -114,6 +114,7 @@ struct Options {
   // none (the lines drawn larger train the common models), 1 from every Latin sample and those
   // lines, 2 from those lines alone.
   int latinSmallPrint = 1;
+  double latinSmallPrintShapeScale = 72;  // ... their height and offset weights scale / sigma (0: as the common ones)
   bool level2 = true, quick = false, latinOnly = false, secondPhase = true, recalibrate = true, tuneBias = true;
   uint64_t seed = 20261212;
   Settings settings;
@@ -217,7 +218,7 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (a == "--shape-scale" || a == "--beta" || a == "--knee" || a == "--slope" || a == "--knee-quantile" ||
                a == "--zero-score" || a == "--zero-share" || a == "--latin-shape-scale" ||
                a == "--latin-italic-shape-scale" || a == "--card-jp-shape-scale" ||
-               a == "--latin-width-shape-scale") {
+               a == "--latin-width-shape-scale" || a == "--latin-small-print-shape-scale") {
       if (!value(v)) return false;
       const double x = std::stod(v);
       if (a == "--knee") {
@@ -234,6 +235,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--latin-italic-shape-scale") o.latinItalicShapeScale = x;
       if (a == "--card-jp-shape-scale") o.cardJpShapeScale = x;
       if (a == "--latin-width-shape-scale") o.latinWidthShapeScale = x;
+      if (a == "--latin-small-print-shape-scale") o.latinSmallPrintShapeScale = x;
     } else if (a == "--no-recalibration") {
       o.recalibrate = false;
     } else if (a == "--no-bias") {
@@ -1060,6 +1062,9 @@ int main(int argc, char** argv) {
                << (o.repsLatinClean ? "; clean Latin " + std::to_string(o.repsLatinClean) + " to " + std::to_string(o.latinCleanMaxPx) + " px" : "")
                << (o.repsLatinEnlarged ? "; Latin drawn larger " + std::to_string(o.repsLatinEnlarged) + " to " + std::to_string(o.latinEnlargedMaxPx) + " px" : "")
                << (o.latinSmallPrint ? "; Latin small print " + std::to_string(o.latinSmallPrint) : "")
+               << (o.latinSmallPrint && o.latinSmallPrintShapeScale > 0
+                       ? " shape " + std::to_string(std::lround(o.latinSmallPrintShapeScale))
+                       : "")
                << (settings.secondPassShapes ? " second-pass" : " first-pass")
                << (o.latinSmallLineShapes ? "; upright Latin shapes on small-letter lines" : "")
                << (o.latinSmallLineChars.empty() ? "" : " for " + o.latinSmallLineChars)
@@ -1538,7 +1543,10 @@ int main(int argc, char** argv) {
   std::vector<ClassModel> smallPrint;
   if (o.latinSmallPrint && !enlargedTrain.empty()) {
     if (o.latinSmallPrint == 1) enlargedTrain.insert(enlargedTrain.end(), latinTrain.begin(), latinTrain.end());
-    smallPrint = trainModels(defs, enlargedTrain, latinSettings, &h2);
+    // Looser height and offset models: the baselines of blurred small print stray further.
+    Settings small = latinSettings;
+    if (o.latinSmallPrintShapeScale > 0) small.shapeScale = o.latinSmallPrintShapeScale;
+    smallPrint = trainModels(defs, enlargedTrain, small, &h2);
     for (uint32_t c = 0; c < defs.size(); ++c)
       if (defs[c].italic || isJapanese(defs[c].kind)) smallPrint[c].valid = false;
   }
