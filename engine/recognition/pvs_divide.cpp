@@ -251,7 +251,8 @@ int32_t pvs_divprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8
   if (rc != 0) return rc;
   slot->italic_start = p->line.lr.italic ? s0 : 0;
   slot->italic_end = p->line.lr.italic ? e0 : 0;
-  return pvs_check_divcut(verdict, slot, H);
+  const bool latin_upright = (p->preset.option & PVS_OPT_LATIN_CUTS) && !p->line.lr.italic;
+  return latin_upright ? pvs_check_divcut_latin(verdict, slot, H) : pvs_check_divcut(verdict, slot, H);
 }
 
 int32_t pvs_check_divcut(int32_t* verdict, const PVS_CHAR* slot, int H) {
@@ -267,6 +268,12 @@ int32_t pvs_check_divcut(int32_t* verdict, const PVS_CHAR* slot, int H) {
     *verdict = s > 184 ? PVS_V_KEEP : PVS_V_ACCEPT;
   }
   return 0;
+}
+
+int32_t pvs_check_divcut_latin(int32_t* verdict, const PVS_CHAR* slot, int H) {
+  const int32_t rc = pvs_check_divcut(verdict, slot, H);
+  if (rc == 0 && *verdict == PVS_V_ACCEPT && pvs_first_score(slot) >= PVS_LATIN_WHOLE_DOUBT) *verdict = PVS_V_KEEP;
+  return rc;
 }
 
 int32_t pvs_kerncutout(int32_t* next, uint8_t* band, int W, int H, const uint16_t* edges, int italic) {

@@ -170,6 +170,10 @@ int32_t pvs_divprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8
 // Verdict on the classified division box: m, w, M, W narrower than high or very wide need 125;
 // a tall '^' is kept for the selection; otherwise 184.
 int32_t pvs_check_divcut(int32_t* verdict, const PVS_CHAR* slot, int band_height);
+// The division on upright Latin lines: as pvs_check_divcut, and a box read with a first score of
+// PVS_LATIN_WHOLE_DOUBT or more is kept for the selection rather than taken at once, so that it
+// meets the forced cut (the joined f and i of "ffi" read as T).
+int32_t pvs_check_divcut_latin(int32_t* verdict, const PVS_CHAR* slot, int band_height);
 int32_t pvs_kerncutout(int32_t* next, uint8_t* band, int W, int H, const uint16_t* edges, int italic);
 
 int32_t pvs_check_fcdcut(int32_t* verdict, const PVS_CHAR* slot, int32_t score_limit);

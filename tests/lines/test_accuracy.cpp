@@ -856,8 +856,9 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.6 %), Latin under
   // the measured 98.7 % (spaces counted; 97.5 % before the word-gap rule took the mean letter
   // gap); lower lines lose far more (80-82 % and 68-93 %), Latin ones mostly to merged boxes and
-  // the classifier on photo-like lines. All Latin lines: floor under the measured 96.03 % (95.93 %
-  // before the forced cut of small lines tried all its cut points, 95.52 % before it took the
+  // the classifier on photo-like lines. All Latin lines: floor under the measured 96.07 % (96.03 %
+  // before the division kept doubtful boxes for the selection, 95.93 % before the forced cut of
+  // small lines tried all its cut points, 95.52 % before it took the
   // narrow dips of small lines, 95.17 % before small print had
   // templates of its own, 93.93 % before lines under 26 pixels were read 30
   // pixels high, 93.76 % before boxes read with a score
@@ -1068,12 +1069,13 @@ TEST(Accuracy, LatinItalicCardLinesHeldOutFonts) {
   const Tally r = measure_cards(CardStyle::Latin, dic, linetest::kLatin, 12, true);
   report("pvsdicbig_l, Latin cards in italic faces", r);
   ASSERT_GT(r.all.chars, 200);
-  // Floors under the measured figures (94.84 %, spaces counted; 94.80 % before the forced cut took
-  // the narrow dips of small lines, 94.72 % before the upright aspect
+  // Floors under the measured figures (94.80 %, spaces counted; 94.84 % before the division of
+  // upright lines kept doubtful boxes for the selection, which splits one W read upright the more,
+  // 94.80 % before the forced cut took the narrow dips of small lines, 94.72 % before the upright aspect
   // and width weights took scale 72, 93.15 % before the word-gap rule
   // took the mean letter gap, 90.2 % before bar letters were settled by their word; 104 of 120
   // lines found italic; word gaps 97.2 % of 180, 81.7 % before, no false space).
-  EXPECT_GE(r.all.acc(), 94.8);
+  EXPECT_GE(r.all.acc(), 94.7);
   EXPECT_GE(10 * r.italic_lines, 8 * r.lines);
   EXPECT_GE(100 * r.gaps_found, 97 * r.gaps);
   EXPECT_LE(500 * r.false_spaces, r.latin_chars);

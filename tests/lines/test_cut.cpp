@@ -135,7 +135,7 @@ TEST(Paint, KernItalicAndReturn) {
 
 // Verdicts of the whole projection (limit: the line's score limit) and of the division
 // (limit: the band height; the pitch flag is not read).
-enum class Check { All, Div, Latin };
+enum class Check { All, Div, Latin, DivLatin };
 struct VerdictCase {
   const char* what;
   Check check;
@@ -167,6 +167,10 @@ TEST(CutVerdicts, Table) {
       {"Latin whole: 150 kept for the selection", Check::Latin, 'n', 150, 14, 16, 2, 0, PVS_V_KEEP},
       {"Latin whole: 185 kept", Check::Latin, 'n', 185, 14, 16, 2, 0, PVS_V_KEEP},
       {"Latin whole: wide m kept whatever its score", Check::Latin, 'm', 10, 35, 20, 2, 0, PVS_V_KEEP},
+      {"Latin division: 149 accepted", Check::DivLatin, 'a', 149, 10, 20, 0, 20, PVS_V_ACCEPT},
+      {"Latin division: 150 kept for the selection", Check::DivLatin, 'a', 150, 10, 20, 0, 20, PVS_V_KEEP},
+      {"Latin division: m narrower than high kept at 126", Check::DivLatin, 'm', 126, 18, 20, 0, 20, PVS_V_KEEP},
+      {"Latin division: tall ^ still kept", Check::DivLatin, '^', 10, 10, 11, 0, 20, PVS_V_KEEP},
   };
   // A Latin whole kept only for its doubtful score meets the division and forced cuts as a
   // possible pair; one kept for its width or a score past the limit does not.
@@ -187,7 +191,8 @@ TEST(CutVerdicts, Table) {
     int32_t v = -1;
     const int32_t rc = c.check == Check::All     ? pvs_check_allcut(&v, &s, c.pitch_flag, c.limit)
                        : c.check == Check::Latin ? pvs_check_allcut_latin(&v, &s, c.pitch_flag, c.limit)
-                                                 : pvs_check_divcut(&v, &s, c.limit);
+                       : c.check == Check::DivLatin ? pvs_check_divcut_latin(&v, &s, c.limit)
+                                                    : pvs_check_divcut(&v, &s, c.limit);
     ASSERT_EQ(rc, 0) << c.what;
     EXPECT_EQ(v, c.verdict) << c.what;
   }
