@@ -78,6 +78,27 @@ void sharpen(uint8_t* g, int W, int H, int k) {
   }
 }
 
+// Equal neighbours along the rows, per mille of the pairs.
+int flat_share(const uint8_t* g, int W, int H) {
+  int32_t flat = 0;
+  for (int y = 0; y < H; ++y) {
+    const uint8_t* r = g + y * W;
+    for (int x = 0; x + 1 < W; ++x) flat += r[x] == r[x + 1];
+  }
+  return static_cast<int>(flat * 1000 / (H * (W - 1)));
+}
+
+// 3 x 3 binomial smoothing of g into out; the border rows and columns are copied.
+void smooth3(const uint8_t* g, uint8_t* out, int W, int H) {
+  std::memcpy(out, g, static_cast<size_t>(W * H));
+  for (int y = 1; y < H - 1; ++y)
+    for (int x = 1; x < W - 1; ++x) {
+      const uint8_t* r = g + y * W + x;
+      const int s = r[-W - 1] + 2 * r[-W] + r[-W + 1] + 2 * r[-1] + 4 * r[0] + 2 * r[1] + r[W - 1] + 2 * r[W] + r[W + 1];
+      out[y * W + x] = static_cast<uint8_t>((s + 8) / 16);
+    }
+}
+
 struct Window {
   int start, width;
 };
@@ -349,7 +370,45 @@ int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count, int keep) {
   return 0;
 }
 
-int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step, int speck_keep) {
+bool pvs_bin_restore_enlarged(uint8_t* grey, uint8_t* scratch, int W, int H, int32_t scale) {
+  if (!grey || !scratch || !size_ok(W, H) || scale >= PVS_BIN_SCALE_ONE) return false;
+  if (flat_share(grey, W, H) >= PVS_BIN_NOISY_FLAT) return false;
+  // The noise smoothed (s), then twice its difference from a 5 x 5 binomial smoothing of s added
+  // back: the photograph's blur, drawn larger, spans more than the 3 x 3 sharpening reaches.
+  smooth3(grey, scratch, W, H);
+  static const int kTap[5] = {1, 4, 6, 4, 1};
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      int32_t wide = 0;
+      for (int dy = -2; dy <= 2; ++dy) {
+        const int yy = y + dy < 0 ? 0 : (y + dy >= H ? H - 1 : y + dy);
+        const uint8_t* r = scratch + yy * W;
+        int32_t row = 0;
+        for (int dx = -2; dx <= 2; ++dx) {
+          const int xx = x + dx < 0 ? 0 : (x + dx >= W ? W - 1 : x + dx);
+          row += kTap[dx + 2] * r[xx];
+        }
+        wide += kTap[dy + 2] * row;
+      }
+      const int s = scratch[y * W + x];
+      const int v = s + 2 * (s - (wide + 128) / 256);
+      grey[y * W + x] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+  return true;
+}
+
+void pvs_bin_narrow(uint8_t* low, uint8_t* high, int windows) {
+  if (!low || !high) return;
+  for (int i = 0; i < windows; ++i) {
+    if (high[i] < low[i]) continue;
+    const int q = (high[i] - low[i]) / 4;
+    high[i] = static_cast<uint8_t>(high[i] - q);
+    low[i] = static_cast<uint8_t>(low[i] + q);
+  }
+}
+
+int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step, int speck_keep,
+                     int32_t scale) {
   if (!grey || !bin || !gain || !step) return PVS_ERR_BIN_MISSING;
   if (!size_ok(W, H)) return PVS_ERR_BIN_RANGE;
   const uint16_t high_byte = static_cast<uint16_t>(*step & 0xFF00);
@@ -377,6 +436,8 @@ int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, u
     *step = high_byte;
     return 0;
   }
+  const bool enlarged = scale < PVS_BIN_SCALE_ONE;
+  if (enlarged) pvs_bin_restore_enlarged(grey, bin, W, H, scale);  // bin is scratch until binarised
   stretch(grey, W * H, gain);
   const int e = edge_level(grey, W, H);
   static const int diff_bright[8] = {50, 45, 40, 35, 31, 27, 23, 20};
@@ -392,6 +453,7 @@ int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, u
   pvs_bin_blocks(W, H, &n, &m);
   uint8_t lo[PVS_BIN_WINDOWS], hi[PVS_BIN_WINDOWS];
   int32_t rc = pvs_bin_laplacian(grey, W, H, n, m, lo, hi);
+  if (rc == 0 && enlarged) pvs_bin_narrow(lo, hi, 2 * m - 1);
   if (rc == 0) rc = pvs_bin_binarize(grey, W, H, n, m, bin, lo, hi);
   if (rc != 0) return rc;
   *step = static_cast<uint16_t>(high_byte | 2);

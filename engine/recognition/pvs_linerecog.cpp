@@ -716,7 +716,7 @@ int32_t pvs_linerecog(PVS_HANDLE* p) {
       uint8_t* grey = line_grey(p);
       if (!bin || !grey) return kBinMissing;
       const int keep = (p->preset.option & PVS_OPT_LATIN_CUTS) ? PVS_SPECK_KEEP_LATIN : PVS_SPECK_KEEP;
-      rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep);
+      rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep, p->line.work.scale);
       if (rc == 0 && (p->line.state & 0xFF) == 0) p->line.state = PVS_LS_PREP;
       break;
     }

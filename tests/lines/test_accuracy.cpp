@@ -856,8 +856,10 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.6 %), Latin under
   // the measured 98.7 % (spaces counted; 97.5 % before the word-gap rule took the mean letter
   // gap); lower lines lose far more (80-82 % and 68-93 %), Latin ones mostly to merged boxes and
-  // the classifier on photo-like lines. All Latin lines: floor under the measured 96.07 % (96.03 %
-  // before the division kept doubtful boxes for the selection, 95.93 % before the forced cut of
+  // the classifier on photo-like lines. All Latin lines: floor under the measured 96.21 % (96.07 %
+  // before a small string drawn larger was binarised with its threshold tables moved together and,
+  // when noisy, smoothed and unsharp-masked, 96.03 % before the division kept doubtful boxes for
+  // the selection, 95.93 % before the forced cut of
   // small lines tried all its cut points, 95.52 % before it took the
   // narrow dips of small lines, 95.17 % before small print had
   // templates of its own, 93.93 % before lines under 26 pixels were read 30
@@ -865,12 +867,12 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // near the doubt met the narrower cuts, 93.62 % before 't' and 'f' trained on copies without the
   // end of their bar, 93.34 % before quiet lines kept their four-pixel full stops, 91.4 % before
   // the word-gap rule, 91.0 % before bar letters were settled by their word); Latin lines 32
-  // pixels high and more 99.59 % (99.53 % before the narrow dips, 99.41 % before); all Japanese lines 93.64 % (92.59 % before the
-  // small lines were read larger).
+  // pixels high and more 99.59 % (99.53 % before the narrow dips, 99.41 % before); all Japanese lines 94.26 % (93.64 % before the
+  // binarisation of small strings drawn larger, 92.59 % before the small lines were read larger).
   EXPECT_GE(tall_lines(jp).acc(), 99.4);
   EXPECT_GE(tall_lines(lt).acc(), 99.5);
-  EXPECT_GE(lt.all.acc(), 96.0);
-  EXPECT_GE(jp.all.acc(), 93.5);
+  EXPECT_GE(lt.all.acc(), 96.2);
+  EXPECT_GE(jp.all.acc(), 94.2);
   // Word gaps (measured 98.6 % of 214, 85.9 % before) and false spaces (0.04 % of the characters),
   // on the lines read at their true length whose characters align one to one.
   ASSERT_GT(lt.gaps, 150);
@@ -954,11 +956,12 @@ TEST(Accuracy, VerticalBracketLinesHeldOutFonts) {
   }
   std::printf("\n");
   ASSERT_GT(forms, 150);
-  // Floors under the measured figures: all characters 86.87 % (85.64 % before columns under 26
+  // Floors under the measured figures: all characters 88.41 % (86.87 % before the binarisation of
+  // small strings drawn larger, 85.64 % before columns under 26
   // pixels were read 30 pixels wide, 71.69 % before group 22 held the brackets and leaders),
   // brackets and leaders 133 of 175 (none before); most of the rest are the forms the dictionary
   // has no vertical template for (【】〔〕) and leaders read as '~' or 'M'.
-  EXPECT_GE(r.all.acc(), 86.8);
+  EXPECT_GE(r.all.acc(), 88.4);
   EXPECT_GE(right, 130);
 }
 

@@ -15,11 +15,11 @@ struct Line {
     for (int y = y0; y < y0 + h; ++y)
       for (int x = x0; x < x0 + w; ++x) grey[y * W + x] = v;
   }
-  int32_t run(int32_t* gain = nullptr, int speck_keep = PVS_SPECK_KEEP) {
+  int32_t run(int32_t* gain = nullptr, int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_BIN_SCALE_ONE) {
     uint16_t step = 0x0200;
     int32_t g = 0;
     for (int i = 0; i < 3; ++i) {
-      const int32_t rc = pvs_binarize(grey.data(), W, H, bin.data(), &g, &step, speck_keep);
+      const int32_t rc = pvs_binarize(grey.data(), W, H, bin.data(), &g, &step, speck_keep, scale);
       if (rc != 0) return rc;
     }
     EXPECT_EQ(step, 0x0200);
@@ -268,6 +268,86 @@ TEST(Binarize, WindowLevelsMatchTheRuleOnNoisyLines) {
       if (((want_hi[i] - want_lo[i]) & 255) >= gap_sum / windows) {
         EXPECT_EQ(lo[i], want_lo[i]) << c.W << "x" << c.H << " window " << i;
       }
+    }
+  }
+}
+
+namespace {
+
+// Two upright bars 3 pixels wide, 3 pixels apart, each edge a ramp (a blurred photograph drawn
+// larger), the middle of the gap at grey `gap`, with noise of +-noise grey levels on every pixel.
+Line blurred_pair(int noise, uint32_t seed, int gap) {
+  Line l(40, 30, 200);
+  const int profile[40] = {200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 190, 160, 110, 70, 60, 70, 110,
+                           150, 160, 150, 110, 70, 60, 70, 110, 160, 190, 200, 200, 200, 200, 200, 200, 200,
+                           200, 200, 200, 200, 200, 200};
+  for (int y = 5; y < 25; ++y)
+    for (int x = 0; x < 40; ++x) l.grey[y * 40 + x] = static_cast<uint8_t>(x >= 17 && x <= 19 ? gap - (x != 18) * 10 : profile[x]);
+  if (noise > 0)
+    for (uint8_t& v : l.grey) v = static_cast<uint8_t>(v + static_cast<int>(next_random(&seed) % (2 * noise + 1)) - noise);
+  return l;
+}
+
+int ink_in_column(const Line& l, int x) {
+  int n = 0;
+  for (int y = 0; y < l.H; ++y) n += l.bin[y * l.W + x] == 0;
+  return n;
+}
+
+}  // namespace
+
+TEST(Binarize, NarrowMovesTheTablesTogether) {
+  struct Case { uint8_t low, high, low_after, high_after; };
+  // A quarter of the gap each (an inverted pair is left as it is).
+  const Case cases[] = {{100, 140, 110, 130}, {1, 1, 1, 1}, {0, 255, 63, 192}, {120, 123, 120, 123}, {150, 100, 150, 100}};
+  for (const Case& c : cases) {
+    uint8_t lo[2] = {c.low, 7}, hi[2] = {c.high, 9};
+    pvs_bin_narrow(lo, hi, 1);
+    EXPECT_EQ(lo[0], c.low_after) << int(c.low) << "-" << int(c.high);
+    EXPECT_EQ(hi[0], c.high_after) << int(c.low) << "-" << int(c.high);
+    EXPECT_EQ(lo[1], 7);  // only the windows asked for
+    EXPECT_EQ(hi[1], 9);
+  }
+}
+
+TEST(Binarize, RestoreOnlyNoisyLinesDrawnLarger) {
+  struct Case { int noise; int32_t scale; bool restored; };
+  const Case cases[] = {{6, 700, true}, {6, 1023, true}, {6, PVS_BIN_SCALE_ONE, false}, {6, 2048, false},
+                        {0, 700, false}, {0, PVS_BIN_SCALE_ONE, false}};
+  for (const Case& c : cases) {
+    Line l = blurred_pair(c.noise, 99, 160);
+    const std::vector<uint8_t> before = l.grey;
+    std::vector<uint8_t> scratch(l.grey.size());
+    EXPECT_EQ(pvs_bin_restore_enlarged(l.grey.data(), scratch.data(), l.W, l.H, c.scale), c.restored)
+        << c.noise << " " << c.scale;
+    EXPECT_EQ(l.grey != before, c.restored) << c.noise << " " << c.scale;
+  }
+  // The flat ground stays flat and the bars' cores stay dark.
+  Line l = blurred_pair(0, 1, 160);
+  l.rect(0, 0, 40, 2, 201);
+  std::vector<uint8_t> scratch(l.grey.size());
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      if ((x + y) % 2) l.grey[y * 40 + x] = static_cast<uint8_t>(l.grey[y * 40 + x] + 1);  // no pair equal
+  ASSERT_TRUE(pvs_bin_restore_enlarged(l.grey.data(), scratch.data(), l.W, l.H, 700));
+  EXPECT_NEAR(l.grey[15 * 40 + 4], 200, 2);
+  EXPECT_LT(l.grey[15 * 40 + 14], 70);
+  EXPECT_LT(l.grey[15 * 40 + 22], 70);
+}
+
+TEST(Binarize, OnlyLinesDrawnLargerChange) {
+  // The trainer and every line read at its own size pass no scale or one of 1024 and more: the
+  // same ink as before. A noisy pair drawn larger is restored and thresholded closer to the middle.
+  struct Case { int noise; int32_t scale; bool same; };
+  const Case cases[] = {{6, PVS_BIN_SCALE_ONE, true}, {6, 1500, true}, {0, 4096, true}, {6, 682, false}, {6, 1000, false}};
+  for (const Case& c : cases) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+      Line as_is = blurred_pair(c.noise, seed, 115), scaled = blurred_pair(c.noise, seed, 115);
+      ASSERT_EQ(as_is.run(nullptr, PVS_SPECK_KEEP_LATIN), 0);
+      ASSERT_EQ(scaled.run(nullptr, PVS_SPECK_KEEP_LATIN, c.scale), 0);
+      EXPECT_EQ(as_is.bin == scaled.bin, c.same) << c.noise << " " << c.scale << " " << seed;
+      EXPECT_GE(ink_in_column(scaled, 14), 18) << seed;  // the bars stay whole
+      EXPECT_GE(ink_in_column(scaled, 22), 18) << seed;
     }
   }
 }
