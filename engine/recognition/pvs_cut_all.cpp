@@ -418,12 +418,15 @@ int32_t pvs_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W
   return 0;
 }
 
+bool pvs_latin_bar(uint16_t code) {
+  return code == 'l' || code == '1' || code == 'I' || code == '|' || code == 'i' || code == '!' || code == ']';
+}
+
 bool pvs_latin_bowl_and_bar(const PVS_CHAR* piece, const PVS_CHAR* rest) {
   if (piece->cand_num <= 0 || rest->cand_num <= 0) return false;
-  const uint16_t a = pvs_char_code(piece, 0), b = pvs_char_code(rest, 0);
+  const uint16_t a = pvs_char_code(piece, 0);
   const bool bowl = a == 'c' || a == 'o';
-  const bool bar = b == 'l' || b == '1' || b == 'I' || b == '|' || b == 'i' || b == '!' || b == ']';
-  return bowl && bar && rest->y >= piece->y && 8 * rest->height <= 9 * piece->height;
+  return bowl && pvs_latin_bar(pvs_char_code(rest, 0)) && rest->y >= piece->y && 8 * rest->height <= 9 * piece->height;
 }
 
 int32_t pvs_latin_piece_better(PVS_HANDLE* p, bool* better, const uint8_t* band, int W, int H, const PVS_CHAR* whole,

@@ -272,7 +272,9 @@ int32_t pvs_check_divcut(int32_t* verdict, const PVS_CHAR* slot, int H) {
 
 int32_t pvs_check_divcut_latin(int32_t* verdict, const PVS_CHAR* slot, int H) {
   const int32_t rc = pvs_check_divcut(verdict, slot, H);
-  if (rc == 0 && *verdict == PVS_V_ACCEPT && pvs_first_score(slot) >= PVS_LATIN_WHOLE_DOUBT) *verdict = PVS_V_KEEP;
+  const bool bar = slot->cand_num > 0 && pvs_latin_bar(pvs_char_code(slot, 0));
+  const int32_t doubt = bar ? PVS_LATIN_PAIR_DOUBT : PVS_LATIN_WHOLE_DOUBT;
+  if (rc == 0 && *verdict == PVS_V_ACCEPT && pvs_first_score(slot) >= doubt) *verdict = PVS_V_KEEP;
   return rc;
 }
 

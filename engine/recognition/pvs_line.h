@@ -134,6 +134,8 @@ int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, in
 // at most an eighth taller than the piece is the bowl and stem of a single-storey a; the split
 // choice (whole box 0) and the widened forced boxes do not take it.
 bool pvs_latin_bowl_and_bar(const PVS_CHAR* piece, const PVS_CHAR* rest);
+// A bar: l, 1, I, |, i, ! or ].
+bool pvs_latin_bar(uint16_t code);
 // Upright Latin lines: a box read with a first score of PVS_LATIN_PAIR_DOUBT or more (and below
 // PVS_LATIN_WHOLE_DOUBT, so taken at once) may hold a narrow letter and the start of the next (t and
 // e read as H, i and n as b). A forced box so read gives way to the narrower box of a later cut point
@@ -172,7 +174,8 @@ int32_t pvs_divprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8
 int32_t pvs_check_divcut(int32_t* verdict, const PVS_CHAR* slot, int band_height);
 // The division on upright Latin lines: as pvs_check_divcut, and a box read with a first score of
 // PVS_LATIN_WHOLE_DOUBT or more is kept for the selection rather than taken at once, so that it
-// meets the forced cut (the joined f and i of "ffi" read as T).
+// meets the forced cut (the joined f and i of "ffi" read as T); so is one read as a bar
+// (pvs_latin_bar) with PVS_LATIN_PAIR_DOUBT or more (the first stroke of a w joined to the next).
 int32_t pvs_check_divcut_latin(int32_t* verdict, const PVS_CHAR* slot, int band_height);
 int32_t pvs_kerncutout(int32_t* next, uint8_t* band, int W, int H, const uint16_t* edges, int italic);
 

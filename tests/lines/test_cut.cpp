@@ -171,6 +171,9 @@ TEST(CutVerdicts, Table) {
       {"Latin division: 150 kept for the selection", Check::DivLatin, 'a', 150, 10, 20, 0, 20, PVS_V_KEEP},
       {"Latin division: m narrower than high kept at 126", Check::DivLatin, 'm', 126, 18, 20, 0, 20, PVS_V_KEEP},
       {"Latin division: tall ^ still kept", Check::DivLatin, '^', 10, 10, 11, 0, 20, PVS_V_KEEP},
+      {"Latin division: a bar at 119 accepted", Check::DivLatin, 'l', 119, 4, 20, 0, 20, PVS_V_ACCEPT},
+      {"Latin division: a bar at 120 kept", Check::DivLatin, 'l', 120, 4, 20, 0, 20, PVS_V_KEEP},
+      {"Latin division: t is no bar", Check::DivLatin, 't', 140, 5, 20, 0, 20, PVS_V_ACCEPT},
   };
   // A Latin whole kept only for its doubtful score meets the division and forced cuts as a
   // possible pair; one kept for its width or a score past the limit does not.
