@@ -447,8 +447,8 @@ int32_t pvs_latin_piece_better(PVS_HANDLE* p, bool* better, const uint8_t* band,
 
 bool pvs_latin_pair_reads_better(const PVS_CHAR* whole, const PVS_CHAR* piece, const PVS_CHAR* rest) {
   return whole->cand_num > 0 && letter_or_digit(piece) && letter_or_digit(rest) &&
-         !pvs_latin_bowl_and_bar(piece, rest) &&
-         pvs_first_score(piece) + pvs_first_score(rest) < pvs_first_score(whole);
+         !pvs_latin_bowl_and_bar(piece, rest) && pvs_first_score(piece) < pvs_first_score(whole) &&
+         pvs_first_score(rest) < pvs_first_score(whole);
 }
 
 // Upright Latin lines: the forced cut falls at the thinnest column, which may lie inside the first

@@ -142,9 +142,10 @@ bool pvs_latin_bar(uint16_t code);
 // for which pvs_latin_piece_better holds, the one read best when there are several. *better when the
 // piece and what it leaves of the whole, read as one box (the classifier's last box and store stay
 // as they were), pass pvs_latin_pair_reads_better: both read as letters or digits, not a bowl and
-// bar, with first scores summing below the whole's. A whole projection so read (pvs_latin_pair_doubtful,
-// not an m) meets the division and forced cuts, and pvs_choose_split takes a piece only when it and
-// its rest pass pvs_latin_pair_reads_better, the lowest sum of the two when both cuts do.
+// bar, each with a first score below the whole's (a joined r and e read as n). A whole projection so
+// read (pvs_latin_pair_doubtful, not an m) meets the division and forced cuts, and pvs_choose_split
+// takes a piece only when it and its rest pass pvs_latin_pair_reads_better and their first scores
+// sum below the whole's, the lowest sum of the two when both cuts do.
 constexpr int32_t PVS_LATIN_PAIR_DOUBT = 120;
 bool pvs_latin_pair_doubtful(const PVS_CHAR* whole, int32_t verdict);
 int32_t pvs_latin_piece_better(PVS_HANDLE* p, bool* better, const uint8_t* band, int W, int H, const PVS_CHAR* whole,

@@ -856,7 +856,8 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.6 %), Latin under
   // the measured 98.7 % (spaces counted; 97.5 % before the word-gap rule took the mean letter
   // gap); lower lines lose far more (80-82 % and 68-93 %), Latin ones mostly to merged boxes and
-  // the classifier on photo-like lines. All Latin lines: floor under the measured 96.21 % (96.07 %
+  // the classifier on photo-like lines. All Latin lines: floor under the measured 96.34 % (96.21 %
+  // before a piece and its rest each scoring below the whole read better than it, 96.07 %
   // before a small string drawn larger was binarised with its threshold tables moved together and,
   // when noisy, smoothed and unsharp-masked, 96.03 % before the division kept doubtful boxes for
   // the selection, 95.93 % before the forced cut of
@@ -871,7 +872,7 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // binarisation of small strings drawn larger, 92.59 % before the small lines were read larger).
   EXPECT_GE(tall_lines(jp).acc(), 99.4);
   EXPECT_GE(tall_lines(lt).acc(), 99.5);
-  EXPECT_GE(lt.all.acc(), 96.2);
+  EXPECT_GE(lt.all.acc(), 96.3);
   EXPECT_GE(jp.all.acc(), 94.2);
   // Word gaps (measured 98.6 % of 214, 85.9 % before) and false spaces (0.04 % of the characters),
   // on the lines read at their true length whose characters align one to one.
@@ -1000,7 +1001,8 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
-  // Floor under the measured figure (98.48 %, spaces counted; 98.40 % before the forced cut took the
+  // Floor under the measured figure (98.52 %, spaces counted; 98.48 % before a piece and its rest
+  // each scoring below the whole read better than it, 98.40 % before the forced cut took the
   // narrow dips of small lines, 98.20 % before boxes read with a
   // score near the doubt met the narrower cuts, 98.14 % before 't' and 'f' trained
   // on copies without the end of their bar, 98.00 % before the upright aspect
@@ -1009,7 +1011,7 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   // before the word-gap rule took the mean letter gap, 96.94 % before bar letters were settled by
   // their word); most of the rest is lost on boxes cut one to one and on wrong cuts (a cut into c
   // and a stem among them).
-  EXPECT_GE(r.all.acc(), 98.4);
+  EXPECT_GE(r.all.acc(), 98.5);
   // Characters lost to merged, split or missing boxes, and read in excess (1.0 % and 0.5 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
   // Word gaps (measured 99.3 %, 95.9 % before the rule took the mean letter gap) and false

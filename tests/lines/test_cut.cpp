@@ -294,7 +294,7 @@ TEST(SelectCut, LatinBoxTakenWithAScoreNearTheDoubt) {
 
 TEST(SelectCut, LatinNarrowerBoxAndItsRest) {
   // A doubtful box gives way to a narrower one when the piece and its rest read as letters or
-  // digits whose scores sum below the whole's.
+  // digits, each with a score below the whole's.
   const struct {
     const char* what;
     uint16_t whole, whole_score, piece, piece_score, rest, rest_score;
@@ -302,8 +302,10 @@ TEST(SelectCut, LatinNarrowerBoxAndItsRest) {
   } cases[] = {
       {"t and the start of e read as H", 'H', 129, 't', 33, 'I', 67, true},
       {"i and the start of n read as b", 'b', 125, 'i', 41, 'r', 70, true},
-      {"an n read as r and a stem", 'n', 134, 'r', 42, 'v', 106, false},
-      {"sum equal to the whole", 'H', 129, 't', 60, 'I', 69, false},
+      {"an n read as r and a stem read worse than the whole", 'n', 134, 'r', 42, 'v', 140, false},
+      {"a joined r and e read as n, their sum above the whole's", 'n', 143, 'r', 91, 'e', 92, true},
+      {"rest equal to the whole", 'H', 129, 't', 60, 'I', 129, false},
+      {"piece equal to the whole", 'H', 129, 't', 129, 'I', 60, false},
       {"piece read as a sign", 'n', 140, ':', 30, 'e', 60, false},
       {"rest read as a sign", 'H', 140, 't', 30, '.', 20, false},
       {"digits", 'W', 142, '0', 53, '9', 80, true},
