@@ -10,9 +10,8 @@
 namespace {
 
 constexpr MO_INT32 kOne = 1024;  // 10-bit fixed point
-// Strings less than 26 page pixels across are read from a line image 30 pixels across.
-constexpr MO_INT64 kSmallBelow = 26;
-constexpr MO_INT64 kSmallAcross = 30;
+constexpr MO_INT64 kSmallBelow = PVS_SMALL_BELOW;
+constexpr MO_INT64 kSmallAcross = PVS_SMALL_ACROSS;
 
 MO_OFFSET offset_of(PVS_HANDLE *p, const MO_UINT8 *q) {
   return static_cast<MO_OFFSET>(q - pvs_mem_base(p));

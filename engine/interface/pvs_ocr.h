@@ -23,6 +23,10 @@
 #define PVS_LINE_MAX_ALONG 2048
 #define PVS_LINE_MAX_ACROSS 64
 #define PVS_LINE_MIN 5
+/* Strings less than PVS_SMALL_BELOW page pixels across are read from a line image
+ * PVS_SMALL_ACROSS pixels across. */
+#define PVS_SMALL_BELOW 26
+#define PVS_SMALL_ACROSS 30
 
 #define PVS_LINE_STATE_START 256
 

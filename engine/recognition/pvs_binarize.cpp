@@ -371,7 +371,7 @@ int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count, int keep) {
 }
 
 bool pvs_bin_restore_enlarged(uint8_t* grey, uint8_t* scratch, int W, int H, int32_t scale) {
-  if (!grey || !scratch || !size_ok(W, H) || scale >= PVS_BIN_SCALE_ONE) return false;
+  if (!grey || !scratch || !size_ok(W, H) || !pvs_drawn_larger(scale)) return false;
   if (flat_share(grey, W, H) >= PVS_BIN_NOISY_FLAT) return false;
   // The noise smoothed (s), then twice its difference from a 5 x 5 binomial smoothing of s added
   // back: the photograph's blur, drawn larger, spans more than the 3 x 3 sharpening reaches.
@@ -436,7 +436,7 @@ int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, u
     *step = high_byte;
     return 0;
   }
-  const bool enlarged = scale < PVS_BIN_SCALE_ONE;
+  const bool enlarged = pvs_drawn_larger(scale);
   if (enlarged) pvs_bin_restore_enlarged(grey, bin, W, H, scale);  // bin is scratch until binarised
   stretch(grey, W * H, gain);
   const int e = edge_level(grey, W, H);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "pvs_string.h"
+
 constexpr int32_t PVS_ERR_BIN_MISSING = static_cast<int32_t>(0x80002112u);
 constexpr int32_t PVS_ERR_BIN_RANGE = static_cast<int32_t>(0x80002212u);
 
@@ -20,16 +22,14 @@ constexpr int PVS_BIN_WINDOWS = 511;
 // many as well.
 constexpr int PVS_SPECK_KEEP = 8, PVS_SPECK_KEEP_LATIN = 5, PVS_SPECK_KEEP_QUIET = 4;
 
-// A line image drawn larger than its string has a scale (page pixels per line pixel x 1024) below
-// PVS_BIN_SCALE_ONE. Its two threshold tables each move a quarter of their gap towards their
-// middle; when its neighbouring pixels along the rows are also equal in fewer than
+// A line image drawn larger than its string (pvs_drawn_larger of its scale) has its two threshold
+// tables each move a quarter of their gap towards their middle; when its neighbouring pixels along the rows are also equal in fewer than
 // PVS_BIN_NOISY_FLAT per mille of the pairs (a photograph's noise: a clean line's flat ground
 // keeps most of them equal), its grey is first smoothed and given a wider unsharp mask.
-constexpr int32_t PVS_BIN_SCALE_ONE = 1024;
 constexpr int PVS_BIN_NOISY_FLAT = 400;
 
 int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step,
-                     int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_BIN_SCALE_ONE);
+                     int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_SCALE_ONE);
 // The smoothing and unsharp mask of a noisy line image drawn larger: false, grey unchanged, for
 // any other line. scratch holds W x H bytes.
 bool pvs_bin_restore_enlarged(uint8_t* grey, uint8_t* scratch, int W, int H, int32_t scale);

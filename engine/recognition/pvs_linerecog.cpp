@@ -142,7 +142,7 @@ int32_t stage_prepare(PVS_HANDLE* p) {
   if (rc != 0) return rc;
   if (lr.italic) {
     info->class_mask = p->preset.class_italic;
-  } else if (p->line.vertical == 0 && s.scale > 0 && s.scale < 1024) {
+  } else if (p->line.vertical == 0 && pvs_drawn_larger(s.scale)) {
     // A string drawn larger reads the small-print templates, when the dictionary holds them.
     info->class_mask = pvs_dic_small_print_mask(&info->header, info->class_mask);
   }

@@ -15,7 +15,7 @@ struct Line {
     for (int y = y0; y < y0 + h; ++y)
       for (int x = x0; x < x0 + w; ++x) grey[y * W + x] = v;
   }
-  int32_t run(int32_t* gain = nullptr, int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_BIN_SCALE_ONE) {
+  int32_t run(int32_t* gain = nullptr, int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_SCALE_ONE) {
     uint16_t step = 0x0200;
     int32_t g = 0;
     for (int i = 0; i < 3; ++i) {
@@ -312,8 +312,8 @@ TEST(Binarize, NarrowMovesTheTablesTogether) {
 
 TEST(Binarize, RestoreOnlyNoisyLinesDrawnLarger) {
   struct Case { int noise; int32_t scale; bool restored; };
-  const Case cases[] = {{6, 700, true}, {6, 1023, true}, {6, PVS_BIN_SCALE_ONE, false}, {6, 2048, false},
-                        {0, 700, false}, {0, PVS_BIN_SCALE_ONE, false}};
+  const Case cases[] = {{6, 700, true}, {6, 1023, true}, {6, PVS_SCALE_ONE, false}, {6, 2048, false},
+                        {0, 700, false}, {0, PVS_SCALE_ONE, false}};
   for (const Case& c : cases) {
     Line l = blurred_pair(c.noise, 99, 160);
     const std::vector<uint8_t> before = l.grey;
@@ -339,7 +339,7 @@ TEST(Binarize, OnlyLinesDrawnLargerChange) {
   // The trainer and every line read at its own size pass no scale or one of 1024 and more: the
   // same ink as before. A noisy pair drawn larger is restored and thresholded closer to the middle.
   struct Case { int noise; int32_t scale; bool same; };
-  const Case cases[] = {{6, PVS_BIN_SCALE_ONE, true}, {6, 1500, true}, {0, 4096, true}, {6, 682, false}, {6, 1000, false}};
+  const Case cases[] = {{6, PVS_SCALE_ONE, true}, {6, 1500, true}, {0, 4096, true}, {6, 0, true}, {6, 682, false}, {6, 1000, false}};
   for (const Case& c : cases) {
     for (uint32_t seed = 1; seed <= 4; ++seed) {
       Line as_is = blurred_pair(c.noise, seed, 115), scaled = blurred_pair(c.noise, seed, 115);

@@ -110,9 +110,8 @@ struct Options {
   int latinCleanMaxPx = 26;           // ... at em sizes of 16 to this many pixels
   int repsLatinEnlarged = 2;          // line sets of every upright Latin face drawn larger as the line cut draws small strings
   int latinEnlargedMaxPx = 22;        // ... at em sizes of 16 to this many pixels
-  // Small-print templates of the Latin dictionary (groups 24-31, read on strings drawn larger): 0
-  // none (the lines drawn larger train the common models), 1 from every Latin sample and those
-  // lines, 2 from those lines alone.
+  // Small-print templates of the Latin dictionary (groups 24-31, read on strings drawn larger) from
+  // every Latin sample and those lines: 1; 0 none (the lines drawn larger train the common models).
   int latinSmallPrint = 1;
   double latinSmallPrintShapeScale = 72;  // ... their height and offset weights scale / sigma (0: as the common ones)
   bool level2 = true, quick = false, latinOnly = false, secondPhase = true, recalibrate = true, tuneBias = true;
@@ -191,7 +190,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--latin-alone-max-px") o.latinAloneMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
       if (a == "--reps-latin-clean") o.repsLatinClean = static_cast<int>(std::min(32LL, n));
       if (a == "--latin-clean-max-px") o.latinCleanMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
-      if (a == "--latin-small-print") o.latinSmallPrint = static_cast<int>(std::min(2LL, n));
+      if (a == "--latin-small-print") o.latinSmallPrint = static_cast<int>(std::min(1LL, n));
       if (a == "--reps-latin-enlarged") o.repsLatinEnlarged = static_cast<int>(std::min(32LL, n));
       if (a == "--latin-enlarged-max-px") o.latinEnlargedMaxPx = static_cast<int>(std::clamp(n, 16LL, 24LL));
     } else if (a == "--je-pair-weights" || a == "--je-kana-pair-weights") {
@@ -1539,10 +1538,10 @@ int main(int argc, char** argv) {
   std::vector<Sample>().swap(latinFurtherTrain);
   const std::vector<ClassModel> latinModels = trainModels(defs, latinTrain, latinSettings, &h2);
   const std::vector<uint8_t> latinOrder = o.latinOrder ? firstStageOrder(latinTrain, defs.size()) : std::vector<uint8_t>{};
-  // Small-print templates: from every Latin sample and the lines drawn larger, or from those alone.
+  // Small-print templates: from every Latin sample and the lines drawn larger.
   std::vector<ClassModel> smallPrint;
   if (o.latinSmallPrint && !enlargedTrain.empty()) {
-    if (o.latinSmallPrint == 1) enlargedTrain.insert(enlargedTrain.end(), latinTrain.begin(), latinTrain.end());
+    enlargedTrain.insert(enlargedTrain.end(), latinTrain.begin(), latinTrain.end());
     // Looser height and offset models: the baselines of blurred small print stray further.
     Settings small = latinSettings;
     if (o.latinSmallPrintShapeScale > 0) small.shapeScale = o.latinSmallPrintShapeScale;

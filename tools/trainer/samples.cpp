@@ -136,9 +136,9 @@ bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const 
   if (job.enlarged) {
     const render::RenderedLine text = font.renderLine(U"bdfhklpqy", job.px, render::Direction::Horizontal);
     const int across = text.inkBox.height + 4;
-    if (!text.inkBox.empty() && across < 26) {
-      scaledW = W * 30 / across;
-      scaledH = H * 30 / across;
+    if (!text.inkBox.empty() && across < PVS_SMALL_BELOW) {
+      scaledW = W * PVS_SMALL_ACROSS / across;
+      scaledH = H * PVS_SMALL_ACROSS / across;
       if (scaledH > PVS_LINE_H_MAX || scaledW > PVS_LINE_W_MAX) return false;
       out->W = scaledW;
       out->H = scaledH;
