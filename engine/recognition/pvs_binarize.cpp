@@ -370,9 +370,12 @@ int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count, int keep) {
   return 0;
 }
 
+bool pvs_bin_noisy_enlarged(const uint8_t* grey, int W, int H, int32_t scale) {
+  return grey && size_ok(W, H) && pvs_drawn_larger(scale) && flat_share(grey, W, H) < PVS_BIN_NOISY_FLAT;
+}
+
 bool pvs_bin_restore_enlarged(uint8_t* grey, uint8_t* scratch, int W, int H, int32_t scale) {
-  if (!grey || !scratch || !size_ok(W, H) || !pvs_drawn_larger(scale)) return false;
-  if (flat_share(grey, W, H) >= PVS_BIN_NOISY_FLAT) return false;
+  if (!scratch || !pvs_bin_noisy_enlarged(grey, W, H, scale)) return false;
   // The noise smoothed (s), then twice its difference from a 5 x 5 binomial smoothing of s added
   // back: the photograph's blur, drawn larger, spans more than the 3 x 3 sharpening reaches.
   smooth3(grey, scratch, W, H);

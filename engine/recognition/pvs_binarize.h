@@ -30,6 +30,8 @@ constexpr int PVS_BIN_NOISY_FLAT = 400;
 
 int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step,
                      int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_SCALE_ONE);
+// Whether the grey of a line image of this scale is drawn larger and noisy.
+bool pvs_bin_noisy_enlarged(const uint8_t* grey, int W, int H, int32_t scale);
 // The smoothing and unsharp mask of a noisy line image drawn larger: false, grey unchanged, for
 // any other line. scratch holds W x H bytes.
 bool pvs_bin_restore_enlarged(uint8_t* grey, uint8_t* scratch, int W, int H, int32_t scale);

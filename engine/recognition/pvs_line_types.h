@@ -29,10 +29,11 @@ typedef struct PVS_LINE_STATE {
   MO_INT32 next_start;            /* next start given by a cut-out */
   MO_INT32 pass_done;             /* the pass of the current stage has ended */
   MO_INT32 second_ready;          /* the second pass has been set up */
+  MO_INT32 reread;                /* 1 first of two readings, 2 second, 0 one reading */
 } PVS_LINE_STATE;
 
 #ifdef __cplusplus
-static_assert(sizeof(PVS_LINE_STATE) == 664, "line state size");
+static_assert(sizeof(PVS_LINE_STATE) == 668, "line state size");
 #endif
 
 #endif

@@ -7,6 +7,7 @@
 #include "pvs_binarize.h"
 #include "pvs_error.h"
 #include "pvs_line.h"
+#include "pvs_ocr.h"
 
 namespace {
 
@@ -38,17 +39,10 @@ int32_t dic_info(PVS_HANDLE* p, PVS_DIC_INFO** info) {
   return *info ? 0 : kLineMissing;
 }
 
-// Stage 256: dictionary, grey copy, quarter turn of a vertical line.
-int32_t stage_start(PVS_HANDLE* p) {
+// Driver state of a new reading and the dictionary of the line.
+int32_t begin_reading(PVS_HANDLE* p) {
   PVS_LINE_STATE& lr = p->line.lr;
   PVS_RCOG_LINE& rl = p->line.rcog;
-  const uint8_t* src = line_bin(p);
-  uint8_t* grey = line_grey(p);
-  if (!src || !grey) return kLineMissing;
-  const int w = p->image.line_width, h = p->image.line_height;
-  const int vertical = p->line.vertical;
-  const bool ok = vertical ? (w >= 5 && w <= 64 && h >= 5 && h <= 2048) : (w >= 5 && w <= 2048 && h >= 5 && h <= 64);
-  if (!ok) return kLineRange;
   lr.pass = 1;
   lr.result = 0;
   lr.pitch_flag = 0;
@@ -66,13 +60,58 @@ int32_t stage_start(PVS_HANDLE* p) {
   int32_t rc = dic_info(p, &info);
   if (rc != 0) return rc;
   info->lang_mask = p->preset.lang_mask;
-  info->class_mask = vertical ? p->preset.class_vert : p->preset.class_mask;
-  rc = pvs_dicread(static_cast<const uint8_t*>(mo_ptr_get(&p->preset.dic[0])), info, &rl.layout);
+  info->class_mask = p->line.vertical ? p->preset.class_vert : p->preset.class_mask;
+  return pvs_dicread(static_cast<const uint8_t*>(mo_ptr_get(&p->preset.dic[0])), info, &rl.layout);
+}
+
+// A noisy horizontal line image drawn larger, of Latin cuts, is read twice: once with the
+// restoration of its grey, once prepared as a line read at its own size. The source grey waits in
+// the second half of the first plane, the first reading in the second half of the line-image
+// buffer (such a line image fills less than half of either).
+constexpr uint32_t kHalfPlane = PVS_LINE_MAX_ALONG * PVS_LINE_MAX_ACROSS / 2;
+struct FirstReading {
+  PVS_STRING work;
+  uint8_t char_buf[PVS_CHARS][PVS_CHAR_BUF_BYTES];
+  int32_t result, italic, band_top, max_height;
+};
+static_assert(sizeof(FirstReading) <= kHalfPlane);
+
+uint8_t* saved_grey(PVS_HANDLE* p) {
+  return static_cast<uint8_t*>(pvs_mem_at(p, p->line.line_work + PVS_LW_SRCH_SCRATCH + kHalfPlane, kHalfPlane));
+}
+FirstReading* first_reading(PVS_HANDLE* p) {
+  return static_cast<FirstReading*>(
+      pvs_mem_at(p, p->line.line_work + PVS_LW_LINE_IMAGE + kHalfPlane, sizeof(FirstReading)));
+}
+
+bool reads_twice(PVS_HANDLE* p, const uint8_t* grey, int w, int h) {
+  return p->line.vertical == 0 && (p->preset.option & PVS_OPT_LATIN_CUTS) &&
+         p->line.line_image == p->line.line_work + PVS_LW_LINE_IMAGE &&
+         static_cast<uint32_t>(w * h) <= kHalfPlane && pvs_bin_noisy_enlarged(grey, w, h, p->line.work.scale) &&
+         saved_grey(p) && first_reading(p);
+}
+
+// Stage 256: dictionary, grey copy, quarter turn of a vertical line.
+int32_t stage_start(PVS_HANDLE* p) {
+  PVS_LINE_STATE& lr = p->line.lr;
+  const uint8_t* src = line_bin(p);
+  uint8_t* grey = line_grey(p);
+  if (!src || !grey) return kLineMissing;
+  const int w = p->image.line_width, h = p->image.line_height;
+  const int vertical = p->line.vertical;
+  const bool ok = vertical ? (w >= 5 && w <= 64 && h >= 5 && h <= 2048) : (w >= 5 && w <= 2048 && h >= 5 && h <= 64);
+  if (!ok) return kLineRange;
+  lr.reread = 0;
+  int32_t rc = begin_reading(p);
   if (rc != 0) return rc;
   if (!vertical) {
     std::memcpy(grey, src, static_cast<size_t>(w * h));
     lr.grey_w = w;
     lr.grey_h = h;
+    if (reads_twice(p, grey, w, h)) {
+      std::memcpy(saved_grey(p), grey, static_cast<size_t>(w * h));
+      lr.reread = 1;
+    }
   } else {
     // A quarter turn counter-clockwise: new row k, column j = old row j, column w - 1 - k.
     for (int k = 0; k < w; ++k)
@@ -83,6 +122,44 @@ int32_t stage_start(PVS_HANDLE* p) {
   lr.bin_w = lr.grey_w;
   lr.bin_h = lr.grey_h;
   p->line.state = PVS_LS_BIN;
+  return 0;
+}
+
+// Stage 1536 of a line read twice: after the first reading it is kept aside and the line is
+// binarised again as one read at its own size; after the second the reading of the lower mean
+// first score stays (the first on a tie).
+int32_t stage_reread(PVS_HANDLE* p) {
+  PVS_LINE_STATE& lr = p->line.lr;
+  FirstReading* first = first_reading(p);
+  const uint8_t* source = saved_grey(p);
+  uint8_t* grey = line_grey(p);
+  if (!first || !source || !grey) return kLineMissing;
+  if (lr.reread == 1) {
+    first->work = p->line.work;
+    std::memcpy(first->char_buf, p->line.char_buf, sizeof first->char_buf);
+    first->result = lr.result;
+    first->italic = lr.italic;
+    first->band_top = lr.band_top;
+    first->max_height = p->line.rcog.max_height;
+    const int32_t rc = begin_reading(p);
+    if (rc != 0) return rc;
+    std::memcpy(grey, source, static_cast<size_t>(lr.grey_w * lr.grey_h));
+    p->image.store.count = 0;
+    p->image.store.cursor = 0;
+    lr.reread = 2;
+    p->line.state = PVS_LS_BIN;
+    return 0;
+  }
+  if (pvs_first_reading_stays(&first->work, &p->line.work)) {
+    p->line.work = first->work;
+    std::memcpy(p->line.char_buf, first->char_buf, sizeof first->char_buf);
+    lr.result = first->result;
+    lr.italic = first->italic;
+    lr.band_top = first->band_top;
+    p->line.rcog.max_height = first->max_height;
+  }
+  lr.reread = 0;
+  p->line.state = p->line.work.char_num > 0 ? PVS_LS_S1792 : 0;
   return 0;
 }
 
@@ -262,7 +339,29 @@ void to_line_rows(PVS_HANDLE* p) {
   for (int k = 0; k < s.char_num && k < PVS_CHARS; ++k) s.ch[k].y += p->line.lr.band_top;
 }
 
+// Sum and count of the first scores of the slots that hold one.
+void first_scores(const PVS_STRING* s, int64_t* sum, int64_t* count) {
+  *sum = 0;
+  *count = 0;
+  for (int k = 0; k < s->char_num && k < PVS_CHARS; ++k) {
+    const PVS_CHAR& c = s->ch[k];
+    const uint16_t sc = pvs_char_score(&c, 0);
+    if (c.cand_num <= 0 || sc == PVS_SCORE_NONE) continue;
+    *sum += sc;
+    ++*count;
+  }
+}
+
 }  // namespace
+
+bool pvs_first_reading_stays(const PVS_STRING* first, const PVS_STRING* second) {
+  int64_t s1 = 0, n1 = 0, s2 = 0, n2 = 0;
+  first_scores(first, &s1, &n1);
+  first_scores(second, &s2, &n2);
+  if (n2 == 0) return true;
+  if (n1 == 0) return false;
+  return s1 * n2 <= s2 * n1;
+}
 
 int32_t pvs_sideproj(int32_t* top, int32_t* height, const uint8_t* image, int W, int H) {
   if (!top || !height || !image) return pvs_missing(PVS_M_SIDEPROJ);
@@ -716,7 +815,9 @@ int32_t pvs_linerecog(PVS_HANDLE* p) {
       uint8_t* grey = line_grey(p);
       if (!bin || !grey) return kBinMissing;
       const int keep = (p->preset.option & PVS_OPT_LATIN_CUTS) ? PVS_SPECK_KEEP_LATIN : PVS_SPECK_KEEP;
-      rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep, p->line.work.scale);
+      // The second reading of a line read twice binarises it as one read at its own size.
+      const int32_t scale = lr.reread == 2 ? PVS_SCALE_ONE : p->line.work.scale;
+      rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep, scale);
       if (rc == 0 && (p->line.state & 0xFF) == 0) p->line.state = PVS_LS_PREP;
       break;
     }
@@ -744,6 +845,10 @@ int32_t pvs_linerecog(PVS_HANDLE* p) {
       if (p->line.state != PVS_LS_PASS2 && (p->line.state & kStageMask) != PVS_LS_PASS2) lr.second_ready = 0;
       break;
     case PVS_LS_S1536:
+      if (lr.reread != 0) {
+        rc = stage_reread(p);
+        break;
+      }
       p->line.state = PVS_LS_S1792;
       break;
     case PVS_LS_S1792:
@@ -774,6 +879,8 @@ int32_t pvs_linerecog(PVS_HANDLE* p) {
       return lr.result;
   }
   if (rc < 0) return rc;
+  // A second reading that ends early still meets the choice.
+  if (p->line.state == 0 && lr.reread == 2) p->line.state = PVS_LS_S1536;
   if (p->line.state == 0) return lr.result;
   return 0;
 }

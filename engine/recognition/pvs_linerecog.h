@@ -8,4 +8,10 @@
  * its result word: 0 or a notice (0x4110, 0x411B). */
 MO_INT32 pvs_linerecog(PVS_HANDLE *p);
 
+#ifdef __cplusplus
+/* Of two readings of one line, whether the first stays: its mean first score over the slots with
+ * a score is not above the second's, or the second has no such slot. */
+bool pvs_first_reading_stays(const PVS_STRING *first, const PVS_STRING *second);
+#endif
+
 #endif

@@ -63,6 +63,8 @@ struct Rig {
   PVS_HANDLE* p = nullptr;
   std::vector<uint8_t> dic;
   std::vector<uint16_t> states;
+  // Scale of a line image that fits as it is (below PVS_SCALE_ONE: drawn larger than its string).
+  int32_t scale_as = PVS_SCALE_ONE;
 
   explicit Rig(const Preset& preset, std::vector<uint8_t> dictionary) : mem(1920, 1920, 5), dic(std::move(dictionary)) {
     p = mem.pvs();
@@ -95,7 +97,7 @@ struct Rig {
       std::copy(grey.begin(), grey.begin() + w * h, line);
       lw = w;
       lh = h;
-      scale = PVS_SCALE_ONE;
+      scale = scale_as;
     }
     keep_page = page;
     rc = pvs_ocr_init(p, keep_page.data(), pw, ph, line, 0, 0, lw, lh, 0, vertical, 1, scale, mark);

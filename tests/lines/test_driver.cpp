@@ -158,6 +158,80 @@ TEST(LineDriver, CardPresetSetsAsideSquareLines) {
   EXPECT_EQ(latin.work().lang_mask & 1, 0);
 }
 
+// Grey of a band with every pixel moved by up to 6 levels, as a photograph's noise.
+std::vector<uint8_t> noisy(const Band& b) {
+  std::vector<uint8_t> g = linetest::grey_of(b);
+  uint32_t seed = 7;
+  for (uint8_t& v : g) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<uint8_t>(v + static_cast<int>((seed >> 24) % 13) - 6);
+  }
+  return g;
+}
+
+TEST(LineDriver, NoisyLineDrawnLargerIsReadTwice) {
+  // Only a noisy horizontal line image drawn larger, of Latin cuts, is binarised a second time;
+  // any other reads once, as it did before the second reading.
+  const Band b = letters(8, 14, 9, 30);
+  const struct {
+    linetest::Preset preset;
+    int32_t scale;
+    bool noise, twice;
+  } cases[] = {
+      {linetest::kLatin, 700, true, true},      {linetest::kCard, 700, true, true},
+      {linetest::kLatin, 700, false, false},    {linetest::kLatin, PVS_SCALE_ONE, true, false},
+      {linetest::kLatin, 2048, true, false},    {linetest::kJapanese, 700, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "preset " << c.preset.id << ", scale " << c.scale << ", noise " << c.noise);
+    const std::vector<uint8_t> grey = c.noise ? noisy(b) : linetest::grey_of(b);
+    Rig rig(c.preset, dic());
+    rig.scale_as = c.scale;
+    ASSERT_EQ(rig.run(grey, b.W, b.H), 0);
+    int bin_starts = 0;
+    for (uint16_t s : rig.states) bin_starts += s == PVS_LS_BIN;
+    EXPECT_EQ(bin_starts, c.twice ? 2 : 1);
+    EXPECT_EQ(rig.work().char_num, 8);
+    EXPECT_EQ(rig.p->line.lr.reread, 0);
+    EXPECT_EQ(rig.p->line.state, 0);
+    if (!c.twice) EXPECT_TRUE(ascending(rig.stages()));
+  }
+}
+
+TEST(LineDriver, ReadingOfTheLowerMeanFirstScoreStays) {
+  // First scores of the slots of each reading (0xFFFF none, 0 candidates for a slot without any).
+  const struct {
+    std::vector<int> first, second;
+    bool first_stays;
+  } cases[] = {
+      {{100, 120}, {100, 130}, true},
+      {{100, 130}, {100, 120}, false},
+      {{110}, {100, 120}, true},                // equal means: the first
+      {{90, 180}, {140}, true},                 // 135 against 140, with a slot more: the lower mean
+      {{90, 200}, {140}, false},
+      {{100, 0xFFFF}, {120}, true},             // a slot without a score does not count
+      {{0xFFFF}, {300}, false},
+      {{}, {300}, false},
+      {{300}, {}, true},
+      {{}, {}, true},
+      {{100, -1}, {101}, true},                 // nor does a slot without candidates
+  };
+  auto reading = [](const std::vector<int>& scores) {
+    PVS_STRING s{};
+    s.char_num = static_cast<int32_t>(scores.size());
+    for (size_t k = 0; k < scores.size(); ++k) {
+      PVS_CHAR& c = s.ch[k];
+      c.cand_num = scores[k] < 0 ? 0 : 1;
+      pvs_char_set_score(&c, 0, static_cast<uint16_t>(scores[k] < 0 ? 500 : scores[k]));
+    }
+    return s;
+  };
+  for (const auto& c : cases) {
+    const PVS_STRING a = reading(c.first), b = reading(c.second);
+    EXPECT_EQ(pvs_first_reading_stays(&a, &b), c.first_stays) << c.first.size() << " against " << c.second.size();
+  }
+}
+
 TEST(LineDriver, ErrorsEndTheLine) {
   Rig rig(linetest::kLatin, dic());
   EXPECT_EQ(pvs_linerecog(nullptr), static_cast<int32_t>(0x80002110u));
