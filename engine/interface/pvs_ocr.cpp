@@ -10,8 +10,6 @@
 namespace {
 
 constexpr MO_INT32 kOne = 1024;  // 10-bit fixed point
-constexpr MO_INT64 kSmallBelow = PVS_SMALL_BELOW;
-constexpr MO_INT64 kSmallAcross = PVS_SMALL_ACROSS;
 
 MO_OFFSET offset_of(PVS_HANDLE *p, const MO_UINT8 *q) {
   return static_cast<MO_OFFSET>(q - pvs_mem_base(p));
@@ -46,8 +44,8 @@ Sample sample(MO_INT32 i, MO_INT32 out_len, MO_INT32 box_len) {
 MO_INT64 line_size(MO_INT64 box_across, MO_INT64 box_along, MO_INT32 vertical, MO_INT64 *across, MO_INT64 *along) {
   // A small string is drawn larger (binarisation joins fewer letters, the classifier reads them
   // as it reads larger print); boxes too small for a line image stay as they are.
-  const bool small = box_across < kSmallBelow && box_across >= PVS_LINE_MIN && box_along >= PVS_LINE_MIN;
-  const MO_INT64 t = small ? kSmallAcross : box_across <= 63 ? box_across : PVS_LINE_MAX_ACROSS;
+  const bool small = box_across < PVS_SMALL_BELOW && box_across >= PVS_LINE_MIN && box_along >= PVS_LINE_MIN;
+  const MO_INT64 t = small ? PVS_SMALL_ACROSS : box_across <= 63 ? box_across : PVS_LINE_MAX_ACROSS;
   const MO_INT64 along_at_t = t * box_along / box_across;
   const MO_INT64 across_at_full = box_across * PVS_LINE_MAX_ALONG / box_along;
   const bool keep_t = vertical ? !(across_at_full < t && along_at_t > PVS_LINE_MAX_ALONG)
@@ -247,9 +245,9 @@ void pvs_ocr_setup_line(PVS_HANDLE *p, MO_UINT8 *line, MO_INT32 x1, MO_INT32 y1,
   s.keyword_len = 0;
   s.box_x = x1;
   s.box_y = y1;
-  // Truncated; rounded for a small string drawn larger (scale below 1024), which would otherwise
-  // lose the box's last page pixel.
-  const MO_INT64 half = scale < kOne ? kOne / 2 : 0;
+  // Truncated; rounded for a small string drawn larger, which would otherwise lose the box's last
+  // page pixel.
+  const MO_INT64 half = pvs_drawn_larger(scale) ? kOne / 2 : 0;
   s.box_width = static_cast<MO_INT32>((static_cast<MO_INT64>(line_width) * scale + half) / kOne);
   s.box_height = static_cast<MO_INT32>((static_cast<MO_INT64>(line_height) * scale + half) / kOne);
 

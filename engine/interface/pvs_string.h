@@ -47,12 +47,12 @@ typedef struct PVS_STRING {
 static_assert(sizeof(PVS_CHAR) == 100, "PVS_CHAR size");
 static_assert(sizeof(PVS_STRING) == 10060, "PVS_STRING size");
 
-/* The scale of the line a string was cut from before a small one was drawn larger (scale below
- * 1024); other strings keep their scale's place in size comparisons at 1024. */
-inline MO_INT64 pvs_unenlarged_scale(const PVS_STRING *s) { return s->scale < PVS_SCALE_ONE ? s->scale : PVS_SCALE_ONE; }
-
 /* Whether a line image of this scale was drawn larger than its string. */
 inline bool pvs_drawn_larger(MO_INT32 scale) { return scale > 0 && scale < PVS_SCALE_ONE; }
+
+/* The scale of the line a string was cut from before a small one was drawn larger; other strings
+ * keep their scale's place in size comparisons at 1024. */
+inline MO_INT64 pvs_unenlarged_scale(const PVS_STRING *s) { return pvs_drawn_larger(s->scale) ? s->scale : PVS_SCALE_ONE; }
 
 inline MO_UINT16 pvs_char_code(const PVS_CHAR *c, int k) {
   return (MO_UINT16)((c->code[k][0] << 8) | c->code[k][1]);

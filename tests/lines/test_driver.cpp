@@ -194,7 +194,9 @@ TEST(LineDriver, NoisyLineDrawnLargerIsReadTwice) {
     EXPECT_EQ(rig.work().char_num, 8);
     EXPECT_EQ(rig.p->line.lr.reread, 0);
     EXPECT_EQ(rig.p->line.state, 0);
-    if (!c.twice) EXPECT_TRUE(ascending(rig.stages()));
+    if (!c.twice) {
+      EXPECT_TRUE(ascending(rig.stages()));
+    }
   }
 }
 
