@@ -429,6 +429,24 @@ bool pvs_latin_bowl_and_bar(const PVS_CHAR* piece, const PVS_CHAR* rest) {
   return bowl && pvs_latin_bar(pvs_char_code(rest, 0)) && rest->y >= piece->y && 8 * rest->height <= 9 * piece->height;
 }
 
+bool pvs_latin_bar_stem(const uint8_t* band, int W, int H, const PVS_CHAR* box) {
+  if (box->cand_num <= 0 || !pvs_latin_bar(pvs_char_code(box, 0))) return true;
+  const int x1 = box->x + box->width < W ? box->x + box->width : W;
+  const int y1 = box->y + box->height < H ? box->y + box->height : H;
+  for (int c = box->x < 0 ? 0 : box->x; c < x1; ++c) {
+    int run = 0;
+    for (int r = box->y < 0 ? 0 : box->y; r < y1; ++r) {
+      run = band[r * W + c] == 0 ? run + 1 : 0;
+      if (2 * run >= box->height) return true;
+    }
+  }
+  return false;
+}
+
+bool pvs_latin_sure_letter(const PVS_CHAR* box) {
+  return letter_or_digit(box) && pvs_first_score(box) < PVS_LATIN_PAIR_DOUBT;
+}
+
 int32_t pvs_latin_piece_better(PVS_HANDLE* p, bool* better, const uint8_t* band, int W, int H, const PVS_CHAR* whole,
                                const PVS_CHAR* piece, int pass) {
   if (!p || !better || !band || !whole || !piece) return kSelMissing;
@@ -441,7 +459,8 @@ int32_t pvs_latin_piece_better(PVS_HANDLE* p, bool* better, const uint8_t* band,
   rest.buf = -1;
   const int32_t rc =
       read_span(p, &rest, band, W, y0, y1, [&](int) { return from; }, [&](int) { return x1; }, pass, false);
-  *better = rc == 0 && pvs_latin_pair_reads_better(whole, piece, &rest);
+  *better = rc == 0 && pvs_latin_pair_reads_better(whole, piece, &rest) && pvs_latin_bar_stem(band, W, H, piece) &&
+            pvs_latin_bar_stem(band, W, H, &rest);
   return rc;
 }
 
@@ -509,7 +528,9 @@ int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, in
     if (latin_upright && w == 0 && pvs_latin_bowl_and_bar(&lr.cut[k], &rest_box)) continue;
     const int32_t rest = pvs_first_score(&rest_box);
     const int32_t worse = by_sum ? s + rest : rest > s ? rest : s;
-    if (by_sum && !pvs_latin_pair_reads_better(&lr.cut[0], &lr.cut[k], &rest_box)) continue;
+    if (by_sum && !(pvs_latin_pair_reads_better(&lr.cut[0], &lr.cut[k], &rest_box) &&
+                    pvs_latin_bar_stem(band, W, H, &lr.cut[k]) && pvs_latin_bar_stem(band, W, H, &rest_box)))
+      continue;
     if (rest < PVS_SCORE_NONE && worse < best) {
       best = worse;
       *chosen = k;

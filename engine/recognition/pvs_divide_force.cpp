@@ -301,24 +301,29 @@ static int32_t fcd_italic_boxes(PVS_HANDLE* p, int32_t* verdict, PVS_BOX* boxes,
   return 0;
 }
 
-// Upright Latin lines: forced box k, read doubtfully into *best, gives way to the narrower box of a
-// later cut point that reads better with its rest (pvs_latin_piece_better); of several, the one
-// read best. The classifier's last box and store then stand as after reading the box taken.
-static int32_t narrower_forced_box(PVS_HANDLE* p, PVS_CHAR* best, uint8_t* image, const uint8_t* band, int W, int H,
-                                   const PVS_BOX* boxes, int k, int n, int pass) {
+// Upright Latin lines: forced box k, read doubtfully into *best, gives way to the box of a later cut
+// point read better: a narrower one that reads better with its rest (pvs_latin_piece_better), or a
+// wider one read surely as a letter or digit (pvs_latin_sure_letter; half of a w read as v); of
+// several, the one read best. The classifier's last box and store then stand as after reading the
+// box taken.
+static int32_t other_forced_box(PVS_HANDLE* p, PVS_CHAR* best, uint8_t* image, const uint8_t* band, int W, int H,
+                                const PVS_BOX* boxes, int k, int n, int pass) {
   const PVS_RCOG_BOX last = p->image.last_box;
   const int32_t count = p->image.store.count, cursor = p->image.store.cursor;
   PVS_CHAR piece{};
   piece.buf = -1;
   int pick = -1;
   int32_t pick_score = pvs_first_score(best);
+  const int end_k = boxes[k].x + boxes[k].w;
   for (int j = k + 1; j < n; ++j) {
-    if (boxes[j].x + boxes[j].w >= boxes[k].x + boxes[k].w) continue;
+    const int end_j = boxes[j].x + boxes[j].w;
+    if (end_j == end_k) continue;
     bool better = false;
     int32_t rc = pvs_get_image(image, W, band, &boxes[j]);
     if (rc == 0) rc = pvs_line_classify(p, &piece, image, &boxes[j], pass);
-    if (rc == 0) rc = pvs_latin_piece_better(p, &better, band, W, H, best, &piece, pass);
+    if (rc == 0 && end_j < end_k) rc = pvs_latin_piece_better(p, &better, band, W, H, best, &piece, pass);
     if (rc != 0) return rc;
+    if (end_j > end_k) better = pvs_latin_sure_letter(&piece);
     if (better && pvs_first_score(&piece) < pick_score) {
       pick = j;
       pick_score = pvs_first_score(&piece);
@@ -391,7 +396,7 @@ int32_t pvs_forceprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uin
       *best = trial;
       *verdict = PVS_V_ACCEPT;
       if (latin_doubt && s >= PVS_LATIN_PAIR_DOUBT)
-        return narrower_forced_box(p, best, image, band, W, H, boxes, k, n, pass);
+        return other_forced_box(p, best, image, band, W, H, boxes, k, n, pass);
       return 0;
     }
     if (!have || s < pvs_first_score(best)) {

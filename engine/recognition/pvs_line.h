@@ -139,18 +139,25 @@ bool pvs_latin_bar(uint16_t code);
 // Upright Latin lines: a box read with a first score of PVS_LATIN_PAIR_DOUBT or more (and below
 // PVS_LATIN_WHOLE_DOUBT, so taken at once) may hold a narrow letter and the start of the next (t and
 // e read as H, i and n as b). A forced box so read gives way to the narrower box of a later cut point
-// for which pvs_latin_piece_better holds, the one read best when there are several. *better when the
-// piece and what it leaves of the whole, read as one box (the classifier's last box and store stay
-// as they were), pass pvs_latin_pair_reads_better: both read as letters or digits, not a bowl and
-// bar, each with a first score below the whole's (a joined r and e read as n). A whole projection so
-// read (pvs_latin_pair_doubtful, not an m) meets the division and forced cuts, and pvs_choose_split
-// takes a piece only when it and its rest pass pvs_latin_pair_reads_better and their first scores
-// sum below the whole's, the lowest sum of the two when both cuts do.
+// for which pvs_latin_piece_better holds, or to the wider box of a later cut point read as
+// pvs_latin_sure_letter (the half of a w read as v), the one read best when there are several.
+// *better when the piece and what it leaves of the whole, read as one box (the classifier's last
+// box and store stay as they were), pass pvs_latin_pair_reads_better: both read as letters or
+// digits, not a bowl and bar, each with a first score below the whole's (a joined r and e read as
+// n), and pvs_latin_bar_stem. A whole projection so read (pvs_latin_pair_doubtful, not an m) meets
+// the division and forced cuts, and pvs_choose_split takes a piece only when it and its rest pass
+// pvs_latin_pair_reads_better and pvs_latin_bar_stem and their first scores sum below the whole's,
+// the lowest sum of the two when both cuts do.
 constexpr int32_t PVS_LATIN_PAIR_DOUBT = 120;
 bool pvs_latin_pair_doubtful(const PVS_CHAR* whole, int32_t verdict);
 int32_t pvs_latin_piece_better(PVS_HANDLE* p, bool* better, const uint8_t* band, int W, int H, const PVS_CHAR* whole,
                                const PVS_CHAR* piece, int pass);
 bool pvs_latin_pair_reads_better(const PVS_CHAR* whole, const PVS_CHAR* piece, const PVS_CHAR* rest);
+// A box of the band read as a bar holds a column whose unbroken ink covers half the box's height or
+// more (the halves of an S read as I and i hold none); a box read otherwise passes.
+bool pvs_latin_bar_stem(const uint8_t* band, int W, int H, const PVS_CHAR* box);
+// A letter or digit read with a first score below PVS_LATIN_PAIR_DOUBT.
+bool pvs_latin_sure_letter(const PVS_CHAR* box);
 // Japanese lines: a box read as the ditto mark with a first score of PVS_DITTO_DOUBT or more may be
 // two slashes side by side (the "//" of a web address). A whole projection read so is not taken at
 // once, and when the selection chooses such a box (whole or forced), the division or forced cut

@@ -856,8 +856,9 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.6 %), Latin under the
   // measured 98.7 % (spaces counted; 97.5 % before the word-gap rule took the mean letter gap);
   // lower lines lose far more (80-82 % and 68-93 %), Latin ones mostly to merged boxes and the
-  // classifier on photo-like lines. All Latin lines: floor under the measured 96.76 % (96.34 %
-  // before a noisy small line drawn larger was read twice and kept its better reading, 96.21 %
+  // classifier on photo-like lines. All Latin lines: floor under the measured 96.90 % (96.76 %
+  // before a doubtful forced box gave way to a wider one read surely and a piece read as a bar
+  // needed a stem, 96.34 % before a noisy small line drawn larger was read twice and kept its better reading, 96.21 %
   // before a piece and its rest each scoring below the whole read better than it, 96.07 % before a
   // small string drawn larger was binarised with its threshold tables moved together and, when
   // noisy, smoothed and unsharp-masked, 96.03 % before the division kept doubtful boxes for the
@@ -872,7 +873,7 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // the small lines were read larger).
   EXPECT_GE(tall_lines(jp).acc(), 99.4);
   EXPECT_GE(tall_lines(lt).acc(), 99.5);
-  EXPECT_GE(lt.all.acc(), 96.7);
+  EXPECT_GE(lt.all.acc(), 96.8);
   EXPECT_GE(jp.all.acc(), 94.2);
   // Word gaps (measured 98.6 % of 214, 85.9 % before) and false spaces (0.04 % of the characters),
   // on the lines read at their true length whose characters align one to one.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "lines_fixture.h"
 
@@ -318,6 +320,50 @@ TEST(SelectCut, LatinNarrowerBoxAndItsRest) {
   }
   PVS_CHAR none{}, piece = slot_of('t', 33, 6, 16), rest = slot_of('I', 67, 6, 16);
   EXPECT_FALSE(pvs_latin_pair_reads_better(&none, &piece, &rest));
+}
+
+TEST(SelectCut, LatinBarNeedsAStem) {
+  // A piece read as a bar holds a column of unbroken ink over half its height; the halves of an S
+  // (its arcs, broken by the gaps of the other half) hold none.
+  const struct {
+    const char* what;
+    uint16_t code;
+    std::vector<std::string> rows;
+    bool stem;
+  } cases[] = {
+      {"a stem", 'l', {"#.", "#.", "#.", "#.", "#.", "#."}, true},
+      {"an i, its dot apart", 'i', {".#", "..", ".#", ".#", ".#", ".#"}, true},
+      {"a stem of exactly half", 'I', {"#", "#", "#", ".", "#", "."}, true},
+      {"the left half of an S", 'I', {".##", "#..", "#..", ".#.", "..#", "...", "#.#", ".##"}, false},
+      {"the right half of an S", 'i', {"##.", "..#", "..#", ".#.", "#..", "...", "#..", "##."}, false},
+      {"not a bar", 'c', {".##", "#..", "...", "#..", "...", ".##"}, true},
+  };
+  for (const auto& c : cases) {
+    const int h = static_cast<int>(c.rows.size()), w = static_cast<int>(c.rows[0].size()), W = w + 4;
+    std::vector<uint8_t> band(static_cast<size_t>(W * (h + 2)), 1);
+    for (int r = 0; r < h; ++r)
+      for (int x = 0; x < w; ++x) band[(r + 1) * W + x + 2] = c.rows[r][x] == '#' ? 0 : 1;
+    PVS_CHAR box = slot_of(c.code, 60, w, h);
+    box.x = 2;
+    box.y = 1;
+    EXPECT_EQ(pvs_latin_bar_stem(band.data(), W, h + 2, &box), c.stem) << c.what;
+  }
+}
+
+TEST(SelectCut, LatinSureLetter) {
+  // A wider forced box replaces a doubtful one only when read as a letter or digit below the doubt.
+  const struct {
+    uint16_t code, score;
+    bool sure;
+  } cases[] = {
+      {'w', 59, true}, {'w', 119, true}, {'w', 120, false}, {'7', 80, true}, {':', 30, false}, {'#', 40, false},
+  };
+  for (const auto& c : cases) {
+    const PVS_CHAR box = slot_of(c.code, c.score, 12, 12);
+    EXPECT_EQ(pvs_latin_sure_letter(&box), c.sure) << static_cast<char>(c.code) << c.score;
+  }
+  const PVS_CHAR none{};
+  EXPECT_FALSE(pvs_latin_sure_letter(&none));
 }
 
 struct JpCase {
