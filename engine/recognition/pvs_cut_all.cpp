@@ -443,6 +443,8 @@ bool pvs_latin_bar_stem(const uint8_t* band, int W, int H, const PVS_CHAR* box) 
   return false;
 }
 
+bool pvs_latin_side_by_side(const PVS_CHAR* whole) { return whole->width >= whole->height + whole->height / 4; }
+
 bool pvs_latin_sure_letter(const PVS_CHAR* box) {
   return letter_or_digit(box) && pvs_first_score(box) < PVS_LATIN_PAIR_DOUBT;
 }
@@ -472,8 +474,11 @@ bool pvs_latin_pair_reads_better(const PVS_CHAR* whole, const PVS_CHAR* piece, c
 
 // Upright Latin lines: the forced cut falls at the thinnest column, which may lie inside the first
 // letter (the arch of an f whose hook touches the next letter). The columns after it up to the next
-// stem (a column inked over half the whole's height) are tried as the piece's end too; the end
-// whose piece and rest read best is kept in cut result 3 when it beats *best.
+// stem (a column inked over half the whole's height) are tried as the piece's end too; while none
+// has read better, a whole at least a quarter wider than high (two round letters joined along their
+// sides, 00 read as M, whose thin middles are the forced cut's valleys) has the columns past its
+// stems tried as well. The end whose piece and rest read best is kept in cut result 3 when it beats
+// *best.
 static int32_t widen_forced(PVS_HANDLE* p, const uint8_t* band, int W, int w, int pass, int32_t* best,
                             int32_t* chosen) {
   PVS_LINE_STATE& lr = p->line.lr;
@@ -483,10 +488,14 @@ static int32_t widen_forced(PVS_HANDLE* p, const uint8_t* band, int W, int w, in
   int end = PVS_NONE;
   PVS_CHAR piece{}, rest{}, kept{};
   piece.buf = rest.buf = kept.buf = -1;
+  const bool side_by_side = pvs_latin_side_by_side(&whole);
   for (int e = forced.x + forced.width; e < x1; ++e) {
     int ink = 0;
     for (int r = y0; r <= y1; ++r) ink += band[r * W + e] == 0;
-    if (2 * ink >= whole.height) break;
+    if (2 * ink >= whole.height) {
+      if (end == PVS_NONE && side_by_side) continue;
+      break;
+    }
     int32_t rc = read_span(p, &piece, band, W, y0, y1, [&](int) { return x0; }, [&](int) { return e; }, pass, false);
     if (rc == 0 && piece.cand_num > 0)
       rc = read_span(p, &rest, band, W, y0, y1, [&](int) { return e + 1; }, [&](int) { return x1; }, pass, false);

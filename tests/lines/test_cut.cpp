@@ -350,6 +350,18 @@ TEST(SelectCut, LatinBarNeedsAStem) {
   }
 }
 
+TEST(SelectCut, LatinWholeOfTwoLettersSideBySide) {
+  // Two round letters joined along their sides make a whole at least a quarter wider than high.
+  const struct {
+    int w, h;
+    bool pair;
+  } cases[] = {{33, 24, true}, {30, 24, true}, {29, 24, false}, {40, 40, false}, {23, 19, true}, {22, 19, false}};
+  for (const auto& c : cases) {
+    const PVS_CHAR whole = slot_of('M', 183, c.w, c.h);
+    EXPECT_EQ(pvs_latin_side_by_side(&whole), c.pair) << c.w << "x" << c.h;
+  }
+}
+
 TEST(SelectCut, LatinSureLetter) {
   // A wider forced box replaces a doubtful one only when read as a letter or digit below the doubt.
   const struct {
