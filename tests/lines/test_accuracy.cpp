@@ -856,8 +856,9 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.6 %), Latin under the
   // measured 98.7 % (spaces counted; 97.5 % before the word-gap rule took the mean letter gap);
   // lower lines lose far more (80-82 % and 68-93 %), Latin ones mostly to merged boxes and the
-  // classifier on photo-like lines. All Latin lines: floor under the measured 96.97 % (96.90 %
-  // before a doubtful whole at least a quarter wider than high tried the forced ends past its
+  // classifier on photo-like lines. All Latin lines: floor under the measured 97.10 % (96.97 %
+  // before the common templates' x-height letters took a least height and offset spread of 3,
+  // 96.90 % before a doubtful whole at least a quarter wider than high tried the forced ends past its
   // stems, 96.76 % before a doubtful forced box gave way to a wider one read surely and a piece
   // read as a bar needed a stem, 96.34 % before a noisy small line drawn larger was read twice and
   // kept its better reading, 96.21 % before a piece and its rest each scoring below the whole read
@@ -869,13 +870,13 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // 93.76 % before boxes read with a score near the doubt met the narrower cuts, 93.62 % before 't'
   // and 'f' trained on copies without the end of their bar, 93.34 % before quiet lines kept their
   // four-pixel full stops, 91.4 % before the word-gap rule, 91.0 % before bar letters were settled
-  // by their word); Latin lines 32 pixels high and more 99.71 % (99.59 % before the forced ends
-  // past the stems, 99.53 % before the narrow dips, 99.41 % before); all Japanese lines 94.26 %
-  // (93.64 % before the binarisation of small strings drawn larger, 92.59 % before the small lines
-  // were read larger).
+  // by their word); Latin lines 32 pixels high and more 99.76 % (99.71 % before the x-height
+  // spreads, 99.59 % before the forced ends past the stems, 99.53 % before the narrow dips, 99.41 %
+  // before); all Japanese lines 94.26 % (93.64 % before the binarisation of small strings drawn
+  // larger, 92.59 % before the small lines were read larger).
   EXPECT_GE(tall_lines(jp).acc(), 99.4);
-  EXPECT_GE(tall_lines(lt).acc(), 99.6);
-  EXPECT_GE(lt.all.acc(), 96.9);
+  EXPECT_GE(tall_lines(lt).acc(), 99.7);
+  EXPECT_GE(lt.all.acc(), 97.0);
   EXPECT_GE(jp.all.acc(), 94.2);
   // Word gaps (measured 98.6 % of 214, 85.9 % before) and false spaces (0.04 % of the characters),
   // on the lines read at their true length whose characters align one to one.

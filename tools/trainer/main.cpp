@@ -62,9 +62,10 @@ struct Options {
   std::string latinSmallLineChars = "l1L";  // ... for these ASCII characters only (empty: every upright class)
   std::string latinItalicClamped;     // italic classes whose spreads come from the open side ("*" all)
   bool latinClampedSpread = false;    // Latin shape spreads at a clamp bound from the open side
-  // Least spread of the height and offset of the Latin x-height letters (0: the plain least spread).
-  std::array<double, 2> latinXSpread{0, 0};
-  std::string latinXChars = "acemnorsuvwxz";
+  // Least spread of the height and offset of the Latin x-height letters in the common templates
+  // (0: the plain least spread).
+  std::array<double, 2> latinXSpread{3, 3};
+  std::string latinXChars = "aemnru";
   int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
   std::string latinBiasChars;         // Latin classes (both designs) that take latinClassBias
   int latinClassBias = 0;
@@ -454,6 +455,18 @@ struct Dictionary {
   std::vector<uint8_t> bytes;
   std::vector<uint32_t> classes;  // class of each template, in file order
 };
+
+// Least spreads (aspect, height, offset, width) by class index: height and offset of the named
+// upright ASCII letters at least the given ones, the rest the plain least spread.
+std::vector<std::array<double, 4>> xHeightFloors(const std::vector<ClassDef>& defs, const std::string& chars,
+                                                 const std::array<double, 2>& spread) {
+  std::vector<std::array<double, 4>> floors(defs.size(), {0, 0, 0, 0});
+  for (uint32_t c = 0; c < defs.size(); ++c)
+    if (!isJapanese(defs[c].kind) && !defs[c].italic && defs[c].ch < 0x80 &&
+        chars.find(static_cast<char>(defs[c].ch)) != std::string::npos)
+      floors[c] = {0, spread[0], spread[1], 0};
+  return floors;
+}
 
 // Classes that have a template in a dictionary.
 std::vector<char> inDictionary(DicId id, const std::vector<ClassDef>& defs, const std::vector<ClassModel>& models) {
@@ -1507,19 +1520,19 @@ int main(int argc, char** argv) {
           (o.latinItalicClamped == "*" ||
            (defs[c].ch < 0x80 && o.latinItalicClamped.find(static_cast<char>(defs[c].ch)) != std::string::npos));
   }
-  // Least height and offset spreads of the upright x-height letters, which the small lines' whole
-  // pixels widen.
-  latinSettings.spreadFloors.resize(defs.size());
-  for (uint32_t c = 0; c < defs.size(); ++c)
-    if (!isJapanese(defs[c].kind) && !defs[c].italic && defs[c].ch < 0x80 &&
-        o.latinXChars.find(static_cast<char>(defs[c].ch)) != std::string::npos)
-      latinSettings.spreadFloors[c] = {0, o.latinXSpread[0], o.latinXSpread[1], 0};
   // Small letters measured against capitals, and capitals with looser spreads, read 'c' as 'C'
   // on cards: the members of a size pair keep the models of every line.
   latinSettings.pooledShapes.assign(defs.size(), 0);
   for (uint32_t c = 0; c < defs.size(); ++c)
     for (const char32_t* pair : kSizePairs)
       if (!isJapanese(defs[c].kind) && (defs[c].ch == pair[0] || defs[c].ch == pair[1])) latinSettings.pooledShapes[c] = 1;
+  // Least height and offset spreads of the upright x-height letters of the common templates (and
+  // their draft), which a line's whole pixels widen; the small-print templates keep the plain ones.
+  const std::vector<std::array<double, 4>> xFloors = xHeightFloors(defs, o.latinXChars, o.latinXSpread);
+  auto common = [&](Settings s) {
+    s.spreadFloors = xFloors;
+    return s;
+  };
   // The draft that cuts the calibration lines reads with the Latin models of the lines and the
   // shape weights the other dictionaries are calibrated with, so that they stay as they were.
   const bool latinPlainDraft = !latinFurtherTrain.empty() || o.latinShapeScale > 0 || o.latinItalicShapeScale > 0 ||
@@ -1536,7 +1549,7 @@ int main(int argc, char** argv) {
   latinSettings.widthShapeScale = o.latinWidthShapeScale;
   latinTrain.insert(latinTrain.end(), latinFurtherTrain.begin(), latinFurtherTrain.end());
   std::vector<Sample>().swap(latinFurtherTrain);
-  const std::vector<ClassModel> latinModels = trainModels(defs, latinTrain, latinSettings, &h2);
+  const std::vector<ClassModel> latinModels = trainModels(defs, latinTrain, common(latinSettings), &h2);
   const std::vector<uint8_t> latinOrder = o.latinOrder ? firstStageOrder(latinTrain, defs.size()) : std::vector<uint8_t>{};
   // Small-print templates: from every Latin sample and the lines drawn larger.
   std::vector<ClassModel> smallPrint;
