@@ -856,7 +856,8 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.6 %), Latin under the
   // measured 98.7 % (spaces counted; 97.5 % before the word-gap rule took the mean letter gap);
   // lower lines lose far more (80-82 % and 68-93 %), Latin ones mostly to merged boxes and the
-  // classifier on photo-like lines. All Latin lines: floor under the measured 97.10 % (96.97 %
+  // classifier on photo-like lines. All Latin lines: floor under the measured 97.14 % (97.10 %
+  // before the small-print templates learnt from lines binarised as a string drawn larger is, 96.97 %
   // before the common templates' x-height letters took a least height and offset spread of 3,
   // 96.90 % before a doubtful whole at least a quarter wider than high tried the forced ends past its
   // stems, 96.76 % before a doubtful forced box gave way to a wider one read surely and a piece

@@ -111,6 +111,7 @@ struct Options {
   int latinCleanMaxPx = 26;           // ... at em sizes of 16 to this many pixels
   int repsLatinEnlarged = 2;          // line sets of every upright Latin face drawn larger as the line cut draws small strings
   int latinEnlargedMaxPx = 22;        // ... at em sizes of 16 to this many pixels
+  int latinEnlargedBinarise = 2;      // ... binarised: 0 as lines of their own size, 1 as the first reading, 2 noisy ones both ways
   // Small-print templates of the Latin dictionary (groups 24-31, read on strings drawn larger) from
   // every Latin sample and those lines: 1; 0 none (the lines drawn larger train the common models).
   int latinSmallPrint = 1;
@@ -162,7 +163,7 @@ bool parse(int argc, char** argv, Options& o) {
                a == "--reps-numbers" || a == "--reps-addresses" || a == "--reps-vertical" || a == "--latin-bar-bias" || a == "--latin-rare-bias" ||
                a == "--je-rare-bias" || a == "--reps-latin-alone" || a == "--latin-alone-max-px" ||
                a == "--reps-latin-clean" || a == "--latin-clean-max-px" || a == "--reps-latin-enlarged" ||
-               a == "--latin-enlarged-max-px" || a == "--latin-small-print" ||
+               a == "--latin-enlarged-max-px" || a == "--latin-enlarged-binarise" || a == "--latin-small-print" ||
                a == "--reps-pair-ascii" || a == "--reps-pair-mixed" || a == "--je-capital-o-bias" ||
                a == "--reps-card-jp") {
       if (!value(v)) return false;
@@ -194,6 +195,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--latin-small-print") o.latinSmallPrint = static_cast<int>(std::min(1LL, n));
       if (a == "--reps-latin-enlarged") o.repsLatinEnlarged = static_cast<int>(std::min(32LL, n));
       if (a == "--latin-enlarged-max-px") o.latinEnlargedMaxPx = static_cast<int>(std::clamp(n, 16LL, 24LL));
+      if (a == "--latin-enlarged-binarise") o.latinEnlargedBinarise = static_cast<int>(std::min(2LL, n));
     } else if (a == "--je-pair-weights" || a == "--je-kana-pair-weights") {
       // A:H:O:W, e.g. 1:1:2:1
       if (!value(v)) return false;
@@ -406,6 +408,7 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
           j.line.clean = pool.clean;
           j.line.vertical = pool.vertical;
           j.line.enlarged = pool.enlarged;
+          j.line.enlargedBinarise = pool.enlarged ? o.latinEnlargedBinarise : 0;
           j.line.narrowStops = o.latinNarrowStops && j.role == kTrain && pool.lines == &kLatinLines;
           if (j.role == kTrain && pool.lines == &kLatinLines) {
             j.line.clipped = render::fromUtf8(o.latinClipped);
@@ -1073,6 +1076,7 @@ int main(int argc, char** argv) {
                << (o.latinFurther ? "; further Latin faces" : "") << "; Latin alone " << o.repsLatinAlone << " upright to " << o.latinAloneMaxPx << " px"
                << (o.repsLatinClean ? "; clean Latin " + std::to_string(o.repsLatinClean) + " to " + std::to_string(o.latinCleanMaxPx) + " px" : "")
                << (o.repsLatinEnlarged ? "; Latin drawn larger " + std::to_string(o.repsLatinEnlarged) + " to " + std::to_string(o.latinEnlargedMaxPx) + " px" : "")
+               << (o.repsLatinEnlarged && o.latinEnlargedBinarise ? " binarised " + std::to_string(o.latinEnlargedBinarise) : "")
                << (o.latinSmallPrint ? "; Latin small print " + std::to_string(o.latinSmallPrint) : "")
                << (o.latinSmallPrint && o.latinSmallPrintShapeScale > 0
                        ? " shape " + std::to_string(std::lround(o.latinSmallPrintShapeScale))

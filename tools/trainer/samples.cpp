@@ -128,6 +128,7 @@ bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const 
   if (grey.size() != canvas.size() || !grey.isContinuous()) return false;
   out->W = W;
   out->H = H;
+  out->scale = PVS_SCALE_ONE;
   out->grey.assign(grey.data, grey.data + W * H);
   // The line cut draws a string less than 26 page pixels across 30 across (bilinear). A line of
   // text at this em gives a box of its ascenders and descenders and two pixels either side; that
@@ -142,6 +143,7 @@ bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const 
       if (scaledH > PVS_LINE_H_MAX || scaledW > PVS_LINE_W_MAX) return false;
       out->W = scaledW;
       out->H = scaledH;
+      out->scale = across * PVS_SCALE_ONE / PVS_SMALL_ACROSS;
       out->grey.assign(static_cast<size_t>(scaledW * scaledH), 0);
       pvs_scale_box(grey.data, W, 0, 0, W, H, out->grey.data(), scaledW, scaledH, 1);
     }
@@ -170,17 +172,19 @@ bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const 
   return true;
 }
 
-int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job,
-                const PVS_DIC_HEADER& header, std::vector<Sample>& out) {
+namespace {
+
+// One sample per character of a rendered line binarised with the given scale (gl.grey changes).
+int harvestGrey(const std::vector<ClassDef>& defs, const LineJob& job, const PVS_DIC_HEADER& header, GreyLine& gl,
+                int32_t scale, std::vector<Sample>& out) {
   const int wanted = static_cast<int>(job.classes.size());
-  GreyLine gl;
-  if (!renderJobLine(font, defs, job, &gl)) return wanted;
   const int W = gl.W, H = gl.H;
   std::vector<uint8_t> bin(static_cast<size_t>(W * H), 1);
   uint16_t step = 0;
   int32_t gain = 0;
   for (int i = 0; i < 3; ++i) {
-    if (pvs_binarize(gl.grey.data(), W, H, bin.data(), &gain, &step, job.clean ? PVS_SPECK_KEEP_LATIN : PVS_SPECK_KEEP) != 0)
+    if (pvs_binarize(gl.grey.data(), W, H, bin.data(), &gain, &step,
+                     job.clean ? PVS_SPECK_KEEP_LATIN : PVS_SPECK_KEEP, scale) != 0)
       return wanted;
   }
   // Line preparation as line recognition does it: edge runs, ink band, maximum character height.
@@ -337,6 +341,22 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
   }
   for (const auto& [c, box] : copies) out.push_back(c);
   return lost + wanted - static_cast<int>(gl.chars.size());
+}
+
+}  // namespace
+
+int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job,
+                const PVS_DIC_HEADER& header, std::vector<Sample>& out) {
+  GreyLine gl;
+  if (!renderJobLine(font, defs, job, &gl)) return static_cast<int>(job.classes.size());
+  const int mode = job.enlarged ? job.enlargedBinarise : 0;
+  if (mode == 2 && pvs_bin_noisy_enlarged(gl.grey.data(), gl.W, gl.H, gl.scale)) {
+    // A noisy line drawn larger is read twice, restored and plain: each reading trains.
+    GreyLine plain = gl;
+    const int lost = harvestGrey(defs, job, header, gl, gl.scale, out);
+    return lost + harvestGrey(defs, job, header, plain, PVS_SCALE_ONE, out);
+  }
+  return harvestGrey(defs, job, header, gl, mode == 0 ? PVS_SCALE_ONE : gl.scale, out);
 }
 
 }  // namespace vantrel::train

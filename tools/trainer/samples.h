@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "charsets.h"
+#include "pvs_string.h"
 #include "recognition/pvs_dic.h"
 #include "render/font.h"
 #include <opencv2/core.hpp>
@@ -45,6 +46,10 @@ struct LineJob {
   bool clean = false;       // printed as on a clean page: no blur, noise, JPEG, contrast or gamma
   bool vertical = false;    // a vertical line as line recognition turns it: a quarter turn counter-clockwise
   bool enlarged = false;    // drawn larger as the line cut draws a string under 26 pixels across
+  // ... binarised as a line of its own size (0), as the line recogniser's first reading of a line
+  // drawn larger (1: threshold tables moved together, a noisy grey restored first), or a noisy one
+  // both ways (2: two samples a character)
+  int enlargedBinarise = 0;
   std::vector<uint32_t> classes;
 };
 
@@ -63,6 +68,7 @@ struct LineChar {
 struct GreyLine {
   std::vector<uint8_t> grey;
   int W = 0, H = 0;
+  int32_t scale = PVS_SCALE_ONE;  // page pixels per line pixel x 1024: under that when drawn larger
   std::vector<LineChar> chars;
 };
 bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job, GreyLine* out);
