@@ -21,6 +21,13 @@ bool letter_or_digit(const PVS_CHAR* c) {
   return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z');
 }
 
+// Whether column c of the band is a stem of a box of rows y0..y1: inked over half their count.
+bool stem_column(const uint8_t* band, int W, int c, int y0, int y1) {
+  int ink = 0;
+  for (int r = y0; r <= y1; ++r) ink += band[r * W + c] == 0;
+  return 2 * ink >= y1 - y0 + 1;
+}
+
 }  // namespace
 
 void pvs_line_ctx(PVS_HANDLE* p, PVS_RCOG_CTX* ctx) {
@@ -472,6 +479,26 @@ bool pvs_latin_pair_reads_better(const PVS_CHAR* whole, const PVS_CHAR* piece, c
          pvs_first_score(rest) < pvs_first_score(whole);
 }
 
+int32_t pvs_latin_piece_to_stem(PVS_HANDLE* p, PVS_CHAR* piece, int32_t* score, const uint8_t* band, int W, int H,
+                                const PVS_CHAR* whole, int x0, int from, int pass) {
+  if (!p || !piece || !score || !band || !whole) return kSelMissing;
+  const int x1 = whole->x + whole->width - 1, y0 = whole->y, y1 = whole->y + whole->height - 1;
+  if (x0 < 0 || x1 >= W || y0 < 0 || y1 >= H || y1 < y0 || from < x0) return kSelRange;
+  PVS_CHAR trial{};
+  trial.buf = -1;
+  for (int e = from; e < x1 && !stem_column(band, W, e, y0, y1); ++e) {
+    bool better = false;
+    int32_t rc = read_span(p, &trial, band, W, y0, y1, [&](int) { return x0; }, [&](int) { return e; }, pass, false);
+    if (rc == 0 && trial.cand_num > 0) rc = pvs_latin_piece_better(p, &better, band, W, H, whole, &trial, pass);
+    if (rc != 0) return rc;
+    if (better && pvs_first_score(&trial) < *score) {
+      *score = pvs_first_score(&trial);
+      *piece = trial;
+    }
+  }
+  return 0;
+}
+
 // Upright Latin lines: the forced cut falls at the thinnest column, which may lie inside the first
 // letter (the arch of an f whose hook touches the next letter). The columns after it up to the next
 // stem (a column inked over half the whole's height) are tried as the piece's end too; while none
@@ -490,9 +517,7 @@ static int32_t widen_forced(PVS_HANDLE* p, const uint8_t* band, int W, int w, in
   piece.buf = rest.buf = kept.buf = -1;
   const bool side_by_side = pvs_latin_side_by_side(&whole);
   for (int e = forced.x + forced.width; e < x1; ++e) {
-    int ink = 0;
-    for (int r = y0; r <= y1; ++r) ink += band[r * W + e] == 0;
-    if (2 * ink >= whole.height) {
+    if (stem_column(band, W, e, y0, y1)) {
       if (end == PVS_NONE && side_by_side) continue;
       break;
     }

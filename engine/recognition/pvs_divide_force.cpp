@@ -304,15 +304,18 @@ static int32_t fcd_italic_boxes(PVS_HANDLE* p, int32_t* verdict, PVS_BOX* boxes,
 // Upright Latin lines: forced box k, read doubtfully into *best, gives way to the box of a later cut
 // point read better: a narrower one that reads better with its rest (pvs_latin_piece_better), or a
 // wider one read surely as a letter or digit (pvs_latin_sure_letter; half of a w read as v); of
-// several, the one read best. The classifier's last box and store then stand as after reading the
-// box taken.
+// several, the one read best. When none does, the boxes ending at the columns after each narrower
+// one up to the next stem meet the same test (pvs_latin_piece_to_stem; the arm of an r joined to an
+// e, which a narrower box leaves out). The classifier's last box and store then stand as after
+// reading the box taken.
 static int32_t other_forced_box(PVS_HANDLE* p, PVS_CHAR* best, uint8_t* image, const uint8_t* band, int W, int H,
                                 const PVS_BOX* boxes, int k, int n, int pass) {
   const PVS_RCOG_BOX last = p->image.last_box;
   const int32_t count = p->image.store.count, cursor = p->image.store.cursor;
   PVS_CHAR piece{};
   piece.buf = -1;
-  int pick = -1;
+  PVS_BOX pick{};
+  bool picked = false;
   int32_t pick_score = pvs_first_score(best);
   const int end_k = boxes[k].x + boxes[k].w;
   for (int j = k + 1; j < n; ++j) {
@@ -325,17 +328,27 @@ static int32_t other_forced_box(PVS_HANDLE* p, PVS_CHAR* best, uint8_t* image, c
     if (rc != 0) return rc;
     if (end_j > end_k) better = pvs_latin_sure_letter(&piece);
     if (better && pvs_first_score(&piece) < pick_score) {
-      pick = j;
+      pick = boxes[j];
+      picked = true;
       pick_score = pvs_first_score(&piece);
     }
   }
+  for (int j = k + 1; j < n && !picked; ++j) {
+    if (boxes[j].x + boxes[j].w >= end_k) continue;
+    const int32_t before = pick_score;
+    const int32_t rc =
+        pvs_latin_piece_to_stem(p, &piece, &pick_score, band, W, H, best, boxes[j].x, boxes[j].x + boxes[j].w, pass);
+    if (rc != 0) return rc;
+    if (pick_score < before) pick = {piece.x, piece.y, piece.width, piece.height};
+  }
+  picked = picked || pick.w > 0;
   p->image.last_box = last;
   p->image.store.count = count;
   p->image.store.cursor = cursor;
-  if (pick < 0) return 0;
+  if (!picked) return 0;
   const int32_t buf = best->buf;
-  int32_t rc = pvs_get_image(image, W, band, &boxes[pick]);
-  if (rc == 0) rc = pvs_line_classify(p, best, image, &boxes[pick], pass);
+  int32_t rc = pvs_get_image(image, W, band, &pick);
+  if (rc == 0) rc = pvs_line_classify(p, best, image, &pick, pass);
   best->buf = buf;
   return rc;
 }

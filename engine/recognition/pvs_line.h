@@ -142,7 +142,8 @@ bool pvs_latin_bar(uint16_t code);
 // PVS_LATIN_WHOLE_DOUBT, so taken at once) may hold a narrow letter and the start of the next (t and
 // e read as H, i and n as b). A forced box so read gives way to the narrower box of a later cut point
 // for which pvs_latin_piece_better holds, or to the wider box of a later cut point read as
-// pvs_latin_sure_letter (the half of a w read as v), the one read best when there are several.
+// pvs_latin_sure_letter (the half of a w read as v), the one read best when there are several; when
+// none does, to a box ending between a narrower one's end and the next stem (pvs_latin_piece_to_stem).
 // *better when the piece and what it leaves of the whole, read as one box (the classifier's last
 // box and store stay as they were), pass pvs_latin_pair_reads_better: both read as letters or
 // digits, not a bowl and bar, each with a first score below the whole's (a joined r and e read as
@@ -155,6 +156,12 @@ bool pvs_latin_pair_doubtful(const PVS_CHAR* whole, int32_t verdict);
 int32_t pvs_latin_piece_better(PVS_HANDLE* p, bool* better, const uint8_t* band, int W, int H, const PVS_CHAR* whole,
                                const PVS_CHAR* piece, int pass);
 bool pvs_latin_pair_reads_better(const PVS_CHAR* whole, const PVS_CHAR* piece, const PVS_CHAR* rest);
+// Upright Latin lines: of the pieces of *whole from column x0 to each column from `from` up to the
+// next stem (a column inked over half the whole's height), before the whole's last column, those
+// passing pvs_latin_piece_better; the one read best, when below *score, goes to *piece and its first
+// score to *score (the classifier's last box and store stay as they were).
+int32_t pvs_latin_piece_to_stem(PVS_HANDLE* p, PVS_CHAR* piece, int32_t* score, const uint8_t* band, int W, int H,
+                                const PVS_CHAR* whole, int x0, int from, int pass);
 // A box of the band read as a bar holds a column whose unbroken ink covers half the box's height or
 // more (the halves of an S read as I and i hold none); a box read otherwise passes.
 bool pvs_latin_bar_stem(const uint8_t* band, int W, int H, const PVS_CHAR* box);

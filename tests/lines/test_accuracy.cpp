@@ -856,28 +856,30 @@ TEST(Accuracy, TextLinesHeldOutFonts) {
   // Lines 32 pixels high and more: Japanese at the wanted 95 % (measured 99.6 %), Latin under the
   // measured 98.7 % (spaces counted; 97.5 % before the word-gap rule took the mean letter gap);
   // lower lines lose far more (80-82 % and 68-93 %), Latin ones mostly to merged boxes and the
-  // classifier on photo-like lines. All Latin lines: floor under the measured 97.14 % (97.10 %
-  // before the small-print templates learnt from lines binarised as a string drawn larger is, 96.97 %
-  // before the common templates' x-height letters took a least height and offset spread of 3,
-  // 96.90 % before a doubtful whole at least a quarter wider than high tried the forced ends past its
-  // stems, 96.76 % before a doubtful forced box gave way to a wider one read surely and a piece
-  // read as a bar needed a stem, 96.34 % before a noisy small line drawn larger was read twice and
-  // kept its better reading, 96.21 % before a piece and its rest each scoring below the whole read
-  // better than it, 96.07 % before a small string drawn larger was binarised with its threshold
-  // tables moved together and, when noisy, smoothed and unsharp-masked, 96.03 % before the division
-  // kept doubtful boxes for the selection, 95.93 % before the forced cut of small lines tried all
-  // its cut points, 95.52 % before it took the narrow dips of small lines, 95.17 % before small
-  // print had templates of its own, 93.93 % before lines under 26 pixels were read 30 pixels high,
-  // 93.76 % before boxes read with a score near the doubt met the narrower cuts, 93.62 % before 't'
-  // and 'f' trained on copies without the end of their bar, 93.34 % before quiet lines kept their
-  // four-pixel full stops, 91.4 % before the word-gap rule, 91.0 % before bar letters were settled
-  // by their word); Latin lines 32 pixels high and more 99.76 % (99.71 % before the x-height
-  // spreads, 99.59 % before the forced ends past the stems, 99.53 % before the narrow dips, 99.41 %
-  // before); all Japanese lines 94.26 % (93.64 % before the binarisation of small strings drawn
-  // larger, 92.59 % before the small lines were read larger).
+  // classifier on photo-like lines. All Latin lines: floor under the measured 97.24 % (97.14 %
+  // before a doubtful forced box also gave way to one ending between a narrower one's end and the
+  // next stem, 97.10 % before the small-print templates learnt from lines binarised as a string
+  // drawn larger is, 96.97 % before the common templates' x-height letters took a least height and
+  // offset spread of 3, 96.90 % before a doubtful whole at least a quarter wider than high tried
+  // the forced ends past its stems, 96.76 % before a doubtful forced box gave way to a wider one
+  // read surely and a piece read as a bar needed a stem, 96.34 % before a noisy small line drawn
+  // larger was read twice and kept its better reading, 96.21 % before a piece and its rest each
+  // scoring below the whole read better than it, 96.07 % before a small string drawn larger was
+  // binarised with its threshold tables moved together and, when noisy, smoothed and
+  // unsharp-masked, 96.03 % before the division kept doubtful boxes for the selection, 95.93 %
+  // before the forced cut of small lines tried all its cut points, 95.52 % before it took the
+  // narrow dips of small lines, 95.17 % before small print had templates of its own, 93.93 % before
+  // lines under 26 pixels were read 30 pixels high, 93.76 % before boxes read with a score near the
+  // doubt met the narrower cuts, 93.62 % before 't' and 'f' trained on copies without the end of
+  // their bar, 93.34 % before quiet lines kept their four-pixel full stops, 91.4 % before the
+  // word-gap rule, 91.0 % before bar letters were settled by their word); Latin lines 32 pixels
+  // high and more 99.76 % (99.71 % before the x-height spreads, 99.59 % before the forced ends past
+  // the stems, 99.53 % before the narrow dips, 99.41 % before); all Japanese lines 94.26 % (93.64 %
+  // before the binarisation of small strings drawn larger, 92.59 % before the small lines were read
+  // larger).
   EXPECT_GE(tall_lines(jp).acc(), 99.4);
   EXPECT_GE(tall_lines(lt).acc(), 99.7);
-  EXPECT_GE(lt.all.acc(), 97.0);
+  EXPECT_GE(lt.all.acc(), 97.2);
   EXPECT_GE(jp.all.acc(), 94.2);
   // Word gaps (measured 98.6 % of 214, 85.9 % before) and false spaces (0.04 % of the characters),
   // on the lines read at their true length whose characters align one to one.
@@ -1006,17 +1008,18 @@ TEST(Accuracy, LatinCardLinesHeldOutFonts) {
   ASSERT_GT(r.all.chars, 500);
   // No upright line is taken for italic (measured 0 of 240).
   EXPECT_LE(50 * r.italic_lines, r.lines);
-  // Floor under the measured figure (98.52 %, spaces counted; 98.48 % before a piece and its rest
-  // each scoring below the whole read better than it, 98.40 % before the forced cut took the
-  // narrow dips of small lines, 98.20 % before boxes read with a
-  // score near the doubt met the narrower cuts, 98.14 % before 't' and 'f' trained
-  // on copies without the end of their bar, 98.00 % before the upright aspect
-  // and width weights took scale 72, 97.68 % before the single-storey a
-  // weighed more in training and the Latin dictionary took its own first-stage order, 97.38 %
-  // before the word-gap rule took the mean letter gap, 96.94 % before bar letters were settled by
-  // their word); most of the rest is lost on boxes cut one to one and on wrong cuts (a cut into c
-  // and a stem among them).
-  EXPECT_GE(r.all.acc(), 98.5);
+  // Floor under the measured figure (98.68 %, spaces counted; 98.56 % before a doubtful forced box
+  // also gave way to one ending between a narrower one's end and the next stem, 98.52 % before the
+  // common templates' x-height letters took a least height and offset spread of 3, 98.48 % before a
+  // piece and its rest each scoring below the whole read better than it, 98.40 % before the forced
+  // cut took the narrow dips of small lines, 98.20 % before boxes read with a score near the doubt
+  // met the narrower cuts, 98.14 % before 't' and 'f' trained on copies without the end of their
+  // bar, 98.00 % before the upright aspect and width weights took scale 72, 97.68 % before the
+  // single-storey a weighed more in training and the Latin dictionary took its own first-stage
+  // order, 97.38 % before the word-gap rule took the mean letter gap, 96.94 % before bar letters
+  // were settled by their word); most of the rest is lost on boxes cut one to one and on wrong cuts
+  // (a cut into c and a stem among them).
+  EXPECT_GE(r.all.acc(), 98.6);
   // Characters lost to merged, split or missing boxes, and read in excess (1.0 % and 0.5 %).
   EXPECT_LE(100 * (r.all.lost_cut + r.all.inserted), 15 * r.all.chars / 10);
   // Word gaps (measured 99.3 %, 95.9 % before the rule took the mean letter gap) and false

@@ -548,6 +548,30 @@ TEST(ForcedCut, WindowOf145ColumnsIsRefused) {
   EXPECT_EQ(v, PVS_V_REJECT);
 }
 
+TEST(SelectCut, LatinPiecesEndBeforeTheNextStem) {
+  // Piece ends run from the given column up to the next column inked over half the whole's height;
+  // a stem there leaves nothing read and the score as it was.
+  linetest::Rig rig(linetest::kLatin, linetest::tiny_dictionary({'a', 'b'}));
+  PVS_HANDLE* p = rig.p;
+  Band b(40, 20);
+  b.ink(0, 0, 3, 20);   // the first letter's stem
+  b.ink(3, 2, 3, 2);    // its arm
+  b.ink(6, 0, 1, 10);   // a stem of exactly half the height
+  b.ink(7, 4, 10, 12);  // the next letter
+  PVS_CHAR whole = slot_of('n', 140, 17, 20), piece{};
+  int32_t score = 140;
+  ASSERT_EQ(pvs_latin_piece_to_stem(p, &piece, &score, b.data(), 40, 20, &whole, 0, 6, 1), 0);
+  EXPECT_EQ(score, 140);
+  EXPECT_EQ(piece.cand_num, 0);
+  EXPECT_EQ(pvs_latin_piece_to_stem(p, &piece, &score, b.data(), 40, 20, &whole, 4, 3, 1),
+            pvs_range(PVS_M_SELECT));
+  whole.width = 41;
+  EXPECT_EQ(pvs_latin_piece_to_stem(p, &piece, &score, b.data(), 40, 20, &whole, 0, 6, 1),
+            pvs_range(PVS_M_SELECT));
+  EXPECT_EQ(pvs_latin_piece_to_stem(p, nullptr, &score, b.data(), 40, 20, &whole, 0, 6, 1),
+            pvs_missing(PVS_M_SELECT));
+}
+
 // An italic band for the forced cut: ink given in slanted columns (row i of slanted column c
 // lies at band column c - i / 4).
 struct ItalicRig {
