@@ -370,14 +370,14 @@ int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count, int keep) {
   return 0;
 }
 
-bool pvs_bin_noisy_enlarged(const uint8_t* grey, int W, int H, int32_t scale) {
-  return grey && size_ok(W, H) && pvs_drawn_larger(scale) && flat_share(grey, W, H) < PVS_BIN_NOISY_FLAT;
+bool pvs_bin_noisy(const uint8_t* grey, int W, int H) {
+  return grey && size_ok(W, H) && flat_share(grey, W, H) < PVS_BIN_NOISY_FLAT;
 }
 
-bool pvs_bin_restore_enlarged(uint8_t* grey, uint8_t* scratch, int W, int H, int32_t scale) {
-  if (!scratch || !pvs_bin_noisy_enlarged(grey, W, H, scale)) return false;
+bool pvs_bin_restore_noisy(uint8_t* grey, uint8_t* scratch, int W, int H) {
+  if (!scratch || !pvs_bin_noisy(grey, W, H)) return false;
   // The noise smoothed (s), then twice its difference from a 5 x 5 binomial smoothing of s added
-  // back: the photograph's blur, drawn larger, spans more than the 3 x 3 sharpening reaches.
+  // back: a photograph's blur spans more than the 3 x 3 sharpening reaches.
   smooth3(grey, scratch, W, H);
   static const int kTap[5] = {1, 4, 6, 4, 1};
   for (int y = 0; y < H; ++y)
@@ -411,7 +411,7 @@ void pvs_bin_narrow(uint8_t* low, uint8_t* high, int windows) {
 }
 
 int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step, int speck_keep,
-                     int32_t scale) {
+                     int32_t scale, bool as_drawn_larger) {
   if (!grey || !bin || !gain || !step) return PVS_ERR_BIN_MISSING;
   if (!size_ok(W, H)) return PVS_ERR_BIN_RANGE;
   const uint16_t high_byte = static_cast<uint16_t>(*step & 0xFF00);
@@ -439,8 +439,8 @@ int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, u
     *step = high_byte;
     return 0;
   }
-  const bool enlarged = pvs_drawn_larger(scale);
-  if (enlarged) pvs_bin_restore_enlarged(grey, bin, W, H, scale);  // bin is scratch until binarised
+  const bool enlarged = as_drawn_larger || pvs_drawn_larger(scale);
+  if (enlarged) pvs_bin_restore_noisy(grey, bin, W, H);  // bin is scratch until binarised
   stretch(grey, W * H, gain);
   const int e = edge_level(grey, W, H);
   static const int diff_bright[8] = {50, 45, 40, 35, 31, 27, 23, 20};

@@ -22,19 +22,20 @@ constexpr int PVS_BIN_WINDOWS = 511;
 // many as well.
 constexpr int PVS_SPECK_KEEP = 8, PVS_SPECK_KEEP_LATIN = 5, PVS_SPECK_KEEP_QUIET = 4;
 
-// A line image drawn larger than its string (pvs_drawn_larger of its scale) has its two threshold
-// tables each move a quarter of their gap towards their middle; when its neighbouring pixels along the rows are also equal in fewer than
+// A line image drawn larger than its string (pvs_drawn_larger of its scale), or one prepared as such
+// (as_drawn_larger), has its two threshold tables each move a quarter of their gap towards their
+// middle; when its neighbouring pixels along the rows are also equal in fewer than
 // PVS_BIN_NOISY_FLAT per mille of the pairs (a photograph's noise: a clean line's flat ground
 // keeps most of them equal), its grey is first smoothed and given a wider unsharp mask.
 constexpr int PVS_BIN_NOISY_FLAT = 400;
 
 int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step,
-                     int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_SCALE_ONE);
-// Whether the grey of a line image of this scale is drawn larger and noisy.
-bool pvs_bin_noisy_enlarged(const uint8_t* grey, int W, int H, int32_t scale);
-// The smoothing and unsharp mask of a noisy line image drawn larger: false, grey unchanged, for
-// any other line. scratch holds W x H bytes.
-bool pvs_bin_restore_enlarged(uint8_t* grey, uint8_t* scratch, int W, int H, int32_t scale);
+                     int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_SCALE_ONE, bool as_drawn_larger = false);
+// Whether the grey of a line image is noisy (fewer than PVS_BIN_NOISY_FLAT per mille equal pairs).
+bool pvs_bin_noisy(const uint8_t* grey, int W, int H);
+// The smoothing and unsharp mask of a noisy line image: false, grey unchanged, for a clean one.
+// scratch holds W x H bytes.
+bool pvs_bin_restore_noisy(uint8_t* grey, uint8_t* scratch, int W, int H);
 // The low and high tables of the windows of a line image drawn larger moved together.
 void pvs_bin_narrow(uint8_t* low, uint8_t* high, int windows);
 int32_t pvs_bin_laplacian(const uint8_t* grey, int W, int H, int n, int m, uint8_t* low, uint8_t* high);

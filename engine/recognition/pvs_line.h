@@ -28,6 +28,9 @@ constexpr uint16_t PVS_SCORE_NONE = 0xFFFF;
 // Option bits read by line recognition.
 constexpr uint32_t PVS_OPT_NO_ITALIC = 0x1, PVS_OPT_ITALIC = 0x2, PVS_OPT_LATIN_CUTS = 0x10,
                    PVS_OPT_SPACES = 0x1000;
+// A noisy line of Latin cuts is read once, binarised as at its own size (the trainer's
+// calibration reads each line so).
+constexpr uint32_t PVS_OPT_ONE_READING = 0x20000000u;
 
 // Attribute bit of a full-size character's template.
 constexpr uint16_t PVS_ATTR_FULL_SIZE = 0x0100;

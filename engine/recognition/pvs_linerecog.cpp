@@ -64,10 +64,10 @@ int32_t begin_reading(PVS_HANDLE* p) {
   return pvs_dicread(static_cast<const uint8_t*>(mo_ptr_get(&p->preset.dic[0])), info, &rl.layout);
 }
 
-// A noisy horizontal line image drawn larger, of Latin cuts, is read twice: once with the
-// restoration of its grey, once prepared as a line read at its own size. The source grey waits in
-// the second half of the first plane, the first reading in the second half of the line-image
-// buffer (such a line image fills less than half of either).
+// A noisy horizontal line image of Latin cuts, of any scale, is read twice: once prepared as one
+// drawn larger (its grey restored, its threshold tables narrowed), once as a line read at its own
+// size. The source grey waits in the second half of the first plane, the first reading in the
+// second half of the line-image buffer (such a line image fills less than half of either).
 constexpr uint32_t kHalfPlane = PVS_LINE_MAX_ALONG * PVS_LINE_MAX_ACROSS / 2;
 struct FirstReading {
   PVS_STRING work;
@@ -85,9 +85,9 @@ FirstReading* first_reading(PVS_HANDLE* p) {
 }
 
 bool reads_twice(PVS_HANDLE* p, const uint8_t* grey, int w, int h) {
-  return p->line.vertical == 0 && (p->preset.option & PVS_OPT_LATIN_CUTS) &&
+  return p->line.vertical == 0 && (p->preset.option & PVS_OPT_LATIN_CUTS) && !(p->preset.option & PVS_OPT_ONE_READING) &&
          p->line.line_image == p->line.line_work + PVS_LW_LINE_IMAGE &&
-         static_cast<uint32_t>(w * h) <= kHalfPlane && pvs_bin_noisy_enlarged(grey, w, h, p->line.work.scale) &&
+         static_cast<uint32_t>(w * h) <= kHalfPlane && pvs_bin_noisy(grey, w, h) &&
          saved_grey(p) && first_reading(p);
 }
 
@@ -815,9 +815,9 @@ int32_t pvs_linerecog(PVS_HANDLE* p) {
       uint8_t* grey = line_grey(p);
       if (!bin || !grey) return kBinMissing;
       const int keep = (p->preset.option & PVS_OPT_LATIN_CUTS) ? PVS_SPECK_KEEP_LATIN : PVS_SPECK_KEEP;
-      // The second reading of a line read twice binarises it as one read at its own size.
+      // A line read twice is binarised first as one drawn larger, then as one read at its own size.
       const int32_t scale = lr.reread == 2 ? PVS_SCALE_ONE : p->line.work.scale;
-      rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep, scale);
+      rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep, scale, lr.reread == 1);
       if (rc == 0 && (p->line.state & 0xFF) == 0) p->line.state = PVS_LS_PREP;
       break;
     }

@@ -169,18 +169,24 @@ std::vector<uint8_t> noisy(const Band& b) {
   return g;
 }
 
-TEST(LineDriver, NoisyLineDrawnLargerIsReadTwice) {
-  // Only a noisy horizontal line image drawn larger, of Latin cuts, is binarised a second time;
-  // any other reads once, as it did before the second reading.
+TEST(LineDriver, NoisyLineIsReadTwice) {
+  // Only a noisy horizontal line image of Latin cuts, drawn larger or not, is binarised a second
+  // time, unless the preset asks for one reading; any other reads once, as it did before the
+  // second reading.
   const Band b = letters(8, 14, 9, 30);
+  linetest::Preset once = linetest::kLatin;
+  once.option |= PVS_OPT_ONE_READING;
   const struct {
     linetest::Preset preset;
     int32_t scale;
     bool noise, twice;
   } cases[] = {
-      {linetest::kLatin, 700, true, true},      {linetest::kCard, 700, true, true},
-      {linetest::kLatin, 700, false, false},    {linetest::kLatin, PVS_SCALE_ONE, true, false},
-      {linetest::kLatin, 2048, true, false},    {linetest::kJapanese, 700, true, false},
+      {linetest::kLatin, 700, true, true},             {linetest::kCard, 700, true, true},
+      {linetest::kLatin, 700, false, false},           {linetest::kLatin, PVS_SCALE_ONE, true, true},
+      {linetest::kLatin, 2048, true, true},            {linetest::kCard, PVS_SCALE_ONE, true, true},
+      {linetest::kLatin, PVS_SCALE_ONE, false, false}, {linetest::kJapanese, 700, true, false},
+      {linetest::kJapanese, PVS_SCALE_ONE, true, false}, {once, PVS_SCALE_ONE, true, false},
+      {once, 700, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "preset " << c.preset.id << ", scale " << c.scale << ", noise " << c.noise);

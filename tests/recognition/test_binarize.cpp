@@ -15,11 +15,12 @@ struct Line {
     for (int y = y0; y < y0 + h; ++y)
       for (int x = x0; x < x0 + w; ++x) grey[y * W + x] = v;
   }
-  int32_t run(int32_t* gain = nullptr, int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_SCALE_ONE) {
+  int32_t run(int32_t* gain = nullptr, int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_SCALE_ONE,
+              bool as_drawn_larger = false) {
     uint16_t step = 0x0200;
     int32_t g = 0;
     for (int i = 0; i < 3; ++i) {
-      const int32_t rc = pvs_binarize(grey.data(), W, H, bin.data(), &g, &step, speck_keep, scale);
+      const int32_t rc = pvs_binarize(grey.data(), W, H, bin.data(), &g, &step, speck_keep, scale, as_drawn_larger);
       if (rc != 0) return rc;
     }
     EXPECT_EQ(step, 0x0200);
@@ -310,17 +311,16 @@ TEST(Binarize, NarrowMovesTheTablesTogether) {
   }
 }
 
-TEST(Binarize, RestoreOnlyNoisyLinesDrawnLarger) {
-  struct Case { int noise; int32_t scale; bool restored; };
-  const Case cases[] = {{6, 700, true}, {6, 1023, true}, {6, PVS_SCALE_ONE, false}, {6, 2048, false},
-                        {0, 700, false}, {0, PVS_SCALE_ONE, false}};
+TEST(Binarize, RestoreOnlyNoisyLines) {
+  struct Case { int noise; bool restored; };
+  const Case cases[] = {{6, true}, {2, true}, {0, false}};
   for (const Case& c : cases) {
     Line l = blurred_pair(c.noise, 99, 160);
     const std::vector<uint8_t> before = l.grey;
     std::vector<uint8_t> scratch(l.grey.size());
-    EXPECT_EQ(pvs_bin_restore_enlarged(l.grey.data(), scratch.data(), l.W, l.H, c.scale), c.restored)
-        << c.noise << " " << c.scale;
-    EXPECT_EQ(l.grey != before, c.restored) << c.noise << " " << c.scale;
+    EXPECT_EQ(pvs_bin_noisy(l.grey.data(), l.W, l.H), c.restored) << c.noise;
+    EXPECT_EQ(pvs_bin_restore_noisy(l.grey.data(), scratch.data(), l.W, l.H), c.restored) << c.noise;
+    EXPECT_EQ(l.grey != before, c.restored) << c.noise;
   }
   // The flat ground stays flat and the bars' cores stay dark.
   Line l = blurred_pair(0, 1, 160);
@@ -329,7 +329,7 @@ TEST(Binarize, RestoreOnlyNoisyLinesDrawnLarger) {
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x)
       if ((x + y) % 2) l.grey[y * 40 + x] = static_cast<uint8_t>(l.grey[y * 40 + x] + 1);  // no pair equal
-  ASSERT_TRUE(pvs_bin_restore_enlarged(l.grey.data(), scratch.data(), l.W, l.H, 700));
+  ASSERT_TRUE(pvs_bin_restore_noisy(l.grey.data(), scratch.data(), l.W, l.H));
   EXPECT_NEAR(l.grey[15 * 40 + 4], 200, 2);
   EXPECT_LT(l.grey[15 * 40 + 14], 70);
   EXPECT_LT(l.grey[15 * 40 + 22], 70);
@@ -337,15 +337,23 @@ TEST(Binarize, RestoreOnlyNoisyLinesDrawnLarger) {
 
 TEST(Binarize, OnlyLinesDrawnLargerChange) {
   // The trainer and every line read at its own size pass no scale or one of 1024 and more: the
-  // same ink as before. A noisy pair drawn larger is restored and thresholded closer to the middle.
-  struct Case { int noise; int32_t scale; bool same; };
-  const Case cases[] = {{6, PVS_SCALE_ONE, true}, {6, 1500, true}, {0, 4096, true}, {6, 0, true}, {6, 682, false}, {6, 1000, false}};
+  // same ink as before. A noisy pair drawn larger, or prepared as one, is restored and thresholded
+  // closer to the middle.
+  struct Case { int noise; int32_t scale; bool as_drawn_larger, same; };
+  const Case cases[] = {{6, PVS_SCALE_ONE, false, true}, {6, 1500, false, true}, {0, 4096, false, true},
+                        {6, 0, false, true},             {6, 682, false, false}, {6, 1000, false, false},
+                        {6, PVS_SCALE_ONE, true, false}, {6, 1500, true, false}, {6, 682, true, false}};
   for (const Case& c : cases) {
     for (uint32_t seed = 1; seed <= 4; ++seed) {
       Line as_is = blurred_pair(c.noise, seed, 115), scaled = blurred_pair(c.noise, seed, 115);
       ASSERT_EQ(as_is.run(nullptr, PVS_SPECK_KEEP_LATIN), 0);
-      ASSERT_EQ(scaled.run(nullptr, PVS_SPECK_KEEP_LATIN, c.scale), 0);
-      EXPECT_EQ(as_is.bin == scaled.bin, c.same) << c.noise << " " << c.scale << " " << seed;
+      ASSERT_EQ(scaled.run(nullptr, PVS_SPECK_KEEP_LATIN, c.scale, c.as_drawn_larger), 0);
+      EXPECT_EQ(as_is.bin == scaled.bin, c.same) << c.noise << " " << c.scale << " " << c.as_drawn_larger << " " << seed;
+      if (c.as_drawn_larger) {  // one preparation, whatever the scale
+        Line larger = blurred_pair(c.noise, seed, 115);
+        ASSERT_EQ(larger.run(nullptr, PVS_SPECK_KEEP_LATIN, 700), 0);
+        EXPECT_EQ(larger.bin, scaled.bin) << c.scale << " " << seed;
+      }
       EXPECT_GE(ink_in_column(scaled, 14), 18) << seed;  // the bars stay whole
       EXPECT_GE(ink_in_column(scaled, 22), 18) << seed;
     }

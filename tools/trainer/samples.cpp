@@ -350,7 +350,7 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
   GreyLine gl;
   if (!renderJobLine(font, defs, job, &gl)) return static_cast<int>(job.classes.size());
   const int mode = job.enlarged ? job.enlargedBinarise : 0;
-  if (mode == 2 && pvs_bin_noisy_enlarged(gl.grey.data(), gl.W, gl.H, gl.scale)) {
+  if (mode == 2 && pvs_drawn_larger(gl.scale) && pvs_bin_noisy(gl.grey.data(), gl.W, gl.H)) {
     // A noisy line drawn larger is read twice, restored and plain: each reading trains.
     GreyLine plain = gl;
     const int lost = harvestGrey(defs, job, header, gl, gl.scale, out);
