@@ -1,5 +1,6 @@
-// Line recognition on one core: a 40-character Japanese line and every line of a card page.
-// Uses the built Japanese-English dictionary when it exists, else a small generated one.
+// Line recognition on one core: a 40-character Japanese line, every line of a card page and every
+// line of a photo-like Latin card page. Uses the built dictionaries when they exist, else a small
+// generated one.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -12,11 +13,11 @@ using namespace vantrel::render;
 
 namespace {
 
-std::vector<uint8_t> dictionary(const char** name) {
-  std::ifstream in(std::string(VANTREL_RESOURCE_DIR) + "/pvsdicbigje.dic", std::ios::binary);
+std::vector<uint8_t> dictionary(const char** name, const char* built = "pvsdicbigje") {
+  std::ifstream in(std::string(VANTREL_RESOURCE_DIR) + "/" + built + ".dic", std::ios::binary);
   std::vector<uint8_t> img((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!img.empty() && pvs_dic_validate(img.data(), img.size()) == 0) {
-    *name = "pvsdicbigje";
+    *name = built;
     return img;
   }
   *name = "generated 40-class dictionary";
@@ -59,6 +60,21 @@ void BM_JapaneseLine40(benchmark::State& state) {
 }
 BENCHMARK(BM_JapaneseLine40)->Unit(benchmark::kMillisecond);
 
+// Every line of a rendered card page, boxed as the page truth gives it.
+void read_page(linetest::Rig& rig, const Page& page) {
+  for (const LineTruth& l : page.lines) {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = 0, y1 = 0;
+    for (const cv::Point2d& q : l.box) {
+      x0 = std::min(x0, static_cast<int>(q.x) - 1);
+      y0 = std::min(y0, static_cast<int>(q.y) - 1);
+      x1 = std::max(x1, static_cast<int>(q.x) + 1);
+      y1 = std::max(y1, static_cast<int>(q.y) + 1);
+    }
+    recognise(rig, page.image, std::max(0, x0), std::max(0, y0), std::min(page.image.cols - 1, x1),
+              std::min(page.image.rows - 1, y1));
+  }
+}
+
 void BM_CardPage(benchmark::State& state) {
   const char* name = "";
   linetest::Rig rig(linetest::kJapanese, dictionary(&name));
@@ -71,22 +87,34 @@ void BM_CardPage(benchmark::State& state) {
     state.SkipWithError("card not rendered");
     return;
   }
-  for (auto _ : state) {
-    for (const LineTruth& l : page.lines) {
-      int x0 = 1 << 20, y0 = 1 << 20, x1 = 0, y1 = 0;
-      for (const cv::Point2d& q : l.box) {
-        x0 = std::min(x0, static_cast<int>(q.x) - 1);
-        y0 = std::min(y0, static_cast<int>(q.y) - 1);
-        x1 = std::max(x1, static_cast<int>(q.x) + 1);
-        y1 = std::max(y1, static_cast<int>(q.y) + 1);
-      }
-      recognise(rig, page.image, std::max(0, x0), std::max(0, y0), std::min(page.image.cols - 1, x1),
-                std::min(page.image.rows - 1, y1));
-    }
-  }
+  for (auto _ : state) read_page(rig, page);
   state.counters["lines"] = static_cast<double>(page.lines.size());
 }
 BENCHMARK(BM_CardPage)->Unit(benchmark::kMillisecond);
+
+// A photo-like Latin card page under the Latin preset, whose noisy lines are read twice; with the
+// argument 1 every line is read once (PVS_OPT_ONE_READING), for the cost of the second readings.
+void BM_LatinPhotoCardPage(benchmark::State& state) {
+  const char* name = "";
+  linetest::Rig rig(linetest::kLatin, dictionary(&name, "pvsdicbig_l"));
+  if (state.range(0) == 1) rig.set_option(linetest::kLatin.option | PVS_OPT_ONE_READING);
+  state.SetLabel(name);
+  FontSet fonts;
+  Card card;
+  Page page;
+  if (!makeCard(CardStyle::Latin, 12, 1600, 960, "urw-gothic", fonts, &card, nullptr)) {
+    state.SkipWithError("card not made");
+    return;
+  }
+  card.pageSpec.degradation = photoDegradation(12, 0.0, 0.0);
+  if (!renderPage(card.pageSpec, fonts, &page, nullptr)) {
+    state.SkipWithError("card not rendered");
+    return;
+  }
+  for (auto _ : state) read_page(rig, page);
+  state.counters["lines"] = static_cast<double>(page.lines.size());
+}
+BENCHMARK(BM_LatinPhotoCardPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
