@@ -66,6 +66,9 @@ struct Options {
   // (0: the plain least spread).
   std::array<double, 2> latinXSpread{3, 3};
   std::string latinXChars = "aemnru";
+  // Least spread of the aspect and the width of the upright small letters in the common templates
+  // (0: the plain least spread).
+  double latinAcrossSpread = 4;
   int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
   std::string latinBiasChars;         // Latin classes (both designs) that take latinClassBias
   int latinClassBias = 0;
@@ -220,7 +223,8 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (a == "--shape-scale" || a == "--beta" || a == "--knee" || a == "--slope" || a == "--knee-quantile" ||
                a == "--zero-score" || a == "--zero-share" || a == "--latin-shape-scale" ||
                a == "--latin-italic-shape-scale" || a == "--card-jp-shape-scale" ||
-               a == "--latin-width-shape-scale" || a == "--latin-small-print-shape-scale") {
+               a == "--latin-width-shape-scale" || a == "--latin-small-print-shape-scale" ||
+               a == "--latin-across-spread") {
       if (!value(v)) return false;
       const double x = std::stod(v);
       if (a == "--knee") {
@@ -238,6 +242,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--card-jp-shape-scale") o.cardJpShapeScale = x;
       if (a == "--latin-width-shape-scale") o.latinWidthShapeScale = x;
       if (a == "--latin-small-print-shape-scale") o.latinSmallPrintShapeScale = x;
+      if (a == "--latin-across-spread") o.latinAcrossSpread = x;
     } else if (a == "--no-recalibration") {
       o.recalibrate = false;
     } else if (a == "--no-bias") {
@@ -460,14 +465,16 @@ struct Dictionary {
 };
 
 // Least spreads (aspect, height, offset, width) by class index: height and offset of the named
-// upright ASCII letters at least the given ones, the rest the plain least spread.
-std::vector<std::array<double, 4>> xHeightFloors(const std::vector<ClassDef>& defs, const std::string& chars,
-                                                 const std::array<double, 2>& spread) {
+// upright ASCII letters at least the given ones, aspect and width of the upright small letters at
+// least the given one, the rest the plain least spread.
+std::vector<std::array<double, 4>> pixelFloors(const std::vector<ClassDef>& defs, const std::string& chars,
+                                               const std::array<double, 2>& spread, double across) {
   std::vector<std::array<double, 4>> floors(defs.size(), {0, 0, 0, 0});
-  for (uint32_t c = 0; c < defs.size(); ++c)
-    if (!isJapanese(defs[c].kind) && !defs[c].italic && defs[c].ch < 0x80 &&
-        chars.find(static_cast<char>(defs[c].ch)) != std::string::npos)
-      floors[c] = {0, spread[0], spread[1], 0};
+  for (uint32_t c = 0; c < defs.size(); ++c) {
+    if (isJapanese(defs[c].kind) || defs[c].italic || defs[c].ch >= 0x80) continue;
+    if (chars.find(static_cast<char>(defs[c].ch)) != std::string::npos) floors[c] = {0, spread[0], spread[1], 0};
+    if (defs[c].ch >= 'a' && defs[c].ch <= 'z') floors[c][0] = floors[c][3] = across;
+  }
   return floors;
 }
 
@@ -1089,6 +1096,9 @@ int main(int argc, char** argv) {
                        ? "; Latin spreads of " + o.latinXChars + " at least " + std::to_string(o.latinXSpread[0]) + " " +
                              std::to_string(o.latinXSpread[1])
                        : "")
+               << (o.latinAcrossSpread > 0 ? "; Latin small letters' aspect and width spreads at least " +
+                                                 std::to_string(o.latinAcrossSpread)
+                                           : "")
                << (o.latinItalicClamped.empty() ? "" : "; italic Latin spreads from the open side for " + o.latinItalicClamped)
                << (o.latinBarBias ? "; Latin bar bias " + std::to_string(o.latinBarBias) : "")
                << (o.latinClassBias ? "; Latin bias of " + o.latinBiasChars + " " + std::to_string(o.latinClassBias) : "")
@@ -1530,9 +1540,11 @@ int main(int argc, char** argv) {
   for (uint32_t c = 0; c < defs.size(); ++c)
     for (const char32_t* pair : kSizePairs)
       if (!isJapanese(defs[c].kind) && (defs[c].ch == pair[0] || defs[c].ch == pair[1])) latinSettings.pooledShapes[c] = 1;
-  // Least height and offset spreads of the upright x-height letters of the common templates (and
-  // their draft), which a line's whole pixels widen; the small-print templates keep the plain ones.
-  const std::vector<std::array<double, 4>> xFloors = xHeightFloors(defs, o.latinXChars, o.latinXSpread);
+  // Least height and offset spreads of the upright x-height letters of the common templates, and
+  // least aspect and width spreads of their small letters, which a line's whole pixels widen; the
+  // draft that cuts the calibration lines and the small-print templates keep the plain ones.
+  const std::vector<std::array<double, 4>> xFloors =
+      pixelFloors(defs, o.latinXChars, o.latinXSpread, o.latinAcrossSpread);
   auto common = [&](Settings s) {
     s.spreadFloors = xFloors;
     return s;
