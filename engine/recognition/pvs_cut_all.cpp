@@ -456,6 +456,13 @@ bool pvs_latin_sure_letter(const PVS_CHAR* box) {
   return letter_or_digit(box) && pvs_first_score(box) < PVS_LATIN_PAIR_DOUBT;
 }
 
+// A piece and its rest that read better than their whole, neither a bar without a stem.
+static bool pair_splits(const uint8_t* band, int W, int H, const PVS_CHAR* whole, const PVS_CHAR* piece,
+                        const PVS_CHAR* rest) {
+  return pvs_latin_pair_reads_better(whole, piece, rest) && pvs_latin_bar_stem(band, W, H, piece) &&
+         pvs_latin_bar_stem(band, W, H, rest);
+}
+
 int32_t pvs_latin_piece_better(PVS_HANDLE* p, bool* better, const uint8_t* band, int W, int H, const PVS_CHAR* whole,
                                const PVS_CHAR* piece, int pass) {
   if (!p || !better || !band || !whole || !piece) return kSelMissing;
@@ -468,8 +475,7 @@ int32_t pvs_latin_piece_better(PVS_HANDLE* p, bool* better, const uint8_t* band,
   rest.buf = -1;
   const int32_t rc =
       read_span(p, &rest, band, W, y0, y1, [&](int) { return from; }, [&](int) { return x1; }, pass, false);
-  *better = rc == 0 && pvs_latin_pair_reads_better(whole, piece, &rest) && pvs_latin_bar_stem(band, W, H, piece) &&
-            pvs_latin_bar_stem(band, W, H, &rest);
+  *better = rc == 0 && pair_splits(band, W, H, whole, piece, &rest);
   return rc;
 }
 
@@ -562,9 +568,7 @@ int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, in
     if (latin_upright && w == 0 && pvs_latin_bowl_and_bar(&lr.cut[k], &rest_box)) continue;
     const int32_t rest = pvs_first_score(&rest_box);
     const int32_t worse = by_sum ? s + rest : rest > s ? rest : s;
-    if (by_sum && !(pvs_latin_pair_reads_better(&lr.cut[0], &lr.cut[k], &rest_box) &&
-                    pvs_latin_bar_stem(band, W, H, &lr.cut[k]) && pvs_latin_bar_stem(band, W, H, &rest_box)))
-      continue;
+    if (by_sum && !pair_splits(band, W, H, &lr.cut[0], &lr.cut[k], &rest_box)) continue;
     if (rest < PVS_SCORE_NONE && worse < best) {
       best = worse;
       *chosen = k;

@@ -129,9 +129,9 @@ bool pvs_latin_whole_doubtful(const PVS_CHAR* whole, int32_t verdict, int pitch_
 // The first score of what cut result k (1 or 3) leaves of cut result w (0 or 3), read as one box;
 // and the choice of k when it and its rest both read better than w (chosen w keeps it). On upright
 // Latin lines a whole box of doubtful score also meets forced boxes ending at the columns between
-// the forced cut and the next stem (past the stems too while none reads better, when the whole is at
-// least a quarter wider than high: pvs_latin_side_by_side); one whose piece and rest read as letters or digits better than
-// the other choices replaces cut result 3.
+// the forced cut and the next stem (past the stems too while none reads better, when the whole is
+// at least a quarter wider than high: pvs_latin_side_by_side); one whose piece and rest read as
+// letters or digits better than the other choices replaces cut result 3.
 int32_t pvs_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int w, int k, int pass);
 int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int w, int pass);
 bool pvs_latin_side_by_side(const PVS_CHAR* whole);

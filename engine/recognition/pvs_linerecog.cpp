@@ -85,10 +85,10 @@ FirstReading* first_reading(PVS_HANDLE* p) {
 }
 
 bool reads_twice(PVS_HANDLE* p, const uint8_t* grey, int w, int h) {
-  return p->line.vertical == 0 && (p->preset.option & PVS_OPT_LATIN_CUTS) && !(p->preset.option & PVS_OPT_ONE_READING) &&
-         p->line.line_image == p->line.line_work + PVS_LW_LINE_IMAGE &&
-         static_cast<uint32_t>(w * h) <= kHalfPlane && pvs_bin_noisy(grey, w, h) &&
-         saved_grey(p) && first_reading(p);
+  const uint32_t option = p->preset.option;
+  return p->line.vertical == 0 && (option & PVS_OPT_LATIN_CUTS) && !(option & PVS_OPT_ONE_READING) &&
+         p->line.line_image == p->line.line_work + PVS_LW_LINE_IMAGE && static_cast<uint32_t>(w * h) <= kHalfPlane &&
+         pvs_bin_noisy(grey, w, h) && saved_grey(p) && first_reading(p);
 }
 
 // Stage 256: dictionary, grey copy, quarter turn of a vertical line.

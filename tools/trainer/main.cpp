@@ -114,7 +114,7 @@ struct Options {
   int latinCleanMaxPx = 26;           // ... at em sizes of 16 to this many pixels
   int repsLatinEnlarged = 2;          // line sets of every upright Latin face drawn larger as the line cut draws small strings
   int latinEnlargedMaxPx = 22;        // ... at em sizes of 16 to this many pixels
-  int latinEnlargedBinarise = 2;      // ... binarised: 0 as lines of their own size, 1 as the first reading, 2 noisy ones both ways
+  bool latinEnlargedBinarise = true;  // ... binarised as the line recogniser binarises them (false: as lines of their own size)
   // Small-print templates of the Latin dictionary (groups 24-31, read on strings drawn larger) from
   // every Latin sample and those lines: 1; 0 none (the lines drawn larger train the common models).
   int latinSmallPrint = 1;
@@ -198,7 +198,7 @@ bool parse(int argc, char** argv, Options& o) {
       if (a == "--latin-small-print") o.latinSmallPrint = static_cast<int>(std::min(1LL, n));
       if (a == "--reps-latin-enlarged") o.repsLatinEnlarged = static_cast<int>(std::min(32LL, n));
       if (a == "--latin-enlarged-max-px") o.latinEnlargedMaxPx = static_cast<int>(std::clamp(n, 16LL, 24LL));
-      if (a == "--latin-enlarged-binarise") o.latinEnlargedBinarise = static_cast<int>(std::min(2LL, n));
+      if (a == "--latin-enlarged-binarise") o.latinEnlargedBinarise = n != 0;
     } else if (a == "--je-pair-weights" || a == "--je-kana-pair-weights") {
       // A:H:O:W, e.g. 1:1:2:1
       if (!value(v)) return false;
@@ -413,7 +413,7 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
           j.line.clean = pool.clean;
           j.line.vertical = pool.vertical;
           j.line.enlarged = pool.enlarged;
-          j.line.enlargedBinarise = pool.enlarged ? o.latinEnlargedBinarise : 0;
+          j.line.enlargedAsRead = pool.enlarged && o.latinEnlargedBinarise;
           j.line.narrowStops = o.latinNarrowStops && j.role == kTrain && pool.lines == &kLatinLines;
           if (j.role == kTrain && pool.lines == &kLatinLines) {
             j.line.clipped = render::fromUtf8(o.latinClipped);
@@ -1083,7 +1083,7 @@ int main(int argc, char** argv) {
                << (o.latinFurther ? "; further Latin faces" : "") << "; Latin alone " << o.repsLatinAlone << " upright to " << o.latinAloneMaxPx << " px"
                << (o.repsLatinClean ? "; clean Latin " + std::to_string(o.repsLatinClean) + " to " + std::to_string(o.latinCleanMaxPx) + " px" : "")
                << (o.repsLatinEnlarged ? "; Latin drawn larger " + std::to_string(o.repsLatinEnlarged) + " to " + std::to_string(o.latinEnlargedMaxPx) + " px" : "")
-               << (o.repsLatinEnlarged && o.latinEnlargedBinarise ? " binarised " + std::to_string(o.latinEnlargedBinarise) : "")
+               << (o.repsLatinEnlarged && o.latinEnlargedBinarise ? " binarised as read" : "")
                << (o.latinSmallPrint ? "; Latin small print " + std::to_string(o.latinSmallPrint) : "")
                << (o.latinSmallPrint && o.latinSmallPrintShapeScale > 0
                        ? " shape " + std::to_string(std::lround(o.latinSmallPrintShapeScale))

@@ -349,14 +349,14 @@ int harvestLine(render::Font& font, const std::vector<ClassDef>& defs, const Lin
                 const PVS_DIC_HEADER& header, std::vector<Sample>& out) {
   GreyLine gl;
   if (!renderJobLine(font, defs, job, &gl)) return static_cast<int>(job.classes.size());
-  const int mode = job.enlarged ? job.enlargedBinarise : 0;
-  if (mode == 2 && pvs_drawn_larger(gl.scale) && pvs_bin_noisy(gl.grey.data(), gl.W, gl.H)) {
+  const bool asRead = job.enlarged && job.enlargedAsRead;
+  if (asRead && pvs_drawn_larger(gl.scale) && pvs_bin_noisy(gl.grey.data(), gl.W, gl.H)) {
     // A noisy line drawn larger is read twice, restored and plain: each reading trains.
     GreyLine plain = gl;
     const int lost = harvestGrey(defs, job, header, gl, gl.scale, out);
     return lost + harvestGrey(defs, job, header, plain, PVS_SCALE_ONE, out);
   }
-  return harvestGrey(defs, job, header, gl, mode == 0 ? PVS_SCALE_ONE : gl.scale, out);
+  return harvestGrey(defs, job, header, gl, asRead ? gl.scale : PVS_SCALE_ONE, out);
 }
 
 }  // namespace vantrel::train

@@ -46,10 +46,10 @@ struct LineJob {
   bool clean = false;       // printed as on a clean page: no blur, noise, JPEG, contrast or gamma
   bool vertical = false;    // a vertical line as line recognition turns it: a quarter turn counter-clockwise
   bool enlarged = false;    // drawn larger as the line cut draws a string under 26 pixels across
-  // ... binarised as a line of its own size (0), as the line recogniser's first reading of a line
-  // drawn larger (1: threshold tables moved together, a noisy grey restored first), or a noisy one
-  // both ways (2: two samples a character)
-  int enlargedBinarise = 0;
+  // ... binarised as the line recogniser binarises a string drawn larger (threshold tables moved
+  // together; a noisy one both restored and plain, two samples a character), else as a line of its
+  // own size
+  bool enlargedAsRead = false;
   std::vector<uint32_t> classes;
 };
 
