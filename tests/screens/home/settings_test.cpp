@@ -4,6 +4,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <QThread>
+
+#include <atomic>
 #include <limits>
 
 #include "ConfigViewController.h"
@@ -253,4 +256,31 @@ TEST_F(SettingsTest, LogoutDuringASyncLeavesNothingBehind)
     delegate = std::make_unique<AppDelegate>(*context);
     launch();
     EXPECT_EQ(topName(), QStringLiteral("SignInViewController"));
+}
+
+TEST_F(SettingsTest, LogoutWaitsForTheSyncThatIsMerging)
+{
+    launchHome();
+    openSettings();
+    // A sync past its sign-in check, about to merge a card.
+    std::atomic<bool> release{false};
+    common->setSyncBody([&] {
+        while (!release.load())
+            QThread::msleep(5);
+        auto card = std::make_shared<EvNote>();
+        card->setName(QStringLiteral("Merged late"));
+        common->addNote(card, false);
+    });
+    ASSERT_TRUE(common->syncEvernote());
+    alerts->scriptAnswers({0});
+    click(QStringLiteral("logoutButton"));
+    ASSERT_TRUE(waitUntil([&] { return top()->isBusy(); }));
+    QTest::qWait(50);
+    EXPECT_TRUE(common->localNotes().isEmpty());
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return topName() == QLatin1String("SignInViewController"); }, 10000));
+    common->waitForSync();
+    EXPECT_TRUE(common->localNotes().isEmpty());
+    EXPECT_TRUE(DaoEvNote::notes().isEmpty());
+    common->setSyncBody({});
 }
