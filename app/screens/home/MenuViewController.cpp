@@ -331,6 +331,9 @@ bool MenuViewController::eventFilter(QObject* watched, QEvent* event)
     if (watched == srchBar_) {
         if (event->type() == QEvent::FocusIn && beginsEditing(static_cast<QFocusEvent*>(event)->reason())) {
             searchBarTextDidBeginEditing();
+        } else if (event->type() == QEvent::MouseButtonPress && !searching_) {
+            // A field that kept the focus after an alert starts a search when clicked again.
+            searchBarTextDidBeginEditing();
         } else if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Escape && searching_) {
@@ -383,6 +386,8 @@ void MenuViewController::searchBarTextDidBeginEditing()
 void MenuViewController::searchBarTextDidChange(const QString& text)
 {
     if (!searching_)
+        searchBarTextDidBeginEditing();
+    if (!searching_)
         return;
     if (text.isEmpty())
         reloadHistory(daoSrcHistory_.srcWords());
@@ -425,8 +430,10 @@ void MenuViewController::pickHistoryRow(QListWidgetItem* item)
 
 void MenuViewController::searchBarSearchButtonClicked()
 {
+    if (!searching_)
+        searchBarTextDidBeginEditing();
     const QString text = srchBar_->text();
-    if (text.isEmpty())
+    if (!searching_ || text.isEmpty())
         return;
     // Exactly as typed: no trimming, case kept.
     bool stored = false;

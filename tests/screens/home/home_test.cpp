@@ -132,6 +132,19 @@ TEST_F(HomeTest, SearchOfflineShowsTheSearchError)
     EXPECT_TRUE(waitUntil([&] { return !field()->hasFocus(); }));
     EXPECT_FALSE(menu()->isSearching());
     EXPECT_EQ(alerts->alerts().size(), 1u) << "one alert for one attempt";
+
+    // Focus coming back with the window is no new search; typing or Return is, and no word
+    // is searched or stored offline.
+    field()->setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(alerts->pendingCount(), 0);
+    QTest::keyClicks(field(), QStringLiteral("a"));
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_EQ(alerts->pendingCount(), 1);
+    ASSERT_TRUE(alerts->answerPending(0));
+    EXPECT_TRUE(waitUntil([&] { return alerts->pendingCount() == 0 && !field()->hasFocus(); }));
+    EXPECT_TRUE(DaoSearchHistory().srcWords().isEmpty());
+    EXPECT_FALSE(menu()->isSearching());
+    EXPECT_EQ(alerts->alerts().size(), 2u);
 }
 
 TEST_F(HomeTest, HistoryShowsTheTwentyOldestWords)
