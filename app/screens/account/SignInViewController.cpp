@@ -98,7 +98,7 @@ SignInViewController::SignInViewController(ScreenContext& context, const QVarian
         "QPushButton#btnSignIn:disabled { background: rgb(96, 112, 88); color: rgba(255, 255, 255, 140); }"
         "QProgressBar#signInBusy { border: none; background: rgba(255, 255, 255, 40); }"
         "QProgressBar#signInBusy::chunk { background: rgb(172, 226, 106); }"
-        "UILabelUnderlinedBlack { font-size: 17px; margin-top: 6px; }"));
+        "UILabelUnderlinedBlack { color: rgb(172, 226, 106); font-size: 17px; margin-top: 6px; }"));
 }
 
 SignInViewController::~SignInViewController() = default;
