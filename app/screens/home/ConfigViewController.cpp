@@ -228,6 +228,12 @@ ConfigViewController::ConfigViewController(ScreenContext& context, const QVarian
     connect(addActionRow(facebookTable, QStringLiteral("facebookRow"), tx("Facebookアカウント連動", "Facebook integration")),
             &QPushButton::clicked, this, &ConfigViewController::syncFBAccount);
 
+    // Calendar files and folders the calendar reads.
+    QFrame* calendarsTable = addSection(QStringLiteral("calendarsTable"), tx("カレンダー", "Calendars"));
+    connect(addActionRow(calendarsTable, QStringLiteral("calendarsRow"),
+                         tx("カレンダーファイルとフォルダ", "Calendar files and folders")),
+            &QPushButton::clicked, this, [this] { pushScreen(QStringLiteral("CalendarsViewController")); });
+
     // Support.
     QFrame* helpTable = addSection(QStringLiteral("helpTable"), tx("サポート", "Support"));
     connect(addActionRow(helpTable, QStringLiteral("helpRow"), tx("ヘルプ", "Help")), &QPushButton::clicked, this,

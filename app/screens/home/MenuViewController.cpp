@@ -1,5 +1,7 @@
 #include "MenuViewController.h"
 
+#include "CalendarGathering.h"
+
 #include <QFocusEvent>
 #include <algorithm>
 #include <QHBoxLayout>
@@ -247,7 +249,7 @@ void MenuViewController::tapTagList()
 
 void MenuViewController::tapCalender()
 {
-    openWhenOnline(QStringLiteral("CalendarViewController"));
+    CalendarGathering::tapCalender(this);
 }
 
 void MenuViewController::tapSearch()

@@ -8,6 +8,7 @@
 
 #include "AppWindow.h"
 #include "ScreenFixture.h"
+#include "SocialClientFake.h"
 #include "SocialClient.h"
 
 // Stands in for another area's screen, keeping the arguments it was made with.
@@ -22,19 +23,22 @@ public:
 };
 
 // A social client whose token sits in the secret store, as the real one keeps it.
-class SocialClientFake : public SocialClient {
+class TokenSocialClient : public SocialClientFake {
 public:
     static constexpr const char* kTokenAccount = "social-token";
-    explicit SocialClientFake(std::shared_ptr<SecretStore> secrets) : secrets_(std::move(secrets)) {}
+    explicit TokenSocialClient(std::shared_ptr<SecretStore> secrets) : secrets_(std::move(secrets)) {}
     bool isSessionValid() const override { return secrets_->readSecret(QString::fromLatin1(kTokenAccount)).has_value(); }
     void login() override
     {
         ++logins;
         secrets_->writeSecret(QString::fromLatin1(kTokenAccount), QStringLiteral("token-7f3a"));
     }
-    void logout() override { secrets_->removeSecret(QString::fromLatin1(kTokenAccount)); }
+    void logout() override
+    {
+        secrets_->removeSecret(QString::fromLatin1(kTokenAccount));
+        SocialClientFake::logout();
+    }
     void extendAccessTokenIfNeeded() override {}
-    int logins = 0;
 
 private:
     std::shared_ptr<SecretStore> secrets_;
@@ -47,7 +51,7 @@ protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        social = std::make_shared<SocialClientFake>(secrets);
+        social = std::make_shared<TokenSocialClient>(secrets);
         platform.social = social;
         delegate.reset();
         context = std::make_unique<ScreenContext>(*common, platform, *registry);
@@ -132,5 +136,5 @@ protected:
             .entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files);
     }
 
-    std::shared_ptr<SocialClientFake> social;
+    std::shared_ptr<TokenSocialClient> social;
 };

@@ -229,7 +229,7 @@ TEST_F(SettingsTest, LogoutDuringASyncLeavesNothingBehind)
     EXPECT_EQ(alerts->alerts().back().message, QStringLiteral("Logout process was completed"));
 
     EXPECT_FALSE(secrets->readSecret(QString::fromLatin1(kUser)).has_value());
-    EXPECT_FALSE(secrets->readSecret(QString::fromLatin1(SocialClientFake::kTokenAccount)).has_value());
+    EXPECT_FALSE(secrets->readSecret(QString::fromLatin1(TokenSocialClient::kTokenAccount)).has_value());
     EXPECT_TRUE(DaoAccount().accounts().isEmpty());
     EXPECT_TRUE(common->localNotes().isEmpty());
     EXPECT_TRUE(DaoEvNote::notes().isEmpty());
