@@ -30,8 +30,6 @@ SortConfigViewController::SortConfigViewController(ScreenContext& context, const
     setLeftBarButton(tx("キャンセル", "Cancel"), QStringLiteral("cancelConfig"), [this] { cancelConfig(); });
     setRightBarButton(tx("完了", "Done"), QStringLiteral("doneConfig"), [this] { doneConfig(); });
     ui_->labelSortKey->setText(tx("並べ替えキー", "Sorting key"));
-    ui_->ascButton->setText(tx("昇順", "Ascending"));
-    ui_->descButton->setText(tx("降順", "Descending"));
     for (const SortRow& row : kRows) {
         auto* item = new QListWidgetItem(tx(row.ja, row.en), ui_->sortTable);
         item->setSizeHint(QSize(0, 44));
@@ -62,10 +60,17 @@ void SortConfigViewController::setSortKey(int key)
 {
     sortKey_ = key;
     // The direction shown is the one stored, so Done without a change keeps the order.
-    const bool descending = key / 10 == 1;
-    ui_->descButton->setChecked(descending);
-    ui_->ascButton->setChecked(!descending);
+    showDirection(key / 10 == 1);
     reloadTable();
+}
+
+void SortConfigViewController::showDirection(bool descending)
+{
+    const QString mark = QStringLiteral("\u2713 ");
+    ui_->ascButton->setChecked(!descending);
+    ui_->descButton->setChecked(descending);
+    ui_->ascButton->setText((descending ? QString() : mark) + tx("昇順", "Ascending"));
+    ui_->descButton->setText((descending ? mark : QString()) + tx("降順", "Descending"));
 }
 
 void SortConfigViewController::selectRow(int row)
@@ -75,7 +80,7 @@ void SortConfigViewController::selectRow(int row)
     ui_->sortTable->clearSelection();
     selectedCell_ = row;
     sortKey_ = kRows[row].key;
-    ui_->ascButton->setChecked(true);
+    showDirection(false);
     reloadTable();
 }
 
@@ -92,13 +97,13 @@ void SortConfigViewController::reloadTable()
 void SortConfigViewController::showAscend()
 {
     sortKey_ = sortKey_ % 10;
-    ui_->ascButton->setChecked(true);
+    showDirection(false);
 }
 
 void SortConfigViewController::showDescend()
 {
     sortKey_ = sortKey_ % 10 + 10;
-    ui_->descButton->setChecked(true);
+    showDirection(true);
 }
 
 void SortConfigViewController::cancelConfig()

@@ -31,6 +31,7 @@ protected:
 
 private:
     void selectRow(int row);
+    void showDirection(bool descending);
     void reloadTable();
 
     std::unique_ptr<Ui::SortConfigViewController> ui_;
