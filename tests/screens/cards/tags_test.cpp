@@ -204,3 +204,60 @@ TEST_F(TagsTest, SystemTagsOfferNeitherRenameNorDelete)
     EXPECT_TRUE(TagListViewController::isSystemTag(QStringLiteral("Favorites")));
     EXPECT_FALSE(TagListViewController::isSystemTag(QStringLiteral("favorites")));
 }
+
+TEST_F(TagsTest, RefusalsAreToldAndStillSync)
+{
+    openTags();
+    TagEditViewController* editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    auto* table = control<QListWidget>(QStringLiteral("TagEdit"));
+    auto syncStarted = [&](int before) {
+        const bool started = waitUntil([&] { return server->callCount("findNotes") > before; }, 10000);
+        common->waitForSync();
+        return started;
+    };
+
+    // A refused deletion: its alert, and the sync all the same.
+    server->injectFault("expungeTag", {notestore::FaultKind::UserError, 3});
+    int before = server->callCount("findNotes");
+    alerts->scriptAnswers({1});
+    editor->deleteTag(rowOf(table, QStringLiteral("Partners")));
+    ASSERT_TRUE(waitUntil([&] { return alerts->messages().contains(QStringLiteral("Error happens")); }, 10000));
+    EXPECT_TRUE(syncStarted(before));
+
+    // A refused rename: its alert, the sync, and back to the editor.
+    server->injectFault("updateTag", {notestore::FaultKind::SystemError, 1});
+    table->itemClicked(table->item(rowOf(table, QStringLiteral("Clients"))));
+    ASSERT_TRUE(waitForTop("EditTagNameViewController"));
+    alerts->clear();
+    before = server->callCount("findNotes");
+    saveName(QStringLiteral("Customers"));
+    EXPECT_EQ(top(), editor);
+    EXPECT_EQ(alerts->messages(), QStringList{QStringLiteral("Error happens")});
+    EXPECT_TRUE(syncStarted(before));
+
+    // A tag the service no longer lists: nothing is deleted and no sync starts.
+    for (const edam::Tag& t : server->tags(kUser)) {
+        if (t.name == "Clients")
+            session->deleteTag(t.guid);
+    }
+    const int expunged = server->callCount("expungeTag");
+    before = server->callCount("findNotes");
+    alerts->clear();
+    alerts->scriptAnswers({1});
+    editor->deleteTag(rowOf(table, QStringLiteral("Clients")));
+    ASSERT_TRUE(waitUntil([&] { return alerts->alerts().size() == 1; }));
+    EXPECT_TRUE(ServiceCall::waitForIdle(5000));
+    QTest::qWait(50);
+    EXPECT_EQ(server->callCount("expungeTag"), expunged);
+    EXPECT_EQ(server->callCount("findNotes"), before);
+
+    // Offline, a row shows the network alert and opens nothing.
+    network->setLink(NetworkStatusFake::Link::None);
+    const int listings = server->callCount("listTags");
+    alerts->clear();
+    editor->editTagName(rowOf(table, QStringLiteral("Partners")));
+    EXPECT_EQ(alerts->messages(), QStringList{QStringLiteral("Network is not available")});
+    EXPECT_EQ(server->callCount("listTags"), listings);
+    EXPECT_EQ(top(), editor);
+}
