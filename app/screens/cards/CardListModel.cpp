@@ -1,11 +1,16 @@
 #include "CardListModel.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
 
 #include "ThumbnailLoader.h"
 
 CardListModel::CardListModel(QObject* parent) : QAbstractListModel(parent)
 {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        ratio_ = std::max<qreal>(1.0, screen->devicePixelRatio());
     connect(&ThumbnailLoader::instance(), &ThumbnailLoader::ready, this, &CardListModel::thumbnailReady);
 }
 

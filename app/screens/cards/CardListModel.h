@@ -35,9 +35,11 @@ public:
     static QList<EvNotePtr> sorted(QList<EvNotePtr> cards, int sortKey);
 
 private:
-    int photoLength() const { return mode_ == TileMode ? kTilePhotoLength : kListPhotoLength; }
+    // Pixels decoded for a photo: its length on screen at the screen's pixel ratio.
+    int photoLength() const { return int((mode_ == TileMode ? kTilePhotoLength : kListPhotoLength) * ratio_); }
     void thumbnailReady(const EvNote* note, int length);
 
     QList<EvNotePtr> cards_;
     int mode_ = ListMode;
+    qreal ratio_ = 1.0;
 };
