@@ -1,6 +1,7 @@
 // The card lists: kinds, orders, layouts, thumbnails, opening and deleting cards, and a sync
 // that drops a shown card.
 #include <QFile>
+#include <QPainter>
 #include <QUuid>
 #include <QListWidget>
 #include <QPushButton>
@@ -343,4 +344,41 @@ TEST_F(CardListTest, CardDeletedOnTheServiceLeavesTheOpenListAtTheNextSync)
     EXPECT_EQ(top(), list);
     EXPECT_EQ(list->model()->rowCount(), 1);
     list->grab();
+}
+
+TEST_F(CardListTest, CellPhotoEdgeAndCardsWithoutPhoto)
+{
+    const QRect frame = CardCell::photoFrame(QRect(0, 0, 600, CardCell::kHeight));
+    EXPECT_EQ(frame, QRect(10, 10, 120, 80));
+    const struct {
+        QSize photo;
+        QRect drawn;
+    } cases[] = {
+        {QSize(120, 72), QRect(10, 14, 120, 72)},   // landscape: fitted by width
+        {QSize(80, 120), QRect(43, 10, 53, 80)},    // portrait: fitted by height, centred
+        {QSize(120, 80), QRect(10, 10, 120, 80)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CardCell::photoRect(frame, c.photo), c.drawn) << c.photo.width() << "x" << c.photo.height();
+        EXPECT_EQ(CardCell::edgeRect(frame, c.photo), c.drawn.adjusted(0, 0, 1, 1));
+    }
+    EXPECT_TRUE(CardCell::photoRect(frame, QSize()).isNull());
+    EXPECT_TRUE(CardCell::edgeRect(frame, QSize()).isNull());
+
+    // No photo: no thumbnail asked for, and a tile shows the camera picture.
+    const EvNotePtr bare = localCard(QStringLiteral("Bare"), {}, {}, {}, 1);
+    CardListModel model;
+    model.setCards({bare});
+    EXPECT_TRUE(model.index(0).data(CardListModel::PhotoRole).value<QImage>().isNull());
+    EXPECT_EQ(ThumbnailLoader::instance().pending(), 0);
+    QImage tile(CardThumbnail::kWidth, CardThumbnail::kHeight, QImage::Format_RGB32);
+    tile.fill(Qt::white);
+    {
+        QPainter p(&tile);
+        CardThumbnail::paint(&p, QPoint(0, 0), *bare, QImage(), false);
+    }
+    const QRect area = CardThumbnail::imageRect(QPoint(0, 0));
+    const QPoint centre = area.center();
+    EXPECT_NE(tile.pixel(centre + QPoint(0, -15)), CardThumbnail::grey().rgb()) << "the camera is drawn";
+    EXPECT_EQ(tile.pixel(area.topLeft() + QPoint(1, 1)), CardThumbnail::grey().rgb());
 }
