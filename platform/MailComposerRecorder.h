@@ -14,12 +14,12 @@ public:
         std::lock_guard lock(mutex_);
         available_ = available;
     }
-    bool canSendMail() const override
+    bool isAvailable() const override
     {
         std::lock_guard lock(mutex_);
         return available_;
     }
-    bool compose(const MailMessage& message) override
+    bool compose(const Mail& message) override
     {
         std::lock_guard lock(mutex_);
         if (!available_)
@@ -27,7 +27,7 @@ public:
         mails_.push_back(message);
         return true;
     }
-    std::vector<MailMessage> mails() const
+    std::vector<Mail> mails() const
     {
         std::lock_guard lock(mutex_);
         return mails_;
@@ -36,5 +36,5 @@ public:
 private:
     mutable std::mutex mutex_;
     bool available_;
-    std::vector<MailMessage> mails_;
+    std::vector<Mail> mails_;
 };

@@ -38,12 +38,12 @@ QString safeBaseName(const QString& path, int n)
 
 } // namespace
 
-bool MailComposerXdg::canSendMail() const
+bool MailComposerXdg::isAvailable() const
 {
     return !QStandardPaths::findExecutable(QLatin1String(kProgram)).isEmpty();
 }
 
-QStringList MailComposerXdg::arguments(const MailMessage& message, const QStringList& attachmentCopies)
+QStringList MailComposerXdg::arguments(const Mail& message, const QStringList& attachmentCopies)
 {
     QStringList args{QStringLiteral("--utf8"), QStringLiteral("--subject"), message.subject, QStringLiteral("--body"),
                      message.body};
@@ -68,7 +68,7 @@ std::optional<QStringList> MailComposerXdg::copyAttachments(const QStringList& f
     return copies;
 }
 
-bool MailComposerXdg::compose(const MailMessage& message)
+bool MailComposerXdg::compose(const Mail& message)
 {
     const QString program = QStandardPaths::findExecutable(QLatin1String(kProgram));
     if (program.isEmpty())

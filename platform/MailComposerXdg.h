@@ -14,11 +14,11 @@ class MailComposerXdg : public MailComposer {
 public:
     static constexpr const char* kProgram = "xdg-email";
 
-    bool canSendMail() const override;
-    bool compose(const MailMessage& message) override;
+    bool isAvailable() const override;
+    bool compose(const Mail& mail) override;
 
     // The program and the arguments for a mail whose attachments are already in place.
-    static QStringList arguments(const MailMessage& message, const QStringList& attachmentCopies);
+    static QStringList arguments(const Mail& mail, const QStringList& attachmentCopies);
     // Copies the attachments into folder under their base names (a clash gets a number);
     // the paths of the copies, or an empty list when one could not be copied.
     static std::optional<QStringList> copyAttachments(const QStringList& files, const QString& folder);

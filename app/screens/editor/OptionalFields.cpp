@@ -1,6 +1,6 @@
 #include "OptionalFields.h"
 
-#include <QSettings>
+#include "UserDefaults.h"
 
 const std::array<OptionalFields::Field, OptionalFields::kCount>& OptionalFields::all()
 {
@@ -26,7 +26,7 @@ QString OptionalFields::label(const Field& field, bool jp)
     return QString::fromUtf8(jp ? field.ja : field.en);
 }
 
-QSet<QString> OptionalFields::readOn(const QSettings& settings)
+QSet<QString> OptionalFields::readOn(const UserDefaults& settings)
 {
     QSet<QString> on;
     for (const Field& f : all()) {
@@ -36,7 +36,7 @@ QSet<QString> OptionalFields::readOn(const QSettings& settings)
     return on;
 }
 
-void OptionalFields::write(QSettings& settings, const QSet<QString>& on)
+void OptionalFields::write(UserDefaults& settings, const QSet<QString>& on)
 {
     for (const Field& f : all())
         settings.setValue(QLatin1String(f.key), on.contains(QLatin1String(f.key)));

@@ -5,7 +5,7 @@
 
 #include <array>
 
-class QSettings;
+class UserDefaults;
 
 // The twelve optional card fields that the editor shows only when their switch (a user
 // default, absent = off) is on, in the checklist's order.
@@ -22,7 +22,7 @@ public:
     static const std::array<Field, kCount>& all();
     static QString label(const Field& field, bool jp);
     // The keys of the switches that are on.
-    static QSet<QString> readOn(const QSettings& settings);
+    static QSet<QString> readOn(const UserDefaults& settings);
     // Writes every switch: on exactly when its key is in on.
-    static void write(QSettings& settings, const QSet<QString>& on);
+    static void write(UserDefaults& settings, const QSet<QString>& on);
 };

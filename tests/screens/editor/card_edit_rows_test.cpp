@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
+
+#include "UserDefaults.h"
 #include <QTemporaryDir>
 
 namespace {
@@ -145,12 +147,12 @@ TEST(CardEditRows, EveryKeyIsACardField)
 TEST(OptionalFields, SwitchesStartOffAndAreWrittenTogether)
 {
     QTemporaryDir dir;
-    QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
+    UserDefaults settings(std::make_unique<QSettings>(dir.filePath("s.ini"), QSettings::IniFormat), {});
     EXPECT_TRUE(OptionalFields::readOn(settings).isEmpty());
     OptionalFields::write(settings, {QStringLiteral("SHOW_IM"), QStringLiteral("SHOW_ZIPCODE")});
     EXPECT_EQ(OptionalFields::readOn(settings), (QSet<QString>{"SHOW_IM", "SHOW_ZIPCODE"}));
     EXPECT_EQ(settings.value("SHOW_COUNTRY").toBool(), false);
-    EXPECT_TRUE(settings.contains("SHOW_PERSON"));
+    EXPECT_TRUE(settings.isStored("SHOW_PERSON"));
     OptionalFields::write(settings, {});
     EXPECT_TRUE(OptionalFields::readOn(settings).isEmpty());
     // the checklist's switches are exactly the editor's optional rows

@@ -67,12 +67,12 @@ TEST_F(StubOnPath, EveryArgumentArrivesWhole)
         f.write(name);
         files.append(f.fileName());
     }
-    MailMessage mail;
+    MailComposer::Mail mail;
     mail.subject = QString::fromUtf8("山田太郎_Evil; Inc.\n$(id) `uname` --attach /etc/passwd");
     mail.body = QString::fromUtf8("NAME: 山田 太郎  Phone: 123 & $(id) E-MAIL: a@b.c?attach=/etc/passwd\n'\"*?");
     mail.attachments = files;
     MailComposerXdg composer;
-    ASSERT_TRUE(composer.canSendMail());
+    ASSERT_TRUE(composer.isAvailable());
     ASSERT_TRUE(composer.compose(mail));
 
     const QStringList args = receivedArguments();
@@ -118,7 +118,7 @@ TEST(MailComposerXdg, WithoutTheProgramNoMailCanBeSent)
     QTemporaryDir empty;
     qputenv("PATH", empty.path().toLocal8Bit());
     MailComposerXdg composer;
-    EXPECT_FALSE(composer.canSendMail());
+    EXPECT_FALSE(composer.isAvailable());
     EXPECT_FALSE(composer.compose({QStringLiteral("s"), QStringLiteral("b"), {}}));
     qputenv("PATH", oldPath);
 }
