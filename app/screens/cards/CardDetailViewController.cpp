@@ -11,11 +11,11 @@
 #include "GlyphIcon.h"
 #include "NavigationStack.h"
 #include "PhotoStrip.h"
+#include "SegmentedControl.h"
 #include "UrlOpener.h"
 #include "VCardWriter.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -56,28 +56,10 @@ CardDetailViewController::CardDetailViewController(ScreenContext& context, const
 
     setRightBarButton(tx("編集", "Edit"), QStringLiteral("editButton"), [this] { doneSelect(); });
 
-    auto* segmented = new QWidget;
-    segmented->setObjectName(QStringLiteral("segmentedControl"));
-    auto* row = new QHBoxLayout(segmented);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    segments_ = new QButtonGroup(segmented);
-    const QStringList names{tx("詳細", "Details"), tx("メモ", "Memo")};
-    const QStringList ids{QStringLiteral("detailsSegment"), QStringLiteral("memoSegment")};
-    for (int i = 0; i < 2; ++i) {
-        auto* b = new QToolButton;
-        b->setObjectName(ids[i]);
-        b->setText(names[i]);
-        b->setCheckable(true);
-        b->setMinimumWidth(90);
-        b->setStyleSheet(QStringLiteral("QToolButton { padding: 3px 12px; border: 1px solid rgb(120, 170, 70); }"
-                                        "QToolButton:checked { background: rgb(151, 199, 98); color: white; }"));
-        segments_->addButton(b, i);
-        row->addWidget(b);
-    }
-    segments_->button(0)->setChecked(true);
-    connect(segments_, &QButtonGroup::idClicked, this, &CardDetailViewController::changeSegment);
-    setTitleWidget(segmented);
+    segments_ = new SegmentedControl({tx("詳細", "Details"), tx("メモ", "Memo")},
+                                     {QStringLiteral("detailsSegment"), QStringLiteral("memoSegment")});
+    connect(segments_, &SegmentedControl::changed, this, &CardDetailViewController::changeSegment);
+    setTitleWidget(segments_);
 
     strip_ = new PhotoStrip(ui_->hScrollView);
     connect(strip_, &PhotoStrip::thumbnailTapped, this, &CardDetailViewController::tapThumbnail);
@@ -176,8 +158,8 @@ void CardDetailViewController::updateFavoriteTint()
 {
     favoriteTint_ = note_->isFavorited() ? kFavoriteTint : kPlainTint;
     favoriteAction_->setIcon(GlyphIcon::make(QStringLiteral("\u2605"), favoriteTint_));
-    favoriteAction_->setCheckable(true);
-    favoriteAction_->setChecked(note_->isFavorited());
+    favoriteAction_->setToolTip(note_->isFavorited() ? tx("お気に入りから外す", "Remove from favorites")
+                                                     : tx("お気に入りに追加", "Add to favorites"));
 }
 
 void CardDetailViewController::viewWillAppear()
@@ -203,8 +185,7 @@ void CardDetailViewController::doneSelect()
 
 void CardDetailViewController::changeSegment(int index)
 {
-    if (segments_->button(index) && !segments_->button(index)->isChecked())
-        segments_->button(index)->setChecked(true);
+    segments_->select(index);
     selectedIndex_ = index;
     stayup_ = index == 1;
     ui_->pages->setCurrentIndex(stayup_ ? 1 : 0);

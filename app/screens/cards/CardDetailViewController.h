@@ -9,7 +9,7 @@
 class DetailCell;
 class PhotoStrip;
 class QAction;
-class QButtonGroup;
+class SegmentedControl;
 class QToolButton;
 namespace Ui {
 class CardDetailViewController;
@@ -62,7 +62,7 @@ private:
     std::unique_ptr<Ui::CardDetailViewController> ui_;
     EvNotePtr note_;
     PhotoStrip* strip_ = nullptr;
-    QButtonGroup* segments_ = nullptr;
+    SegmentedControl* segments_ = nullptr;
     DetailCell* rows_[4] = {};
     QAction* favoriteAction_ = nullptr;
     QColor favoriteTint_;

@@ -13,12 +13,9 @@ constexpr int kThumbnailLength = 2 * QVPhotoButton::kSide;   // sharp at 200 % s
 
 PhotoStrip::PhotoStrip(QScrollArea* area) : QObject(area), area_(area)
 {
-    QPalette pal = area_->palette();
-    pal.setColor(QPalette::Window, QColor(63, 63, 63));
-    area_->setPalette(pal);
-    area_->setBackgroundRole(QPalette::Window);
-    area_->setAutoFillBackground(true);
     area_->setFrameShape(QFrame::NoFrame);
+    area_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget"
+                                        " { background: rgb(63, 63, 63); }"));
     area_->setWidgetResizable(true);
 }
 

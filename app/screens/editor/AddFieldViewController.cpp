@@ -6,6 +6,7 @@
 #include "NavigationStack.h"
 #include "OptionalFields.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -20,8 +21,7 @@ AddFieldViewController::AddFieldViewController(ScreenContext& context, const QVa
     QPushButton* done = setRightBarButton(tx("完了", "Done"), QStringLiteral("doneButton"), [this] { saveField(); });
     done->setDefault(true);
     ui_->fieldTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(ui_->fieldTable, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { toggleRow(ui_->fieldTable->row(item)); });
+    ui_->fieldTable->installEventFilter(this);
     connect(ui_->fieldTable, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { toggleRow(ui_->fieldTable->row(item)); });
     reloadTable();
@@ -39,12 +39,24 @@ void AddFieldViewController::reloadTable()
     for (const OptionalFields::Field& f : OptionalFields::all()) {
         auto* item = new QListWidgetItem(OptionalFields::label(f, isJP()), ui_->fieldTable);
         item->setData(Qt::UserRole, QString::fromLatin1(f.key));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);   // the row toggles, not the box alone
         item->setCheckState(on_.contains(QLatin1String(f.key)) ? Qt::Checked : Qt::Unchecked);
         item->setSizeHint(QSize(0, 36));
     }
     if (current >= 0)
         ui_->fieldTable->setCurrentRow(current);
+}
+
+bool AddFieldViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui_->fieldTable && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            toggleRow(ui_->fieldTable->currentRow());
+            return true;
+        }
+    }
+    return ViewController::eventFilter(watched, event);
 }
 
 void AddFieldViewController::toggleRow(int row)

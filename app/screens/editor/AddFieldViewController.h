@@ -26,6 +26,7 @@ public:
     void cancel();
 
 private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void reloadTable();
     void toggleRow(int row);
 

@@ -9,9 +9,9 @@
 #include "NavigationStack.h"
 #include "OptionalFields.h"
 #include "PhotoStrip.h"
+#include "SegmentedControl.h"
 #include "vlCellViewController.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,11 +54,7 @@ CardEditViewController::CardEditViewController(ScreenContext& context, const QVa
     ui_->addPictureButton->setIcon(GlyphIcon::make(QStringLiteral("+"), Qt::white));
     ui_->addPictureButton->setToolTip(tx("写真を追加", "Add photo"));
     ui_->addPictureButton->setAccessibleName(tx("写真を追加", "Add photo"));
-    ui_->addPictureButton->setAutoFillBackground(true);
-    QPalette dark = ui_->addPictureButton->palette();
-    dark.setColor(QPalette::Window, QColor(63, 63, 63));
-    dark.setColor(QPalette::Button, QColor(63, 63, 63));
-    ui_->addPictureButton->setPalette(dark);
+    ui_->addPictureButton->setMinimumHeight(ui_->hScrollView->minimumHeight());
     connect(ui_->addPictureButton, &QToolButton::clicked, this, &CardEditViewController::tapAddPicture);
 
     ui_->scrollContents->setObjectName(QStringLiteral("scrollContents"));
@@ -66,7 +62,9 @@ CardEditViewController::CardEditViewController(ScreenContext& context, const QVa
         "#scrollContents, #memoPage { background: rgb(224, 222, 205); }"
         "#nameTable, #companyTable, #addressTable, #fieldTable { background: white; border: 1px solid rgb(200, 198, 180);"
         " border-radius: 8px; }"
-        "#tagGroup { font-weight: bold; }"));
+        "#tagGroup { font-weight: bold; }"
+        "#addPictureButton { background: rgb(63, 63, 63); border: none; padding: 0 14px; }"
+        "#addPictureButton:focus { border: 2px solid rgb(151, 199, 98); }"));
     ui_->addFieldTable->setText(tx("フィールドを追加", "add field"));
     ui_->addFieldTable->setIcon(GlyphIcon::make(QStringLiteral("+"), QColor(40, 140, 40), 20));
     connect(ui_->addFieldTable, &QPushButton::clicked, this, &CardEditViewController::openChecklist);
@@ -109,27 +107,9 @@ void CardEditViewController::buildBar()
                                     QStringLiteral("doneButton"), [this] { doneSelect(); });
     doneButton_->setToolTip(doneButton_->text() + QStringLiteral(" (Ctrl+S)"));
 
-    segmentedControl_ = new QWidget;
-    segmentedControl_->setObjectName(QStringLiteral("segmentedControl"));
-    auto* row = new QHBoxLayout(segmentedControl_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    segments_ = new QButtonGroup(segmentedControl_);
-    const QStringList names{tx("詳細", "Details"), tx("メモ", "Memo")};
-    const QStringList ids{QStringLiteral("detailsSegment"), QStringLiteral("memoSegment")};
-    for (int i = 0; i < 2; ++i) {
-        auto* b = new QToolButton;
-        b->setObjectName(ids[i]);
-        b->setText(names[i]);
-        b->setCheckable(true);
-        b->setMinimumWidth(90);
-        b->setStyleSheet(QStringLiteral("QToolButton { padding: 3px 12px; border: 1px solid rgb(120, 170, 70); }"
-                                        "QToolButton:checked { background: rgb(151, 199, 98); color: white; }"));
-        segments_->addButton(b, i);
-        row->addWidget(b);
-    }
-    segments_->button(0)->setChecked(true);
-    connect(segments_, &QButtonGroup::idClicked, this, &CardEditViewController::changeSegment);
+    segmentedControl_ = new SegmentedControl({tx("詳細", "Details"), tx("メモ", "Memo")},
+                                             {QStringLiteral("detailsSegment"), QStringLiteral("memoSegment")});
+    connect(segmentedControl_, &SegmentedControl::changed, this, &CardEditViewController::changeSegment);
     setTitleWidget(segmentedControl_);
 }
 
@@ -337,8 +317,8 @@ void CardEditViewController::updateNote()
 
 void CardEditViewController::changeSegment(int index)
 {
-    if (segments_ && segments_->button(index) && !segments_->button(index)->isChecked())
-        segments_->button(index)->setChecked(true);
+    if (segmentedControl_)
+        segmentedControl_->select(index);
     stayup_ = index == 1;
     ui_->pages->setCurrentIndex(stayup_ ? 1 : 0);
     ui_->scrollView->verticalScrollBar()->setValue(0);

@@ -11,7 +11,7 @@
 #include "ViewController.h"
 
 class PhotoStrip;
-class QButtonGroup;
+class SegmentedControl;
 class QFrame;
 class QPushButton;
 class vlCellViewController;
@@ -85,8 +85,7 @@ private:
     EvNotePtr original_;
     EvNotePtr note_;
     PhotoStrip* strip_ = nullptr;
-    QWidget* segmentedControl_ = nullptr;
-    QButtonGroup* segments_ = nullptr;
+    SegmentedControl* segmentedControl_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QPushButton* doneButton_ = nullptr;
     QSet<QString> switches_;
