@@ -78,9 +78,9 @@ CardEditViewController::CardEditViewController(ScreenContext& context, const QVa
     }());
     ui_->txtMemo->installEventFilter(this);
     connect(ui_->txtMemo, &QPlainTextEdit::textChanged, this, &CardEditViewController::memoChanged);
-    ui_->calView->setIcon(GlyphIcon::make(QStringLiteral("\U0001F4C5"), QColor(60, 60, 60)));
-    if (ui_->calView->icon().isNull())
-        ui_->calView->setText(tx("カレンダー", "Calendar"));
+    ui_->calView->setIcon(GlyphIcon::make(QStringLiteral("\u25A6"), QColor(60, 60, 60)));
+    ui_->calView->setText(tx("カレンダー", "Calendar"));
+    ui_->calView->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ui_->calView->setToolTip(tx("カレンダーからメモへ", "Memo from the calendar"));
     ui_->calView->setAccessibleName(ui_->calView->toolTip());
     connect(ui_->calView, &QToolButton::clicked, this, &CardEditViewController::tapCalendar);
