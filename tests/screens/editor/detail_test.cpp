@@ -11,6 +11,10 @@
 #include <QUrlQuery>
 
 #include "DetailCell.h"
+#include "MailComposerXdg.h"
+#include "XdgEmailStub.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -45,6 +49,19 @@ protected:
         common->setLocalNotes({card});
         return card;
     }
+    // Registers a photo viewer that only keeps what it was opened with.
+    QVariantMap* recordViewer()
+    {
+        auto* seen = &viewerArgs;
+        registry->add(QStringLiteral("EnlargePhotoViewController"),
+                      [seen](ScreenContext& c, const QVariantMap& a) -> ViewController* {
+                          *seen = a;
+                          return new ViewController(c);
+                      });
+        return seen;
+    }
+    QVariantMap viewerArgs;
+
     void clickRow(const char* row)
     {
         auto* cell = control<DetailCell>(QLatin1String(row));
@@ -65,6 +82,15 @@ TEST_F(DetailTest, LabelsRowsAndMemo)
     EXPECT_EQ(control<DetailCell>("addressRow")->data()->text(), QString::fromUtf8("東京都#&=1-2-3 q=x "));
     EXPECT_EQ(control<DetailCell>("telRow")->data()->text(), "123 & $(id)");
     EXPECT_NE(control<QAbstractButton>("photo1"), nullptr);
+    // a thumbnail opens the viewer for viewing only
+    recordViewer();
+    click(QStringLiteral("photo1"));
+    ASSERT_TRUE(waitForTop("ViewController"));
+    EXPECT_EQ(viewerArgs.value("note").value<EvNotePtr>(), detail->note());
+    EXPECT_EQ(viewerArgs.value("photoIndex").toInt(), 1);
+    EXPECT_FALSE(viewerArgs.value("toolbarVisible").toBool());
+    navigation().pop();
+    ASSERT_TRUE(waitForTop("CardDetailViewController"));
     click(QStringLiteral("memoSegment"));
     EXPECT_EQ(detail->selectedIndex(), 1);
     EXPECT_EQ(control<QPlainTextEdit>("txtMemo")->toPlainText(), "memo text");
@@ -210,4 +236,37 @@ TEST_F(DetailTest, DeleteAsksFirst)
     EXPECT_EQ(server->callCount("deleteNote"), 1);
     EXPECT_TRUE(common->localNotes().isEmpty());
     EXPECT_TRUE(photoFiles().isEmpty());
+}
+
+// The same mail through the real composer: a recording xdg-email gets each argument whole and
+// five attachments by their base names in a private folder.
+TEST_F(DetailTest, MailReachesXdgEmailAsWholeArguments)
+{
+    XdgEmailStub stub;
+    ASSERT_TRUE(stub.isValid());
+    EvNotePtr card = hostileCard(6);
+    Platform real = platform;
+    real.mail = std::make_shared<MailComposerXdg>();
+    ScreenContext withXdg(*common, real, *registry);
+    auto* detail = new CardDetailViewController(withXdg, {{QStringLiteral("note"), QVariant::fromValue(card)}});
+    navigation().push(detail);
+    ASSERT_TRUE(waitForTop("CardDetailViewController"));
+    click(QStringLiteral("mailButton"));
+    const QStringList args = stub.receivedArguments();
+    ASSERT_EQ(args.size(), 5 + 2 * 5) << args.join(u'|').toStdString();
+    const MailComposer::Mail expected = CardDetailViewController::mailFor(*card, false);
+    EXPECT_EQ(args.mid(0, 5), (QStringList{"--utf8", "--subject", expected.subject, "--body", expected.body}));
+    EXPECT_TRUE(args[4].contains(QStringLiteral("123 & $(id)")));
+    EXPECT_TRUE(args[4].contains(QStringLiteral("a@b.c?attach=/etc/passwd")));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(args[5 + 2 * i], "--attach");
+        const QFileInfo copy(args[6 + 2 * i]);
+        EXPECT_EQ(copy.fileName(), QFileInfo(card->photoPath(i)).fileName());
+        EXPECT_NE(copy.absolutePath(), QFileInfo(card->photoPath(i)).absolutePath());
+        EXPECT_FALSE(args[6 + 2 * i].contains(AppPaths::documentsDir()));
+        EXPECT_TRUE(copy.exists());
+    }
+    QDir(QFileInfo(args[6]).absolutePath()).removeRecursively();
+    EXPECT_TRUE(alerts->alerts().empty());
+    navigation().pop();
 }

@@ -306,3 +306,23 @@ TEST_F(EditorTest, MemoTakesNoLineBreaks)
     click(QStringLiteral("detailsSegment"));
     EXPECT_FALSE(editor->stayup());
 }
+
+// A thumbnail opens the viewer on the edit copy with its toolbar.
+TEST_F(EditorTest, ThumbnailOpensTheViewerOnTheCopy)
+{
+    QVariantMap seen;
+    registry->add(QStringLiteral("EnlargePhotoViewController"),
+                  [&seen](ScreenContext& c, const QVariantMap& a) -> ViewController* {
+                      seen = a;
+                      return new ViewController(c);
+                  });
+    EvNotePtr card = recognisedCard();
+    auto* editor = open<CardEditViewController>("CardEditViewController", card);
+    ASSERT_NE(editor, nullptr);
+    click(QStringLiteral("photo0"));
+    ASSERT_TRUE(waitForTop("ViewController"));
+    EXPECT_EQ(seen.value("note").value<EvNotePtr>(), editor->note());
+    EXPECT_NE(editor->note(), card);
+    EXPECT_EQ(seen.value("photoIndex").toInt(), 0);
+    EXPECT_TRUE(seen.value("toolbarVisible").toBool());
+}

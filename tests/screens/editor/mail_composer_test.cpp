@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "MailComposerXdg.h"
+#include "XdgEmailStub.h"
 
 #include <gtest/gtest.h>
 
@@ -11,48 +12,12 @@
 
 namespace {
 
-// Puts a recording xdg-email first on PATH: it writes its arguments, each ended by a NUL
-// byte, to the file named by VANTREL_STUB_OUT, then renames it into place.
 class StubOnPath : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(bin.isValid());
-        out = bin.filePath("argv.bin");
-        QFile stub(bin.filePath("xdg-email"));
-        ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
-        stub.write("#!/bin/sh\n"
-                   "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$VANTREL_STUB_OUT.part\"\n"
-                   "mv \"$VANTREL_STUB_OUT.part\" \"$VANTREL_STUB_OUT\"\n");
-        stub.close();
-        stub.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        oldPath = qgetenv("PATH");
-        qputenv("PATH", bin.path().toLocal8Bit() + ":" + oldPath);
-        qputenv("VANTREL_STUB_OUT", out.toLocal8Bit());
-    }
-    void TearDown() override
-    {
-        qputenv("PATH", oldPath);
-        qunsetenv("VANTREL_STUB_OUT");
-    }
-    // The arguments the stub received; empty when it did not run within the bound.
-    QStringList receivedArguments()
-    {
-        for (int i = 0; i < 500 && !QFile::exists(out); ++i)
-            QThread::msleep(10);
-        QFile f(out);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QStringList args;
-        const QList<QByteArray> parts = f.readAll().split('\0');
-        for (qsizetype i = 0; i + 1 < parts.size(); ++i)
-            args.append(QString::fromUtf8(parts[i]));
-        return args;
-    }
+    void SetUp() override { ASSERT_TRUE(stub.isValid()); }
+    QStringList receivedArguments() const { return stub.receivedArguments(); }
 
-    QTemporaryDir bin;
-    QString out;
-    QByteArray oldPath;
+    XdgEmailStub stub;
 };
 
 } // namespace
@@ -108,8 +73,8 @@ TEST_F(StubOnPath, WithoutAttachmentsNoFolderIsMade)
 TEST_F(StubOnPath, AMissingAttachmentStartsNothing)
 {
     MailComposerXdg composer;
-    EXPECT_FALSE(composer.compose({QStringLiteral("s"), QStringLiteral("b"), {bin.filePath("missing.jpg")}}));
-    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_FALSE(composer.compose({QStringLiteral("s"), QStringLiteral("b"), {stub.folder() + QStringLiteral("/missing.jpg")}}));
+    EXPECT_FALSE(stub.ran());
 }
 
 TEST(MailComposerXdg, WithoutTheProgramNoMailCanBeSent)
