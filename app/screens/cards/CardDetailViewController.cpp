@@ -111,7 +111,9 @@ CardDetailViewController::CardDetailViewController(ScreenContext& context, const
     auto addTool = [this](const QString& glyph, const QString& text, const char* name, auto slot) {
         QAction* action = ui_->toolBar->addAction(GlyphIcon::make(glyph, Qt::white), text);
         connect(action, &QAction::triggered, this, slot);
-        ui_->toolBar->widgetForAction(action)->setObjectName(QLatin1String(name));
+        QWidget* button = ui_->toolBar->widgetForAction(action);
+        button->setObjectName(QLatin1String(name));
+        button->setFocusPolicy(Qt::StrongFocus);   // reachable with Tab, pressed with Space
         return action;
     };
     auto spacer = [this] {
