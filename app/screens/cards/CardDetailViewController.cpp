@@ -79,14 +79,14 @@ CardDetailViewController::CardDetailViewController(ScreenContext& context, const
     }
     ui_->txtMemo->setFont(sized(16));
 
-    struct RowSpec {
+    struct RowAction {
         const char* name;
         const char* glyph;
         const char* ja;
         const char* en;
         void (CardDetailViewController::*action)();
     };
-    const RowSpec specs[4] = {
+    const RowAction actions[4] = {
         {"addressRow", "\u2302", "地図", "Map", &CardDetailViewController::tapAddress},
         {"telRow", "\u260E", "電話", "Call", &CardDetailViewController::tapTel},
         {"faxRow", "\u213B", "FAX", "Fax", &CardDetailViewController::tapFax},
@@ -95,11 +95,11 @@ CardDetailViewController::CardDetailViewController(ScreenContext& context, const
     auto* rowsLayout = static_cast<QVBoxLayout*>(ui_->fieldTable->layout());
     for (int i = 0; i < 4; ++i) {
         auto* cell = new DetailCell(ui_->fieldTable);
-        cell->setObjectName(QLatin1String(specs[i].name));
-        cell->icon()->setIcon(GlyphIcon::make(QString::fromUtf8(specs[i].glyph), QColor(60, 100, 40)));
-        cell->icon()->setToolTip(tx(specs[i].ja, specs[i].en));
+        cell->setObjectName(QLatin1String(actions[i].name));
+        cell->icon()->setIcon(GlyphIcon::make(QString::fromUtf8(actions[i].glyph), QColor(60, 100, 40)));
+        cell->icon()->setToolTip(tx(actions[i].ja, actions[i].en));
         cell->icon()->setAccessibleName(cell->icon()->toolTip());
-        connect(cell, &DetailCell::iconTapped, this, specs[i].action);
+        connect(cell, &DetailCell::iconTapped, this, actions[i].action);
         rowsLayout->addWidget(cell);
         rows_[i] = cell;
     }
