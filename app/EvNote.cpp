@@ -573,6 +573,8 @@ bool EvNote::addImage(const QImage& image)
     if (!m_photoFileNames)
         m_photoFileNames.emplace();
     m_photoFileNames->append(name);
+    if (m_editCopy)
+        m_editWritten.append(name);
     setCachedImage(image, index, 0);
     return true;
 }
@@ -588,7 +590,19 @@ bool EvNote::updateImage(const QImage& image, int index)
         format = "PNG";
     else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
         format = "JPEG";
-    if (!format || !writeImageFile(path, image, format))
+    if (!format)
+        return false;
+    if (m_editCopy && !m_editWritten.contains(m_photoFileNames->at(index))) {
+        // the original still shows this file: the rewrite goes to a file of the copy's own
+        const QString name = newPhotoFileName();
+        if (!writeImageFile(AppPaths::documentPath(name), image, "JPEG"))
+            return false;
+        (*m_photoFileNames)[index] = name;
+        m_editWritten.append(name);
+        removeCacheIndex(index, false);
+        return true;
+    }
+    if (!writeImageFile(path, image, format))
         return false;
     removeCacheIndex(index, false);
     return true;
@@ -612,10 +626,43 @@ void EvNote::delImageAtIndex(int index)
     if (index < 0 || index >= getImageCount())
         return;
     const QString path = photoPath(index);
-    if (!path.isEmpty())
+    const QString name = m_photoFileNames->at(index);
+    // An edit copy keeps the original's files until the edit is committed.
+    if (!path.isEmpty() && (!m_editCopy || m_editWritten.removeAll(name) > 0))
         QFile::remove(path);
     m_photoFileNames->removeAt(index);
     removeCacheIndex(index, true);
+}
+
+std::shared_ptr<EvNote> EvNote::editCopy() const
+{
+    auto copy = std::make_shared<EvNote>(*this);
+    copy->m_editCopy = true;
+    copy->m_editWritten.clear();
+    return copy;
+}
+
+void EvNote::commitEdit(const EvNote& edited)
+{
+    const QStringList before = m_photoFileNames.value_or(QStringList());
+    const QStringList after = edited.m_photoFileNames.value_or(QStringList());
+    *this = edited;
+    m_editCopy = false;
+    m_editWritten.clear();
+    for (const QString& name : before) {
+        if (!after.contains(name))
+            QFile::remove(AppPaths::documentPath(name));
+    }
+}
+
+void EvNote::discardEdit(const EvNote& original)
+{
+    const QStringList kept = original.m_photoFileNames.value_or(QStringList());
+    for (const QString& name : std::as_const(m_editWritten)) {
+        if (!kept.contains(name))
+            QFile::remove(AppPaths::documentPath(name));
+    }
+    m_editWritten.clear();
 }
 
 void EvNote::delCachedImageAtIndex(int index)

@@ -156,6 +156,18 @@ public:
 
     bool hasWordInContents(const QString& word) const;
 
+    // Editing on a copy. Photos added to the copy are written at once but belong to the copy
+    // until commitEdit; removing or rewriting a photo the original holds leaves its file alone
+    // (a rewrite goes to a new file) until the edit is committed.
+    std::shared_ptr<EvNote> editCopy() const;
+    bool isEditCopy() const { return m_editCopy; }
+    // On the original: takes over everything the edited copy holds and removes the photo
+    // files the edit dropped.
+    void commitEdit(const EvNote& edited);
+    // On the copy: removes the photo files written during the edit that the original does not
+    // hold, and leaves the original as it was.
+    void discardEdit(const EvNote& original);
+
     // Local store. A removal by the user also marks the card for deletion on the service.
     bool saveToLocal();
     bool deleteFromLocal(bool markForService = true);
@@ -216,4 +228,6 @@ private:
     bool m_isValid = false;
     bool m_deleted = false;
     bool m_incomplete = false;
+    bool m_editCopy = false;
+    QStringList m_editWritten;   // photo files written by this edit copy
 };

@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QSettings>
 
+#include <stdexcept>
+
 #include <thrift/Thrift.h>
 #include <thrift/protocol/TProtocolException.h>
 #include <thrift/transport/TTransportException.h>
@@ -242,12 +244,17 @@ bool EvNote::sendToEvernote()
             common.showAnyException(std::current_exception());
         }
     } else {
-        if (!isServiceGuid(guid()))
+        // every refusal is told to the user, so a screen waiting for the answer can stay
+        const auto refuse = [&common](const char* why) {
+            common.showException(std::runtime_error(why));
             return false;
+        };
+        if (!isServiceGuid(guid()))
+            return refuse("the card's GUID is not of the service's form");
         try {
             const auto current = session.getNote2(guid().toStdString());
             if (!current)
-                return false;
+                return refuse("the note could not be read");
             note = *current;
         } catch (...) {
             common.showAnyException(std::current_exception());
@@ -260,7 +267,7 @@ bool EvNote::sendToEvernote()
             loadPhotosFromEverNote();
             if (!allPhotosReadable(*this) || (getImageCount() == 0 && !onService.isEmpty())) {
                 qWarning("Update refused: a photo of the note could not be fetched");
-                return false;
+                return refuse("a photo of the note could not be fetched");
             }
         }
         note.__set_updated(QDateTime::currentMSecsSinceEpoch());
@@ -302,6 +309,8 @@ bool EvNote::sendToEvernote()
                     setUpdatedDate(fromMillis(created->updated));
             }
             ok = created.has_value();
+            if (!ok)
+                common.showException(std::runtime_error("the note was not created"));
         } else {
             session.updateNote(note);
             setUpdatedDate(fromMillis(note.updated));

@@ -3,12 +3,16 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
-// Offers a contact (a vCard) to the user: saved where the user picks.
+// Puts a contact (a vCard) where the user picks, without blocking the window.
 class ContactExporter {
 public:
+    enum class Result { Saved, Cancelled, Failed };
     virtual ~ContactExporter() = default;
-    // True when the contact was saved.
-    virtual bool exportContact(QWidget* parent, const QByteArray& vcard, const QString& suggestedName) = 0;
+    // Asks where to save, suggesting fileName, writes the vCard there and answers once.
+    virtual void exportContact(QWidget* parent, const QString& fileName, const QByteArray& vcard,
+                               std::function<void(Result)> done) = 0;
 };

@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// Hands a message to the user's mail program.
+// Hands a message to the user's mail program. The program never says whether the mail was
+// sent.
 class MailComposer {
 public:
     struct Mail {
@@ -12,6 +13,8 @@ public:
         QStringList attachments;  // file paths
     };
     virtual ~MailComposer() = default;
+    // A mail program can be reached.
     virtual bool isAvailable() const = 0;
+    // Starts composing; false when the mail program could not be started.
     virtual bool compose(const Mail& mail) = 0;
 };

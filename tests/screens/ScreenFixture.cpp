@@ -61,6 +61,8 @@ void ScreenFixture::SetUp()
     platform.secrets = secrets;
     platform.alerts = alerts;
     platform.urls = urls;
+    platform.mail = mail;
+    platform.contacts = contacts;
     registry = std::make_unique<ScreenRegistry>();
     registerAllScreens(*registry);
     context = std::make_unique<ScreenContext>(*common, platform, *registry);

@@ -12,8 +12,10 @@
 #include "AlertRecorder.h"
 #include "AppDelegate.h"
 #include "ClockFake.h"
+#include "ContactExporterRecorder.h"
 #include "Common.h"
 #include "Evernote.h"
+#include "MailComposerRecorder.h"
 #include "NavigationStack.h"
 #include "NetworkStatusFake.h"
 #include "NoteStoreServer.h"
@@ -84,6 +86,8 @@ protected:
     std::shared_ptr<SecretStoreMemory> secrets = std::make_shared<SecretStoreMemory>();
     std::shared_ptr<AlertRecorder> alerts = std::make_shared<AlertRecorder>();
     std::shared_ptr<UrlOpenerRecorder> urls = std::make_shared<UrlOpenerRecorder>();
+    std::shared_ptr<MailComposerRecorder> mail = std::make_shared<MailComposerRecorder>();
+    std::shared_ptr<ContactExporterRecorder> contacts = std::make_shared<ContactExporterRecorder>();
     Platform platform;
     std::unique_ptr<ScreenRegistry> registry;
     std::unique_ptr<ScreenContext> context;

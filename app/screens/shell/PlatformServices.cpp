@@ -5,7 +5,9 @@
 #include "CalendarsViewController.h"
 #include "Clock.h"
 #include "Common.h"
+#include "ContactExporterFile.h"
 #include "EventSourceIcal.h"
+#include "MailComposerXdg.h"
 #include "SocialClientGraph.h"
 #include "UrlOpener.h"
 
@@ -23,4 +25,8 @@ void addDesktopServices(Platform& platform)
                 urls->openUrl(url);
         },
         [clock = platform.clock] { return clock ? clock->now().toUTC() : QDateTime::currentDateTimeUtc(); });
+    if (!platform.mail)
+        platform.mail = std::make_shared<MailComposerXdg>();
+    if (!platform.contacts)
+        platform.contacts = std::make_shared<ContactExporterFile>();
 }

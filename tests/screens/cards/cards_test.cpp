@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "CardCell.h"
+#include "CardDetailViewController.h"
 #include "CardThumbnail.h"
 #include "CardThumbnailCell.h"
 #include "CardsFixture.h"
@@ -17,23 +18,18 @@
 namespace {
 
 // Stands for the detail screen: keeps the card it was given.
-class HoldingScreen : public ViewController {
-public:
-    HoldingScreen(ScreenContext& c, const QVariantMap& args) : ViewController(c)
-    {
-        note = args.value(QStringLiteral("note")).value<EvNotePtr>();
-        setTitle(QStringLiteral("detail"));
-    }
-    EvNotePtr note;
-};
+// The card the detail screen on top shows.
+EvNotePtr shownCard(ViewController* screen)
+{
+    auto* detail = dynamic_cast<CardDetailViewController*>(screen);
+    return detail ? detail->note() : EvNotePtr();
+}
 
 class CardListTest : public CardsFixture {
 protected:
     void SetUp() override
     {
         CardsFixture::SetUp();
-        if (!registry->has(QStringLiteral("CardDetailViewController")))
-            registry->add<HoldingScreen>(QStringLiteral("CardDetailViewController"));
     }
 };
 
@@ -92,10 +88,8 @@ TEST_F(CardListTest, ListJourneyKindsLayoutsAndThumbnails)
     const QRect row0 = table()->visualRect(all->model()->index(0));
     const QPoint second = CardThumbnail::imageRect(CardThumbnailCell::tileOrigin(row0, 1)).center();
     QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, second);
-    ASSERT_TRUE(waitForTop("HoldingScreen") || topClass() == QLatin1String("ViewController"));
-    auto* held = dynamic_cast<HoldingScreen*>(top());
-    ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->note, all->model()->cardAt(0, 1));
+    ASSERT_TRUE(waitForTop("CardDetailViewController"));
+    EXPECT_EQ(shownCard(top()), all->model()->cardAt(0, 1));
     navigation().pop();
     EXPECT_EQ(all->mode(), CardListModel::TileMode) << "the layout stays while the list lives";
 
@@ -259,9 +253,8 @@ TEST_F(CardListTest, OpeningACardNeedsTheNetwork)
     table()->setFocus();
     table()->setCurrentIndex(list->model()->index(0));
     QTest::keyClick(table(), Qt::Key_Return);
-    auto* held = dynamic_cast<HoldingScreen*>(top());
-    ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->note, common->localNotes().first());
+    ASSERT_TRUE(waitForTop("CardDetailViewController"));
+    EXPECT_EQ(shownCard(top()), common->localNotes().first());
 }
 
 TEST_F(CardListTest, DeletionAsksThenRemovesTheNoteRowAndPhotos)
@@ -334,12 +327,14 @@ TEST_F(CardListTest, CardDeletedOnTheServiceLeavesTheOpenListAtTheNextSync)
     // Also while a screen holds the card: it keeps showing it, and the list goes on.
     const EvNotePtr second = list->model()->cardAt(0);
     list->CardThumbnailDidTap(second);
-    auto* held = dynamic_cast<HoldingScreen*>(top());
-    ASSERT_NE(held, nullptr);
+    ASSERT_TRUE(waitForTop("CardDetailViewController"));
+    const EvNotePtr held = shownCard(top());
+    ASSERT_TRUE(held);
     session->deleteNote(second->guid().toStdString());
     syncAndWait();
-    EXPECT_EQ(held->note->name(), second->name());
-    EXPECT_TRUE(held->note->photoFileNames().value_or(QStringList()).isEmpty());
+    top()->grab();  // the detail screen still paints the card the sync dropped
+    EXPECT_EQ(held->name(), second->name());
+    EXPECT_TRUE(held->photoFileNames().value_or(QStringList()).isEmpty());
     navigation().pop();
     EXPECT_EQ(top(), list);
     EXPECT_EQ(list->model()->rowCount(), 1);
