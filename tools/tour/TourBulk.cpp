@@ -1,6 +1,9 @@
 #include "Tour.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "CardNotes.h"
@@ -23,7 +26,11 @@ void tourBulk(Tour& tour)
     tour.delegate().setUser(QString::fromLatin1(Tour::kUser));
     tour.delegate().setPassword(QString::fromLatin1(Tour::kPassword));
     tour.common().settings()->setValue(QString::fromLatin1(Common::kNotebookName), QStringLiteral("Cards"));
-    const std::string notebook = tour.server().notebooks(Tour::kUser).front().guid;
+    std::string notebook;
+    for (const edam::Notebook& nb : tour.server().notebooks(Tour::kUser)) {
+        if (nb.name == "Cards")
+            notebook = nb.guid;
+    }
     const QString home = tour.documentsDir() + QStringLiteral("/../recognition");
     QDir().mkpath(home);
     FixedRecognizer recognizer;
@@ -59,7 +66,11 @@ void tourBulk(Tour& tour)
         recognizer.allow(1);
         tour.settle(400);
         tour.shot(QStringLiteral("bulk-%1-completed").arg(QLatin1String(layout.name)));
-        tour.closeDialogs();
+        // OK on the completion alert
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->defaultButton())
+                box->defaultButton()->click();
+        }
         tour.settle(400);
         tour.shot(QStringLiteral("bulk-%1-ended").arg(QLatin1String(layout.name)));
     }

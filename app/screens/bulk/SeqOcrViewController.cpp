@@ -136,8 +136,17 @@ SeqOcrViewController::SeqOcrViewController(ScreenContext& context, const QVarian
             ui_->opView->setMaximumHeight(QWIDGETSIZE_MAX);
     });
 
+    // the grid follows the width the tiles have, once the scroll area has it
+    ui_->tileArea->viewport()->installEventFilter(this);
     layoutTiles();
     showAnimation();
+}
+
+bool SeqOcrViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui_->tileArea->viewport() && event->type() == QEvent::Resize)
+        layoutTiles();
+    return ViewController::eventFilter(watched, event);
 }
 
 SeqOcrViewController::~SeqOcrViewController()
@@ -159,12 +168,6 @@ void SeqOcrViewController::viewWillDisappear()
         run_->stop = true;
 }
 
-void SeqOcrViewController::resizeEvent(QResizeEvent* event)
-{
-    ViewController::resizeEvent(event);
-    layoutTiles();
-}
-
 void SeqOcrViewController::changeSegment(int index)
 {
     if (ocrRunning_ || index == selectedIndex_ || index < 0 || index > 1)
@@ -184,6 +187,10 @@ void SeqOcrViewController::layoutTiles()
     const QMargins margins = ui_->tileGrid->contentsMargins();
     const int width = ui_->tileArea->viewport()->width() - margins.left() - margins.right();
     const int columns = std::clamp((width + spacing) / (shape.size.width() + spacing), 1, shape.shown);
+    if (columns == columns_ && selectedIndex_ == laidOut_)
+        return;
+    columns_ = columns;
+    laidOut_ = selectedIndex_;
     for (QLabel* tile : photos_)
         ui_->tileGrid->removeWidget(tile);
     for (int i = 0; i < kTileCount; ++i) {

@@ -53,7 +53,7 @@ public:
     };
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void execSecOCR();
@@ -76,6 +76,9 @@ private:
     QPropertyAnimation* slide_ = nullptr;
 
     int selectedIndex_ = 0;
+    // the grid as last laid out
+    int columns_ = 0;
+    int laidOut_ = -1;
     bool ocrRunning_ = false;
     bool panelShown_ = false;
     int currentNoteIndex_ = -1;
