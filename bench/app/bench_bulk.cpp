@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -138,7 +139,8 @@ void BM_BulkRunRealDrivers(benchmark::State& state)
             addPhotoNote(server, kUser, notebook, "card" + std::to_string(i), photos[size_t(i)]);
         auto* bulk = qobject_cast<SeqOcrViewController*>(registry.make(QStringLiteral("SeqOcrViewController"), context));
         stack.setRoot(bulk);
-        QCoreApplication::processEvents();
+        // shown and painted, its panel in place, before the probe starts
+        QTest::qWait(500);
         alerts->clear();
         *engineNs = 0;
         state.ResumeTiming();
