@@ -1,6 +1,7 @@
 #include "ScreenRegistry.h"
+#include "SeqOcrViewController.h"
 
 void registerBulkScreens(ScreenRegistry& registry)
 {
-    Q_UNUSED(registry);
+    registry.add<SeqOcrViewController>(QStringLiteral("SeqOcrViewController"));
 }
