@@ -9,6 +9,7 @@
 #include <thrift/transport/TTransportException.h>
 
 #include "AlertPresenter.h"
+#include "Clock.h"
 #include "Credentials.h"
 #include "DaoEvNote.h"
 #include "DaoSearchHistory.h"
@@ -115,12 +116,35 @@ Evernote& Common::session() const
     return session_ ? *session_ : Evernote::sharedInstance();
 }
 
-std::unique_ptr<QSettings> Common::settings() const
+std::unique_ptr<UserDefaults> Common::settings() const
 {
     std::lock_guard lock(stateMutex_);
-    if (settingsFile_.isEmpty())
-        return std::make_unique<QSettings>();
-    return std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
+    auto store = settingsFile_.isEmpty() ? std::make_unique<QSettings>()
+                                         : std::make_unique<QSettings>(settingsFile_, QSettings::IniFormat);
+    return std::make_unique<UserDefaults>(std::move(store), registeredDefaults_);
+}
+
+void Common::registerDefaults(const QVariantMap& defaults)
+{
+    std::lock_guard lock(stateMutex_);
+    for (auto it = defaults.begin(); it != defaults.end(); ++it)
+        registeredDefaults_.insert(it.key(), it.value());
+}
+
+void Common::setClock(std::shared_ptr<Clock> clock)
+{
+    std::lock_guard lock(stateMutex_);
+    clock_ = std::move(clock);
+}
+
+QDateTime Common::now() const
+{
+    std::shared_ptr<Clock> clock;
+    {
+        std::lock_guard lock(stateMutex_);
+        clock = clock_;
+    }
+    return clock ? clock->now() : QDateTime::currentDateTimeUtc();
 }
 
 void Common::loadLocalNotes()
@@ -314,6 +338,24 @@ void Common::clearCache()
             card->delCachedImageAtIndex(i);
     }
     DaoEvNote::deleteCache();
+}
+
+void Common::clearLocalCards()
+{
+    QList<EvNotePtr> cards;
+    {
+        std::lock_guard merge(mergeMutex_);
+        {
+            std::lock_guard lock(listMutex_);
+            cards.swap(localNotes_);
+        }
+        for (const EvNotePtr& card : cards) {
+            for (int i = card->getImageCount() - 1; i >= 0; --i)
+                card->delCachedImageAtIndex(i);  // the photo file too
+        }
+        DaoEvNote::deleteCache();
+    }
+    emit Notifications::instance().notesDidUpdate(EvNotePtr());
 }
 
 bool Common::isNotebookExist(const QString& name)

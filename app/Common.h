@@ -18,8 +18,10 @@
 #include "EvNote.h"
 #include "Notifications.h"
 #include "SyncToast.h"
+#include "UserDefaults.h"
 
 class AlertPresenter;
+class Clock;
 class Credentials;
 class Evernote;
 class NetworkStatus;
@@ -63,7 +65,12 @@ public:
     void setSyncBody(std::function<void()> body);
 
     Evernote& session() const;
-    std::unique_ptr<QSettings> settings() const;
+    // The user defaults, with the defaults registered for this run.
+    std::unique_ptr<UserDefaults> settings() const;
+    void registerDefaults(const QVariantMap& defaults);
+    // The time of day; the system's unless a clock is set.
+    void setClock(std::shared_ptr<Clock> clock);
+    QDateTime now() const;
 
     void loadLocalNotes();
     QList<EvNotePtr> localNotes() const;
@@ -110,6 +117,8 @@ public:
 
     void clearSearchHistory();
     void clearCache();
+    // Every card of the list and of the store, with their photo files and thumbnails.
+    void clearLocalCards();
     bool isNotebookExist(const QString& name);
 
     // Toast and texts.
@@ -155,6 +164,8 @@ private:
     std::shared_ptr<AlertPresenter> alerts_;
     std::shared_ptr<Credentials> credentials_;
     QString settingsFile_;
+    QVariantMap registeredDefaults_;
+    std::shared_ptr<Clock> clock_;
     std::optional<QStringList> languages_;
     SyncToast* toast_ = nullptr;
     std::function<void()> syncBody_;

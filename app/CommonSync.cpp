@@ -93,7 +93,7 @@ void Common::threadLoop()
         emit Notifications::instance().notesDidUpdate(EvNotePtr());
     }
 
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = this->now();
     settings()->setValue(kLastSync, now);
     setLastSyncTime(now);
 }

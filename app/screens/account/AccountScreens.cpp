@@ -1,0 +1,6 @@
+#include "ScreenRegistry.h"
+
+void registerAccountScreens(ScreenRegistry& registry)
+{
+    Q_UNUSED(registry);
+}

@@ -1,0 +1,6 @@
+#include "ScreenRegistry.h"
+
+void registerBulkScreens(ScreenRegistry& registry)
+{
+    Q_UNUSED(registry);
+}

@@ -1,0 +1,6 @@
+#include "ScreenRegistry.h"
+
+void registerCalendarScreens(ScreenRegistry& registry)
+{
+    Q_UNUSED(registry);
+}

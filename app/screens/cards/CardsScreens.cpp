@@ -1,0 +1,6 @@
+#include "ScreenRegistry.h"
+
+void registerCardsScreens(ScreenRegistry& registry)
+{
+    Q_UNUSED(registry);
+}

@@ -1,0 +1,6 @@
+#include "ScreenRegistry.h"
+
+void registerEditorScreens(ScreenRegistry& registry)
+{
+    Q_UNUSED(registry);
+}

@@ -1,0 +1,7 @@
+#include "MenuViewController.h"
+#include "ScreenRegistry.h"
+
+void registerHomeScreens(ScreenRegistry& registry)
+{
+    registry.add<MenuViewController>(QStringLiteral("MenuViewController"));
+}

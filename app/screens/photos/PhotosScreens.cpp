@@ -1,0 +1,6 @@
+#include "ScreenRegistry.h"
+
+void registerPhotosScreens(ScreenRegistry& registry)
+{
+    Q_UNUSED(registry);
+}

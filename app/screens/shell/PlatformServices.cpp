@@ -1,0 +1,6 @@
+#include "PlatformServices.h"
+
+void addDesktopServices(Platform& platform)
+{
+    (void)platform;
+}

@@ -1,0 +1,6 @@
+#include "Tour.h"
+
+void tourAccount(Tour& tour)
+{
+    (void)tour;
+}

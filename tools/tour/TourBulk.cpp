@@ -1,0 +1,6 @@
+#include "Tour.h"
+
+void tourBulk(Tour& tour)
+{
+    (void)tour;
+}

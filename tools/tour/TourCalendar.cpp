@@ -1,0 +1,6 @@
+#include "Tour.h"
+
+void tourCalendar(Tour& tour)
+{
+    (void)tour;
+}

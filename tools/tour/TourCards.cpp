@@ -1,0 +1,6 @@
+#include "Tour.h"
+
+void tourCards(Tour& tour)
+{
+    (void)tour;
+}

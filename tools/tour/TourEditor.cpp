@@ -1,0 +1,6 @@
+#include "Tour.h"
+
+void tourEditor(Tour& tour)
+{
+    (void)tour;
+}

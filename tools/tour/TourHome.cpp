@@ -1,0 +1,6 @@
+#include "Tour.h"
+
+void tourHome(Tour& tour)
+{
+    (void)tour;
+}

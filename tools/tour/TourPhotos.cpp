@@ -1,0 +1,6 @@
+#include "Tour.h"
+
+void tourPhotos(Tour& tour)
+{
+    (void)tour;
+}
