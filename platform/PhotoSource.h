@@ -20,6 +20,8 @@ public:
     virtual bool setFlash(bool on) = 0;
     // Shows the live preview filling host (aspect fill), starting the camera unless it runs.
     virtual void startPreview(QWidget* host) = 0;
+    // Stops the camera and drops the preview (the camera screen's end).
+    virtual void stopPreview() = 0;
     // Takes a JPEG still; done runs on the GUI thread with the decoded photo, or with a null
     // image when the capture failed.
     virtual void captureStill(std::function<void(const QImage&)> done) = 0;

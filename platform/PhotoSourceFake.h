@@ -12,6 +12,7 @@ public:
     bool flashRefused = false;
     bool flashOn = false;
     int previews = 0;
+    int stops = 0;
     QList<QImage> stills;        // answered by captureStill; a null image when empty
     QList<QString> pickedPaths;  // answered by pickPhoto; empty (cancelled) when none is left
     int picks = 0;
@@ -26,6 +27,7 @@ public:
         return true;
     }
     void startPreview(QWidget*) override { ++previews; }
+    void stopPreview() override { ++stops; }
     void captureStill(std::function<void(const QImage&)> done) override
     {
         done(stills.isEmpty() ? QImage() : stills.takeFirst());

@@ -61,6 +61,7 @@ void ScreenFixture::SetUp()
     platform.secrets = secrets;
     platform.alerts = alerts;
     platform.urls = urls;
+    platform.photos = photos;
     registry = std::make_unique<ScreenRegistry>();
     registerAllScreens(*registry);
     context = std::make_unique<ScreenContext>(*common, platform, *registry);

@@ -17,6 +17,7 @@
 #include "NavigationStack.h"
 #include "NetworkStatusFake.h"
 #include "NoteStoreServer.h"
+#include "PhotoSourceFake.h"
 #include "ScreenContext.h"
 #include "ScreenRegistry.h"
 #include "SecretStoreMemory.h"
@@ -84,6 +85,7 @@ protected:
     std::shared_ptr<SecretStoreMemory> secrets = std::make_shared<SecretStoreMemory>();
     std::shared_ptr<AlertRecorder> alerts = std::make_shared<AlertRecorder>();
     std::shared_ptr<UrlOpenerRecorder> urls = std::make_shared<UrlOpenerRecorder>();
+    std::shared_ptr<PhotoSourceFake> photos = std::make_shared<PhotoSourceFake>();
     Platform platform;
     std::unique_ptr<ScreenRegistry> registry;
     std::unique_ptr<ScreenContext> context;

@@ -1,6 +1,8 @@
 #include "PlatformServices.h"
 
+#include "PhotoSourceQt.h"
+
 void addDesktopServices(Platform& platform)
 {
-    (void)platform;
+    platform.photos = std::make_shared<PhotoSourceQt>();
 }
