@@ -31,12 +31,9 @@ namespace {
 // A Latin card photo from the renderer (1,600 x 960).
 QImage renderedCard(uint64_t seed)
 {
-    vantrel::render::FontSet fonts;
-    vantrel::render::Card card;
     vantrel::render::Page page;
     std::string error;
-    if (!vantrel::render::makeCard(vantrel::render::CardStyle::Latin, seed, 1600, 960, "", fonts, &card, &error)
-        || !vantrel::render::renderPage(card.pageSpec, fonts, &page, &error)) {
+    if (!vantrel::render::renderCard(vantrel::render::CardStyle::Latin, seed, 1600, 960, &page, &error)) {
         ADD_FAILURE() << error;
         return QImage();
     }
