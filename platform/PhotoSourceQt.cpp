@@ -6,9 +6,47 @@
 #include <QImageReader>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
+#include <QPainter>
+#include <QResizeEvent>
 #include <QStandardPaths>
-#include <QVBoxLayout>
-#include <QVideoWidget>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+namespace {
+
+// The live frames, filling the widget (cropped, not letterboxed). A plain widget, so that
+// other widgets (the card guide) can lie over it.
+class PreviewWidget : public QWidget {
+public:
+    explicit PreviewWidget(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("cameraPreview"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    void setFrame(const QVideoFrame& frame)
+    {
+        frame_ = frame.toImage();
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        if (frame_.isNull())
+            return;
+        const QSizeF filled = QSizeF(frame_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(QPointF((width() - filled.width()) / 2, (height() - filled.height()) / 2), filled);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, frame_);
+    }
+
+private:
+    QImage frame_;
+};
+
+}  // namespace
 
 PhotoSourceQt::PhotoSourceQt() = default;
 
@@ -56,20 +94,28 @@ void PhotoSourceQt::startPreview(QWidget* host)
 {
     if (!host || !ensureSession())
         return;
-    if (!m_preview || m_preview->parentWidget() != host) {
-        delete m_preview;
-        m_preview = new QVideoWidget(host);
-        m_preview->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-        if (!host->layout()) {
-            auto* layout = new QVBoxLayout(host);
-            layout->setContentsMargins(0, 0, 0, 0);
-        }
-        host->layout()->addWidget(m_preview);
-        m_preview->lower();
-        m_session->setVideoOutput(m_preview.data());
+    if (!m_preview || m_host != host) {
+        stopPreview();
+        m_host = host;
+        auto* preview = new PreviewWidget(host);
+        m_preview = preview;
+        preview->setGeometry(host->rect());
+        preview->lower();
+        preview->show();
+        host->installEventFilter(this);
+        m_sink = std::make_unique<QVideoSink>();
+        QObject::connect(m_sink.get(), &QVideoSink::videoFrameChanged, preview, &PreviewWidget::setFrame);
+        m_session->setVideoSink(m_sink.get());
     }
     if (!m_camera->isActive())
         m_camera->start();
+}
+
+bool PhotoSourceQt::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize && m_preview)
+        m_preview->setGeometry(QRect(QPoint(0, 0), static_cast<QResizeEvent*>(event)->size()));
+    return QObject::eventFilter(watched, event);
 }
 
 void PhotoSourceQt::stopPreview()
@@ -77,8 +123,12 @@ void PhotoSourceQt::stopPreview()
     if (m_camera)
         m_camera->stop();
     if (m_session)
-        m_session->setVideoOutput(nullptr);
+        m_session->setVideoSink(nullptr);
+    m_sink.reset();
+    if (m_host)
+        m_host->removeEventFilter(this);
     delete m_preview;
+    m_host = nullptr;
 }
 
 void PhotoSourceQt::captureStill(std::function<void(const QImage&)> done)

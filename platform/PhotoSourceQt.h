@@ -10,9 +10,9 @@
 class QCamera;
 class QImageCapture;
 class QMediaCaptureSession;
-class QVideoWidget;
+class QVideoSink;
 
-// The first camera of the system through Qt Multimedia, and photo files through a file dialog.
+// The system's default camera through Qt Multimedia, and photo files through a file dialog.
 class PhotoSourceQt : public QObject, public PhotoSource {
     Q_OBJECT
 public:
@@ -27,11 +27,16 @@ public:
     void captureStill(std::function<void(const QImage&)> done) override;
     void pickPhoto(QWidget* parent, std::function<void(const QString&)> done) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool ensureSession();
 
     std::unique_ptr<QMediaCaptureSession> m_session;
     std::unique_ptr<QCamera> m_camera;
     std::unique_ptr<QImageCapture> m_capture;
-    QPointer<QVideoWidget> m_preview;
+    std::unique_ptr<QVideoSink> m_sink;
+    QPointer<QWidget> m_host;
+    QPointer<QWidget> m_preview;
 };

@@ -1,7 +1,9 @@
 #include "CameraViewController.h"
 
+#include <QKeySequence>
 #include <QPainter>
 #include <QPointer>
+#include <QShortcut>
 
 #include "AlertPresenter.h"
 #include "NavigationStack.h"
@@ -51,7 +53,6 @@ CameraViewController::CameraViewController(ScreenContext& context, const QVarian
     ui_->home->setText(tx("ホーム", "Home"));
     ui_->home->setToolTip(tx("ホームに戻る", "Back to the home screen"));
     ui_->camera->setText(tx("撮影", "Shutter"));
-    ui_->camera->setDefault(true);
     ui_->album->setText(tx("ファイルを選ぶ…", "Choose file…"));
     ui_->flash->setText(tx("フラッシュ", "Flash"));
     ui_->noCameraLabel->setText(
@@ -70,6 +71,19 @@ CameraViewController::CameraViewController(ScreenContext& context, const QVarian
     connect(ui_->flash, &QToolButton::clicked, this, &CameraViewController::changeFlash);
     connect(ui_->album, &QPushButton::clicked, this, &CameraViewController::choseCameraRole);
     connect(ui_->home, &QToolButton::clicked, this, &CameraViewController::tapGoHome);
+    // keyboard: Return or Space takes the photo, Ctrl+O picks a file
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Space)}) {
+        auto* shutter = new QShortcut(key, this);
+        connect(shutter, &QShortcut::activated, this, [this] {
+            if (ui_->camera->isEnabled())
+                takePhotoAction();
+        });
+    }
+    auto* open = new QShortcut(QKeySequence::Open, this);
+    connect(open, &QShortcut::activated, this, [this] {
+        if (ui_->album->isEnabled())
+            choseCameraRole();
+    });
 
     PhotoSource* photos = source();
     hasCamera_ = photos && photos->hasCamera();
@@ -78,8 +92,6 @@ CameraViewController::CameraViewController(ScreenContext& context, const QVarian
     ui_->flash->setEnabled(false);
     ui_->flash->setChecked(false);
     ui_->album->setEnabled(photos != nullptr);
-    if (!hasCamera_)
-        ui_->album->setDefault(true);
 }
 
 CameraViewController::~CameraViewController()

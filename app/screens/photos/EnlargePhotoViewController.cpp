@@ -112,10 +112,10 @@ void EnlargePhotoViewController::keepTurn()
         note_->updateImage(ui_->iv->displayedImage(), photoIndex_);
 }
 
-void EnlargePhotoViewController::saveAndUpload(std::function<void()> then)
+void EnlargePhotoViewController::saveAndUpload(std::function<void(bool ok)> then)
 {
     if (!updatesService()) {
-        then();
+        then(true);
         return;
     }
     EvNotePtr card = note_;
@@ -125,9 +125,9 @@ void EnlargePhotoViewController::saveAndUpload(std::function<void()> then)
             card->saveToLocal();
             return card->sendToEvernote();
         },
-        [this, then = std::move(then)](ServiceOutcome<bool>) {
+        [this, then = std::move(then)](ServiceOutcome<bool> outcome) {
             working_ = false;
-            then();
+            then(outcome.ok() && outcome.value.value_or(false));
         },
         {ui_->trash, ui_->menu, ui_->complete});
 }
@@ -138,7 +138,7 @@ void EnlargePhotoViewController::tapComplete()
         return;
     const bool turned = ui_->iv->angle() % 360 != 0;
     keepTurn();
-    auto leave = [this] {
+    auto leave = [this](bool = true) {
         setNavigationBarHidden(false);
         done();
     };
@@ -164,12 +164,24 @@ void EnlargePhotoViewController::deletePhoto()
                          self->photoIndex_ = count - 1;
                      self->showPhoto();
                      self->updateButtons();
-                     self->saveAndUpload([guard] {
-                         if (guard)
+                     const int left = count;
+                     self->saveAndUpload([guard, left](bool ok) {
+                         if (!guard)
+                             return;
+                         // the upload fetches back a photo the note still needs (its last one)
+                         if (ok && guard->note_->getImageCount() == left) {
                              guard->alerts().showAlert(guard->tx("お知らせ", "Information"),
                                                        guard->tx("画像の削除処理が完了しました。",
                                                                  "Image deletion completed"),
                                                        QStringLiteral("OK"));
+                             return;
+                         }
+                         guard->showPhoto();
+                         guard->updateButtons();
+                         guard->alerts().showAlert(guard->tx("エラー", "Error"),
+                                                   guard->tx("ノートの画像を削除できませんでした。",
+                                                             "The image could not be deleted from the note."),
+                                                   QStringLiteral("OK"));
                      });
                  });
 }
@@ -207,7 +219,7 @@ void EnlargePhotoViewController::recognize(bool toMemo)
                [this](ServiceOutcome<bool>) {
                    working_ = false;
                    keepTurn();
-                   saveAndUpload([this] { done(); });
+                   saveAndUpload([this](bool) { done(); });
                },
                {ui_->trash, ui_->menu, ui_->complete});
 }

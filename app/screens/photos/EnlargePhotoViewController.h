@@ -44,7 +44,8 @@ private:
     void updateButtons();
     // The card is on the service and this viewer may change it there.
     bool updatesService() const;
-    void saveAndUpload(std::function<void()> then);
+    // Saves and uploads a card on the service; then gets whether that went well.
+    void saveAndUpload(std::function<void(bool ok)> then);
     void recognize(bool toMemo);
     void keepTurn();
 

@@ -375,6 +375,16 @@ TEST_F(PhotosJourney, CardOnTheServiceSavesATurnOnceAndLosesADeletedPhoto)
     EXPECT_EQ(viewer->photoIndex(), 0);
     EXPECT_FALSE(control<QWidget>("prev")->isEnabled());
     EXPECT_FALSE(control<QWidget>("next")->isEnabled());
+
+    // the note's last photo: the upload fetches it back, and the viewer says it was not deleted
+    alerts->clear();
+    alerts->scriptAnswers({1});
+    click("trash");
+    ASSERT_TRUE(waitUntil([&] { return alerts->messages().size() >= 2; }, 20000));
+    EXPECT_EQ(alerts->messages().back(), "The image could not be deleted from the note.");
+    EXPECT_EQ(card->getImageCount(), 1);
+    EXPECT_EQ(serverNote(card).resources.size(), 1u);
+    EXPECT_EQ(viewer->iv()->displayedImage().size(), QSize(200, 320));
 }
 
 TEST_F(PhotosJourney, FromTheDetailScreenTheViewerOnlyShows)
