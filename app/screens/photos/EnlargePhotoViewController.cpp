@@ -16,6 +16,9 @@ EnlargePhotoViewController::EnlargePhotoViewController(ScreenContext& context, c
 {
     ui_->setupUi(this);
     ui_->complete->setText(tx("完了", "Done"));
+    ui_->complete->setToolTip(tx("回転を保存して戻る", "Keep a turn and go back"));
+    ui_->back->setText(tx("戻る", "Back"));
+    ui_->back->setToolTip(tx("回転を保存せずに戻る", "Go back without keeping a turn"));
     ui_->trash->setText(tx("削除", "Delete"));
     ui_->menu->setText(tx("メニュー…", "Menu…"));
     ui_->prev->setToolTip(tx("前の写真", "Previous photo"));
@@ -28,6 +31,10 @@ EnlargePhotoViewController::EnlargePhotoViewController(ScreenContext& context, c
     connect(ui_->trash, &QPushButton::clicked, this, &EnlargePhotoViewController::deletePhoto);
     connect(ui_->menu, &QPushButton::clicked, this, &EnlargePhotoViewController::showActionSheet);
     connect(ui_->complete, &QPushButton::clicked, this, &EnlargePhotoViewController::tapComplete);
+    connect(ui_->back, &QPushButton::clicked, this, [this] {
+        if (!working_)
+            done();
+    });
     // keyboard: arrows browse, Delete deletes, Return keeps a turn and leaves
     auto* left = new QShortcut(QKeySequence(Qt::Key_Left), this);
     connect(left, &QShortcut::activated, ui_->prev, &QToolButton::animateClick);

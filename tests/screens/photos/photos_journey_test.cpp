@@ -20,6 +20,7 @@
 #include "Ncaf.h"
 #include "NcafDrivers.h"
 #include "PhotoImaging.h"
+#include "PhotoSourceQt.h"
 #include "PhotoConfirmViewController.h"
 #include "QVImageView.h"
 #include "ScreenFixture.h"
@@ -434,4 +435,29 @@ TEST_F(PhotosJourney, ModalCameraHandsBackAPhotoOrNothing)
         EXPECT_EQ(handed.isValid(), c.pick) << c.what;
         EXPECT_EQ(topClass(), "MenuViewController") << c.what;
     }
+}
+
+TEST_F(PhotosJourney, WithoutACameraTheProgramsPhotoSourceLeavesThePickerOnly)
+{
+    auto source = std::make_shared<PhotoSourceQt>();
+    if (source->hasCamera())
+        GTEST_SKIP() << "a camera is attached (see tests/README.md for the manual check)";
+    Platform real = platform;
+    real.photos = source;
+    ScreenContext programs(*common, real, *registry);
+    auto* camera = new CameraViewController(programs);
+    navigation().push(camera);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(camera->hasCamera());
+    EXPECT_TRUE(control<QLabel>("noCameraLabel")->isVisible());
+    EXPECT_FALSE(control<QPushButton>("camera")->isEnabled());
+    EXPECT_FALSE(control<QToolButton>("flash")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>("album")->isEnabled());
+    // the shutter key does nothing
+    QTest::keyClick(camera, Qt::Key_Return);
+    EXPECT_EQ(topClass(), "CameraViewController");
+    camera->tapGoHome();
+    EXPECT_TRUE(waitForTop("MenuViewController"));
+    // the screen goes before the context it was made with
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
