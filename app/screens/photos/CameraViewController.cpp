@@ -181,15 +181,28 @@ void CameraViewController::choseCameraRole()
 
 void CameraViewController::pickedFile(const QString& path)
 {
-    QString error;
-    const QImage photo = PhotoImaging::readPickedPhoto(path, &error);
-    if (photo.isNull()) {
-        alerts().showAlert(tx("エラー", "Error"),
-                           tx("この写真は読み込めません。", "This photo cannot be read.") + u'\n' + error,
-                           QStringLiteral("OK"));
-        return;
-    }
-    determine(photo);
+    // a phone photo takes a good part of a second to decode: off the GUI thread
+    const QString label = ui_->album->text();
+    ui_->album->setText(tx("読み込み中…", "Reading…"));
+    runService(
+        [path] {
+            QString error;
+            QImage photo = PhotoImaging::readPickedPhoto(path, &error);
+            return std::make_pair(photo, error);
+        },
+        [this, label](ServiceOutcome<std::pair<QImage, QString>> outcome) {
+            ui_->album->setText(label);
+            const QImage photo = outcome.value ? outcome.value->first : QImage();
+            if (photo.isNull()) {
+                alerts().showAlert(tx("エラー", "Error"),
+                                   tx("この写真は読み込めません。", "This photo cannot be read.") + u'\n' +
+                                       (outcome.value ? outcome.value->second : QString()),
+                                   QStringLiteral("OK"));
+                return;
+            }
+            determine(photo);
+        },
+        {ui_->album, ui_->camera});
 }
 
 void CameraViewController::tapGoHome()

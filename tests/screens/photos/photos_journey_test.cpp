@@ -1,6 +1,7 @@
 // The camera screen, the photo check and the photo viewer against the local note service,
 // with rendered card photos and the real recognition.
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -173,8 +174,22 @@ TEST_F(PhotosJourney, NoCameraOffersThePickerAndTheCheckStraightensTheCard)
     click("album");
     EXPECT_EQ(topClass(), "CameraViewController");
 
+    // a file that is no photo is said so
+    const QString junk = root + QStringLiteral("/notes.jpg");
+    QFile junkFile(junk);
+    ASSERT_TRUE(junkFile.open(QIODevice::WriteOnly));
+    junkFile.write("not a photo");
+    junkFile.close();
+    photos->pickedPaths = {junk};
+    click("album");
+    ASSERT_TRUE(waitUntil([&] { return !alerts->messages().isEmpty(); }));
+    EXPECT_TRUE(alerts->messages().first().startsWith("This photo cannot be read."));
+    EXPECT_EQ(topClass(), "CameraViewController");
+    ASSERT_TRUE(waitUntil([&] { return control<QPushButton>("album")->isEnabled(); }));
+
     photos->pickedPaths = {picked};
     click("album");
+    EXPECT_FALSE(control<QPushButton>("album")->isEnabled());  // while the photo is read
     ASSERT_TRUE(waitForTop("PhotoConfirmViewController"));
     auto* check = qobject_cast<PhotoConfirmViewController*>(top());
     QVImageView* view = check->photoImage();
