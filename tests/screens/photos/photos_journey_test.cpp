@@ -476,3 +476,27 @@ TEST_F(PhotosJourney, WithoutACameraTheProgramsPhotoSourceLeavesThePickerOnly)
     // the screen goes before the context it was made with
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+TEST_F(PhotosJourney, ThePhotoCheckWorksFromTheKeyboard)
+{
+    auto* check = push<PhotoConfirmViewController>(
+        "PhotoConfirmViewController", {{"cardPhoto", QVariant::fromValue(solid(1600, 1200, qRgb(200, 200, 200)))}});
+    ASSERT_TRUE(check);
+    QVImageView* view = check->photoImage();
+    check->activateWindow();
+    QTest::keyClick(check, Qt::Key_E);
+    ASSERT_TRUE(view->editModeEnabled());
+    view->lt()->setFocus();
+    const QPointF before = view->lt()->center();
+    QTest::keyClick(view->lt(), Qt::Key_Right);
+    QTest::keyClick(view->lt(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(view->lt()->center(), before + QPointF(8, 1));
+    EXPECT_TRUE(view->homographyEnabled());
+    QTest::keyClick(check, Qt::Key_Escape);
+    EXPECT_FALSE(view->editModeEnabled());
+    EXPECT_EQ(view->displayedImage().size(), QSize(1600, 967));
+    QTest::keyClick(check, Qt::Key_R);
+    EXPECT_EQ(view->angle(), -90);
+    EXPECT_FALSE(view->homographyEnabled());
+    EXPECT_EQ(view->displayedImage().size(), QSize(1200, 1600));
+}
