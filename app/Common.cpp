@@ -325,19 +325,19 @@ bool Common::isWifiAvailable() const
     return network()->isWifiReachable();
 }
 
-void Common::clearSearchHistory()
+bool Common::clearSearchHistory()
 {
-    DaoSearchHistory().deleteHistory();
+    return DaoSearchHistory().deleteHistory();
 }
 
-void Common::clearCache()
+bool Common::clearCache()
 {
     for (const EvNotePtr& card : localNotes()) {
         const int count = card->getImageCount();
         for (int i = 0; i < count; ++i)
             card->delCachedImageAtIndex(i);
     }
-    DaoEvNote::deleteCache();
+    return DaoEvNote::deleteCache();
 }
 
 void Common::clearLocalCards()

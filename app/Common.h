@@ -115,8 +115,9 @@ public:
     bool isNetworkAvailable() const;
     bool isWifiAvailable() const;
 
-    void clearSearchHistory();
-    void clearCache();
+    // Both answer whether the store took the deletion.
+    bool clearSearchHistory();
+    bool clearCache();
     // Every card of the list and of the store, with their photo files and thumbnails.
     void clearLocalCards();
     bool isNotebookExist(const QString& name);

@@ -46,6 +46,12 @@ void Evernote::setConfig(const NoteServiceConfig& config)
     config_ = config;
 }
 
+NoteServiceConfig Evernote::config() const
+{
+    std::lock_guard lock(mutex_);
+    return config_;
+}
+
 void Evernote::setCredentials(std::shared_ptr<Credentials> credentials)
 {
     std::lock_guard lock(mutex_);

@@ -30,6 +30,7 @@ public:
 
     // Wiring by start-up (or a test).
     void setConfig(const NoteServiceConfig& config);
+    NoteServiceConfig config() const;
     void setCredentials(std::shared_ptr<Credentials> credentials);
     void setAlertPresenter(std::shared_ptr<AlertPresenter> presenter);
 

@@ -12,8 +12,10 @@ public:
     struct Event {
         QString title;
         QDateTime start;
+        bool allDay = false;
     };
     virtual ~EventSource() = default;
-    // Events starting in [from, to], sorted by start; problems gets a line per unreadable source.
+    // Events (each occurrence of a recurring one) starting in [from, to], in the calendars'
+    // own order; problems, when given, gets a line per calendar that could not be read.
     virtual std::vector<Event> events(const QDateTime& from, const QDateTime& to, QStringList* problems) = 0;
 };

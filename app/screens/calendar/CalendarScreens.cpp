@@ -1,6 +1,10 @@
 #include "ScreenRegistry.h"
 
+#include "CalendarViewController.h"
+#include "CalendarsViewController.h"
+
 void registerCalendarScreens(ScreenRegistry& registry)
 {
-    Q_UNUSED(registry);
+    registry.add<CalendarViewController>(QStringLiteral("CalendarViewController"));
+    registry.add<CalendarsViewController>(QStringLiteral("CalendarsViewController"));
 }
