@@ -175,6 +175,9 @@ public:
     // Recognition of the first photo through the installed drivers.
     static constexpr size_t kPixelBlockHeader = 56;
     bool applyOCRAlone(bool alone, bool again = false, bool toMemo = false);
+    // The same request over the given photo (the one shown, as turned) instead of the first
+    // stored one.
+    bool applyOCRToImage(const QImage& photo, bool alone, bool again = false, bool toMemo = false);
     void setOCRedAlone(bool alone);
     static void setRecognitionDrivers(std::shared_ptr<const RecognitionDrivers> drivers);
     // CP932 text; a bad sequence becomes U+FFFD.

@@ -103,8 +103,16 @@ bool EvNote::applyOCRAlone(bool alone, bool again, bool toMemo)
 {
     if (!again && (isOCRed() || isSeqORCed()))
         return false;
+    // refusal checked before the photo is read (which may download it)
+    return applyOCRToImage(imageAtIndex(0), alone, true, toMemo);
+}
+
+bool EvNote::applyOCRToImage(const QImage& image, bool alone, bool again, bool toMemo)
+{
+    if (!again && (isOCRed() || isSeqORCed()))
+        return false;
     const auto d = drivers();
-    QImage photo = imageAtIndex(0);
+    QImage photo = image;
     QString text;
     if (d && !photo.isNull()) {
         photo = scaledForRecognition(photo, d->maxSide);

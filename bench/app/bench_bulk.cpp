@@ -20,7 +20,7 @@
 #include "AlertRecorder.h"
 #include "AppDelegate.h"
 #include "AppPaths.h"
-#include "CardNotes.h"
+#include "CardPhotoNotes.h"
 #include "ClockFake.h"
 #include "Common.h"
 #include "Evernote.h"

@@ -63,6 +63,7 @@ void ScreenFixture::SetUp()
     platform.urls = urls;
     platform.mail = mail;
     platform.contacts = contacts;
+    platform.photos = photos;
     registry = std::make_unique<ScreenRegistry>();
     registerAllScreens(*registry);
     context = std::make_unique<ScreenContext>(*common, platform, *registry);

@@ -19,6 +19,7 @@
 #include "NavigationStack.h"
 #include "NetworkStatusFake.h"
 #include "NoteStoreServer.h"
+#include "PhotoSourceFake.h"
 #include "ScreenContext.h"
 #include "ScreenRegistry.h"
 #include "SecretStoreMemory.h"
@@ -88,6 +89,7 @@ protected:
     std::shared_ptr<UrlOpenerRecorder> urls = std::make_shared<UrlOpenerRecorder>();
     std::shared_ptr<MailComposerRecorder> mail = std::make_shared<MailComposerRecorder>();
     std::shared_ptr<ContactExporterRecorder> contacts = std::make_shared<ContactExporterRecorder>();
+    std::shared_ptr<PhotoSourceFake> photos = std::make_shared<PhotoSourceFake>();
     Platform platform;
     std::unique_ptr<ScreenRegistry> registry;
     std::unique_ptr<ScreenContext> context;

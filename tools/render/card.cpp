@@ -371,4 +371,11 @@ bool sampleCard(FontSet& fonts, Card* card, std::string* error)
     return true;
 }
 
+bool renderCard(CardStyle style, uint64_t seed, int width, int height, Page* page, std::string* error)
+{
+    FontSet fonts;
+    Card card;
+    return makeCard(style, seed, width, height, "", fonts, &card, error) && renderPage(card.pageSpec, fonts, page, error);
+}
+
 } // namespace vantrel::render

@@ -28,4 +28,7 @@ bool makeCard(CardStyle style, uint64_t seed, int width, int height, const std::
 // The sample card photo: a Japanese card on a darker table, slightly turned and keystoned.
 bool sampleCard(FontSet& fonts, Card* card, std::string* error);
 
+// The page of an invented card (makeCard with a font picked by the seed, then renderPage).
+bool renderCard(CardStyle style, uint64_t seed, int width, int height, Page* page, std::string* error);
+
 } // namespace vantrel::render

@@ -8,6 +8,7 @@
 #include "AppPaths.h"
 #include "AppWindow.h"
 #include "Evernote.h"
+#include "PhotoSourceFake.h"
 #include "ServiceCall.h"
 
 Tour::Tour(QString outDir, bool japanese, QSize size, int scale)
@@ -43,6 +44,7 @@ Tour::Tour(QString outDir, bool japanese, QSize size, int scale)
     platform.secrets = std::make_shared<SecretStoreMemory>();
     platform.alerts = alerts_;
     platform.urls = std::make_shared<UrlOpenerRecorder>();
+    platform.photos = std::make_shared<PhotoSourceFake>();  // no camera
     registry_ = std::make_unique<ScreenRegistry>();
     registerAllScreens(*registry_);
     context_ = std::make_unique<ScreenContext>(*common_, platform, *registry_);

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "CardNotes.h"
+#include "CardPhotoNotes.h"
 #include "RecognitionDrivers.h"
 
 namespace {

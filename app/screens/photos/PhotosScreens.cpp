@@ -1,6 +1,11 @@
+#include "CameraViewController.h"
+#include "EnlargePhotoViewController.h"
+#include "PhotoConfirmViewController.h"
 #include "ScreenRegistry.h"
 
 void registerPhotosScreens(ScreenRegistry& registry)
 {
-    Q_UNUSED(registry);
+    registry.add<CameraViewController>(QStringLiteral("CameraViewController"));
+    registry.add<PhotoConfirmViewController>(QStringLiteral("PhotoConfirmViewController"));
+    registry.add<EnlargePhotoViewController>(QStringLiteral("EnlargePhotoViewController"));
 }

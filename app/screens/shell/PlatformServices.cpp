@@ -8,11 +8,13 @@
 #include "ContactExporterFile.h"
 #include "EventSourceIcal.h"
 #include "MailComposerXdg.h"
+#include "PhotoSourceQt.h"
 #include "SocialClientGraph.h"
 #include "UrlOpener.h"
 
 void addDesktopServices(Platform& platform)
 {
+    platform.photos = std::make_shared<PhotoSourceQt>();
     // The calendars are the iCalendar files and folders named on the Calendars screen.
     platform.events = std::make_shared<EventSourceIcal>([] {
         return Common::instance().settings()->value(QLatin1String(CalendarsViewController::kCalendarPaths)).toStringList();

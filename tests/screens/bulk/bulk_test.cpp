@@ -5,7 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "CardNotes.h"
+#include "CardPhotoNotes.h"
 #include "NcafDrivers.h"
 #include "RecognitionDrivers.h"
 #include "ScreenFixture.h"

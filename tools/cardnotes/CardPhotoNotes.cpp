@@ -1,4 +1,4 @@
-#include "CardNotes.h"
+#include "CardPhotoNotes.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
