@@ -5,51 +5,25 @@
 #include <QTemporaryDir>
 
 #include "DemoNotes.h"
+#include "DemoServerProcess.h"
 #include "SyncFixture.h"
 
 namespace {
 
 class DemoServerTest : public SyncFixture {
 protected:
-    void TearDown() override
-    {
-        if (demo.state() != QProcess::NotRunning) {
-            demo.terminate();
-            demo.waitForFinished(30000);
-        }
-        SyncFixture::TearDown();
-    }
-
-    // Starts scripts/demo-server and reads its "key value" lines.
-    void startDemo()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VANTREL_BUILD_DIR"), QStringLiteral(VANTREL_BINARY_DIR));
-        demo.setProcessEnvironment(env);
-        demo.setProcessChannelMode(QProcess::SeparateChannels);
-        demo.start(QStringLiteral(VANTREL_SOURCE_DIR "/scripts/demo-server"), {runDir.path()});
-        ASSERT_TRUE(demo.waitForStarted(30000));
-        for (const char* key : {"url", "user", "password"}) {
-            while (!demo.canReadLine())
-                ASSERT_TRUE(demo.waitForReadyRead(120000)) << demo.readAllStandardError().toStdString();
-            const QString line = QString::fromUtf8(demo.readLine()).chopped(1);
-            const QString prefix = QString::fromLatin1(key) + u' ';
-            ASSERT_TRUE(line.startsWith(prefix)) << line.toStdString();
-            printed[QString::fromLatin1(key)] = line.mid(prefix.size());
-        }
-    }
-
-    QTemporaryDir runDir;
-    QProcess demo;
-    QMap<QString, QString> printed;
+    DemoServerProcess demo;
 };
+
+}  // namespace
 
 TEST_F(DemoServerTest, APrintedAccountSignsInAndSyncsTheDemoCards)
 {
-    ASSERT_NO_FATAL_FAILURE(startDemo());
-    const QString url = printed[QStringLiteral("url")];
-    const QString user = printed[QStringLiteral("user")];
-    const QString password = printed[QStringLiteral("password")];
+    std::string error;
+    ASSERT_TRUE(demo.start(&error)) << error;
+    const QString url = demo.value("url");
+    const QString user = demo.value("user");
+    const QString password = demo.value("password");
     EXPECT_TRUE(url.startsWith(QStringLiteral("http://127.0.0.1:"))) << url.toStdString();
     EXPECT_GE(password.size(), 12);
 
@@ -68,7 +42,6 @@ TEST_F(DemoServerTest, APrintedAccountSignsInAndSyncsTheDemoCards)
     // The cards the demo is made of, rendered again from the same seeds.
     QTemporaryDir photos;
     std::vector<DemoNotes::Entry> expected;
-    std::string error;
     ASSERT_TRUE(DemoNotes::make(photos.path(), &expected, &error)) << error;
     AppPaths::setDocumentsDir(dir.path());
 
@@ -108,9 +81,7 @@ TEST_F(DemoServerTest, APrintedAccountSignsInAndSyncsTheDemoCards)
     }
     EXPECT_EQ(recognised, 4);
 
-    demo.terminate();
-    ASSERT_TRUE(demo.waitForFinished(30000));
-    EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(demo.stop());
     // The service stopped with it.
     bool reached = true;
     try {
@@ -119,7 +90,5 @@ TEST_F(DemoServerTest, APrintedAccountSignsInAndSyncsTheDemoCards)
         reached = false;
     }
     EXPECT_FALSE(reached);
-    EXPECT_FALSE(QString::fromUtf8(demo.readAllStandardError()).contains(password));
+    EXPECT_FALSE(demo.errorOutput().contains(password));
 }
-
-}  // namespace
