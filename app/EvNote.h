@@ -193,6 +193,8 @@ public:
     void setIncomplete(bool v) { m_incomplete = v; }
     bool loadPhotosFromEverNote();
     bool sendToEvernote();
+    // The note that carries the card: title, tag names, content and a resource per readable photo.
+    void fillEDAMNote(edam::Note& note) const;
     void setFavorited(bool favorited);
     void togglefav();
     // "%@%@_%@" of name0, name1 and company, cleaned to the service's title rules.

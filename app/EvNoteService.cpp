@@ -211,6 +211,29 @@ bool allPhotosReadable(const EvNote& card)
 
 }  // namespace
 
+void EvNote::fillEDAMNote(edam::Note& note) const
+{
+    note.__set_title(noteTitle().toStdString());
+    note.__set_tagNames(toStd(tags().value_or(QStringList())));
+    const NoteContent built = NoteContent::build(*this);
+    note.__set_content(built.content.toStdString());
+    std::vector<edam::Resource> resources;
+    for (const NoteResource& r : built.resources) {
+        edam::Resource res;
+        edam::Data data;
+        data.__set_body(r.body.toStdString());
+        data.__set_bodyHash(r.bodyHash.toStdString());
+        data.__set_size(int32_t(r.body.size()));
+        res.__set_data(data);
+        res.__set_mime(r.mime.toStdString());
+        edam::ResourceAttributes attributes;
+        attributes.__set_fileName(r.fileName.toStdString());
+        res.__set_attributes(attributes);
+        resources.push_back(res);
+    }
+    note.__set_resources(resources);
+}
+
 bool EvNote::sendToEvernote()
 {
     Common& common = Common::instance();
@@ -277,25 +300,7 @@ bool EvNote::sendToEvernote()
         note.__isset.contentLength = false;
     }
 
-    note.__set_title(noteTitle().toStdString());
-    note.__set_tagNames(toStd(tags().value_or(QStringList())));
-    const NoteContent built = NoteContent::build(*this);
-    note.__set_content(built.content.toStdString());
-    std::vector<edam::Resource> resources;
-    for (const NoteResource& r : built.resources) {
-        edam::Resource res;
-        edam::Data data;
-        data.__set_body(r.body.toStdString());
-        data.__set_bodyHash(r.bodyHash.toStdString());
-        data.__set_size(int32_t(r.body.size()));
-        res.__set_data(data);
-        res.__set_mime(r.mime.toStdString());
-        edam::ResourceAttributes attributes;
-        attributes.__set_fileName(r.fileName.toStdString());
-        res.__set_attributes(attributes);
-        resources.push_back(res);
-    }
-    note.__set_resources(resources);
+    fillEDAMNote(note);
 
     bool ok = true;
     try {

@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "NotesFile.h"
 #include "SessionFixture.h"
 
 namespace {
@@ -78,6 +79,51 @@ TEST_F(CliTest, RefusesToStartWithoutUserOrPassword)
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), 2);
         EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    }
+}
+
+TEST_F(CliTest, StartsWithTheNotesOfAFileOnlyWhenEveryNoteIsSound)
+{
+    QTemporaryDir dir;
+    edam::Note sound = cardNote("Sound_Co", "png-sound");
+    sound.__set_content(enml("NAME:Sound", {hex(md5("png-sound"))}));
+    edam::Note unknownMedia = cardNote("Broken_Co", "png-broken");
+    unknownMedia.__set_content(enml("NAME:Broken", {hex(md5("another photo"))}));
+    struct Case {
+        const char* name;
+        std::vector<edam::Note> notes;
+        bool serves;
+    };
+    const Case cases[] = {{"sound", {sound, sound}, true}, {"media without its resource", {sound, unknownMedia}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.filePath(QString::fromLatin1(c.name)).toStdString();
+        std::string error;
+        ASSERT_TRUE(notestore::writeNotesFile(file, c.notes, &error)) << error;
+        QProcess p;
+        p.start(kServerBinary, {QStringLiteral("--user"), QStringLiteral("bob"), QStringLiteral("--notes"),
+                                QString::fromStdString(file)});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        p.write("bob-Pw-93kd\n");
+        p.closeWriteChannel();
+        if (!c.serves) {
+            ASSERT_TRUE(p.waitForFinished(30000));
+            EXPECT_EQ(p.exitCode(), 1);
+            EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(p.waitForReadyRead(30000));
+        const QString first = QString::fromUtf8(p.readLine()).trimmed();
+        ASSERT_TRUE(first.startsWith(QStringLiteral("userstore "))) << first.toStdString();
+        secrets->writeSecret(QStringLiteral("bob"), QStringLiteral("bob-Pw-93kd"));
+        credentials->setUserName(QStringLiteral("bob"));
+        session = newSession(configFor(first.mid(10).toStdString()));
+        const auto listing = session->findNotes(edam::NoteFilter());
+        ASSERT_TRUE(listing.has_value());
+        EXPECT_EQ(listing->notes.size(), 2u);
+        p.terminate();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0);
     }
 }
 

@@ -1,6 +1,7 @@
-// vantrel-notestore --user NAME [--port N]
+// vantrel-notestore --user NAME [--port N] [--notes FILE]
 // Serves one account of a local note service on loopback over HTTP. The account's password is
-// the first line of standard input. The first line printed is "userstore URL".
+// the first line of standard input. With --notes, the account starts with the notes of that
+// file, each checked as a created note. The first line printed is "userstore URL".
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -8,12 +9,13 @@
 #include <string>
 
 #include "NoteStoreServer.h"
+#include "NotesFile.h"
 
 namespace {
 
 int usage()
 {
-    std::cerr << "usage: vantrel-notestore --user NAME [--port N]\n"
+    std::cerr << "usage: vantrel-notestore --user NAME [--port N] [--notes FILE]\n"
                  "  The password is read from the first line of standard input.\n";
     return 2;
 }
@@ -23,11 +25,14 @@ int usage()
 int main(int argc, char** argv)
 {
     std::string user;
+    std::string notesFile;
     int port = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--user" && i + 1 < argc) {
             user = argv[++i];
+        } else if (arg == "--notes" && i + 1 < argc) {
+            notesFile = argv[++i];
         } else if (arg == "--port" && i + 1 < argc) {
             try {
                 port = std::stoi(argv[++i]);
@@ -63,6 +68,26 @@ int main(int argc, char** argv)
     notestore::NoteStoreServer server(options);
     server.addAccount(user, password);
     std::fill(password.begin(), password.end(), '\0');
+    if (!notesFile.empty()) {
+        std::vector<edam::Note> notes;
+        std::string error;
+        if (!notestore::readNotesFile(notesFile, &notes, &error)) {
+            std::cerr << "vantrel-notestore: " << error << "\n";
+            return 1;
+        }
+        for (const edam::Note& note : notes) {
+            try {
+                server.addNote(user, note);
+            } catch (const edam::EDAMUserException& e) {
+                std::cerr << "vantrel-notestore: a note of " << notesFile << " was refused (error " << int(e.errorCode)
+                          << ", " << e.parameter << ")\n";
+                return 1;
+            } catch (const std::exception& e) {
+                std::cerr << "vantrel-notestore: a note of " << notesFile << " was refused: " << e.what() << "\n";
+                return 1;
+            }
+        }
+    }
     try {
         server.start();
     } catch (const std::exception& e) {
