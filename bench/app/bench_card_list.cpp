@@ -219,14 +219,3 @@ void BM_CardListFill(benchmark::State& state)
 BENCHMARK(BM_CardListFill)->Arg(0)->Arg(1)->Arg(13)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CardListScroll)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CardTilesScroll)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

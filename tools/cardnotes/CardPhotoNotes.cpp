@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "CardNotes.h"
 #include "RecognitionDrivers.h"
 #include "render/card.h"
 #include "render/page.h"
@@ -36,14 +37,8 @@ QByteArray renderedCardPng(bool latin, uint64_t seed, int width, int height)
 std::string addPhotoNote(notestore::NoteStoreServer& server, const std::string& user, const std::string& notebookGuid,
                          const std::string& title, const QByteArray& png, const QStringList& tags)
 {
-    const QByteArray hash = QCryptographicHash::hash(png, QCryptographicHash::Md5);
-    edam::Data data;
-    data.__set_body(png.toStdString());
-    data.__set_bodyHash(hash.toStdString());
-    data.__set_size(int32_t(png.size()));
-    edam::Resource photo;
-    photo.__set_data(data);
-    photo.__set_mime("image/png");
+    std::string hash;
+    edam::Resource photo = photoResource(png, "image/png", &hash);
     edam::ResourceAttributes attributes;
     attributes.__set_fileName("card_0.png");
     photo.__set_attributes(attributes);
@@ -52,7 +47,7 @@ std::string addPhotoNote(notestore::NoteStoreServer& server, const std::string& 
     note.__set_title(title);
     note.__set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                        "<!DOCTYPE en-note SYSTEM \"http://xml.evernote.com/pub/enml2.dtd\">\n<en-note>MEMO:"
-                       + title + "<br/><en-media type=\"image/png\" hash=\"" + hash.toHex().toStdString()
+                       + title + "<br/><en-media type=\"image/png\" hash=\"" + hash
                        + "\"/></en-note>");
     note.__set_resources({photo});
     note.__set_notebookGuid(notebookGuid);

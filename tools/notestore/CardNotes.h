@@ -65,6 +65,23 @@ inline QByteArray cardPhoto(const CardSpec& card, QSize size = QSize(800, 484))
     return bytes;
 }
 
+// A photo as a note resource, with its MD5 body hash; hexHash gets the hash's digits for
+// the note's media element.
+inline edam::Resource photoResource(const QByteArray& bytes, const std::string& mime, std::string* hexHash = nullptr)
+{
+    const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
+    edam::Data data;
+    data.__set_body(bytes.toStdString());
+    data.__set_bodyHash(hash.toStdString());
+    data.__set_size(int32_t(bytes.size()));
+    edam::Resource r;
+    r.__set_data(data);
+    r.__set_mime(mime);
+    if (hexHash)
+        *hexHash = hash.toHex().toStdString();
+    return r;
+}
+
 // A note of the service holding the card: labelled lines, its tags and, when asked, one photo.
 inline edam::Note cardNote(const CardSpec& card, const std::string& notebookGuid, QByteArray photo = {})
 {
@@ -86,16 +103,9 @@ inline edam::Note cardNote(const CardSpec& card, const std::string& notebookGuid
     if (card.photo) {
         if (photo.isEmpty())
             photo = cardPhoto(card);
-        const QByteArray hash = QCryptographicHash::hash(photo, QCryptographicHash::Md5);
-        edam::Data data;
-        data.__set_body(photo.toStdString());
-        data.__set_bodyHash(hash.toStdString());
-        data.__set_size(int32_t(photo.size()));
-        edam::Resource r;
-        r.__set_data(data);
-        r.__set_mime("image/jpeg");
-        n.__set_resources({r});
-        content += "<en-media type=\"image/jpeg\" hash=\"" + hash.toHex().toStdString() + "\"/>";
+        std::string hash;
+        n.__set_resources({photoResource(photo, "image/jpeg", &hash)});
+        content += "<en-media type=\"image/jpeg\" hash=\"" + hash + "\"/>";
     }
     content += "</en-note>";
     n.__set_title((card.name0 + card.name1 + QLatin1Char('_') + card.company).toStdString());
