@@ -199,8 +199,9 @@ TEST_F(HomeTest, FeaturesOpenTheirScreensAndNeedTheNetworkButTheCamera)
             ASSERT_EQ(topName(), QString::fromLatin1(c.opens));
             EXPECT_TRUE(alerts->alerts().empty());
             const QVariantMap want = c.type < 0 ? QVariantMap() : QVariantMap{{QStringLiteral("type"), c.type}};
-            if (c.type != -2)
+            if (c.type != -2) {
                 EXPECT_EQ(topArgs(), want);
+            }
             navigation().pop();
         }
     }
