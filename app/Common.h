@@ -111,6 +111,9 @@ public:
     bool addNote(const EvNotePtr& card, bool toCloud);
     // The user's deletion: locally and on the service.
     void deleteNote(const EvNotePtr& card);
+    // Runs change on cards of the list while no merge runs (worker threads only: a merge may
+    // hold the lock through its upload).
+    void withCardsLocked(const std::function<void()>& change);
 
     bool isNetworkAvailable() const;
     bool isWifiAvailable() const;

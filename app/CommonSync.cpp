@@ -162,3 +162,9 @@ void Common::deleteNote(const EvNotePtr& card)
     }
     emit Notifications::instance().notesDidUpdate(card);
 }
+
+void Common::withCardsLocked(const std::function<void()>& change)
+{
+    std::lock_guard merging(mergeMutex_);
+    change();
+}

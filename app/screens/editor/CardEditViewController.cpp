@@ -394,15 +394,22 @@ void CardEditViewController::doneSelect()
     updateNote();
     saving_ = true;
     EvNotePtr draft = note_;
+    EvNotePtr original = original_;
+    Common& state = common();
     runService(
-        [draft] { return draft->sendToEvernote(); },
+        [draft, original, &state] {
+            if (!draft->sendToEvernote())
+                return false;
+            // the card may be in the list, which the sync merges into on its own thread
+            state.withCardsLocked([&] { original->commitEdit(*draft); });
+            return true;
+        },
         [this](ServiceOutcome<bool> outcome) {
             saving_ = false;
             if (!outcome.ok())
                 common().showAnyException(outcome.error);
             if (!outcome.ok() || !outcome.value.value_or(false))
                 return;   // the failure was told: the editor stays with every edit
-            original_->commitEdit(*note_);
             finished_ = true;
             alerts().showAlert(QStringLiteral("Evernote"), tx("登録完了", "Uploaded"), QStringLiteral("OK"));
             goHome();
