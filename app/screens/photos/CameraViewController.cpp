@@ -1,5 +1,7 @@
 #include "CameraViewController.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QKeySequence>
 #include <QPainter>
 #include <QPointer>
@@ -71,10 +73,18 @@ CameraViewController::CameraViewController(ScreenContext& context, const QVarian
     connect(ui_->flash, &QToolButton::clicked, this, &CameraViewController::changeFlash);
     connect(ui_->album, &QPushButton::clicked, this, &CameraViewController::choseCameraRole);
     connect(ui_->home, &QToolButton::clicked, this, &CameraViewController::tapGoHome);
-    // keyboard: Return or Space takes the photo, Ctrl+O picks a file
+    // keyboard: Return or Space takes the photo, Ctrl+O picks a file; Space on a focused button
+    // of the screen presses that button, as anywhere else
     for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Space)}) {
         auto* shutter = new QShortcut(key, this);
-        connect(shutter, &QShortcut::activated, this, [this] {
+        const bool space = key == QKeySequence(Qt::Key_Space);
+        connect(shutter, &QShortcut::activated, this, [this, space] {
+            auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            if (space && focused && focused != ui_->camera && isAncestorOf(focused)) {
+                if (focused->isEnabled())
+                    focused->click();
+                return;
+            }
             if (ui_->camera->isEnabled())
                 takePhotoAction();
         });

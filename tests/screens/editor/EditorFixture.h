@@ -88,4 +88,43 @@ protected:
         return names;
     }
     bool hasAlert(const QString& message) const { return alerts->messages().contains(message); }
+
+    static QByteArray fileBytes(const EvNote& card, int index)
+    {
+        QFile f(card.photoPath(index));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The one note the server got from a scanned card's Save: both edits, the photo, "Scanned",
+    // the chosen notebook.
+    void expectCreatedNote(const QString& noteTitle, const QString& company, const QString& title,
+                           const QByteArray& photoBytes)
+    {
+        const auto notes = serverNotes();
+        ASSERT_EQ(notes.size(), 1u);
+        const edam::Note& n = notes.front();
+        EXPECT_EQ(QString::fromStdString(n.title), noteTitle);
+        const QString content = QString::fromStdString(n.content);
+        EXPECT_TRUE(content.contains(QStringLiteral("COMPANY:") + company + u'\n')) << content.toStdString();
+        EXPECT_TRUE(content.contains(QStringLiteral("TITLE:") + title + u'\n')) << content.toStdString();
+        ASSERT_EQ(n.resources.size(), 1u);
+        const std::string& body = n.resources[0].data.body;
+        EXPECT_EQ(QByteArray::fromStdString(body), photoBytes);
+        EXPECT_EQ(QByteArray::fromStdString(n.resources[0].data.bodyHash), Md5::md5(photoBytes));
+        EXPECT_TRUE(content.contains(QStringLiteral("hash=\"") + Md5::md5(photoBytes).toHex() + u'"'));
+        EXPECT_EQ(tagNamesOf(n), QStringList{QStringLiteral("Scanned")});
+        EXPECT_EQ(n.notebookGuid, notebookGuid);
+    }
+
+    // Presses Tab until the control of that name has the focus.
+    static bool tabTo(const char* name)
+    {
+        for (int i = 0; i < 40; ++i) {
+            QWidget* w = QApplication::focusWidget();
+            if (w && w->objectName() == QLatin1String(name))
+                return true;
+            QTest::keyClick(w ? w : QApplication::activeWindow(), Qt::Key_Tab);
+        }
+        return false;
+    }
 };

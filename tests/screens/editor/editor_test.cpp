@@ -19,32 +19,7 @@ public:
     }
 };
 
-class EditorTest : public EditorFixture {
-protected:
-    // The note the server got, checked as J3 wants it.
-    void expectCreatedNote(const QString& company, const QString& title, const QByteArray& photoBytes)
-    {
-        const auto notes = serverNotes();
-        ASSERT_EQ(notes.size(), 1u);
-        const edam::Note& n = notes.front();
-        EXPECT_EQ(QString::fromStdString(n.title), QString::fromUtf8("山田太郎_") + company);
-        const QString content = QString::fromStdString(n.content);
-        EXPECT_TRUE(content.contains(QStringLiteral("COMPANY:") + company + u'\n')) << content.toStdString();
-        EXPECT_TRUE(content.contains(QStringLiteral("TITLE:") + title + u'\n')) << content.toStdString();
-        ASSERT_EQ(n.resources.size(), 1u);
-        const std::string& body = n.resources[0].data.body;
-        EXPECT_EQ(QByteArray::fromStdString(body), photoBytes);
-        EXPECT_EQ(QByteArray::fromStdString(n.resources[0].data.bodyHash), Md5::md5(photoBytes));
-        EXPECT_TRUE(content.contains(QStringLiteral("hash=\"") + Md5::md5(photoBytes).toHex() + u'"'));
-        EXPECT_EQ(tagNamesOf(n), QStringList{QStringLiteral("Scanned")});
-        EXPECT_EQ(n.notebookGuid, notebookGuid);
-    }
-    QByteArray fileBytes(const EvNote& card, int index) const
-    {
-        QFile f(card.photoPath(index));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-};
+using EditorTest = EditorFixture;
 
 } // namespace
 
@@ -71,7 +46,8 @@ TEST_F(EditorTest, SaveUploadsBothEditsAndGoesHome)
     click(QStringLiteral("doneButton"));
     ASSERT_TRUE(waitForTop("MenuViewController", 10000));
     EXPECT_TRUE(hasAlert(QStringLiteral("Uploaded")));
-    expectCreatedNote(QStringLiteral("Vantrel Trading"), QStringLiteral("Director"), photo);
+    expectCreatedNote(QString::fromUtf8("山田太郎_Vantrel Trading"), QStringLiteral("Vantrel Trading"),
+                      QStringLiteral("Director"), photo);
     // the card took the edit over, with the note's GUID
     EXPECT_EQ(card->company(), "Vantrel Trading");
     EXPECT_EQ(card->depTitle(), "Director");
@@ -87,29 +63,21 @@ TEST_F(EditorTest, KeyboardAloneSavesWithCtrlS)
     const QByteArray photo = fileBytes(*card, 0);
     ASSERT_NE(open<CardEditViewController>("CardEditViewController", card), nullptr);
     QTest::qWait(20);
-    auto focusTo = [](const char* name) {
-        for (int i = 0; i < 40; ++i) {
-            QWidget* w = QApplication::focusWidget();
-            if (w && w->objectName() == QLatin1String(name))
-                return true;
-            QTest::keyClick(w ? w : QApplication::activeWindow(), Qt::Key_Tab);
-        }
-        return false;
-    };
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "name0Field");
-    ASSERT_TRUE(focusTo("companyField"));
+    ASSERT_TRUE(tabTo("companyField"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Vantrel Trading"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "comkanaField");   // Return goes on
-    ASSERT_TRUE(focusTo("depTitleField"));
+    ASSERT_TRUE(tabTo("depTitleField"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Director"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(waitForTop("MenuViewController", 10000));
     EXPECT_TRUE(hasAlert(QStringLiteral("Uploaded")));
-    expectCreatedNote(QStringLiteral("Vantrel Trading"), QStringLiteral("Director"), photo);
+    expectCreatedNote(QString::fromUtf8("山田太郎_Vantrel Trading"), QStringLiteral("Vantrel Trading"),
+                      QStringLiteral("Director"), photo);
 }
 
 // J3's variant: a refused create keeps the editor and every edit; a second Save goes through.
