@@ -96,15 +96,16 @@ ViewController* Tour::push(const QString& className, const QVariantMap& args)
     return screen;
 }
 
-void Tour::settle(int ms)
+void Tour::settle(int ms, int idleMs)
 {
-    ServiceCall::waitForIdle(10000);
+    if (idleMs > 0)
+        ServiceCall::waitForIdle(idleMs);
     QTest::qWait(ms);
 }
 
-void Tour::shot(const QString& name)
+void Tour::shot(const QString& name, bool waitForWork)
 {
-    settle();
+    settle(60, waitForWork ? 10000 : 0);
     QWidget* window = delegate_->window();
     QPixmap picture = window->grab();
     QPainter painter(&picture);

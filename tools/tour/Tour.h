@@ -43,10 +43,11 @@ public:
     // A screen by class name as the root of the window (false when that screen is not built).
     ViewController* showRoot(const QString& className, const QVariantMap& args = {});
     ViewController* push(const QString& className, const QVariantMap& args = {});
-    // Lets pending work and painting finish.
-    void settle(int ms = 60);
-    // Writes the window, with any dialog over it, as a picture.
-    void shot(const QString& name);
+    // Lets pending work (up to idleMs) and painting finish.
+    void settle(int ms = 60, int idleMs = 10000);
+    // Writes the window, with any dialog over it, as a picture; with waitForWork false, work
+    // still running (a run held mid-way) is not waited for.
+    void shot(const QString& name, bool waitForWork = true);
     // Closes every dialog left open (alerts, modal screens).
     void closeDialogs();
     int shots() const { return shots_; }

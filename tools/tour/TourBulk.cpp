@@ -58,10 +58,14 @@ void tourBulk(Tour& tour)
         tour.shot(QStringLiteral("bulk-%1-idle").arg(QLatin1String(layout.name)));
 
         // mid-run: every card but the last read, the last one held
+        const int entered = recognizer.entered();
         recognizer.allow(layout.cards - 1);
         click(bulk, "btnStartOCR");
-        tour.settle(400);
-        tour.shot(QStringLiteral("bulk-%1-running").arg(QLatin1String(layout.name)));
+        // the run is held at the last card: wait for that, not for the run
+        for (int i = 0; i < 200 && recognizer.entered() < entered + layout.cards; ++i)
+            tour.settle(50, 0);
+        tour.settle(400, 0);
+        tour.shot(QStringLiteral("bulk-%1-running").arg(QLatin1String(layout.name)), false);
 
         recognizer.allow(1);
         tour.settle(400);
