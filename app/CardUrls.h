@@ -19,7 +19,7 @@ public:
     // "tel:" and the dialable number (RFC 3966 local or global number).
     static QUrl telUrl(const QString& value);
 
-    // The trimmed field when it is exactly one mail address (addr-spec with a dot-atom
+    // The trimmed field when it is exactly one mail address (a dot-atom
     // local part and a host name), else empty.
     static QString checkedMailAddress(const QString& value);
     // "mailto:" and the checked address, percent-encoded, without any query part.

@@ -16,7 +16,7 @@ QList<EvNotePtr> fixtureCards()
 {
     const QStringList clients{QStringLiteral("Scanned"), QStringLiteral("Clients")};
     const QStringList favourite{QStringLiteral("Scanned"), QStringLiteral("Favorites")};
-    const CardSpec specs[] = {
+    const CardSpec faces[] = {
         {"山田", "太郎", "ヤマダ", "青葉商事株式会社", "アオバショウジ", "03-1234-5678", favourite, 0, true, QColor(40, 90, 160)},
         {"Smith", "John", "", "Kestrel Finch Ltd", "", "+44 20 7946 0000", clients, 0, true, QColor(160, 60, 40)},
         {"佐藤", "花子", "サトウ", "佐藤工業", "サトウコウギョウ", "06-9876-5432", clients, 0, true, QColor(30, 130, 90)},
@@ -29,20 +29,20 @@ QList<EvNotePtr> fixtureCards()
     };
     QList<EvNotePtr> cards;
     int i = 0;
-    for (const CardSpec& spec : specs) {
+    for (const CardSpec& face : faces) {
         auto card = std::make_shared<EvNote>();
         card->setGuid(QStringLiteral("0000000%1-0000-4000-8000-000000000000").arg(i));
-        card->setName0(spec.name0);
-        card->setName1(spec.name1);
-        card->setName(spec.name());
-        card->setKana0(spec.kana0);
-        card->setCompany(spec.company);
-        card->setComkana(spec.comkana);
-        card->setTel(spec.tel);
-        card->setTags(spec.tags);
+        card->setName0(face.name0);
+        card->setName1(face.name1);
+        card->setName(face.name());
+        card->setKana0(face.kana0);
+        card->setCompany(face.company);
+        card->setComkana(face.comkana);
+        card->setTel(face.tel);
+        card->setTags(face.tags);
         card->setCreatedDate(QDateTime(QDate(2026, 11, 1 + i), QTime(9, 0), Qt::UTC));
-        if (spec.photo)
-            card->addImage(QImage::fromData(cardPhoto(spec)));
+        if (face.photo)
+            card->addImage(QImage::fromData(cardPhoto(face)));
         card->setCachedImages(std::nullopt);  // as a stored card: the photo from its file
         cards.append(card);
         ++i;
