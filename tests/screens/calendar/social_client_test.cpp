@@ -135,7 +135,7 @@ void SocialClientTest::eventsRequestCarriesToken()
     QVariant got;
     bool onGuiThread = false;
     client_->requestGraphPath("me/events", {{"since", "0"}},
-                              [&](const QVariant& v) { got = v; onGuiThread = QThread::currentThread() == qApp->thread(); },
+                              [&](const QVariant& v) { got = v; onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread(); },
                               [] { QFAIL("failed"); });
     QTRY_VERIFY_WITH_TIMEOUT(got.isValid(), 10000);
     QVERIFY(onGuiThread);
