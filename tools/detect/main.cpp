@@ -1,46 +1,39 @@
 // Detects the text strings of an image file as the recognition drivers do and prints their boxes.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
 #include "mo_api.h"
+#include "cli/args.h"
 #include "page_image.h"
 
 namespace {
 
 constexpr int kScale = 5;
 
-int usage() {
-    std::fprintf(stderr, "usage: vantrel-detect [--no-distortion] IMAGE\n");
-    return 2;
-}
-
-const char* statusName(MO_INT32 s) {
-    switch (s) {
-    case MO_OK: return "MO_OK";
-    case MO_NG: return "MO_NG";
-    case MO_ERROR_INVALID_PARAMETER: return "MO_ERROR_INVALID_PARAMETER";
-    case MO_UNANALYZABLE: return "MO_UNANALYZABLE";
-    case MO_ERROR_INVALID_HANDLE: return "MO_ERROR_INVALID_HANDLE";
-    default: return "unknown status";
-    }
-}
+const char* const kUsage =
+    "usage: vantrel-detect [--no-distortion] [--] IMAGE\n"
+    "Detects the text strings of IMAGE (PNG, JPEG, BMP, TIFF, WebP or PNM; each side 64 to 1920\n"
+    "pixels) and prints \"direction D count N\", then per string its four corners and colour.\n"
+    "  --no-distortion  detect without the distortion correction\n"
+    "  --help           this text\n"
+    "  --               ends the options (for a file name that starts with '-')\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     bool distortion = true;
     std::string path;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-distortion") == 0) distortion = false;
-        else if (argv[i][0] == '-' && argv[i][1] != '\0') return usage();
-        else if (path.empty()) path = argv[i];
-        else return usage();
+    vantrel::cli::Args args("vantrel-detect", kUsage, argc, argv);
+    while (args.next()) {
+        if (args.flag("--no-distortion")) distortion = false;
+        else if (args.operand() && path.empty()) path = args.current();
+        else return args.refuse();
     }
-    if (path.empty()) return usage();
+    if (args.stopped()) return args.status();
+    if (path.empty()) return args.usage();
     cv::Mat grey;
     if (!vantrel::pageio::readGreyPage(path, "vantrel-detect", &grey)) return 2;
 
@@ -49,7 +42,7 @@ int main(int argc, char** argv) {
     const MO_HANDLE h = engine.h;
     if (rc == MO_OK) rc = mo_dtstr_init(h, 2048, 64, 4, 1, distortion ? 1 : 2);
     if (rc != MO_OK) {
-        std::fprintf(stderr, "vantrel-detect: engine set-up failed: %s\n", statusName(rc));
+        std::fprintf(stderr, "vantrel-detect: engine set-up failed: %s\n", vantrel::pageio::statusName(rc));
         return 1;
     }
     MO_INT32 busy = 1;
@@ -62,7 +55,7 @@ int main(int argc, char** argv) {
     if (rc == MO_UNANALYZABLE) {
         count = 0;
     } else if (rc != MO_OK) {
-        std::fprintf(stderr, "vantrel-detect: mo_dtstr_multi_sub: %s\n", statusName(rc));
+        std::fprintf(stderr, "vantrel-detect: mo_dtstr_multi_sub: %s\n", vantrel::pageio::statusName(rc));
         mo_close_handle(h);
         return 1;
     } else if (mo_dtstr_get_num(h, &count) != MO_OK) {

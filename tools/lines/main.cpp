@@ -3,10 +3,6 @@
 #include <iconv.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +10,9 @@
 
 #include "mo_api.h"
 #include "page_image.h"
+#include "cli/args.h"
+#include "cli/input_file.h"
+#include "dictionary/mo_nj.h"
 #include "recognition/pvs_dic.h"
 
 namespace {
@@ -21,21 +20,18 @@ namespace {
 constexpr int kScale = 5;
 constexpr MO_INT32 kVertical = 32;
 
-int usage() {
-  std::fprintf(stderr, "usage: vantrel-lines [--lang jp|en] IMAGE\n");
-  return 2;
-}
+const char* const kUsageHead =
+    "usage: vantrel-lines [--lang jp|en] [--] IMAGE\n"
+    "Detects the text strings of IMAGE (PNG, JPEG, BMP, TIFF, WebP or PNM; each side 64 to 1920\n"
+    "pixels), recognises each one and prints its four corners in the image's pixels, a tab and\n"
+    "its text in UTF-8.\n"
+    "  --lang jp|en  recognition language (default jp)\n"
+    "  --help        this text\n"
+    "  --            ends the options (for a file name that starts with '-')\n";
 
-std::string resourceDir() {
-  const char* env = std::getenv("VANTREL_RESOURCES");
-  return env && *env ? env : VANTREL_RESOURCE_DIR;
-}
-
-bool readFile(const std::string& path, std::vector<uint8_t>* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !out->empty();
+int validateRecognition(const uint8_t* image, size_t length) { return pvs_dic_validate(image, length); }
+int validateWord(const uint8_t* image, size_t length) {
+  return length > UINT32_MAX ? -1 : mo_nj_validate(image, static_cast<uint32_t>(length));
 }
 
 // Shift-JIS (CP932) bytes to UTF-8; unconvertible bytes become '?'.
@@ -103,39 +99,43 @@ struct PageTurns {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string usage = kUsageHead + vantrel::cli::resourceHelp();
   std::string lang = "jp", path;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--lang") == 0 && i + 1 < argc) {
-      lang = argv[++i];
-      if (lang != "jp" && lang != "en") return usage();
-    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-      return usage();
-    } else if (path.empty()) {
-      path = argv[i];
+  vantrel::cli::Args args("vantrel-lines", usage.c_str(), argc, argv);
+  while (args.next()) {
+    if (args.value("--lang", &lang)) {
+      if (lang != "jp" && lang != "en") return args.fail("--lang takes jp or en");
+    } else if (args.operand() && path.empty()) {
+      path = args.current();
     } else {
-      return usage();
+      return args.refuse();
     }
   }
-  if (path.empty()) return usage();
+  if (args.stopped()) return args.status();
+  if (path.empty()) return args.usage();
   cv::Mat grey;
   if (!vantrel::pageio::readGreyPage(path, "vantrel-lines", &grey)) return 2;
   std::vector<uint8_t> page(grey.datastart, grey.dataend), rotation(page.size());
   MO_INT32 W = grey.cols, H = grey.rows;
 
-  const std::string dir = resourceDir();
+  // Every dictionary passes its validator before the engine sees it.
+  const std::string dir = vantrel::cli::resourceDir();
   std::vector<uint8_t> je, latin, words, latinWords;
-  auto loadRecognition = [&](const char* name, std::vector<uint8_t>* image) {
-    if (readFile(dir + name, image) && pvs_dic_validate(image->data(), image->size()) == 0) return true;
-    std::fprintf(stderr, "vantrel-lines: no valid recognition dictionary at %s%s\n", dir.c_str(), name);
+  auto load = [&](const char* name, vantrel::cli::Validator validate, std::vector<uint8_t>* image) {
+    std::string error;
+    if (vantrel::cli::readValidated(dir + name, validate, image, &error)) return true;
+    std::fprintf(stderr, "vantrel-lines: %s (set %s to the folder of the dictionaries)\n", error.c_str(),
+                 vantrel::cli::kResourceVariable);
     return false;
   };
-  if (!loadRecognition("/pvsdicbigje.dic", &je) || (lang == "en" && !loadRecognition("/pvsdicbig_l.dic", &latin)))
-    return 1;
-  if (!readFile(dir + "/nc.a", &words)) {
-    std::fprintf(stderr, "vantrel-lines: no word dictionary at %s/nc.a\n", dir.c_str());
-    return 1;
+  if (!load("/pvsdicbigje.dic", validateRecognition, &je) || !load("/nc.a", validateWord, &words)) return 1;
+  if (lang == "en") {
+    if (!load("/pvsdicbig_l.dic", validateRecognition, &latin)) return 1;
+    if (vantrel::cli::inputFileProblem(dir + "/nc_l.a") == vantrel::cli::FileProblem::Missing)
+      latinWords = words;
+    else if (!load("/nc_l.a", validateWord, &latinWords))
+      return 1;
   }
-  if (lang == "en" && !readFile(dir + "/nc_l.a", &latinWords)) latinWords = words;
 
   vantrel::pageio::EngineHandle engine;
   MO_INT32 rc = engine.open(kScale);
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   if (rc == MO_OK) rc = mo_set_language(h, 9, je.data(), words.data(), nullptr);
   if (rc == MO_OK) rc = mo_dtstr_init(h, 2048, 64, 4, 1, 1);
   if (rc != MO_OK) {
-    std::fprintf(stderr, "vantrel-lines: engine set-up failed (%d)\n", rc);
+    std::fprintf(stderr, "vantrel-lines: engine set-up failed: %s\n", vantrel::pageio::statusName(rc));
     return 1;
   }
   MO_INT32 busy = 1;
@@ -153,9 +153,19 @@ int main(int argc, char** argv) {
     if (rc != MO_OK || !busy) break;
     rc = mo_dtstr_multi_sub(h, page.data(), W, H, 0, 0, W, H);
   }
+  // A page without analysable strings has nothing to print.
+  if (rc == MO_UNANALYZABLE) {
+    mo_close_handle(h);
+    return 0;
+  }
+  if (rc != MO_OK || busy) {
+    std::fprintf(stderr, "vantrel-lines: detection failed: %s\n",
+                 rc != MO_OK ? vantrel::pageio::statusName(rc) : "did not finish");
+    mo_close_handle(h);
+    return 1;
+  }
   MO_INT32 count = 0, direction = 16;
-  if (rc == MO_OK && mo_dtstr_get_num(h, &count) != MO_OK) count = 0;
-  if (rc != MO_OK) count = 0;
+  if (mo_dtstr_get_num(h, &count) != MO_OK) count = 0;
   if (mo_dtstr_get_direction(h, &direction) != MO_OK) direction = 16;
   if (count > 50) count = 50;
 
@@ -168,18 +178,23 @@ int main(int argc, char** argv) {
   const MO_INT32 charDirection = direction == kVertical ? 2 : 0;
   if (count > 0 && direction == kVertical) turned = turns.turn(h, &page, &rotation, &W, &H, 2);
   if (turned && count > 0) rc = mo_ocr_all_init(h, 0);
+  const char* failed = rc != MO_OK ? "recognition set-up failed" : nullptr;
   if (turned && rc == MO_OK && (charDirection == 1 || charDirection == 2))
     turned = turns.turn(h, &page, &rotation, &W, &H, 3);
   MO_INT32 stringDirection = 16;
   if (lang == "en") {
     if (rc == MO_OK) rc = mo_set_language(h, 1, latin.data(), latinWords.data(), nullptr);
+    if (!failed && rc != MO_OK) failed = "engine set-up failed";
   } else {
     if (turned && rc == MO_OK && (charDirection == 2 || charDirection == 3))
       turned = turns.turn(h, &page, &rotation, &W, &H, 2);
     if (mo_dtstr_get_direction(h, &stringDirection) != MO_OK) stringDirection = 16;
   }
-  if (!turned || rc != MO_OK) {
-    std::fprintf(stderr, "vantrel-lines: turning the page failed\n");
+  if (failed || !turned) {
+    if (failed)
+      std::fprintf(stderr, "vantrel-lines: %s: %s\n", failed, vantrel::pageio::statusName(rc));
+    else
+      std::fprintf(stderr, "vantrel-lines: turning the page failed\n");
     mo_close_handle(h);
     return 1;
   }

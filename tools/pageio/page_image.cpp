@@ -6,6 +6,9 @@
 #include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "cli/image_size.h"
+#include "cli/input_file.h"
+
 namespace vantrel::pageio {
 
 cv::Mat toGrey(const cv::Mat& bgr) {
@@ -20,6 +23,8 @@ cv::Mat toGrey(const cv::Mat& bgr) {
 }
 
 bool readGreyPage(const std::string& path, const char* tool, cv::Mat* grey) {
+  // The size comes from the header first: a small file may decode into a huge page.
+  if (!cli::checkInputFile(tool, path) || !cli::checkImageSize(tool, path, kMinSide, kMaxSide)) return false;
   cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
   cv::Mat colour;
   try {
@@ -28,16 +33,23 @@ bool readGreyPage(const std::string& path, const char* tool, cv::Mat* grey) {
     colour.release();
   }
   if (colour.empty()) {
-    std::fprintf(stderr, "%s: cannot read an image from %s\n", tool, path.c_str());
+    std::fprintf(stderr, "%s: cannot read an image from %s\n", tool, cli::shownName(path).c_str());
     return false;
   }
-  if (colour.cols > kMaxSide || colour.rows > kMaxSide || colour.cols < kMinSide || colour.rows < kMinSide) {
-    std::fprintf(stderr, "%s: %s is %d x %d; each side must be %d to %d pixels\n", tool, path.c_str(), colour.cols,
-                 colour.rows, kMinSide, kMaxSide);
-    return false;
-  }
+  if (!cli::checkSides(tool, path, colour.cols, colour.rows, kMinSide, kMaxSide)) return false;
   *grey = toGrey(colour);
   return true;
+}
+
+const char* statusName(MO_INT32 status) {
+  switch (status) {
+  case MO_OK: return "MO_OK";
+  case MO_NG: return "MO_NG";
+  case MO_ERROR_INVALID_PARAMETER: return "MO_ERROR_INVALID_PARAMETER";
+  case MO_UNANALYZABLE: return "MO_UNANALYZABLE";
+  case MO_ERROR_INVALID_HANDLE: return "MO_ERROR_INVALID_HANDLE";
+  default: return "unknown status";
+  }
 }
 
 MO_INT32 EngineHandle::open(MO_INT32 scale) {

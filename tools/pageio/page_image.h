@@ -17,9 +17,13 @@ constexpr int kMinSide = 64;
 // Grey as the drivers make it from 24-bit colour: (11 B + 59 G + 30 R) / 100.
 cv::Mat toGrey(const cv::Mat& bgr);
 
-// Reads `path` as a grey page whose sides are kMinSide..kMaxSide pixels. On failure the reason
-// goes to standard error after "tool: " and false is returned.
+// Reads `path` as a grey page whose sides are kMinSide..kMaxSide pixels, checking the file and
+// the size in its header before decoding. On failure the reason goes to standard error after
+// "tool: " and false is returned.
 bool readGreyPage(const std::string& path, const char* tool, cv::Mat* grey);
+
+// The name of an engine status ("MO_OK", ...).
+const char* statusName(MO_INT32 status);
 
 // An engine handle with work memory for pages up to kMaxSide pixels a side.
 struct EngineHandle {
