@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/args.h"
+#include "cli/input_file.h"
 #include "extract.h"
 #include "njdc_writer.h"
 #include "onechar.h"
@@ -44,54 +46,56 @@ void write_file(const std::string &path, const void *data, size_t n)
 
 void write_text(const std::string &path, const std::string &s) { write_file(path, s.data(), s.size()); }
 
-int usage()
-{
-    std::cerr << "usage:\n"
-                 "  vantrel-dictc build --out IMAGE [--kind N] [--no-prefix] [--notation-index]\n"
-                 "                [--keywords] [--onechar RANGES.tsv] SOURCE.tsv...\n"
-                 "  vantrel-dictc build-indexed --out IMAGE --table TABLE SOURCE.tsv...\n"
-                 "  vantrel-dictc extract-names --csv NAMES.csv --family OUT --given OUT --org OUT\n"
-                 "  vantrel-dictc extract-places --zipcode FILE --out OUT [--exclude TSV]...\n";
-    return 2;
-}
+const char *const kUsage =
+    "usage:\n"
+    "  vantrel-dictc build --out IMAGE [--kind N] [--no-prefix] [--notation-index]\n"
+    "                [--keywords] [--onechar RANGES.tsv] [--] SOURCE.tsv...\n"
+    "  vantrel-dictc build-indexed --out IMAGE --table TABLE [--] SOURCE.tsv...\n"
+    "  vantrel-dictc extract-names --csv NAMES.csv --family OUT --given OUT --org OUT\n"
+    "  vantrel-dictc extract-places --zipcode FILE --out OUT [--exclude TSV]...\n"
+    "  --help  this text; --  ends the options (for a file name that starts with '-')\n";
 
 int run(int argc, char **argv)
 {
-    if (argc < 2) {
-        return usage();
-    }
-    const std::string cmd = argv[1];
-    std::string out, table, csv, family, given, org, zipcode, onechar;
+    vantrel::cli::Args args("vantrel-dictc", kUsage, argc, argv);
+    std::string cmd, out, table, csv, family, given, org, zipcode, onechar, kind, exclude;
     std::vector<std::string> inputs, excludes;
     dictc::WriterOptions opt;
     bool keywords = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                throw std::runtime_error(a + " needs a value");
-            }
-            return argv[++i];
-        };
-        if (a == "--out") out = value();
-        else if (a == "--table") table = value();
-        else if (a == "--kind") opt.kind = static_cast<uint32_t>(std::stoul(value()));
-        else if (a == "--no-prefix") opt.prefix = false;
-        else if (a == "--notation-index") opt.notation_index = true;
-        else if (a == "--keywords") keywords = true;
-        else if (a == "--onechar") onechar = value();
-        else if (a == "--csv") csv = value();
-        else if (a == "--family") family = value();
-        else if (a == "--given") given = value();
-        else if (a == "--org") org = value();
-        else if (a == "--zipcode") zipcode = value();
-        else if (a == "--exclude") excludes.push_back(value());
-        else if (!a.empty() && a[0] == '-') return usage();
-        else inputs.push_back(a);
+    while (args.next()) {
+        if (args.value("--out", &out) || args.value("--table", &table) || args.value("--onechar", &onechar)
+            || args.value("--csv", &csv) || args.value("--family", &family) || args.value("--given", &given)
+            || args.value("--org", &org) || args.value("--zipcode", &zipcode)) {
+            continue;
+        }
+        if (args.value("--kind", &kind)) opt.kind = static_cast<uint32_t>(std::stoul(kind));
+        else if (args.value("--exclude", &exclude)) excludes.push_back(exclude);
+        else if (args.flag("--no-prefix")) opt.prefix = false;
+        else if (args.flag("--notation-index")) opt.notation_index = true;
+        else if (args.flag("--keywords")) keywords = true;
+        else if (args.operand() && cmd.empty()) cmd = args.current();
+        else if (args.operand()) inputs.push_back(args.current());
+        else return args.refuse();
+    }
+    if (args.stopped()) {
+        return args.status();
+    }
+    if (cmd.empty()) {
+        return args.usage();
+    }
+    // Every file read is checked first: a missing file, a directory or an over-long name is
+    // reported as what it is.
+    std::vector<std::string> reads = inputs;
+    reads.insert(reads.end(), excludes.begin(), excludes.end());
+    for (const std::string *f : {&onechar, &csv, &zipcode}) {
+        if (!f->empty()) reads.push_back(*f);
+    }
+    for (const std::string &f : reads) {
+        if (!vantrel::cli::checkInputFile("vantrel-dictc", f)) return vantrel::cli::kUsageStatus;
     }
     if (cmd == "build" || cmd == "build-indexed") {
         if (out.empty() || inputs.empty() || (cmd == "build-indexed" && table.empty())) {
-            return usage();
+            return args.usage();
         }
         std::vector<dictc::SourceLine> lines;
         for (const std::string &in : inputs) {
@@ -121,7 +125,7 @@ int run(int argc, char **argv)
     }
     if (cmd == "extract-names") {
         if (csv.empty() || family.empty() || given.empty() || org.empty()) {
-            return usage();
+            return args.usage();
         }
         const auto lists = dictc::extract_names(dictc::to_utf8(slurp(csv), "EUC-JP"));
         write_text(family, dictc::to_tsv(lists.family));
@@ -131,7 +135,7 @@ int run(int argc, char **argv)
     }
     if (cmd == "extract-places") {
         if (zipcode.empty() || out.empty()) {
-            return usage();
+            return args.usage();
         }
         std::set<std::string> exclude;
         for (const std::string &e : excludes) {
@@ -147,7 +151,7 @@ int run(int argc, char **argv)
         write_text(out, tsv);
         return 0;
     }
-    return usage();
+    return args.usage();
 }
 
 } // namespace

@@ -1,31 +1,43 @@
 // vantrel-post: runs the post calls over a card fixture and prints the reported fields.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "cli/args.h"
+#include "cli/input_file.h"
 #include "post_card.h"
 
-#ifndef VANTREL_RESOURCE_DIR
-#define VANTREL_RESOURCE_DIR "."
-#endif
+namespace {
+
+const char* const kUsageHead =
+    "usage: vantrel-post [--check] [--noise] [--resources DIR] [--] FIXTURE\n"
+    "Runs the post calls over the card fixture FIXTURE and prints each reported field.\n"
+    "  --check          also print recall and precision per category\n"
+    "  --noise          add recognition noise to the fixture first\n"
+    "  --resources DIR  folder of the word dictionaries (default $VANTREL_RESOURCE_DIR)\n"
+    "  --help           this text\n"
+    "  --               ends the options (for a file name that starts with '-')\n";
+
+}  // namespace
 
 int main(int argc, char **argv) {
+  const std::string usage = kUsageHead + vantrel::cli::resourceHelp();
   bool check = false, noise = false;
-  std::string path, resources = VANTREL_RESOURCE_DIR;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--check") == 0) check = true;
-    else if (std::strcmp(argv[i], "--noise") == 0) noise = true;
-    else if (std::strcmp(argv[i], "--resources") == 0 && i + 1 < argc) resources = argv[++i];
-    else path = argv[i];
+  std::string path, resources = vantrel::cli::resourceDir();
+  vantrel::cli::Args args("vantrel-post", usage.c_str(), argc, argv);
+  while (args.next()) {
+    if (args.flag("--check")) check = true;
+    else if (args.flag("--noise")) noise = true;
+    else if (args.value("--resources", &resources)) continue;
+    else if (args.operand() && path.empty()) path = args.current();
+    else return args.refuse();
   }
-  if (path.empty()) {
-    std::fprintf(stderr, "usage: vantrel-post [--check] [--noise] [--resources DIR] FIXTURE\n");
-    return 2;
-  }
+  if (args.stopped()) return args.status();
+  if (path.empty()) return args.usage();
+  if (!vantrel::cli::checkInputFile("vantrel-post", path)) return 2;
   postcard::Card card;
   std::string error;
   if (!postcard::load_card(path, &card, &error)) {
-    std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "vantrel-post: %s: %s\n", vantrel::cli::shownName(path).c_str(), error.c_str());
     return 2;
   }
   if (noise) postcard::add_noise(&card);

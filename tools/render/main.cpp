@@ -1,4 +1,6 @@
 // vantrel-render: renders text lines and business cards into grey pages with ground truth.
+#include "cli/args.h"
+#include "cli/input_file.h"
 #include "render/card.h"
 #include "render/page.h"
 #include "render/truth_io.h"
@@ -21,13 +23,8 @@ const char* const kUsage =
     "options for pages: --truth OUT.json --margin PX --surround GREY --turn 0|90|180|270 --rotate DEG\n"
     "  --keystone F --keystone-side F --contrast F --gamma F --invert --blur SIGMA --noise SIGMA\n"
     "  --salt F --jpeg QUALITY --noise-seed N --photo SEED (random photo-like degradation)\n"
-    "The image is PNG, or JPEG when OUT ends in .jpg.\n";
-
-int usage()
-{
-    std::fputs(kUsage, stderr);
-    return 2;
-}
+    "The image is PNG, or JPEG when OUT ends in .jpg. A font FILE is a path with a '/'.\n"
+    "  --help  this text\n";
 
 bool toDouble(const std::string& s, double* v)
 {
@@ -59,9 +56,9 @@ int listFonts()
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) {
-        return usage();
+    vantrel::cli::Args args("vantrel-render", kUsage, argc, argv);
+    if (argc < 2) {
+        return args.usage();
     }
     std::string mode, modeArg, out, truth, font, sizeArg;
     long long seed = 1, height = 32, padding = 16;
@@ -69,15 +66,12 @@ int main(int argc, char** argv)
     Degradation d;
     bool photo = false;
     long long photoSeed = 0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string* v) {
-            if (i + 1 >= args.size()) {
-                return false;
-            }
-            *v = args[++i];
-            return true;
-        };
+    while (args.next()) {
+        if (args.operand()) {
+            return args.refuse();
+        }
+        const std::string a = args.current();
+        auto value = [&](std::string* v) { return args.takeValue(v); };
         auto number = [&](double* v) {
             std::string s;
             return value(&s) && toDouble(s, v);
@@ -146,16 +140,17 @@ int main(int argc, char** argv)
             photo = integer(&photoSeed);
             ok = photo;
         } else {
-            std::fprintf(stderr, "vantrel-render: unknown option %s\n", a.c_str());
-            return usage();
+            return args.refuse();
         }
         if (!ok) {
-            std::fprintf(stderr, "vantrel-render: bad value for %s\n", a.c_str());
-            return usage();
+            return args.fail("bad value for " + a);
         }
     }
+    if (args.stopped()) {
+        return args.status();
+    }
     if (mode.empty() || out.empty()) {
-        return usage();
+        return args.usage();
     }
     if (photo) {
         const Degradation p = photoDegradation(uint64_t(photoSeed));
@@ -172,6 +167,9 @@ int main(int argc, char** argv)
     std::string error;
     if (font.find('/') != std::string::npos) {
         // A font named by its file: it must be a registry font, and never a reserved one.
+        if (!vantrel::cli::checkInputFile("vantrel-render", font)) {
+            return vantrel::cli::kUsageStatus;
+        }
         const FontInfo* known = findFontByPath(font, 0);
         if (!known) {
             Font::openFile(font, 0, &error);
@@ -197,12 +195,12 @@ int main(int argc, char** argv)
         } else if (modeArg == "latin") {
             style = CardStyle::Latin;
         } else {
-            return usage();
+            return args.usage();
         }
         int w = style == CardStyle::JapaneseVertical ? 960 : 1600;
         int h = style == CardStyle::JapaneseVertical ? 1600 : 960;
         if (!sizeArg.empty() && std::sscanf(sizeArg.c_str(), "%dx%d", &w, &h) != 2) {
-            return usage();
+            return args.usage();
         }
         Card card;
         ok = makeCard(style, uint64_t(seed), w, h, font, fonts, &card, &error);
@@ -215,7 +213,7 @@ int main(int argc, char** argv)
         }
     } else {
         if (font.empty()) {
-            return usage();
+            return args.usage();
         }
         LineSpec line;
         line.text = modeArg;
@@ -229,11 +227,11 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!writeImage(out, page.image)) {
-        std::fprintf(stderr, "vantrel-render: cannot write %s\n", out.c_str());
+        std::fprintf(stderr, "vantrel-render: cannot write %s\n", vantrel::cli::shownName(out).c_str());
         return 1;
     }
     if (!truth.empty() && !writeText(truth, truthJson(page, fields))) {
-        std::fprintf(stderr, "vantrel-render: cannot write %s\n", truth.c_str());
+        std::fprintf(stderr, "vantrel-render: cannot write %s\n", vantrel::cli::shownName(truth).c_str());
         return 1;
     }
     std::printf("%s\n", out.c_str());
