@@ -154,6 +154,8 @@ struct Row {
   bool peak = false;               // peak memory below kPeakLimitKiB
 };
 
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 std::string expand(const std::string& arg) {
   if (arg == "@long") return longName();
   if (!arg.empty() && arg[0] == '%') return workDir() + arg.substr(1);
@@ -304,6 +306,8 @@ struct HeaderCase {
   std::vector<int> params;
   vantrel::cli::ImageHeader expected;
 };
+
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
 class ImageHeaders : public ::testing::TestWithParam<HeaderCase> {};
 
