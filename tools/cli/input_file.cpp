@@ -17,6 +17,8 @@ namespace vantrel::cli {
 
 namespace {
 
+// A name longer than a file-name component may be is cut to its first 64 bytes in messages.
+constexpr std::size_t kLongName = 255;
 constexpr std::size_t kShownBytes = 64;
 constexpr std::size_t kMaxDictionaryBytes = std::size_t(1) << 30;
 
@@ -42,7 +44,7 @@ FileProblem inputFileProblem(const std::string& path, int* error) {
 }
 
 std::string shownName(const std::string& path) {
-  if (path.size() <= kShownBytes) return path;
+  if (path.size() <= kLongName) return path;
   return path.substr(0, kShownBytes) + "... (" + std::to_string(path.size()) + " bytes)";
 }
 

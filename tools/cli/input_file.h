@@ -15,7 +15,7 @@ enum class FileProblem { None, Missing, Directory, NameTooLong, NotAFile, Unread
 // What keeps `path` from being read as a file; *error gets the system's errno where one applies.
 FileProblem inputFileProblem(const std::string& path, int* error = nullptr);
 
-// The name as shown in messages: an over-long name is cut after 64 bytes.
+// The name as shown in messages: a name over 255 bytes is cut after 64.
 std::string shownName(const std::string& path);
 
 // "PATH: no such file", "PATH: is a directory", ... for a file that cannot be read.
