@@ -55,8 +55,8 @@ struct Measured {
     std::map<std::string, std::map<std::string, Score>> byGroup;                       // group, style
 };
 
-// Reads every card of the set (gated faces, or the further families when installed).
-Measured measure(bool gated)
+// Reads every card of the set.
+Measured measure()
 {
     Measured m;
     QTemporaryDir home;
@@ -65,7 +65,7 @@ Measured measure(bool gated)
     const bool dumpMisses = std::getenv("VANTREL_UNSEEN_MISSES") != nullptr;
     for (const auto &g : kGroups) {
         std::vector<std::string> faces;
-        for (const std::string &f : unseenFaces(g.group, gated))
+        for (const std::string &f : unseenFaces(g.group))
             if (fonts.get(f, nullptr) != nullptr) faces.push_back(f);
         if (faces.empty()) continue;
         for (const bool photo : {false, true}) {
@@ -144,19 +144,21 @@ struct Floor {
 
 // What the set reaches now, a little below (the aims are above; the report prints the gaps).
 const Floor kFloors[] = {
-    {"jp-horizontal", "clean", "all", 70.0}, {"jp-horizontal", "photo", "all", 76.0},
-    {"jp-vertical", "clean", "all", 71.0},   {"jp-vertical", "photo", "all", 58.0},
-    {"latin", "clean", "all", 39.0},         {"latin", "photo", "all", 27.0},
+    {"jp-horizontal", "clean", "all", 70.0},    {"jp-horizontal", "photo", "all", 77.0},
+    {"jp-vertical", "clean", "all", 71.0},      {"jp-vertical", "photo", "all", 59.0},
+    {"latin", "clean", "all", 41.0},            {"latin", "photo", "all", 30.0},
     {"jp-horizontal", "clean", "E-MAIL", 62.0}, {"jp-horizontal", "clean", "URL", 53.0},
-    {"jp-vertical", "clean", "E-MAIL", 68.0},   {"jp-vertical", "clean", "URL", 56.0},
-    {"latin", "clean", "E-MAIL", 25.0},         {"latin", "clean", "URL", 34.0},
+    {"jp-horizontal", "photo", "E-MAIL", 81.0}, {"jp-vertical", "clean", "E-MAIL", 68.0},
+    {"jp-vertical", "clean", "URL", 56.0},      {"latin", "clean", "E-MAIL", 25.0},
+    {"latin", "clean", "URL", 34.0},            {"latin", "clean", "TITLE", 34.0},
+    {"latin", "clean", "DEPARTMENT", 43.0},
 };
 
 TEST(UnseenCards, SetIsFixedAndComplete)
 {
     FontSet fonts;
     for (const auto &g : kGroups) {
-        const std::vector<std::string> faces = unseenFaces(g.group, true);
+        const std::vector<std::string> faces = unseenFaces(g.group);
         ASSERT_FALSE(faces.empty());
         for (const std::string &f : faces) {
             const FontInfo *info = findFont(f);
@@ -188,7 +190,7 @@ TEST(UnseenCards, SetIsFixedAndComplete)
 
 TEST(UnseenCards, FieldExactRatesAboveFloors)
 {
-    const Measured m = measure(true);
+    const Measured m = measure();
     const std::string text = report(m, "unseen faces");
     std::fputs(text.c_str(), stdout);
     std::ofstream(std::string(VANTREL_BINARY_DIR) + "/unseen-card-accuracy.txt") << text;
@@ -201,14 +203,6 @@ TEST(UnseenCards, FieldExactRatesAboveFloors)
                                                         : styles.at(f.style).at(f.field);
         EXPECT_GE(s.exactShare(), f.exact);
     }
-}
-
-// The further families a later setup may install: reported, not gated.
-TEST(UnseenCards, FurtherFamiliesReported)
-{
-    const Measured m = measure(false);
-    if (m.byGroup.empty()) GTEST_SKIP() << "none of the further families is installed";
-    std::fputs(report(m, "further unseen families").c_str(), stdout);
 }
 
 } // namespace

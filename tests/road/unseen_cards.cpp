@@ -353,15 +353,11 @@ bool latin(Rng &rng, Setter &s, double W, double H, std::string *variant)
 
 } // namespace
 
-std::vector<std::string> unseenFaces(UnseenGroup group, bool gated)
+std::vector<std::string> unseenFaces(UnseenGroup group)
 {
     if (group == UnseenGroup::Latin)
-        return gated ? std::vector<std::string>{"noto-serif-display", "mplus-code-latin", "liberation-mono",
-                                                "noto-sans-display-bold"}
-                     : std::vector<std::string>{"inter", "cantarell", "go", "linux-libertine", "eb-garamond", "b612",
-                                                "gentium-plus"};
-    return gated ? std::vector<std::string>{"mplus1-light", "mplus2-medium", "migu-1c", "mplus2-black"}
-                 : std::vector<std::string>{"ipamj-mincho"};
+        return {"noto-serif-display", "mplus-code-latin", "liberation-mono", "noto-sans-display-bold"};
+    return {"mplus1-light", "mplus2-medium", "migu-1c", "mplus2-black"};
 }
 
 bool makeUnseenCard(UnseenGroup group, int index, uint64_t seed, const std::string &font,

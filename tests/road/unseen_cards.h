@@ -14,9 +14,8 @@ namespace vantrel::road {
 
 enum class UnseenGroup { JapaneseHorizontal, JapaneseVertical, Latin };
 
-// The group's unseen faces: those installed now and kept fixed (`gated`), or the further
-// families that a later setup may bring (measured apart, without floors).
-std::vector<std::string> unseenFaces(UnseenGroup group, bool gated);
+// The group's unseen faces, in the order the cards take them.
+std::vector<std::string> unseenFaces(UnseenGroup group);
 
 // Invents card `index` of a group from the seed, set in `font` (a line the face cannot show
 // takes the first of `fallbacks` that can). *variant names its layout ("standing vert",

@@ -112,18 +112,10 @@ const std::vector<FontInfo> kFonts = {
     {"mplus2-medium", "M PLUS 2", "opentype/mplus/Mplus2-Medium.otf", 0, J, U, false, false},
     {"mplus2-black", "M PLUS 2", "opentype/mplus/Mplus2-Black.otf", 0, J, U, true, false},
     {"migu-1c", "Migu 1C", "truetype/migmix/migu-1c-regular.ttf", 0, J, U, false, false},
-    {"ipamj-mincho", "IPAmjMincho", "truetype/ipamj/ipamjm.ttf", 0, J, U, false, false},
     {"noto-serif-display", "Noto Serif Display", "truetype/noto/NotoSerifDisplay-Regular.ttf", 0, L, U, false, false},
     {"noto-sans-display-bold", "Noto Sans Display", "truetype/noto/NotoSansDisplay-Bold.ttf", 0, L, U, true, false},
-    {"mplus-code-latin", "M PLUS Code Latin", "opentype/mplus/MplusCodeLatin60-Regular.otf", 0, L, U, false, false},
+    {"mplus-code-latin", "M PLUS Code Latin 60", "opentype/mplus/MplusCodeLatin60-Regular.otf", 0, L, U, false, false},
     {"liberation-mono", "Liberation Mono", "truetype/liberation2/LiberationMono-Regular.ttf", 0, L, U, false, false},
-    {"inter", "Inter", "opentype/inter/Inter-Regular.otf", 0, L, U, false, false},
-    {"cantarell", "Cantarell", "opentype/cantarell/Cantarell-VF.otf", 0, L, U, false, false},
-    {"go", "Go", "truetype/go/Go-Regular.ttf", 0, L, U, false, false},
-    {"linux-libertine", "Linux Libertine O", "opentype/linux-libertine/LinLibertine_R.otf", 0, L, U, false, false},
-    {"eb-garamond", "EB Garamond", "opentype/ebgaramond/EBGaramond12-Regular.otf", 0, L, U, false, false},
-    {"b612", "B612", "truetype/b612/B612-Regular.ttf", 0, L, U, false, false},
-    {"gentium-plus", "Gentium Plus", "truetype/gentiumplus/GentiumPlus-Regular.ttf", 0, L, U, false, false},
 };
 
 // Reserved families, lower case with spaces, dashes and underscores removed.
