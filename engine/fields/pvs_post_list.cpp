@@ -1,6 +1,7 @@
 // Post list: accessors, sorting, renumbering, joins, keyword deletion, e-mail and URL clean-up.
 #include <string.h>
 
+#include "pvs_address.h"
 #include "pvs_judge.h"
 #include "pvs_post.h"
 
@@ -299,6 +300,8 @@ MO_INT32 pvs_post_email_url(PVS_STRING *s, PVS_HANDLE *p) {
     s->category = 0;
     return PVS_OK;
   }
+  if (s->category == PVS_CAT_EMAIL || s->category == PVS_CAT_URL)
+    pvs_post_repair_address(s, s->category == PVS_CAT_EMAIL);
   if (p->preset.lang_id == 25 || (p->preset.option & 0x80u)) {
     const MO_INT32 minimum = s->category == PVS_CAT_URL ? 11 : 6;
     if (s->char_num < minimum) s->category = 0;

@@ -24,6 +24,8 @@ MO_INT32 abs32(MO_INT32 v) { return v < 0 ? -v : v; }
 bool within(MO_INT32 v, MO_INT32 lo, MO_INT32 hi) { return v >= lo && v <= hi; }
 
 MO_UINT16 first(const PVS_STRING &s, MO_INT32 k) { return pvs_char_code(&s.ch[k], 0); }
+bool small_letter(MO_UINT16 c) { return c >= 'a' && c <= 'z'; }
+bool capital(MO_UINT16 c) { return c >= 'A' && c <= 'Z'; }
 
 // Average first score of a string (0 when no character has a score).
 MO_INT32 average_score(const PVS_STRING &s) {
@@ -182,6 +184,28 @@ MO_INT32 letter_tenths(const PVS_STRING &B) {
   return letters * 10 / B.char_num;
 }
 
+// Whether a Latin keyword of the category (a whole word or a word's tail)
+// stands in B; with at_end only one that ends B.
+MO_INT32 latin_keyword(PVS_HANDLE *p, PVS_SRCH_HANDLE *s, const PVS_STRING &B, MO_UINT16 category, bool at_end,
+                       bool *found) {
+  *found = false;
+  if (pvs_srch_set_work_area(s, p) != 0) return PVS_OK;
+  const MO_INT32 n = B.char_num;
+  for (MO_INT32 start = 0; start + 3 <= n && !*found; ++start) {
+    const MO_INT32 longest = PVS_SRCH_MAX_CHARS < 12 ? PVS_SRCH_MAX_CHARS : 12;
+    for (MO_INT32 len = n - start < longest ? n - start : longest; len >= 3 && !*found; --len) {
+      const MO_INT32 end = start + len;
+      if (at_end && end != n) continue;
+      if (end < n && small_letter(first(B, end))) continue;
+      MO_UINT16 cat = 0;
+      const MO_INT32 r = pvs_post_lookup_window(&B, start, len, s, &cat);
+      if (r < 0) return r;
+      *found = r == 1 && (cat & 0xFFF0) == category;
+    }
+  }
+  return PVS_OK;
+}
+
 struct JoinContext {
   MO_HANDLE h;
   PVS_HANDLE *p;
@@ -209,6 +233,19 @@ MO_INT32 accepts(const JoinContext &c, MO_INT32 a, MO_INT32 b, const PVS_LINE_BO
     case PVS_CAT_DEPARTMENT:
     case PVS_CAT_TITLE: {
       if (!under || !left_aligned) return PVS_OK;
+      // On a Latin card a capitalised line of the title's size under a complete title, or one
+      // that names a department, is the department: it stays a line of its own.
+      if (c.latin && A.category == PVS_CAT_TITLE && bcat == 0 && B.char_num > 0 && capital(first(B, 0)) &&
+          abs32((bb.y[3] - bb.y[0]) - height) <= g) {
+        bool department = false, complete_title = false;
+        MO_INT32 r = latin_keyword(c.p, c.s, B, PVS_CAT_DEPARTMENT, false, &department);
+        if (r == PVS_OK && !department) r = latin_keyword(c.p, c.s, A, PVS_CAT_TITLE, true, &complete_title);
+        if (r < 0) return r;
+        if (department || complete_title) {
+          c.list[b].category = PVS_CAT_DEPARTMENT;
+          return PVS_OK;
+        }
+      }
       const MO_INT32 least = A.category == PVS_CAT_DEPARTMENT ? 3 : 2;
       if (bcat == 0 && A.char_num >= least && score > 139) return PVS_OK;
       *ok = true;

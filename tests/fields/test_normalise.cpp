@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "fields/pvs_address.h"
 #include "fields/pvs_normalise.h"
 #include "post_fixture.h"
 
@@ -297,5 +298,72 @@ TEST(Normalise, ListsComeFromTheWordDictionary) {
   EXPECT_EQ(l->url_count, 2);
   EXPECT_EQ(l->addrep_count, 0);
 }
+
+
+// Readings that a mail or web address cannot hold, each as a fixture of the fault.
+struct AddressCase {
+  const char *name;
+  const char *text;
+  bool mail;
+  const char *expect;
+  int gap_before = -1;  // a wider gap before this character (where a dot was lost)
+  int low_char = -1;    // this character sits on the baseline (an underscore's place)
+};
+
+class AddressRepair : public testing::TestWithParam<AddressCase> {};
+
+TEST_P(AddressRepair, ReadsWhatAnAddressCanHold) {
+  const AddressCase &c = GetParam();
+  auto s = make(c.text, true, c.mail ? PVS_CAT_EMAIL : PVS_CAT_URL);
+  s->ref_height = 36;
+  for (int k = 0; k < s->char_num; ++k) {
+    s->ch[k].y = 8;  // small letters from 8 to 36, digits and tall letters from 0
+    s->ch[k].height = 28;
+    const MO_UINT16 code = pvs_char_code(&s->ch[k], 0);
+    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || code == 'l' || code == 'f') {
+      s->ch[k].y = 0;
+      s->ch[k].height = 36;
+    }
+    if (code == '-') {
+      s->ch[k].y = 20;
+      s->ch[k].height = 4;
+    }
+    if (c.gap_before >= 0 && k >= c.gap_before) s->ch[k].x += 14;
+  }
+  if (c.low_char >= 0) {
+    s->ch[c.low_char].y = 36;
+    s->ch[c.low_char].height = 3;
+  }
+  pvs_post_repair_address(s.get(), c.mail);
+  EXPECT_EQ(text_of(*s, true), c.expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, AddressRepair,
+    testing::Values(
+        AddressCase{"CapitalIStartingTheLocalPart", "Iena.lindgren@fernhill.com", true, "lena.lindgren@fernhill.com"},
+        AddressCase{"CapitalIKeptAmongCapitals", "INFO@KAEDE.CO.JP", true, "INFO@KAEDE.CO.JP"},
+        AddressCase{"DigitOnesInsideAWord", "c{1|l:120}{1|l:120}fftop@mail.com", true, "cllfftop@mail.com"},
+        AddressCase{"DigitOneKeptWithoutALetterReading", "room101@kaede.co.jp", true, "room101@kaede.co.jp"},
+        AddressCase{"SmallLBesideDigitsIsOne", "kimura{l|1:110}2@kaede.co.jp", true, "kimura12@kaede.co.jp"},
+        AddressCase{"SmallLBesideDigitsKeptWithoutAOneReading", "shotal2@kaede.co.jp", true, "shotal2@kaede.co.jp"},
+        AddressCase{"HostWithoutADot", "lucas@silvernet", true, "lucas@silver.net"},
+        AddressCase{"HostWithoutADotEndingLikeACountry", "tomoko@kaede", true, "tomoko@kaede"},
+        AddressCase{"SecondLevelRunIntoItsCountry", "tomoko@kaede.cojp", true, "tomoko@kaede.co.jp"},
+        AddressCase{"SecondLevelRunIntoItsCountryInAWebAddress", "https://www.kaede.cojp/", false,
+                    "https://www.kaede.co.jp/"},
+        AddressCase{"LostDotWhereTheGapIsWide", "www.silvernet", false, "www.silver.net", 10},
+        AddressCase{"NoDotWithoutAWideGap", "www.silvernet", false, "www.silvernet"},
+        AddressCase{"UnknownTopLevelKept", "a.sato@tsubaki.example", true, "a.sato@tsubaki.example"},
+        AddressCase{"StrayCharacterAfterTheTopLevel", "www.silver.netp", false, "www.silver.net"},
+        AddressCase{"StrayCharacterBeforeThePath", "www.silver.comj/contact", false, "www.silver.com/contact"},
+        AddressCase{"AtSignInTwoPieces", "tomokol]kaede.co.jp", true, "tomoko@kaede.co.jp"},
+        AddressCase{"AtSignInTwoPiecesNeedsADotAfter", "tomokol]kaede", true, "tomokol]kaede"},
+        AddressCase{"LabelBeforeAColon", "E-maiI:tomoko@kaede.co.jp", true, "tomoko@kaede.co.jp"},
+        AddressCase{"LabelWithItsColonReadAsAStroke", "E-mai1|tomoko@kaede.co.jp", true, "tomoko@kaede.co.jp"},
+        AddressCase{"LocalPartThatStartsLikeMailKept", "mail.center@kaede.co.jp", true, "mail.center@kaede.co.jp"},
+        AddressCase{"LowDashIsAnUnderscore", "yuki-kimura@kaede.co.jp", true, "yuki_kimura@kaede.co.jp", -1, 4},
+        AddressCase{"MiddleDashKept", "yuki-kimura@kaede.co.jp", true, "yuki-kimura@kaede.co.jp"}),
+    [](const testing::TestParamInfo<AddressCase> &i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -223,6 +223,33 @@ TEST(PostCards, CompanyNamesAndTheLinesBesideThem) {
 }
 
 
+// A Latin title and the line of the same size under it: a department by its keyword, or because
+// the title ends with its own keyword, stays a line of its own; a line that goes on with a small
+// word, or a title word, continues the title.
+TEST(PostCards, TitleAndTheLineUnderIt) {
+  const auto card = [](const char *title, const char *next) {
+    return std::string("S 100 80 700 64 : Lakeside Analytics\nS 100 300 460 72 : Ingrid Solberg\nS 100 390 460 40 : ") +
+           title + "\nS 100 440 460 40 : " + next + "\nS 100 692 560 36 : isolberg@lakeside.example\n";
+  };
+  const struct {
+    const char *name, *title, *next;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"DepartmentUnderACompleteTitle", "President", "Customer Support",
+       {"TITLE: President", "DEPARTMENT: Customer Support"}},
+      {"DepartmentWithoutKeywordUnderATitleKeyword", "Office Manager", "Financial Planning",
+       {"TITLE: Office Manager", "DEPARTMENT: Financial Planning"}},
+      {"DepartmentKeywordUnderAnOpenTitle", "Head of Quality", "Testing Division",
+       {"TITLE: Head of Quality", "DEPARTMENT: Testing Division"}},
+      {"SmallWordGoesOnWithTheTitle", "Senior Partner", "and Founder", {"TITLE: Senior Partner and Founder"}},
+      {"TitleWordGoesOnWithTheTitle", "Chief Executive", "Officer", {"TITLE: Chief Executive Officer"}},
+  };
+  for (const auto &c : cases) {
+    const std::string lines = card(c.title, c.next);
+    expect_fields(fields_of(InlineCard{c.name, "run 1\n", lines.c_str(), c.want}.text()), c.want, c.name);
+  }
+}
+
 // Contact lines as the recognition often reads them: a label with a misread letter or a wave for
 // its hyphen is still a label, an e-mail or web address is written in lower case, a scheme keeps
 // its slashes, a country code read "+l" keeps its one, and a fax label read "Fox" or "F:ix" is

@@ -21,11 +21,13 @@
 #include "Ncaf.h"
 #include "NcafDrivers.h"
 #include "PixelBlock.h"
+#include "field_measure.h"
 #include "render/card.h"
 
 namespace {
 
 using namespace vantrel::render;
+using namespace vantrel::road;
 
 enum class Style { Clean, Photo, LightOnDark, Turned };
 
@@ -55,113 +57,6 @@ const struct {
 // 48 cards a group: one field is about 2 % of its category, so one flipped character no
 // longer moves a figure past its floor.
 constexpr int kCardsPerGroup = 48;
-
-const char *const kCategories[] = {"TEL", "FAX", "E-MAIL", "URL", "ZIPCODE", "ADDRESS",
-                                   "NAME", "COMPANY", "DEPARTMENT", "TITLE"};
-
-// The result file's category values of the labels above.
-const unsigned kCategoryValues[] = {1, 128, 2, 4, 16, 8, 32, 64, 256, 512};
-
-// Spaces removed, full- and half-width forms unified.
-std::u32string normalised(const QString &text)
-{
-    std::u32string out;
-    for (char32_t c : text.normalized(QString::NormalizationForm_KC).toUcs4())
-        if (c != U' ' && c != U'\u3000' && c != U'\t') out.push_back(c);
-    return out;
-}
-
-// Numbers are compared by their digits (and a leading plus), as the card's field gives them.
-// A vertical card prints the house numbers of its address in kanji numerals joined by long
-// marks: an address compares them as digits and hyphens, on both sides.
-std::u32string comparable(const std::string &category, const QString &text)
-{
-    std::u32string s = normalised(text);
-    if (category == "ADDRESS") {
-        static const std::u32string kKanjiDigits = U"〇一二三四五六七八九";
-        for (char32_t &c : s) {
-            const size_t digit = kKanjiDigits.find(c);
-            if (digit != std::u32string::npos) c = U'0' + static_cast<char32_t>(digit);
-            else if (c == U'ー') c = U'-';
-        }
-        return s;
-    }
-    if (category != "TEL" && category != "FAX" && category != "ZIPCODE") return s;
-    std::u32string digits;
-    for (char32_t c : s)
-        if ((c >= U'0' && c <= U'9') || c == U'+') digits.push_back(c);
-    return digits;
-}
-
-size_t edits(const std::u32string &a, const std::u32string &b)
-{
-    std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        cur[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j)
-            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-        std::swap(prev, cur);
-    }
-    return prev[b.size()];
-}
-
-struct Score {
-    int fields = 0;
-    int exact = 0;
-    long chars = 0;
-    long right = 0; // truth characters less the edits of the closest value
-    void add(const Score &o)
-    {
-        fields += o.fields;
-        exact += o.exact;
-        chars += o.chars;
-        right += o.right;
-    }
-    double exactShare() const { return fields ? 100.0 * exact / fields : 0.0; }
-    double charShare() const { return chars ? 100.0 * static_cast<double>(right) / static_cast<double>(chars) : 0.0; }
-};
-
-// Labelled values of a result file, by label without the colon.
-std::map<std::string, std::vector<QString>> labelled(const QString &text)
-{
-    std::map<std::string, std::vector<QString>> out;
-    for (const QString &line : text.split('\n')) {
-        for (const char *c : kCategories) {
-            const QString label = QString::fromLatin1(c) + ':';
-            if (line.startsWith(label)) {
-                out[c].push_back(line.mid(label.size()));
-                break;
-            }
-        }
-    }
-    return out;
-}
-
-// Scores one truth field against the result's values of its category: each value alone and
-// all of them joined in order (a field may come in parts).
-Score score(const std::string &category, const std::string &truthText, const std::vector<QString> &values)
-{
-    const std::u32string truth = comparable(category, QString::fromStdString(truthText));
-    Score s;
-    if (truth.empty()) return s;
-    s.fields = 1;
-    s.chars = static_cast<long>(truth.size());
-    std::vector<std::u32string> candidates;
-    QString joined;
-    for (const QString &v : values) {
-        candidates.push_back(comparable(category, v));
-        joined += v;
-    }
-    candidates.push_back(comparable(category, joined));
-    size_t best = truth.size();
-    for (const std::u32string &c : candidates) {
-        if (c == truth) s.exact = 1;
-        best = std::min(best, edits(c, truth));
-    }
-    s.right = static_cast<long>(truth.size() - best);
-    return s;
-}
 
 Degradation degradationFor(Style style, int index, uint64_t seed)
 {
@@ -388,26 +283,14 @@ Stage stageOfMiss(const std::string &category, const std::string &truthText)
 // The result file of one card photo through the chosen driver.
 QString recognise(const cv::Mat &page, bool japanese, const QByteArray &home)
 {
-    QImage grey(page.data, page.cols, page.rows, static_cast<qsizetype>(page.step), QImage::Format_Grayscale8);
-    const QImage photo = scaledForRecognition(grey.copy());
-    unsigned char *block = buildPixelBlock(photo);
-    if (block == nullptr) return {};
-    const QByteArray bundle(ncafResourceDir());
     postList.clear();
     earlierPostLists.clear();
     if (std::getenv("VANTREL_ROAD_CANDIDATES") != nullptr || std::getenv("VANTREL_ROAD_STAGES") != nullptr) {
         NcafEngine dumping = ncafEngine();
         dumping.post = postAndKeep;
-        runNcaf(dumping, home.constData(), bundle.constData(), block, block + kPixelBlockHeader, photo.width(),
-                photo.height(), japanese);
-    } else {
-        (japanese ? applyNcaf : applyNcaf_en)(const_cast<char *>(home.constData()),
-                                              const_cast<char *>(bundle.constData()), block,
-                                              block + kPixelBlockHeader, photo.width(), photo.height());
+        return vantrel::road::recognise(page, japanese, home, &dumping);
     }
-    QFile result(QString::fromUtf8(home) + "/tmp/result.txt");
-    if (!result.open(QIODevice::ReadOnly)) return {};
-    return EvNote::decodeCp932(result.readAll());
+    return vantrel::road::recognise(page, japanese, home);
 }
 
 using Table = std::map<std::string, std::map<std::string, std::map<std::string, Score>>>; // language, style, category

@@ -106,7 +106,8 @@ std::string Font::familyName() const
 
 bool Font::hasGlyph(char32_t code) const { return FT_Get_Char_Index(impl_->face, code) != 0; }
 
-RenderedLine Font::renderLine(std::u32string_view text, int pixelSize, Direction direction)
+RenderedLine Font::renderLine(std::u32string_view text, int pixelSize, Direction direction,
+                             const std::vector<std::string>& extraFeatures)
 {
     RenderedLine line;
     line.text = std::u32string(text);
@@ -132,15 +133,23 @@ RenderedLine Font::renderLine(std::u32string_view text, int pixelSize, Direction
     hb_buffer_guess_segment_properties(buf);
     hb_buffer_set_direction(buf, vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
     // Ligatures would give one glyph to several characters; keep one glyph per character.
-    hb_feature_t features[5];
-    int nFeatures = 0;
+    std::vector<hb_feature_t> features;
+    auto addFeature = [&features](const char* f) {
+        hb_feature_t feature;
+        if (hb_feature_from_string(f, -1, &feature)) {
+            features.push_back(feature);
+        }
+    };
     for (const char* f : {"liga=0", "clig=0", "dlig=0", "hlig=0"}) {
-        hb_feature_from_string(f, -1, &features[nFeatures++]);
+        addFeature(f);
     }
     if (vertical) {
-        hb_feature_from_string("vert=1", -1, &features[nFeatures++]);
+        addFeature("vert=1");
     }
-    hb_shape(impl_->hbFont, buf, features, unsigned(nFeatures));
+    for (const std::string& f : extraFeatures) {
+        addFeature(f.c_str());
+    }
+    hb_shape(impl_->hbFont, buf, features.data(), unsigned(features.size()));
 
     unsigned count = 0;
     hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buf, &count);

@@ -51,8 +51,11 @@ public:
     bool hasGlyph(char32_t code) const;
 
     // Shapes and rasterises one line; pixelSize is the em size in pixels (4..1000).
-    // Vertical lines are shaped top to bottom with the 'vert' feature.
-    RenderedLine renderLine(std::u32string_view text, int pixelSize, Direction direction);
+    // Vertical lines are shaped top to bottom with the 'vert' feature. Ligatures are off;
+    // `features` (HarfBuzz feature strings such as "liga=1" or "vert=0") come after those
+    // defaults and override them.
+    RenderedLine renderLine(std::u32string_view text, int pixelSize, Direction direction,
+                            const std::vector<std::string>& features = {});
 
 private:
     struct Impl;

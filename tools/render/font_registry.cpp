@@ -13,6 +13,7 @@ constexpr Script L = Script::Latin;
 constexpr FontUse T = FontUse::Training;
 constexpr FontUse H = FontUse::HeldOut;
 constexpr FontUse F = FontUse::FurtherTraining;
+constexpr FontUse U = FontUse::Unseen;
 
 const std::vector<FontInfo> kFonts = {
     // Japanese, training
@@ -106,6 +107,15 @@ const std::vector<FontInfo> kFonts = {
     {"caladea", "Caladea", "truetype/crosextra/Caladea-Regular.ttf", 0, L, H, false, false},
     {"caladea-bold", "Caladea", "truetype/crosextra/Caladea-Bold.ttf", 0, L, H, true, false},
     {"caladea-italic", "Caladea", "truetype/crosextra/Caladea-Italic.ttf", 0, L, H, false, true},
+    // Unseen faces of the second held-out card set: weights and families nothing else reads
+    {"mplus1-light", "M PLUS 1", "opentype/mplus/Mplus1-Light.otf", 0, J, U, false, false},
+    {"mplus2-medium", "M PLUS 2", "opentype/mplus/Mplus2-Medium.otf", 0, J, U, false, false},
+    {"mplus2-black", "M PLUS 2", "opentype/mplus/Mplus2-Black.otf", 0, J, U, true, false},
+    {"migu-1c", "Migu 1C", "truetype/migmix/migu-1c-regular.ttf", 0, J, U, false, false},
+    {"noto-serif-display", "Noto Serif Display", "truetype/noto/NotoSerifDisplay-Regular.ttf", 0, L, U, false, false},
+    {"noto-sans-display-bold", "Noto Sans Display", "truetype/noto/NotoSansDisplay-Bold.ttf", 0, L, U, true, false},
+    {"mplus-code-latin", "M PLUS Code Latin 60", "opentype/mplus/MplusCodeLatin60-Regular.otf", 0, L, U, false, false},
+    {"liberation-mono", "Liberation Mono", "truetype/liberation2/LiberationMono-Regular.ttf", 0, L, U, false, false},
 };
 
 // Reserved families, lower case with spaces, dashes and underscores removed.

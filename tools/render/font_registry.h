@@ -10,8 +10,9 @@ namespace vantrel::render {
 enum class Script { Japanese, Latin };
 
 // Training fonts build dictionaries; held-out fonts only measure them. Further faces of the
-// training families (condensed, light, bold italic) train the Latin dictionary alone.
-enum class FontUse { Training, HeldOut, FurtherTraining };
+// training families (condensed, light, bold italic) train the Latin dictionary alone. Unseen
+// faces draw only the second held-out card set: never trained on, never tuned on.
+enum class FontUse { Training, HeldOut, FurtherTraining, Unseen };
 
 struct FontInfo {
     const char* id;        // short stable name, e.g. "ipag"

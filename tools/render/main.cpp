@@ -40,13 +40,24 @@ bool toInt(const std::string& s, long long* v)
     return !s.empty() && end && *end == '\0';
 }
 
+const char* useName(FontUse use)
+{
+    switch (use) {
+    case FontUse::Training: return "training";
+    case FontUse::HeldOut: return "held-out";
+    case FontUse::FurtherTraining: return "further";
+    case FontUse::Unseen: return "unseen";
+    }
+    return "";
+}
+
 int listFonts()
 {
     for (const FontInfo& f : fontRegistry()) {
         std::error_code ec;
         const bool present = std::filesystem::is_regular_file(fontPath(f), ec);
         std::printf("%-24s %-9s %-9s %s%s\n", f.id, f.script == Script::Japanese ? "japanese" : "latin",
-                    f.use == FontUse::Training ? "training" : (f.use == FontUse::HeldOut ? "held-out" : "further"), fontPath(f).c_str(),
+                    useName(f.use), fontPath(f).c_str(),
                     present ? "" : " (missing)");
     }
     return 0;

@@ -98,9 +98,9 @@ cv::Rect turnBox(const cv::Rect& r) { return {1 - r.y - r.height, r.x, r.height,
 RenderedLine shapeLine(Font& font, const LineSpec& ls)
 {
     if (!ls.sideways) {
-        return font.renderLine(fromUtf8(ls.text), ls.pixelSize, ls.direction);
+        return font.renderLine(fromUtf8(ls.text), ls.pixelSize, ls.direction, ls.features);
     }
-    RenderedLine line = font.renderLine(fromUtf8(ls.text), ls.pixelSize, Direction::Horizontal);
+    RenderedLine line = font.renderLine(fromUtf8(ls.text), ls.pixelSize, Direction::Horizontal, ls.features);
     if (!line.coverage.empty()) {
         cv::rotate(line.coverage, line.coverage, cv::ROTATE_90_CLOCKWISE);
     }

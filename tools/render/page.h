@@ -37,6 +37,7 @@ struct LineSpec {
     int ink = 25;                     // grey of the text
     int ground = -1;                  // grey of a band behind the line; -1: none
     std::string field;                // card field the line shows ("NAME", "TEL", ...), "" for none
+    std::vector<std::string> features; // shaping features over the defaults ("liga=1", "vert=0")
 };
 
 // Applied in this order: table margin, quarter turn, rotation and keystone,

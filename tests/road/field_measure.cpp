@@ -1,0 +1,123 @@
+#include "field_measure.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <algorithm>
+
+#include "EvNote.h"
+#include "Ncaf.h"
+#include "NcafDrivers.h"
+#include "PixelBlock.h"
+
+namespace vantrel::road {
+
+const char *const kCategories[10] = {"TEL", "FAX", "E-MAIL", "URL", "ZIPCODE", "ADDRESS",
+                                     "NAME", "COMPANY", "DEPARTMENT", "TITLE"};
+
+const unsigned kCategoryValues[10] = {1, 128, 2, 4, 16, 8, 32, 64, 256, 512};
+
+std::u32string normalised(const QString &text)
+{
+    std::u32string out;
+    for (char32_t c : text.normalized(QString::NormalizationForm_KC).toUcs4())
+        if (c != U' ' && c != U'\u3000' && c != U'\t') out.push_back(c);
+    return out;
+}
+
+// Numbers are compared by their digits (and a leading plus), as the card's field gives them.
+// A vertical card prints the house numbers of its address in kanji numerals joined by long
+// marks: an address compares them as digits and hyphens, on both sides.
+std::u32string comparable(const std::string &category, const QString &text)
+{
+    std::u32string s = normalised(text);
+    if (category == "ADDRESS") {
+        static const std::u32string kKanjiDigits = U"〇一二三四五六七八九";
+        for (char32_t &c : s) {
+            const size_t digit = kKanjiDigits.find(c);
+            if (digit != std::u32string::npos) c = U'0' + static_cast<char32_t>(digit);
+            else if (c == U'ー') c = U'-';
+        }
+        return s;
+    }
+    if (category != "TEL" && category != "FAX" && category != "ZIPCODE") return s;
+    std::u32string digits;
+    for (char32_t c : s)
+        if ((c >= U'0' && c <= U'9') || c == U'+') digits.push_back(c);
+    return digits;
+}
+
+size_t edits(const std::u32string &a, const std::u32string &b)
+{
+    std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        cur[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j)
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        std::swap(prev, cur);
+    }
+    return prev[b.size()];
+}
+
+std::map<std::string, std::vector<QString>> labelled(const QString &text)
+{
+    std::map<std::string, std::vector<QString>> out;
+    for (const QString &line : text.split('\n')) {
+        for (const char *c : kCategories) {
+            const QString label = QString::fromLatin1(c) + ':';
+            if (line.startsWith(label)) {
+                out[c].push_back(line.mid(label.size()));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+Score score(const std::string &category, const std::string &truthText, const std::vector<QString> &values)
+{
+    const std::u32string truth = comparable(category, QString::fromStdString(truthText));
+    Score s;
+    if (truth.empty()) return s;
+    s.fields = 1;
+    s.chars = static_cast<long>(truth.size());
+    std::vector<std::u32string> candidates;
+    QString joined;
+    for (const QString &v : values) {
+        candidates.push_back(comparable(category, v));
+        joined += v;
+    }
+    candidates.push_back(comparable(category, joined));
+    size_t best = truth.size();
+    for (const std::u32string &c : candidates) {
+        if (c == truth) s.exact = 1;
+        best = std::min(best, edits(c, truth));
+    }
+    s.right = static_cast<long>(truth.size() - best);
+    return s;
+}
+
+QString recognise(const cv::Mat &page, bool japanese, const QByteArray &home, const NcafEngine *engine)
+{
+    QImage grey(page.data, page.cols, page.rows, static_cast<qsizetype>(page.step), QImage::Format_Grayscale8);
+    const QImage photo = scaledForRecognition(grey.copy());
+    unsigned char *block = buildPixelBlock(photo);
+    if (block == nullptr) return {};
+    const QByteArray bundle(ncafResourceDir());
+    const QString resultPath = QString::fromUtf8(home) + "/tmp/result.txt";
+    QFile::remove(resultPath); // no earlier card's result when the driver writes none
+    if (engine != nullptr) {
+        runNcaf(*engine, home.constData(), bundle.constData(), block, block + kPixelBlockHeader, photo.width(),
+                photo.height(), japanese);
+    } else {
+        (japanese ? applyNcaf : applyNcaf_en)(const_cast<char *>(home.constData()),
+                                              const_cast<char *>(bundle.constData()), block,
+                                              block + kPixelBlockHeader, photo.width(), photo.height());
+    }
+    QFile result(resultPath);
+    if (!result.open(QIODevice::ReadOnly)) return {};
+    return EvNote::decodeCp932(result.readAll());
+}
+
+} // namespace vantrel::road

@@ -1,0 +1,208 @@
+// Field accuracy on the second held-out card set (faces nothing trains or tunes on, layouts
+// unlike the renderer's cards): per group and style, per field, beside the aims.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "field_measure.h"
+#include "unseen_cards.h"
+
+namespace {
+
+using namespace vantrel::render;
+using namespace vantrel::road;
+
+const struct {
+    UnseenGroup group;
+    const char *name;
+    bool japaneseDriver;
+} kGroups[] = {
+    {UnseenGroup::JapaneseHorizontal, "jp-horizontal", true},
+    {UnseenGroup::JapaneseVertical, "jp-vertical", true},
+    {UnseenGroup::Latin, "latin", false},
+};
+
+constexpr int kCardsPerGroup = 32;
+constexpr uint64_t kBaseSeed = 41001;
+
+// Aims: every field of a group exact on 95 % of clean and 90 % of photo-like cards; mail and
+// web addresses on 95 % of clean cards.
+constexpr double kAimClean = 95.0, kAimPhoto = 90.0, kAimAddressClean = 95.0;
+
+Degradation degradationFor(bool photo, int index, uint64_t seed, bool invert)
+{
+    Degradation d;
+    d.seed = seed;
+    if (photo) {
+        d = photoDegradation(seed, 1.5, 0.0);
+        d.margin = 36;
+        d.surround = 50 + 12 * (index % 5);
+        d.keystone = 0.012 * (index % 4) - 0.018;
+        d.keystoneSide = 0.008 * (index % 3);
+    }
+    d.invert = invert;
+    return d;
+}
+
+struct Measured {
+    std::map<std::string, std::map<std::string, std::map<std::string, Score>>> byField; // group, style, field
+    std::map<std::string, std::map<std::string, Score>> byGroup;                       // group, style
+};
+
+// Reads every card of the set.
+Measured measure()
+{
+    Measured m;
+    QTemporaryDir home;
+    const QByteArray homePath = home.path().toUtf8();
+    FontSet fonts;
+    const bool dumpMisses = std::getenv("VANTREL_UNSEEN_MISSES") != nullptr;
+    for (const auto &g : kGroups) {
+        std::vector<std::string> faces;
+        for (const std::string &f : unseenFaces(g.group))
+            if (fonts.get(f, nullptr) != nullptr) faces.push_back(f);
+        if (faces.empty()) continue;
+        for (const bool photo : {false, true}) {
+            const char *style = photo ? "photo" : "clean";
+            for (int i = 0; i < kCardsPerGroup; ++i) {
+                const std::string &face = faces[static_cast<size_t>(i) % faces.size()];
+                const uint64_t seed = kBaseSeed + 977 * static_cast<uint64_t>(i) + (photo ? 13 : 0);
+                Card card;
+                std::string variant, error;
+                if (!makeUnseenCard(g.group, i, seed, face, faces, fonts, &card, &variant, &error)) {
+                    ADD_FAILURE() << g.name << " card " << i << ": " << error;
+                    continue;
+                }
+                card.pageSpec.degradation = degradationFor(photo, i, seed, card.pageSpec.degradation.invert);
+                Page page;
+                if (!renderPage(card.pageSpec, fonts, &page, &error)) {
+                    ADD_FAILURE() << error;
+                    continue;
+                }
+                const QString result = recognise(page.image, g.japaneseDriver, homePath);
+                const auto values = labelled(result);
+                bool missed = false;
+                for (const auto &[field, truth] : card.fields) {
+                    const auto it = values.find(field);
+                    const Score s = score(field, truth, it == values.end() ? std::vector<QString>{} : it->second);
+                    m.byField[g.name][style][field].add(s);
+                    m.byGroup[g.name][style].add(s);
+                    if (!dumpMisses || s.fields != 1 || s.exact != 0) continue;
+                    if (!missed)
+                        std::printf("MISS %s %s card %d face %s (%s)\n", g.name, style, i, face.c_str(),
+                                    variant.c_str());
+                    missed = true;
+                    std::printf("  %-10s truth [%s] got", field.c_str(), truth.c_str());
+                    if (it != values.end())
+                        for (const QString &v : it->second) std::printf(" [%s]", v.toUtf8().constData());
+                    std::printf("\n");
+                }
+            }
+        }
+    }
+    return m;
+}
+
+std::string report(const Measured &m, const char *title)
+{
+    std::string text = std::string(title) + ": field-exact % / character accuracy % (fields), gap to the aim\n";
+    char line[200];
+    for (const auto &[group, styles] : m.byField) {
+        for (const auto &[style, fields] : styles) {
+            const bool clean = style == "clean";
+            const Score &all = m.byGroup.at(group).at(style);
+            const double aim = clean ? kAimClean : kAimPhoto;
+            std::snprintf(line, sizeof line, "%s %s: all %5.1f / %5.1f (%d), aim %.0f, gap %+.1f\n", group.c_str(),
+                          style.c_str(), all.exactShare(), all.charShare(), all.fields, aim, all.exactShare() - aim);
+            text += line;
+            for (const char *c : kCategories) {
+                const auto it = fields.find(c);
+                if (it == fields.end()) continue;
+                const bool address = std::string(c) == "E-MAIL" || std::string(c) == "URL";
+                const double fieldAim = clean ? (address ? kAimAddressClean : kAimClean) : kAimPhoto;
+                std::snprintf(line, sizeof line, "  %-10s %5.1f / %5.1f (%d), gap %+.1f\n", c, it->second.exactShare(),
+                              it->second.charShare(), it->second.fields, it->second.exactShare() - fieldAim);
+                text += line;
+            }
+        }
+    }
+    return text;
+}
+
+struct Floor {
+    const char *group;
+    const char *style;
+    const char *field; // "all": every field of the group
+    double exact;      // least field-exact share, %
+};
+
+// What the set reaches now, a little below (the aims are above; the report prints the gaps).
+const Floor kFloors[] = {
+    {"jp-horizontal", "clean", "all", 70.0},    {"jp-horizontal", "photo", "all", 77.0},
+    {"jp-vertical", "clean", "all", 71.0},      {"jp-vertical", "photo", "all", 59.0},
+    {"latin", "clean", "all", 41.0},            {"latin", "photo", "all", 30.0},
+    {"jp-horizontal", "clean", "E-MAIL", 62.0}, {"jp-horizontal", "clean", "URL", 53.0},
+    {"jp-horizontal", "photo", "E-MAIL", 81.0}, {"jp-vertical", "clean", "E-MAIL", 68.0},
+    {"jp-vertical", "clean", "URL", 56.0},      {"latin", "clean", "E-MAIL", 25.0},
+    {"latin", "clean", "URL", 34.0},            {"latin", "clean", "TITLE", 34.0},
+    {"latin", "clean", "DEPARTMENT", 43.0},
+};
+
+TEST(UnseenCards, SetIsFixedAndComplete)
+{
+    FontSet fonts;
+    for (const auto &g : kGroups) {
+        const std::vector<std::string> faces = unseenFaces(g.group);
+        ASSERT_FALSE(faces.empty());
+        for (const std::string &f : faces) {
+            const FontInfo *info = findFont(f);
+            ASSERT_NE(info, nullptr) << f;
+            EXPECT_EQ(info->use, FontUse::Unseen) << f;
+        }
+        for (int i = 0; i < 4; ++i) {
+            Card a, b;
+            std::string variant, error;
+            ASSERT_TRUE(makeUnseenCard(g.group, i, kBaseSeed + i, faces[0], faces, fonts, &a, &variant, &error))
+                << error;
+            ASSERT_TRUE(makeUnseenCard(g.group, i, kBaseSeed + i, faces[0], faces, fonts, &b, &variant, &error));
+            ASSERT_EQ(a.pageSpec.lines.size(), b.pageSpec.lines.size());
+            for (size_t k = 0; k < a.pageSpec.lines.size(); ++k) {
+                EXPECT_EQ(a.pageSpec.lines[k].text, b.pageSpec.lines[k].text);
+                const FontInfo *info = findFont(a.pageSpec.lines[k].font);
+                ASSERT_NE(info, nullptr);
+                EXPECT_EQ(info->use, FontUse::Unseen) << a.pageSpec.lines[k].font;
+            }
+            // every field the card names is printed on it
+            for (const auto &[field, truth] : a.fields) {
+                bool printed = false;
+                for (const LineSpec &l : a.pageSpec.lines) printed = printed || l.field == field;
+                EXPECT_TRUE(printed) << g.name << " " << field;
+            }
+        }
+    }
+}
+
+TEST(UnseenCards, FieldExactRatesAboveFloors)
+{
+    const Measured m = measure();
+    const std::string text = report(m, "unseen faces");
+    std::fputs(text.c_str(), stdout);
+    std::ofstream(std::string(VANTREL_BINARY_DIR) + "/unseen-card-accuracy.txt") << text;
+    ASSERT_EQ(m.byGroup.size(), std::size(kGroups));
+    for (const Floor &f : kFloors) {
+        SCOPED_TRACE(std::string(f.group) + " " + f.style + " " + f.field);
+        const auto &styles = m.byField.at(f.group);
+        ASSERT_NE(styles.find(f.style), styles.end());
+        const Score &s = std::string(f.field) == "all" ? m.byGroup.at(f.group).at(f.style)
+                                                        : styles.at(f.style).at(f.field);
+        EXPECT_GE(s.exactShare(), f.exact);
+    }
+}
+
+} // namespace

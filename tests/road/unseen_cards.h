@@ -1,0 +1,27 @@
+// The second held-out card set: cards laid out unlike the renderer's own cards and set only in
+// faces that nothing trains or tunes on (ligatures on, vertical cards standing and across,
+// vertical forms or upright dashes, light on dark, titles and departments on lines of their
+// own, long mail and web addresses). Never tune on it: it only measures.
+#pragma once
+
+#include "render/card.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantrel::road {
+
+enum class UnseenGroup { JapaneseHorizontal, JapaneseVertical, Latin };
+
+// The group's unseen faces, in the order the cards take them.
+std::vector<std::string> unseenFaces(UnseenGroup group);
+
+// Invents card `index` of a group from the seed, set in `font` (a line the face cannot show
+// takes the first of `fallbacks` that can). *variant names its layout ("standing vert",
+// "across upright-dashes light-on-dark", ...). False (and *error) when no face can set a line.
+bool makeUnseenCard(UnseenGroup group, int index, uint64_t seed, const std::string &font,
+                    const std::vector<std::string> &fallbacks, render::FontSet &fonts, render::Card *card,
+                    std::string *variant, std::string *error);
+
+} // namespace vantrel::road
