@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kCut = 120;     // copies cut short
-constexpr int kChanged = 180; // copies with changed bytes
+constexpr int kCut = 200;     // copies cut short
+constexpr int kChanged = 100; // copies with changed bytes
 constexpr int kBatch = 100;   // files per scanner run
 
 bool knownOutcome(const std::string &outcome)
