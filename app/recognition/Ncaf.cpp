@@ -1,5 +1,7 @@
 #include "Ncaf.h"
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,55 @@
 
 const char *homePath = nullptr;
 const char *bundlePath = nullptr;
+
+Q_LOGGING_CATEGORY(lcNcafTrace, "vantrel.recognition.trace", QtInfoMsg)
+
+namespace {
+
+std::string vformatted(const char *format, va_list args)
+{
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, again);
+    va_end(again);
+    if (n <= 0) return {};
+    std::string line(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(line.data(), line.size(), format, args);
+    line.resize(static_cast<size_t>(n));
+    return line;
+}
+
+std::string formatted(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatted(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string line = vformatted(format, args);
+    va_end(args);
+    return line;
+}
+
+// A console line as an outcome's detail: one line, its call's bracket closed.
+std::string detailOf(std::string line)
+{
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    const size_t open = line.find('(');
+    if (open != std::string::npos && line.find(')', open) == std::string::npos) line += ')';
+    return line;
+}
+
+} // namespace
+
+void ncafTrace(const char *format, ...)
+{
+    if (!lcNcafTrace().isDebugEnabled()) return;
+    va_list args;
+    va_start(args, format);
+    std::string line = vformatted(format, args);
+    va_end(args);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    qCDebug(lcNcafTrace, "%s", line.c_str());
+}
 
 std::recursive_mutex &recognitionMutex()
 {
@@ -32,8 +83,8 @@ int load_bmp_buff(const char * /*dir*/, unsigned char *buffer, unsigned char **s
 {
     if (buffer == nullptr || slot == nullptr) return -1;
     // The address only: the buffer holds pixels, not text.
-    std::fprintf(stderr, "p_bmp_buff: %p\n", static_cast<void *>(buffer));
-    std::fprintf(stderr, "addr: %p\n", static_cast<void *>(slot));
+    ncafTrace("p_bmp_buff: %p\n", static_cast<void *>(buffer));
+    ncafTrace("addr: %p\n", static_cast<void *>(slot));
     *slot = buffer;
     return 0;
 }
@@ -41,11 +92,11 @@ int load_bmp_buff(const char * /*dir*/, unsigned char *buffer, unsigned char **s
 int load_file2(const char *dir, const char *name, unsigned char **slot, long *length)
 {
     const std::string path = std::string(dir ? dir : "") + (name ? name : "");
-    std::fprintf(stderr, "%s\n", path.c_str());
+    ncafTrace("%s\n", path.c_str());
     if (slot == nullptr || *slot != nullptr) return -1;
     std::FILE *f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
-        std::fprintf(stderr, "Can not open file:%s\n", path.c_str());
+        ncafTrace("Can not open file:%s\n", path.c_str());
         return -1;
     }
     long size = -1;
@@ -110,31 +161,38 @@ bool sameFile(const SharedDictionary &d, const struct stat &st)
 
 } // namespace
 
-const std::vector<unsigned char> *sharedDictionary(const char *dir, const char *name, DictionaryCheck check)
+const std::vector<unsigned char> *sharedDictionary(const char *dir, const char *name, DictionaryCheck check,
+                                                   std::string *problem)
 {
     static std::map<std::string, SharedDictionary> images;
     const std::string path = std::string(dir ? dir : "") + (name ? name : "");
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
-        std::fprintf(stderr, "%s\n", path.c_str());
-        std::fprintf(stderr, "Can not open file:%s\n", path.c_str());
+        const int error = errno;
+        ncafTrace("%s\n", path.c_str());
+        ncafTrace("Can not open file:%s\n", path.c_str());
+        if (problem != nullptr) *problem = "cannot open " + path + ": " + std::strerror(error);
         images.erase(path);
         return nullptr;
     }
     auto it = images.find(path);
     if (it != images.end() && it->second.check == check && sameFile(it->second, st)) {
-        std::fprintf(stderr, "%s\n", path.c_str());
+        ncafTrace("%s\n", path.c_str());
         return &it->second.image;
     }
     if (it != images.end()) images.erase(it);
     unsigned char *buf = nullptr;
     long length = 0;
-    if (load_file2(dir, name, &buf, &length) != 0) return nullptr;
+    if (!S_ISREG(st.st_mode) || load_file2(dir, name, &buf, &length) != 0) {
+        if (problem != nullptr) *problem = "cannot read " + path;
+        return nullptr;
+    }
     SharedDictionary d;
     d.image.assign(buf, buf + length);
     free_memory(&buf);
     if (check != nullptr && check(d.image.data(), static_cast<MO_UINT32>(d.image.size())) != 0) {
-        std::fprintf(stderr, "Invalid dictionary:%s\n", path.c_str());
+        ncafTrace("Invalid dictionary:%s\n", path.c_str());
+        if (problem != nullptr) *problem = "invalid dictionary " + path;
         return nullptr;
     }
     d.check = check;
@@ -176,30 +234,28 @@ void putBytes(std::FILE *f, const std::uint8_t *s, size_t n)
     if (n > 0) std::fwrite(s, 1, n, f);
 }
 
-// One family-name or given-name lookup: 1 found (reading in kana, terminated), 0 not, -1 failure.
-int lookup(const std::uint8_t *image, const std::uint8_t *key, std::uint8_t (&kana)[MO_NJ_MAX_KEY + 1])
+// One family-name or given-name lookup: 1 found (reading in kana, terminated), 0 not, -1 failure
+// (its console line in *problem).
+int lookup(const std::uint8_t *image, const std::uint8_t *key, std::uint8_t (&kana)[MO_NJ_MAX_KEY + 1],
+           std::string *problem)
 {
+    const auto failed = [problem](const char *line) {
+        ncafTrace("%s\n", line);
+        if (problem != nullptr) *problem = line;
+        return -1;
+    };
     MO_NJ_WORK work{};
     MO_NJ_DIC_ENTRY entry;
     mo_nj_set_entry(&entry, image, 0, 63);
     MO_NJ_CONDITION cond;
     mo_nj_set_condition(&cond, MO_NJ_OP_EXACT, 0, &entry, key, nullptr);
     const int16_t found = mo_nj_search_word(&work, &cond);
-    if (found < 0) {
-        std::fprintf(stderr, "Error@nj_search_word\n");
-        return -1;
-    }
+    if (found < 0) return failed("Error@nj_search_word");
     if ((static_cast<std::uint16_t>(found) & 0xffffu) == 0) return 0;
     MO_NJ_WORD word;
-    if (mo_nj_get_word(&work, &cond, &word) <= 0) {
-        std::fprintf(stderr, "Error@nj_get_word\n");
-        return -1;
-    }
+    if (mo_nj_get_word(&work, &cond, &word) <= 0) return failed("Error@nj_get_word");
     const int16_t len = mo_nj_get_candidate(&work, &word, kana, sizeof kana);
-    if (len < 1) {
-        std::fprintf(stderr, "Error@nj_get_word\n");
-        return -1;
-    }
+    if (len < 1) return failed("Error@nj_get_word");
     kana[len < MO_NJ_MAX_KEY ? len : MO_NJ_MAX_KEY] = 0;
     return 1;
 }
@@ -207,7 +263,7 @@ int lookup(const std::uint8_t *image, const std::uint8_t *key, std::uint8_t (&ka
 } // namespace
 
 bool writeNameBlock(std::FILE *out, const std::uint8_t *name, const std::uint8_t *familyImage,
-                    const std::uint8_t *givenImage)
+                    const std::uint8_t *givenImage, std::string *problem)
 {
     // Key: whole double-byte characters up to the first 0 byte, at most 50 of them.
     size_t len = 0;
@@ -220,7 +276,7 @@ bool writeNameBlock(std::FILE *out, const std::uint8_t *name, const std::uint8_t
     for (size_t n = len; n >= 2; n -= 2) {
         std::memcpy(key, name, n);
         key[n] = 0;
-        const int r = lookup(familyImage, key, kana);
+        const int r = lookup(familyImage, key, kana, problem);
         if (r < 0) return false;
         if (r > 0) {
             family = n;
@@ -240,7 +296,7 @@ bool writeNameBlock(std::FILE *out, const std::uint8_t *name, const std::uint8_t
     const size_t rest = len - family;
     std::memcpy(key, name + family, rest);
     key[rest] = 0;
-    const int r = lookup(givenImage, key, kana);
+    const int r = lookup(givenImage, key, kana, problem);
     if (r <= 0) {
         put(out, "\n");
         return r == 0;
@@ -274,20 +330,40 @@ struct Run {
     MO_HANDLE h = nullptr;
     MO_INT32 W = 0, H = 0;
     char scratch[16] = {};
+    NcafOutcome outcome;
+    int lines = 0;
+
+    // Ends the run: the first failure is the outcome.
+    bool fail(NcafOutcome::Kind kind, std::string detail)
+    {
+        if (outcome.kind == NcafOutcome::Read) outcome = {kind, std::move(detail)};
+        return false;
+    }
+
+    bool failedCall(const std::string &line)
+    {
+        ncafTrace("%s", line.c_str());
+        return fail(NcafOutcome::EngineFailure, detailOf(line));
+    }
 
     bool ok(MO_INT32 ret, const char *format)
     {
         if (ret == MO_OK) return true;
-        std::fprintf(stderr, format, statusName(ret, scratch));
-        return false;
+        return failedCall(formatted(format, statusName(ret, scratch)));
+    }
+
+    bool allocated(const void *p)
+    {
+        return p != nullptr || fail(NcafOutcome::EngineFailure, "out of memory");
     }
 
     // The images are shared between runs (read once, checked once); the engine only reads them.
     bool loadDictionary(Dic d, bool word)
     {
-        const auto *image =
-            sharedDictionary(bundlePath, kDicNames[d], word ? e.validate_word_dic : e.validate_recognition_dic);
-        if (image == nullptr) return false;
+        std::string problem;
+        const auto *image = sharedDictionary(bundlePath, kDicNames[d],
+                                             word ? e.validate_word_dic : e.validate_recognition_dic, &problem);
+        if (image == nullptr) return fail(NcafOutcome::DictionaryFailure, problem);
         dic[d] = const_cast<unsigned char *>(image->data());
         return true;
     }
@@ -303,10 +379,9 @@ struct Run {
             if (ret == MO_OK && !busy) return true;
             if (ret == MO_OK && step() == MO_OK) continue;
             if (ret == MO_OK) ret = status(&busy);
-            std::fprintf(stderr, message, statusName(ret, scratch), busy);
-            return false;
+            return failedCall(formatted(message, statusName(ret, scratch), busy));
         }
-        return false;
+        return fail(NcafOutcome::EngineFailure, "a job did not finish");
     }
 
     // Rotation job of the given type; W and H follow the turned page.
@@ -337,7 +412,7 @@ struct Run {
     {
         if (!ok(e.post(h, 1, 1, kAllCategories, count, 0), "Error@mo_post(ret:=%s)\n")) return false;
         if (!ok(e.post_get_dtstr_num(h, post_str_num), "Error@mo_post_get_dtstr_num(ret:=%s)\n")) return false;
-        std::fprintf(stderr, "post string post_str_num:%d\n", *post_str_num);
+        ncafTrace("post string post_str_num:%d\n", *post_str_num);
         return true;
     }
 
@@ -412,13 +487,16 @@ struct Run {
                     if (!ok(e.post_get_char(h, code, u, k, c), "Error@mo_post_get_char(ret:=%s)\n")) return false;
             }
             put(out, "\n");
+            ++lines;
             if (withNames && category == 32) {
                 std::vector<std::uint8_t> name(2 * static_cast<size_t>(chars) + 2, 0);
                 if (!ok(e.post_get_str(h, name.data(), static_cast<MO_INT32>(name.size()), u),
                         "Error@mo_post_get_str(ret:=%s)\n"))
                     return false;
                 name[name.size() - 1] = name[name.size() - 2] = 0;
-                if (!writeNameBlock(out, name.data(), dic[kSei], dic[kMei])) return false;
+                std::string problem;
+                if (!writeNameBlock(out, name.data(), dic[kSei], dic[kMei], &problem))
+                    return fail(NcafOutcome::EngineFailure, problem);
             }
         }
         return true;
@@ -429,28 +507,48 @@ struct Run {
         std::string dir = std::string(homePath ? homePath : "") + "/tmp";
         ::mkdir(dir.c_str(), 0700);
         out = std::fopen((dir + "/result.txt").c_str(), "wb");
-        if (out == nullptr) std::fprintf(stderr, "Can not open file:%s/result.txt\n", dir.c_str());
-        return out != nullptr;
+        if (out != nullptr) return true;
+        const int error = errno;
+        ncafTrace("Can not open file:%s/result.txt\n", dir.c_str());
+        return fail(NcafOutcome::ResultFileFailure, "cannot write " + dir + "/result.txt: " + std::strerror(error));
+    }
+
+    // Closes the result file; a write that failed on the way (a full disk) fails the run.
+    void closeResult()
+    {
+        if (out == nullptr) return;
+        const bool bad = std::ferror(out) != 0;
+        const int closed = std::fclose(out);
+        const int error = errno;
+        out = nullptr;
+        if (bad || closed != 0) {
+            const std::string path = std::string(homePath ? homePath : "") + "/tmp/result.txt";
+            ncafTrace("Can not write file:%s\n", path.c_str());
+            outcome = {NcafOutcome::ResultFileFailure,
+                       "cannot write " + path + (closed != 0 ? std::string(": ") + std::strerror(error) : "")};
+        }
     }
 
     bool body(unsigned char *bmp_buff, unsigned char *color_buff, int w, int h0)
     {
-        if (load_bmp_buff(homePath, bmp_buff, &bmp) != 0 || !openResult()) return false;
-        if (w <= 0 || h0 <= 0) return false;
+        if (load_bmp_buff(homePath, bmp_buff, &bmp) != 0) return fail(NcafOutcome::EngineFailure, "no pixel buffer");
+        if (!openResult()) return false;
+        if (w <= 0 || h0 <= 0) return fail(NcafOutcome::EngineFailure, "empty page");
         W = w;
         H = h0;
         const size_t pageSize = static_cast<size_t>(w) * static_cast<size_t>(h0);
         grey = static_cast<unsigned char *>(std::malloc(pageSize));
-        if (grey == nullptr || dib24_to_grayimage(grey, w, h0, color_buff) != 0) return false;
+        if (!allocated(grey)) return false;
+        if (dib24_to_grayimage(grey, w, h0, color_buff) != 0) return fail(NcafOutcome::EngineFailure, "no pixel rows");
         if (withNames && (!loadDictionary(kSei, true) || !loadDictionary(kMei, true))) return false;
         rotation = static_cast<unsigned char *>(std::malloc(pageSize));
-        if (rotation == nullptr) return false;
+        if (!allocated(rotation)) return false;
 
         MO_INT32 handle_size = 0;
         if (!ok(e.get_handle_size(&handle_size), "Error@mo_get_handle_size(ret:=%s\n")) return false;
-        std::fprintf(stderr, "handle_size:%d\n", handle_size);
+        ncafTrace("handle_size:%d\n", handle_size);
         handle = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(handle_size)));
-        if (handle == nullptr) return false;
+        if (!allocated(handle)) return false;
         if (!ok(e.create_handle(reinterpret_cast<MO_HANDLE>(handle), static_cast<MO_UINT32>(handle_size)),
                 "Error@mo_create_handle(ret:=%s)\n"))
             return false;
@@ -458,10 +556,10 @@ struct Run {
         MO_UINT32 work_size = 0;
         if (!ok(e.get_memory_size(this->h, &work_size, 1920, 1920, 5), "Error@mo_get_memory_size(ret:=%s)\n"))
             return false;
-        std::fprintf(stderr, "work_size:%d\n", static_cast<int>(work_size));
+        ncafTrace("work_size:%d\n", static_cast<int>(work_size));
         // cleared: the line set-up checks a dictionary record in a shared area before writing it
         work = static_cast<unsigned char *>(std::calloc(work_size, 1));
-        if (work == nullptr || !ok(e.set_handle(this->h, work, work_size), "Error@mo_set_handle(ret:=%s)\n"))
+        if (!allocated(work) || !ok(e.set_handle(this->h, work, work_size), "Error@mo_set_handle(ret:=%s)\n"))
             return false;
 
         if (!loadDictionary(kDicL, false) || !loadDictionary(kDicCardJp, false) || !loadDictionary(kDicJe, false) ||
@@ -475,9 +573,8 @@ struct Run {
             MO_INT32 busy = 0;
             if (!ok(e.dtstr_get_status(hd, &busy), "Error@mo_dtstr_multi(ret:=%s)\n")) return false;
             if (!busy) break;
-            if (step >= kJobSteps ||
-                !ok(e.dtstr_multi_sub(hd, grey, W, H, 0, 0, W, H), "Error@mo_dtstr_multi(ret:=%s)\n"))
-                return false;
+            if (step >= kJobSteps) return fail(NcafOutcome::EngineFailure, "string detection did not finish");
+            if (!ok(e.dtstr_multi_sub(hd, grey, W, H, 0, 0, W, H), "Error@mo_dtstr_multi(ret:=%s)\n")) return false;
         }
         MO_INT32 direction = 0;
         if (!ok(e.dtstr_get_direction(hd, &direction), "Error@mo_dtstr_get_direction(ret:=%s)\n")) return false;
@@ -486,10 +583,10 @@ struct Run {
         MO_INT32 count = 0;
         const MO_INT32 numRet = e.dtstr_get_num(hd, &count);
         if (numRet != MO_UNANALYZABLE && !ok(numRet, "Error@mo_dtstr_get_num(ret:=%s)\n")) return false;
-        std::fprintf(stderr, "string dtstr_num:%d\n", count);
+        ncafTrace("string dtstr_num:%d\n", count);
         if (count <= 0) {
-            std::fprintf(stderr, "No string detected. Exit\n");
-            return false;
+            ncafTrace("No string detected. Exit\n");
+            return fail(NcafOutcome::NoText, "no string detected");
         }
         if (count > kMaxStrings) count = kMaxStrings;
 
@@ -510,22 +607,24 @@ struct Run {
         MO_INT32 post_str_num = 0;
         if (!post(count, &post_str_num)) return false;
         if (vcard_type == 0 && !secondPass(count, char_direction, &post_str_num)) return false;
-        return writeResult(post_str_num);
+        if (!writeResult(post_str_num)) return false;
+        if (lines == 0) return fail(NcafOutcome::NoText, "no field found");
+        return true;
     }
 };
 
 } // namespace
 
-int runNcaf(const NcafEngine &engine, const char *path, const char *path2, unsigned char *bmp_buff,
-            unsigned char *color_buff, int w, int h, bool withNames)
+NcafOutcome runNcaf(const NcafEngine &engine, const char *path, const char *path2, unsigned char *bmp_buff,
+                    unsigned char *color_buff, int w, int h, bool withNames)
 {
     std::lock_guard<std::recursive_mutex> lock(recognitionMutex());
     homePath = path;
     bundlePath = path2;
-    Run run{engine, withNames, nullptr, nullptr, nullptr, nullptr, nullptr, {}, nullptr, nullptr, 0, 0, {}};
+    Run run{engine, withNames, nullptr, nullptr, nullptr, nullptr, nullptr, {}, nullptr, nullptr, 0, 0, {}, {}, 0};
     run.body(bmp_buff, color_buff, w, h);
     if (run.h != nullptr) run.ok(engine.close_handle(run.h), "Error@mo_close_handle(ret:=%s)\n");
-    if (run.out != nullptr) std::fclose(run.out);
+    run.closeResult();
     free_memory(&run.handle);
     free_memory(&run.work);
     free_memory(&run.grey);
@@ -533,5 +632,5 @@ int runNcaf(const NcafEngine &engine, const char *path, const char *path2, unsig
     // The block is ours on every path, also when it never reached its slot.
     if (run.bmp == nullptr) run.bmp = bmp_buff;
     free_memory(&run.bmp);
-    return 0;
+    return run.outcome;
 }

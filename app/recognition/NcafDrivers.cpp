@@ -71,12 +71,14 @@ const char *ncafResourceDir()
 
 extern "C" int applyNcaf_en(char *path, char *path2, unsigned char *bmp_buff, unsigned char *color_buff, int w, int h)
 {
-    return runNcaf(kEngine, path, path2, bmp_buff, color_buff, w, h, false);
+    runNcaf(kEngine, path, path2, bmp_buff, color_buff, w, h, false);
+    return 0;
 }
 
 extern "C" int applyNcaf(char *path, char *path2, unsigned char *bmp_buff, unsigned char *color_buff, int w, int h)
 {
-    return runNcaf(kEngine, path, path2, bmp_buff, color_buff, w, h, true);
+    runNcaf(kEngine, path, path2, bmp_buff, color_buff, w, h, true);
+    return 0;
 }
 
 extern "C" unsigned char *searchKana(const unsigned char *word, const char *home, const char *bundle)
@@ -92,7 +94,7 @@ extern "C" unsigned char *searchKana(const unsigned char *word, const char *home
     if (je == nullptr || jj == nullptr || index == nullptr) return nullptr;
     if (mo_nj_validate_index(jj->data(), static_cast<MO_UINT32>(jj->size()), index->data(),
                              static_cast<MO_UINT32>(index->size())) != 0) {
-        std::fprintf(stderr, "Invalid dictionary:%s/jj.d4\n", bundle);
+        ncafTrace("Invalid dictionary:%s/jj.d4\n", bundle);
         return nullptr;
     }
 
@@ -106,51 +108,51 @@ extern "C" unsigned char *searchKana(const unsigned char *word, const char *home
     MO_INT32 ret = mo_get_handle_size(&handle_size);
     do {
         if (ret != MO_OK) {
-            std::fprintf(stderr, "Error@mo_get_handle_size(ret:=%s\n", statusName(ret, scratch));
+            ncafTrace("Error@mo_get_handle_size(ret:=%s\n", statusName(ret, scratch));
             break;
         }
-        std::fprintf(stderr, "handle_size:%d\n", handle_size);
+        ncafTrace("handle_size:%d\n", handle_size);
         handle = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(handle_size)));
         if (handle == nullptr) break;
         ret = mo_create_handle(reinterpret_cast<MO_HANDLE>(handle), static_cast<MO_UINT32>(handle_size));
         if (ret != MO_OK) {
-            std::fprintf(stderr, "Error@mo_create_handle(ret:=%s)\n", statusName(ret, scratch));
+            ncafTrace("Error@mo_create_handle(ret:=%s)\n", statusName(ret, scratch));
             break;
         }
         h = reinterpret_cast<MO_HANDLE>(handle);
         ret = mo_get_memory_size(h, &work_size, 960, 1280, 4);
         if (ret != MO_OK) {
-            std::fprintf(stderr, "Error@mo_get_memory_size(ret:=%s)\n", statusName(ret, scratch));
+            ncafTrace("Error@mo_get_memory_size(ret:=%s)\n", statusName(ret, scratch));
             break;
         }
-        std::fprintf(stderr, "work_size:%d\n", static_cast<int>(work_size));
+        ncafTrace("work_size:%d\n", static_cast<int>(work_size));
         work = static_cast<unsigned char *>(std::calloc(work_size, 1));
         if (work == nullptr) break;
         ret = mo_set_handle(h, work, work_size);
         if (ret != MO_OK) {
-            std::fprintf(stderr, "Error@mo_set_handle(ret:=%s)\n", statusName(ret, scratch));
+            ncafTrace("Error@mo_set_handle(ret:=%s)\n", statusName(ret, scratch));
             break;
         }
         // The engine only reads the images.
         ret = mo_set_language(h, 2, const_cast<MO_UINT8 *>(je->data()), const_cast<MO_UINT8 *>(jj->data()),
                               const_cast<MO_UINT8 *>(index->data()));
         if (ret != MO_OK) {
-            std::fprintf(stderr, "Error@mo_set_language(ret:=%s)\n", statusName(ret, scratch));
+            ncafTrace("Error@mo_set_language(ret:=%s)\n", statusName(ret, scratch));
             break;
         }
         ret = mo_srch(h, 1, 0, const_cast<MO_UINT8 *>(word));
         if (ret != MO_OK && ret != MO_UNANALYZABLE) {
-            std::fprintf(stderr, "Error@mo_srch(ret:=%s)\n", statusName(ret, scratch));
+            ncafTrace("Error@mo_srch(ret:=%s)\n", statusName(ret, scratch));
             break;
         }
         MO_INT32 n = 0;
         ret = mo_srch_get_num(h, &n);
         if (ret != MO_OK) {
-            std::fprintf(stderr, "Error@mo_srch_get_num(ret:=%s\n", statusName(ret, scratch));
+            ncafTrace("Error@mo_srch_get_num(ret:=%s\n", statusName(ret, scratch));
             break;
         }
         if (n < 1) {
-            std::fprintf(stderr, "Fail to search word\n");
+            ncafTrace("Fail to search word\n");
             n = 0;
         }
         const MO_INT32 size = 2 * n + 2;
@@ -161,7 +163,7 @@ extern "C" unsigned char *searchKana(const unsigned char *word, const char *home
     } while (false);
     if (h != nullptr) {
         ret = mo_close_handle(h);
-        if (ret != MO_OK) std::fprintf(stderr, "Error@mo_close_handle(ret:=%s)\n", statusName(ret, scratch));
+        if (ret != MO_OK) ncafTrace("Error@mo_close_handle(ret:=%s)\n", statusName(ret, scratch));
     }
     free_memory(&handle);
     free_memory(&work);

@@ -9,6 +9,10 @@
 #include <sstream>
 #include <unistd.h>
 
+#include <QImage>
+
+#include "PixelBlock.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -295,7 +299,18 @@ std::string readFile(const std::string &path)
     return s.str();
 }
 
-std::string runFake(const DriverDirs &dirs, bool withNames)
+std::vector<std::uint8_t> smallWhiteBlock()
+{
+    QImage photo(64, 32, QImage::Format_RGB888);
+    photo.fill(Qt::white);
+    unsigned char *built = buildPixelBlock(photo);
+    if (built == nullptr) return {};
+    std::vector<std::uint8_t> block(built, built + kPixelBlockHeader + 4 * 64 * 32);
+    std::free(built);
+    return block;
+}
+
+std::string runFake(const DriverDirs &dirs, bool withNames, NcafOutcome *outcome, const NcafEngine *engine)
 {
     g_log.clear();
     g_list.clear();
@@ -305,7 +320,9 @@ std::string runFake(const DriverDirs &dirs, bool withNames)
     const size_t stride = (w * 3 + 3) & ~3;
     auto *block = static_cast<unsigned char *>(std::malloc(56 + stride * h));
     std::memset(block, 0xff, 56 + stride * h);
-    runNcaf(kFake, dirs.home.c_str(), dirs.bundle.c_str(), block, block + 56, w, h, withNames);
+    const NcafOutcome run =
+        runNcaf(engine ? *engine : kFake, dirs.home.c_str(), dirs.bundle.c_str(), block, block + 56, w, h, withNames);
+    if (outcome != nullptr) *outcome = run;
     return readFile(dirs.home + "/tmp/result.txt");
 }
 

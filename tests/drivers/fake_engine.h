@@ -34,10 +34,14 @@ struct DriverDirs {
 };
 DriverDirs makeDriverDirs(const std::string &test, bool realNameDictionaries);
 
-// Runs a driver over a small white page with the fake engine; returns the result file
-// bytes ("<missing>" when there is none).
-std::string runFake(const DriverDirs &dirs, bool withNames);
+// Runs a driver over a small white page with the fake engine (or the given table); returns
+// the result file bytes ("<missing>" when there is none) and the run's outcome in *outcome.
+std::string runFake(const DriverDirs &dirs, bool withNames, NcafOutcome *outcome = nullptr,
+                    const NcafEngine *engine = nullptr);
 std::string readFile(const std::string &path);
+
+// The pixel block of a white 64 x 32 photo (a page below the engine's size), as a vector.
+std::vector<std::uint8_t> smallWhiteBlock();
 std::string cp932(const std::string &utf8);
 
 // Engine codes of a text: CP932 double-byte characters high byte first, others as 0x00nn.

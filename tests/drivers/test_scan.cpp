@@ -70,13 +70,15 @@ TEST_F(Scan, GoesOnAfterAnUnreadableFileAndFailsAtTheEnd)
     const QString missing = dir.filePath("missing.jpg");
 
     const ScanRun r = scan({"--lang", "en", broken, card, missing});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("cannot read image " + broken)) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("cannot read image " + missing)) << r.err.toStdString();
-    // Only the readable card is printed, and its result file lies in the data directory.
-    EXPECT_FALSE(r.out.contains("# " + broken));
-    EXPECT_FALSE(r.out.contains("# " + missing));
-    EXPECT_EQ(r.out.indexOf("# " + card + "\n"), 0) << r.out.toStdString();
+    // the worst outcome: a file that cannot be opened
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_TRUE(r.err.contains(broken + ": damaged image: ")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(missing + ": file problem: No such file or directory")) << r.err.toStdString();
+    // Every file has its outcome; only the readable card has fields, and its result file lies
+    // in the data directory.
+    EXPECT_EQ(r.out.indexOf("# " + broken + "\n=> damaged image: "), 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("# " + card + "\nCOMPANY:"));
+    EXPECT_TRUE(r.out.endsWith("# " + missing + "\n=> file problem: No such file or directory\n"));
     QFile result(dir.filePath("data/vantrel/tmp/result.txt"));
     EXPECT_TRUE(result.exists());
 }
@@ -91,9 +93,9 @@ TEST_F(Scan, JapaneseCardsOneAfterAnother)
     const qsizetype second = r.out.indexOf("# " + b + "\n");
     EXPECT_EQ(first, 0) << r.out.toStdString();
     EXPECT_GT(second, first);
-    // The driver's console lines stay off the result output.
+    // The driver's console lines are a trace, off by default.
     EXPECT_FALSE(r.out.contains("handle_size:")) << r.out.toStdString();
-    EXPECT_TRUE(r.err.contains("handle_size:"));
+    EXPECT_EQ(r.err, "");
 }
 
 // Scanners that share a data directory share its result file: a scanner waits while another one

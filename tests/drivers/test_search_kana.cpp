@@ -69,12 +69,8 @@ TEST(EngineRecognitionDrivers, RunOnACopyAndLookUpReadings)
 {
     const DriverDirs dirs = makeDriverDirs("EngineRecognitionDrivers", false);
     const auto d = engineRecognitionDrivers(QString::fromStdString(dirs.home), VANTREL_RESOURCE_DIR);
-    QImage photo(64, 32, QImage::Format_RGB888);
-    photo.fill(Qt::white);
-    unsigned char *built = buildPixelBlock(photo);
-    ASSERT_NE(built, nullptr);
-    std::vector<uint8_t> block(built, built + kPixelBlockHeader + 4 * 64 * 32);
-    std::free(built);
+    std::vector<uint8_t> block = smallWhiteBlock();
+    ASSERT_FALSE(block.empty());
     const std::vector<uint8_t> before = block;
     // The block is the caller's (a vector here): the driver must neither free nor change it.
     EXPECT_EQ(d->applyNcaf_en(dirs.home, VANTREL_RESOURCE_DIR, block.data(), block.data() + kPixelBlockHeader, 64, 32),

@@ -51,13 +51,14 @@ QString scanText(const QString& photo, const char* lang, const QString& dataHome
         ADD_FAILURE() << "vantrel-scan failed: " << scan.readAllStandardError().toStdString();
         return QString();
     }
+    // "# PHOTO", the field lines, "=> read"
     QStringList lines = QString::fromUtf8(scan.readAllStandardOutput()).split(u'\n');
-    if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("# "))) {
-        ADD_FAILURE() << "no result header";
+    if (lines.size() < 3 || !lines.first().startsWith(QLatin1String("# ")) || lines.last() != QString()
+        || lines[lines.size() - 2] != QLatin1String("=> read")) {
+        ADD_FAILURE() << "not one read card: " << lines.join(u'\n').toStdString();
         return QString();
     }
-    lines.removeFirst();
-    return lines.join(u'\n');
+    return lines.mid(1, lines.size() - 3).join(u'\n') + u'\n';
 }
 
 }  // namespace
