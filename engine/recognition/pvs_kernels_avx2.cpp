@@ -1,0 +1,123 @@
+// AVX2 kernels: integer vector instructions only (built with -mavx2, chosen at run time only on
+// a processor that has it). Each gives the scalar kernel's results exactly.
+#include <immintrin.h>
+
+#include "pvs_kernels.h"
+#include "pvs_kernels_simd.h"
+
+namespace {
+
+__m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+__m256i load32(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+
+int64_t hsum_u64(__m256i v) {
+  const __m128i s = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  return _mm_cvtsi128_si64(_mm_add_epi64(s, _mm_unpackhi_epi64(s, s)));
+}
+
+int32_t hsum_i32(__m256i v) {
+  __m128i s = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(1, 0, 3, 2)));
+  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(s);
+}
+
+// Lanes below n (0..32) set.
+__m256i lanes_below(int n) {
+  const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(n)), lane);
+}
+
+// table[idx] for 32 byte indexes below 16 x blocks, the table in 16-byte blocks: each block
+// answers, by byte shuffle, the indexes that fall in it (the others shuffle to 0).
+__m256i lookup(const uint8_t* table, int blocks, __m256i idx) {
+  const __m256i bias = _mm256_set1_epi8(0x70), step = _mm256_set1_epi8(16);
+  __m256i out = _mm256_setzero_si256();
+  for (int b = 0; b < blocks; ++b) {
+    const __m256i t = _mm256_broadcastsi128_si256(load16(table + 16 * b));
+    out = _mm256_or_si256(out, _mm256_shuffle_epi8(t, _mm256_adds_epu8(idx, bias)));
+    idx = _mm256_sub_epi8(idx, step);
+  }
+  return out;
+}
+
+__m128i absdiff_u8(__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
+
+// |x[k] - mean[k]| for k below D (16..128) into out.
+void absdiff(const uint8_t* x, const uint8_t* mean, int D, uint8_t* out) {
+  int k = 0;
+  for (; k + 16 <= D; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), absdiff_u8(load16(x + k), load16(mean + k)));
+  if (k < D) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + D - 16), absdiff_u8(load16(x + D - 16), load16(mean + D - 16)));
+}
+
+int32_t sad(__m256i v) { return static_cast<int32_t>(hsum_u64(_mm256_sad_epu8(v, _mm256_setzero_si256()))); }
+
+int32_t first_sums_avx2(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t stop,
+                        int32_t sums[3]) {
+  alignas(32) uint8_t diff[PVS_KERNEL_DIM_MAX];
+  absdiff(x, mean, D, diff);
+  const int blocks = (D + 15) / 16;
+  // terms 0..31: the first 32 order entries (fewer copied when L is shorter)
+  __m256i head;
+  if (L >= 32) {
+    head = load32(order);
+  } else {
+    alignas(32) uint8_t part[32] = {};
+    for (int o = 0; o < L; ++o) part[o] = order[o];
+    head = _mm256_load_si256(reinterpret_cast<const __m256i*>(part));
+  }
+  const __m256i g = _mm256_and_si256(lookup(diff, blocks, head), lanes_below(L < 32 ? L : 32));
+  int32_t s = sad(g);
+  if (L > 32) {
+    // terms 32..L - 1: the last 32 entries, those before term 32 cleared
+    const __m256i tail = lookup(diff, blocks, load32(order + L - 32));
+    s += sad(_mm256_andnot_si256(lanes_below(64 - L), tail));
+  }
+  if (s >= stop) return 1;
+  sums[0] = sad(_mm256_and_si256(g, lanes_below(10)));
+  sums[1] = sad(_mm256_and_si256(g, lanes_below(20)));
+  sums[2] = s;
+  return 0;
+}
+
+int32_t square_dist_avx2(const uint8_t* x, const uint8_t* mean, int D) {
+  __m256i acc = _mm256_setzero_si256();
+  auto add = [&](int at, __m128i keep) {
+    const __m128i d = _mm_and_si128(absdiff_u8(load16(x + at), load16(mean + at)), keep);
+    const __m256i w = _mm256_cvtepu8_epi16(d);
+    acc = _mm256_add_epi32(acc, _mm256_madd_epi16(w, w));
+  };
+  const __m128i all = _mm_set1_epi8(-1);
+  int k = 0;
+  for (; k + 16 <= D; k += 16) add(k, all);
+  if (k < D) add(D - 16, load16(pvs_kern::kTailBytes + (D & 15)));
+  return hsum_i32(acc);
+}
+
+void project_avx2(const uint8_t* x, const uint8_t* mean, const int8_t* axes, int A, int D, int32_t* P) {
+  // x - mean as 16-bit lanes: full blocks, then the block at D - 16 with its covered lanes cleared
+  __m256i diff[PVS_KERNEL_DIM_MAX / 16 + 1];
+  const int full = D / 16;
+  const bool tail = (D & 15) != 0;
+  for (int c = 0; c < full; ++c)
+    diff[c] = _mm256_sub_epi16(_mm256_cvtepu8_epi16(load16(x + 16 * c)), _mm256_cvtepu8_epi16(load16(mean + 16 * c)));
+  if (tail) {
+    const __m256i keep = _mm256_cvtepi8_epi16(load16(pvs_kern::kTailBytes + (D & 15)));
+    diff[full] = _mm256_and_si256(
+        _mm256_sub_epi16(_mm256_cvtepu8_epi16(load16(x + D - 16)), _mm256_cvtepu8_epi16(load16(mean + D - 16))), keep);
+  }
+  for (int a = 0; a < A; ++a) {
+    const int8_t* row = axes + a * D;
+    __m256i acc = _mm256_setzero_si256();
+    for (int c = 0; c < full; ++c)
+      acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_cvtepi8_epi16(load16(row + 16 * c)), diff[c]));
+    if (tail) acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_cvtepi8_epi16(load16(row + D - 16)), diff[full]));
+    P[a] = hsum_i32(acc);
+  }
+}
+
+}  // namespace
+
+const PVS_KERNELS pvs_kernels_avx2 = {PVS_KERNEL_AVX2, first_sums_avx2, square_dist_avx2, project_avx2,
+                                      pvs_kern::gradient_row_sse2};
