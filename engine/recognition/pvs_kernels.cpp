@@ -6,13 +6,13 @@ namespace {
 
 int32_t abs_i(int32_t v) { return v < 0 ? -v : v; }
 
-int32_t first_sums_scalar(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int, int32_t stop,
-                          int32_t sums[3]) {
+int32_t first_sums_scalar(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int, int32_t q,
+                          int32_t need, int32_t sums[3]) {
   int32_t d1 = 0;
   for (int o = 0; o < L; ++o) {
     const int f = order[o];
     d1 += abs_i(x[f] - mean[f]);
-    if (d1 >= stop) return 1;
+    if (d1 * q >= need) return 1;
     if (o == 9) sums[0] = d1;
     if (o == 19) sums[1] = d1;
   }

@@ -22,63 +22,91 @@ int32_t hsum_i32(__m256i v) {
   return _mm_cvtsi128_si32(s);
 }
 
-// Lanes below n (0..32) set.
-__m256i lanes_below(int n) {
-  const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-  return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(n)), lane);
-}
+__m128i absdiff_u8(__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
 
-// table[idx] for 32 byte indexes below 16 x blocks, the table in 16-byte blocks: each block
-// answers, by byte shuffle, the indexes that fall in it (the others shuffle to 0).
-__m256i lookup(const uint8_t* table, int blocks, __m256i idx) {
+int32_t sad(__m256i v) { return static_cast<int32_t>(hsum_u64(_mm256_sad_epu8(v, _mm256_setzero_si256()))); }
+
+// 0..15, then 16 bytes of 0x80: 16 bytes read at kShift + s move a block down by s bytes.
+alignas(32) const uint8_t kShift[32] = {0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,
+                                        11,   12,   13,   14,   15,   0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+                                        0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
+
+// |x - mean| over the 32 order entries in idx (each below D): each 16-byte block of
+// differences answers, by byte shuffle, the entries that fall in it (the others shuffle to 0).
+// The last block is read at D - 16 and moved down, so nothing past D is read.
+template <int Blocks>
+__m256i ordered_diffs(const uint8_t* x, const uint8_t* mean, int D, __m256i idx) {
   const __m256i bias = _mm256_set1_epi8(0x70), step = _mm256_set1_epi8(16);
   __m256i out = _mm256_setzero_si256();
-  for (int b = 0; b < blocks; ++b) {
-    const __m256i t = _mm256_broadcastsi128_si256(load16(table + 16 * b));
-    out = _mm256_or_si256(out, _mm256_shuffle_epi8(t, _mm256_adds_epu8(idx, bias)));
+  for (int b = 0; b < Blocks; ++b) {
+    __m128i t;
+    if (16 * b + 16 <= D) {
+      t = absdiff_u8(load16(x + 16 * b), load16(mean + 16 * b));
+    } else {
+      t = _mm_shuffle_epi8(absdiff_u8(load16(x + D - 16), load16(mean + D - 16)), load16(kShift + 16 * b + 16 - D));
+    }
+    const __m256i tt = _mm256_broadcastsi128_si256(t);
+    out = _mm256_or_si256(out, _mm256_shuffle_epi8(tt, _mm256_adds_epu8(idx, bias)));
     idx = _mm256_sub_epi8(idx, step);
   }
   return out;
 }
 
-__m128i absdiff_u8(__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
-
-// |x[k] - mean[k]| for k below D (16..128) into out.
-void absdiff(const uint8_t* x, const uint8_t* mean, int D, uint8_t* out) {
-  int k = 0;
-  for (; k + 16 <= D; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), absdiff_u8(load16(x + k), load16(mean + k)));
-  if (k < D) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + D - 16), absdiff_u8(load16(x + D - 16), load16(mean + D - 16)));
-}
-
-int32_t sad(__m256i v) { return static_cast<int32_t>(hsum_u64(_mm256_sad_epu8(v, _mm256_setzero_si256()))); }
-
-int32_t first_sums_avx2(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t stop,
-                        int32_t sums[3]) {
-  alignas(32) uint8_t diff[PVS_KERNEL_DIM_MAX];
-  absdiff(x, mean, D, diff);
-  const int blocks = (D + 15) / 16;
-  // terms 0..31: the first 32 order entries (fewer copied when L is shorter)
-  __m256i head;
+template <int Blocks>
+int32_t first_sums_blocks(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t q,
+                          int32_t need, int32_t sums[3]) {
+  const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+  auto below = [](__m256i v, int n) { return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(n)), v); };
+  // the first 32 terms (or all L) and the term number of each lane
+  __m256i idx, term = lane, valid;
   if (L >= 32) {
-    head = load32(order);
+    idx = load32(order);
+    valid = _mm256_set1_epi8(-1);
+  } else if (L >= 16) {
+    // terms 0..15, then terms L - 16 .. L - 1 of which those below 16 are counted already
+    idx = _mm256_set_m128i(load16(order + L - 16), load16(order));
+    term = _mm256_add_epi8(lane, _mm256_set_m128i(_mm_set1_epi8(static_cast<char>(L - 32)), _mm_setzero_si128()));
+    valid = _mm256_or_si256(_mm256_set_m128i(_mm_setzero_si128(), _mm_set1_epi8(-1)),
+                            _mm256_cmpgt_epi8(term, _mm256_set1_epi8(15)));
   } else {
     alignas(32) uint8_t part[32] = {};
     for (int o = 0; o < L; ++o) part[o] = order[o];
-    head = _mm256_load_si256(reinterpret_cast<const __m256i*>(part));
+    idx = _mm256_load_si256(reinterpret_cast<const __m256i*>(part));
+    valid = below(lane, L);
   }
-  const __m256i g = _mm256_and_si256(lookup(diff, blocks, head), lanes_below(L < 32 ? L : 32));
+  const __m256i g = _mm256_and_si256(ordered_diffs<Blocks>(x, mean, D, idx), valid);
   int32_t s = sad(g);
   if (L > 32) {
     // terms 32..L - 1: the last 32 entries, those before term 32 cleared
-    const __m256i tail = lookup(diff, blocks, load32(order + L - 32));
-    s += sad(_mm256_andnot_si256(lanes_below(64 - L), tail));
+    const __m256i rest = ordered_diffs<Blocks>(x, mean, D, load32(order + L - 32));
+    s += sad(_mm256_andnot_si256(below(lane, 64 - L), rest));
   }
-  if (s >= stop) return 1;
-  sums[0] = sad(_mm256_and_si256(g, lanes_below(10)));
-  sums[1] = sad(_mm256_and_si256(g, lanes_below(20)));
+  if (s * q >= need) return 1;
+  sums[0] = sad(_mm256_and_si256(g, below(term, 10)));
+  sums[1] = sad(_mm256_and_si256(g, below(term, 20)));
   sums[2] = s;
   return 0;
+}
+
+int32_t first_sums_avx2(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t q,
+                        int32_t need, int32_t sums[3]) {
+  switch ((D + 15) / 16) {
+    case 2:
+      return first_sums_blocks<2>(x, mean, order, L, D, q, need, sums);
+    case 3:
+      return first_sums_blocks<3>(x, mean, order, L, D, q, need, sums);
+    case 4:
+      return first_sums_blocks<4>(x, mean, order, L, D, q, need, sums);
+    case 5:
+      return first_sums_blocks<5>(x, mean, order, L, D, q, need, sums);
+    case 6:
+      return first_sums_blocks<6>(x, mean, order, L, D, q, need, sums);
+    case 7:
+      return first_sums_blocks<7>(x, mean, order, L, D, q, need, sums);
+    default:
+      return first_sums_blocks<8>(x, mean, order, L, D, q, need, sums);
+  }
 }
 
 int32_t square_dist_avx2(const uint8_t* x, const uint8_t* mean, int D) {

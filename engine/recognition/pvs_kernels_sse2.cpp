@@ -28,21 +28,21 @@ void absdiff(const uint8_t* x, const uint8_t* mean, int D, uint8_t* out) {
   if (k < D) store16(out + D - 16, absdiff_u8(load16(x + D - 16), load16(mean + D - 16)));
 }
 
-int32_t first_sums_sse2(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t stop,
-                        int32_t sums[3]) {
+int32_t first_sums_sse2(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t q,
+                        int32_t need, int32_t sums[3]) {
   alignas(16) uint8_t diff[PVS_KERNEL_DIM_MAX];
   absdiff(x, mean, D, diff);
   const int e0 = L < 10 ? L : 10, e1 = L < 20 ? L : 20;
   int32_t s = 0;
   int o = 0;
   for (; o < e0; ++o) s += diff[order[o]];
-  if (s >= stop) return 1;
+  if (s * q >= need) return 1;
   sums[0] = s;
   for (; o < e1; ++o) s += diff[order[o]];
-  if (s >= stop) return 1;
+  if (s * q >= need) return 1;
   sums[1] = s;
   for (; o < L; ++o) s += diff[order[o]];
-  if (s >= stop) return 1;
+  if (s * q >= need) return 1;
   sums[2] = s;
   return 0;
 }

@@ -344,11 +344,10 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
         need = 16 * limit - sd * w1;
         if (need <= 0) continue;
       }
-      // d1 * Q >= need  <=>  d1 >= stop; the sum only grows, so a template whose whole sum
-      // reaches stop is left whether or not a checkpoint would have rejected it first
-      const int32_t stop = need == INT32_MAX ? INT32_MAX : need / Q + (need % Q != 0);
+      // the sum only grows, so a template whose whole sum reaches need is left whether or
+      // not a checkpoint would have rejected it first
       int32_t sums[3];
-      if (kern.first_sums(feature, tp + o_mean, tp + o_order, L, D, stop, sums)) continue;
+      if (kern.first_sums(feature, tp + o_mean, tp + o_order, L, D, Q, need, sums)) continue;
       int32_t d1 = sums[2];
       bool rejected = false;
       if (L == 30 && (sums[0] > 350 || sums[1] > 600)) {
