@@ -385,6 +385,38 @@ Stage stageOfMiss(const std::string &category, const std::string &truthText)
     return {"normalisation", text};
 }
 
+// The result file's bytes after one run of the chosen driver.
+QByteArray resultBytes(const QByteArray &home)
+{
+    QFile result(QString::fromUtf8(home) + "/tmp/result.txt");
+    return result.open(QIODevice::ReadOnly) ? result.readAll() : QByteArray();
+}
+
+// VANTREL_KERNEL_CHECK=1: the card is read again at every kernel level the processor runs
+// (VANTREL_KERNELS, which the driver reads); each result file must equal the default run's.
+void checkKernelLevels(bool japanese, const QByteArray &home, const QByteArray &bundle, const QImage &photo,
+                       const QByteArray &expected)
+{
+    static const struct {
+        const char *name;
+        const char *cpu;
+    } kLevels[] = {{"scalar", nullptr}, {"sse2", "sse2"}, {"avx2", "avx2"}};
+    for (const auto &level : kLevels) {
+        if (level.cpu != nullptr && !__builtin_cpu_supports(level.cpu)) continue;
+        unsigned char *block = buildPixelBlock(photo); // the driver frees it
+        ASSERT_NE(block, nullptr);
+        setenv("VANTREL_KERNELS", level.name, 1);
+        (japanese ? applyNcaf : applyNcaf_en)(const_cast<char *>(home.constData()),
+                                              const_cast<char *>(bundle.constData()), block,
+                                              block + kPixelBlockHeader, photo.width(), photo.height());
+        unsetenv("VANTREL_KERNELS");
+        const QByteArray got = resultBytes(home);
+        EXPECT_TRUE(got == expected) << "result file at kernel level " << level.name << ":\n"
+                                     << got.toStdString() << "\ndefault level:\n"
+                                     << expected.toStdString();
+    }
+}
+
 // The result file of one card photo through the chosen driver.
 QString recognise(const cv::Mat &page, bool japanese, const QByteArray &home)
 {
@@ -405,9 +437,9 @@ QString recognise(const cv::Mat &page, bool japanese, const QByteArray &home)
                                               const_cast<char *>(bundle.constData()), block,
                                               block + kPixelBlockHeader, photo.width(), photo.height());
     }
-    QFile result(QString::fromUtf8(home) + "/tmp/result.txt");
-    if (!result.open(QIODevice::ReadOnly)) return {};
-    return EvNote::decodeCp932(result.readAll());
+    const QByteArray bytes = resultBytes(home);
+    if (std::getenv("VANTREL_KERNEL_CHECK") != nullptr) checkKernelLevels(japanese, home, bundle, photo, bytes);
+    return EvNote::decodeCp932(bytes);
 }
 
 using Table = std::map<std::string, std::map<std::string, std::map<std::string, Score>>>; // language, style, category
