@@ -397,12 +397,12 @@ QByteArray resultBytes(const QByteArray &home)
 void checkKernelLevels(bool japanese, const QByteArray &home, const QByteArray &bundle, const QImage &photo,
                        const QByteArray &expected)
 {
-    static const struct {
+    const struct {
         const char *name;
-        const char *cpu;
-    } kLevels[] = {{"scalar", nullptr}, {"sse2", "sse2"}, {"avx2", "avx2"}};
-    for (const auto &level : kLevels) {
-        if (level.cpu != nullptr && !__builtin_cpu_supports(level.cpu)) continue;
+        bool runs;
+    } levels[] = {{"scalar", true}, {"sse2", __builtin_cpu_supports("sse2") != 0}, {"avx2", __builtin_cpu_supports("avx2") != 0}};
+    for (const auto &level : levels) {
+        if (!level.runs) continue;
         unsigned char *block = buildPixelBlock(photo); // the driver frees it
         ASSERT_NE(block, nullptr);
         setenv("VANTREL_KERNELS", level.name, 1);
