@@ -31,28 +31,45 @@ alignas(32) const uint8_t kShift[32] = {0,    1,    2,    3,    4,    5,    6,  
                                         11,   12,   13,   14,   15,   0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
                                         0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 
-// |x - mean| over the 32 order entries in idx (each below D): each 16-byte block of
-// differences answers, by byte shuffle, the entries that fall in it (the others shuffle to 0).
-// The last block is read at D - 16 and moved down, so nothing past D is read.
-template <int Blocks>
-__m256i ordered_diffs(const uint8_t* x, const uint8_t* mean, int D, __m256i idx) {
-  const __m256i bias = _mm256_set1_epi8(0x70), step = _mm256_set1_epi8(16);
-  __m256i out = _mm256_setzero_si256();
-  for (int b = 0; b < Blocks; ++b) {
-    __m128i t;
-    if (16 * b + 16 <= D) {
-      t = absdiff_u8(load16(x + 16 * b), load16(mean + 16 * b));
-    } else {
-      t = _mm_shuffle_epi8(absdiff_u8(load16(x + D - 16), load16(mean + D - 16)), load16(kShift + 16 * b + 16 - D));
-    }
-    const __m256i tt = _mm256_broadcastsi128_si256(t);
-    out = _mm256_or_si256(out, _mm256_shuffle_epi8(tt, _mm256_adds_epu8(idx, bias)));
-    idx = _mm256_sub_epi8(idx, step);
+// |x - mean| over the 32 order entries in idx (each below D = 16 x Full + the tail's length):
+// each 16-byte block of differences answers, by byte shuffle, the entries that fall in it (the
+// others shuffle to 0), two blocks at a time, one in each lane. A last block shorter than 16 is
+// read at D - 16 and moved down, so nothing past D is read.
+template <int Full, bool Tail>
+__attribute__((always_inline)) inline __m256i ordered_diffs(const uint8_t* x, const uint8_t* mean, int D, __m256i idx) {
+  const __m256i bias = _mm256_set1_epi8(0x70), step = _mm256_set1_epi8(32);
+  const __m256i second = _mm256_set_m128i(_mm_set1_epi8(16), _mm_setzero_si128());
+  // terms 0..15 and 16..31 in both lanes, the upper lane's entries counted from its block
+  __m256i lo = _mm256_sub_epi8(_mm256_permute2x128_si256(idx, idx, 0x00), second);
+  __m256i hi = _mm256_sub_epi8(_mm256_permute2x128_si256(idx, idx, 0x11), second);
+  __m256i rlo = _mm256_setzero_si256(), rhi = _mm256_setzero_si256();
+  auto pick = [&](__m256i t) {
+    rlo = _mm256_or_si256(rlo, _mm256_shuffle_epi8(t, _mm256_adds_epu8(lo, bias)));
+    rhi = _mm256_or_si256(rhi, _mm256_shuffle_epi8(t, _mm256_adds_epu8(hi, bias)));
+    lo = _mm256_sub_epi8(lo, step);
+    hi = _mm256_sub_epi8(hi, step);
+  };
+#pragma GCC unroll 4
+  for (int p = 0; p < Full / 2; ++p) {
+    const __m256i a = load32(x + 32 * p), b = load32(mean + 32 * p);
+    pick(_mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a)));
   }
-  return out;
+  if constexpr (Full % 2 == 1 || Tail) {
+    __m128i tail = _mm_setzero_si128();
+    if constexpr (Tail) {
+      tail = _mm_shuffle_epi8(absdiff_u8(load16(x + D - 16), load16(mean + D - 16)), load16(kShift + 16 * Full + 16 - D));
+    }
+    if constexpr (Full % 2 == 1) {
+      const __m128i odd = absdiff_u8(load16(x + 16 * (Full - 1)), load16(mean + 16 * (Full - 1)));
+      pick(_mm256_set_m128i(tail, odd));
+    } else {
+      pick(_mm256_set_m128i(_mm_setzero_si128(), tail));
+    }
+  }
+  return _mm256_or_si256(_mm256_permute2x128_si256(rlo, rhi, 0x20), _mm256_permute2x128_si256(rlo, rhi, 0x31));
 }
 
-template <int Blocks>
+template <int Full, bool Tail>
 int32_t first_sums_blocks(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t q,
                           int32_t need, int32_t sums[3]) {
   const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
@@ -75,11 +92,11 @@ int32_t first_sums_blocks(const uint8_t* x, const uint8_t* mean, const uint8_t* 
     idx = _mm256_load_si256(reinterpret_cast<const __m256i*>(part));
     valid = below(lane, L);
   }
-  const __m256i g = _mm256_and_si256(ordered_diffs<Blocks>(x, mean, D, idx), valid);
+  const __m256i g = _mm256_and_si256(ordered_diffs<Full, Tail>(x, mean, D, idx), valid);
   int32_t s = sad(g);
   if (L > 32) {
     // terms 32..L - 1: the last 32 entries, those before term 32 cleared
-    const __m256i rest = ordered_diffs<Blocks>(x, mean, D, load32(order + L - 32));
+    const __m256i rest = ordered_diffs<Full, Tail>(x, mean, D, load32(order + L - 32));
     s += sad(_mm256_andnot_si256(below(lane, 64 - L), rest));
   }
   if (s * q >= need) return 1;
@@ -91,22 +108,22 @@ int32_t first_sums_blocks(const uint8_t* x, const uint8_t* mean, const uint8_t* 
 
 int32_t first_sums_avx2(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t q,
                         int32_t need, int32_t sums[3]) {
-  switch ((D + 15) / 16) {
-    case 2:
-      return first_sums_blocks<2>(x, mean, order, L, D, q, need, sums);
-    case 3:
-      return first_sums_blocks<3>(x, mean, order, L, D, q, need, sums);
-    case 4:
-      return first_sums_blocks<4>(x, mean, order, L, D, q, need, sums);
-    case 5:
-      return first_sums_blocks<5>(x, mean, order, L, D, q, need, sums);
-    case 6:
-      return first_sums_blocks<6>(x, mean, order, L, D, q, need, sums);
-    case 7:
-      return first_sums_blocks<7>(x, mean, order, L, D, q, need, sums);
+  const bool tail = (D & 15) != 0;
+#define PVS_FIRST_SUMS(full)                                                                  \
+  case full:                                                                                  \
+    return tail ? first_sums_blocks<full, true>(x, mean, order, L, D, q, need, sums)          \
+                : first_sums_blocks<full, false>(x, mean, order, L, D, q, need, sums);
+  switch (D >> 4) {
+    PVS_FIRST_SUMS(2)
+    PVS_FIRST_SUMS(3)
+    PVS_FIRST_SUMS(4)
+    PVS_FIRST_SUMS(5)
+    PVS_FIRST_SUMS(6)
+    PVS_FIRST_SUMS(7)
     default:
-      return first_sums_blocks<8>(x, mean, order, L, D, q, need, sums);
+      return first_sums_blocks<8, false>(x, mean, order, L, D, q, need, sums);
   }
+#undef PVS_FIRST_SUMS
 }
 
 int32_t square_dist_avx2(const uint8_t* x, const uint8_t* mean, int D) {

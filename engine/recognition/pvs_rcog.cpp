@@ -26,6 +26,19 @@ inline int32_t shape_dist(const uint8_t shape[4], const uint8_t* model) {
   return s;
 }
 
+// |shape[p] - v| for every byte value v, so the first stage's shape distance is four lookups.
+struct ShapeGaps {
+  uint8_t gap[4][256];
+  explicit ShapeGaps(const uint8_t shape[4]) {
+    for (int p = 0; p < 4; ++p)
+      for (int v = 0; v < 256; ++v) gap[p][v] = static_cast<uint8_t>(abs_i(shape[p] - v));
+  }
+  int32_t dist(const uint8_t* model) const {
+    return model[0] * gap[0][model[1]] + model[2] * gap[1][model[3]] + model[4] * gap[2][model[5]] +
+           model[6] * gap[3][model[7]];
+  }
+};
+
 // Max-heap of first-stage entry indexes by distance, then index; restores the order below i.
 bool heap_above(const PVS_FIRST_ENTRY* first, int32_t a, int32_t b) {
   return first[a].dist > first[b].dist || (first[a].dist == first[b].dist && a > b);
@@ -314,6 +327,7 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
   // is full) is left at once: d1 only grows, so it could not have entered.
   const uint32_t stride = layout->off[PVS_TL_SIZE];
   const PVS_KERNELS& kern = ctx->kernels ? *ctx->kernels : pvs_kernels_scalar;
+  const ShapeGaps gaps(shape);
   constexpr int kAhead = 4;
   first[0].dist = -1;
   int32_t n = 0, worst = -1, worst_at = -1;
@@ -334,7 +348,7 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
         __builtin_prefetch(next + o_order + L - 1);
       }
       if (!(pvs_be16(tp) & dic->lang_mask)) continue;
-      const int32_t sd = shape_dist(shape, tp + o_shape);
+      const int32_t sd = gaps.dist(tp + o_shape);
       int32_t need = INT32_MAX;  // d1 * Q at or past this: R at or past the limit
       if (n > 0) {
         // a full list takes R <= worst only (none without a worst entry)
