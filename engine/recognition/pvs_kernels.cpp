@@ -60,14 +60,16 @@ void gradient_row_scalar(const uint8_t* u, const uint8_t* v, const uint8_t* w, i
   }
 }
 
+PVS_FIRST_SUMS first_sums_for_scalar(int) { return first_sums_scalar; }
+
 }  // namespace
 
 const uint8_t pvs_kern::kTailBytes[32] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
                                            0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-const PVS_KERNELS pvs_kernels_scalar = {PVS_KERNEL_SCALAR, first_sums_scalar, square_dist_scalar, project_scalar,
-                                        gradient_row_scalar};
+const PVS_KERNELS pvs_kernels_scalar = {PVS_KERNEL_SCALAR,   first_sums_scalar, first_sums_for_scalar,
+                                        square_dist_scalar, project_scalar,    gradient_row_scalar};
 
 bool pvs_kernel_supported(int32_t level) {
   switch (level) {

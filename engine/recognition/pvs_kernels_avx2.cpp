@@ -106,24 +106,29 @@ int32_t first_sums_blocks(const uint8_t* x, const uint8_t* mean, const uint8_t* 
   return 0;
 }
 
+PVS_FIRST_SUMS first_sums_for_avx2(int D) {
+  const bool tail = (D & 15) != 0;
+  switch (D >> 4) {
+    case 2:
+      return tail ? first_sums_blocks<2, true> : first_sums_blocks<2, false>;
+    case 3:
+      return tail ? first_sums_blocks<3, true> : first_sums_blocks<3, false>;
+    case 4:
+      return tail ? first_sums_blocks<4, true> : first_sums_blocks<4, false>;
+    case 5:
+      return tail ? first_sums_blocks<5, true> : first_sums_blocks<5, false>;
+    case 6:
+      return tail ? first_sums_blocks<6, true> : first_sums_blocks<6, false>;
+    case 7:
+      return tail ? first_sums_blocks<7, true> : first_sums_blocks<7, false>;
+    default:
+      return first_sums_blocks<8, false>;
+  }
+}
+
 int32_t first_sums_avx2(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t q,
                         int32_t need, int32_t sums[3]) {
-  const bool tail = (D & 15) != 0;
-#define PVS_FIRST_SUMS(full)                                                                  \
-  case full:                                                                                  \
-    return tail ? first_sums_blocks<full, true>(x, mean, order, L, D, q, need, sums)          \
-                : first_sums_blocks<full, false>(x, mean, order, L, D, q, need, sums);
-  switch (D >> 4) {
-    PVS_FIRST_SUMS(2)
-    PVS_FIRST_SUMS(3)
-    PVS_FIRST_SUMS(4)
-    PVS_FIRST_SUMS(5)
-    PVS_FIRST_SUMS(6)
-    PVS_FIRST_SUMS(7)
-    default:
-      return first_sums_blocks<8, false>(x, mean, order, L, D, q, need, sums);
-  }
-#undef PVS_FIRST_SUMS
+  return first_sums_for_avx2(D)(x, mean, order, L, D, q, need, sums);
 }
 
 int32_t square_dist_avx2(const uint8_t* x, const uint8_t* mean, int D) {
@@ -164,5 +169,5 @@ void project_avx2(const uint8_t* x, const uint8_t* mean, const int8_t* axes, int
 
 }  // namespace
 
-const PVS_KERNELS pvs_kernels_avx2 = {PVS_KERNEL_AVX2, first_sums_avx2, square_dist_avx2, project_avx2,
-                                      pvs_kern::gradient_row_sse2};
+const PVS_KERNELS pvs_kernels_avx2 = {PVS_KERNEL_AVX2,  first_sums_avx2, first_sums_for_avx2,
+                                      square_dist_avx2, project_avx2,    pvs_kern::gradient_row_sse2};

@@ -143,5 +143,11 @@ void gradient_row_sse2(const uint8_t* u, const uint8_t* v, const uint8_t* w, int
 
 }  // namespace pvs_kern
 
-const PVS_KERNELS pvs_kernels_sse2 = {PVS_KERNEL_SSE2, first_sums_sse2, square_dist_sse2, project_sse2,
-                                      pvs_kern::gradient_row_sse2};
+namespace {
+
+PVS_FIRST_SUMS first_sums_for_sse2(int) { return first_sums_sse2; }
+
+}  // namespace
+
+const PVS_KERNELS pvs_kernels_sse2 = {PVS_KERNEL_SSE2,  first_sums_sse2, first_sums_for_sse2,
+                                      square_dist_sse2, project_sse2,    pvs_kern::gradient_row_sse2};

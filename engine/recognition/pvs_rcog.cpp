@@ -328,6 +328,7 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
   const uint32_t stride = layout->off[PVS_TL_SIZE];
   const PVS_KERNELS& kern = ctx->kernels ? *ctx->kernels : pvs_kernels_scalar;
   const ShapeGaps gaps(shape);
+  const PVS_FIRST_SUMS first_sums = kern.first_sums_for(D);
   constexpr int kAhead = 4;
   first[0].dist = -1;
   int32_t n = 0, worst = -1, worst_at = -1;
@@ -361,7 +362,7 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
       // the sum only grows, so a template whose whole sum reaches need is left whether or
       // not a checkpoint would have rejected it first
       int32_t sums[3];
-      if (kern.first_sums(feature, tp + o_mean, tp + o_order, L, D, Q, need, sums)) continue;
+      if (first_sums(feature, tp + o_mean, tp + o_order, L, D, Q, need, sums)) continue;
       int32_t d1 = sums[2];
       bool rejected = false;
       if (L == 30 && (sums[0] > 350 || sums[1] > 600)) {

@@ -75,6 +75,12 @@ TEST(Kernels, FirstStageSumsEqualScalar) {
               int32_t want[3] = {-1, -1, -1}, got[3] = {-1, -1, -1};
               const int32_t a = pvs_kernels_scalar.first_sums(x.data(), mean.data(), order.data(), L, D, q, need, want);
               const int32_t b = k->first_sums(x.data(), mean.data(), order.data(), L, D, q, need, got);
+              int32_t made[3] = {-1, -1, -1};
+              const int32_t c = k->first_sums_for(D)(x.data(), mean.data(), order.data(), L, D, q, need, made);
+              ASSERT_EQ(b, c) << "level " << k->level << " D " << D << " L " << L;
+              if (b == 0) {
+                ASSERT_TRUE(std::equal(got, got + 3, made)) << "level " << k->level << " D " << D << " L " << L;
+              }
               ASSERT_EQ(a, b) << "level " << k->level << " D " << D << " L " << L << " need " << need << " x "
                               << fill_name(fx) << " mean " << fill_name(fm);
               if (a == 0) {
