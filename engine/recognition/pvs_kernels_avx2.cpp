@@ -31,43 +31,54 @@ alignas(32) const uint8_t kShift[32] = {0,    1,    2,    3,    4,    5,    6,  
                                         11,   12,   13,   14,   15,   0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
                                         0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80};
 
-// |x - mean| over the 32 order entries in idx (each below D = 16 x Full + the tail's length):
-// each 16-byte block of differences answers, by byte shuffle, the entries that fall in it (the
-// others shuffle to 0), two blocks at a time, one in each lane. A last block shorter than 16 is
-// read at D - 16 and moved down, so nothing past D is read.
+// |x - mean| in 16-byte blocks, two to a register (one per lane), for D = 16 x Full + the
+// tail's length. A last block shorter than 16 is read at D - 16 and moved down, so nothing past
+// D is read.
 template <int Full, bool Tail>
-__attribute__((always_inline)) inline __m256i ordered_diffs(const uint8_t* x, const uint8_t* mean, int D, __m256i idx) {
-  const __m256i bias = _mm256_set1_epi8(0x70), step = _mm256_set1_epi8(32);
-  const __m256i second = _mm256_set_m128i(_mm_set1_epi8(16), _mm_setzero_si128());
-  // terms 0..15 and 16..31 in both lanes, the upper lane's entries counted from its block
-  __m256i lo = _mm256_sub_epi8(_mm256_permute2x128_si256(idx, idx, 0x00), second);
-  __m256i hi = _mm256_sub_epi8(_mm256_permute2x128_si256(idx, idx, 0x11), second);
-  __m256i rlo = _mm256_setzero_si256(), rhi = _mm256_setzero_si256();
-  auto pick = [&](__m256i t) {
-    rlo = _mm256_or_si256(rlo, _mm256_shuffle_epi8(t, _mm256_adds_epu8(lo, bias)));
-    rhi = _mm256_or_si256(rhi, _mm256_shuffle_epi8(t, _mm256_adds_epu8(hi, bias)));
-    lo = _mm256_sub_epi8(lo, step);
-    hi = _mm256_sub_epi8(hi, step);
-  };
+struct Diffs {
+  static constexpr int kPairs = (Full + (Tail ? 1 : 0) + 1) / 2;
+  __m256i pair[kPairs];
+
+  __attribute__((always_inline)) Diffs(const uint8_t* x, const uint8_t* mean, int D) {
 #pragma GCC unroll 4
-  for (int p = 0; p < Full / 2; ++p) {
-    const __m256i a = load32(x + 32 * p), b = load32(mean + 32 * p);
-    pick(_mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a)));
-  }
-  if constexpr (Full % 2 == 1 || Tail) {
-    __m128i tail = _mm_setzero_si128();
-    if constexpr (Tail) {
-      tail = _mm_shuffle_epi8(absdiff_u8(load16(x + D - 16), load16(mean + D - 16)), load16(kShift + 16 * Full + 16 - D));
+    for (int p = 0; p < Full / 2; ++p) {
+      const __m256i a = load32(x + 32 * p), b = load32(mean + 32 * p);
+      pair[p] = _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
     }
-    if constexpr (Full % 2 == 1) {
-      const __m128i odd = absdiff_u8(load16(x + 16 * (Full - 1)), load16(mean + 16 * (Full - 1)));
-      pick(_mm256_set_m128i(tail, odd));
-    } else {
-      pick(_mm256_set_m128i(_mm_setzero_si128(), tail));
+    if constexpr (Full % 2 == 1 || Tail) {
+      __m128i tail = _mm_setzero_si128();
+      if constexpr (Tail) {
+        tail = _mm_shuffle_epi8(absdiff_u8(load16(x + D - 16), load16(mean + D - 16)),
+                                load16(kShift + 16 * Full + 16 - D));
+      }
+      if constexpr (Full % 2 == 1) {
+        const __m128i odd = absdiff_u8(load16(x + 16 * (Full - 1)), load16(mean + 16 * (Full - 1)));
+        pair[kPairs - 1] = _mm256_set_m128i(tail, odd);
+      } else {
+        pair[kPairs - 1] = _mm256_set_m128i(_mm_setzero_si128(), tail);
+      }
     }
   }
-  return _mm256_or_si256(_mm256_permute2x128_si256(rlo, rhi, 0x20), _mm256_permute2x128_si256(rlo, rhi, 0x31));
-}
+
+  // The differences at the 16 order entries of one half of idx (each below D), in that lane
+  // (the other lane 0): each block answers, by byte shuffle, the entries that fall in it (the
+  // others shuffle to 0).
+  template <int Half>
+  __attribute__((always_inline)) __m256i pick(__m256i idx) const {
+    const __m256i bias = _mm256_set1_epi8(0x70), step = _mm256_set1_epi8(32);
+    const __m256i second = _mm256_set_m128i(_mm_set1_epi8(16), _mm_setzero_si128());
+    // the half's entries in both lanes, the upper lane's counted from its block
+    __m256i k = _mm256_sub_epi8(_mm256_permute2x128_si256(idx, idx, Half ? 0x11 : 0x00), second);
+    __m256i r = _mm256_setzero_si256();
+#pragma GCC unroll 4
+    for (int p = 0; p < kPairs; ++p) {
+      r = _mm256_or_si256(r, _mm256_shuffle_epi8(pair[p], _mm256_adds_epu8(k, bias)));
+      k = _mm256_sub_epi8(k, step);
+    }
+    return _mm256_or_si256(_mm256_permute2x128_si256(r, r, Half ? 0x08 : 0x80),
+                           _mm256_permute2x128_si256(r, r, Half ? 0x18 : 0x81));
+  }
+};
 
 template <int Full, bool Tail>
 int32_t first_sums_blocks(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t q,
@@ -92,12 +103,18 @@ int32_t first_sums_blocks(const uint8_t* x, const uint8_t* mean, const uint8_t* 
     idx = _mm256_load_si256(reinterpret_cast<const __m256i*>(part));
     valid = below(lane, L);
   }
-  const __m256i g = _mm256_and_si256(ordered_diffs<Full, Tail>(x, mean, D, idx), valid);
-  int32_t s = sad(g);
+  const Diffs<Full, Tail> diffs(x, mean, D);
+  // the first 16 terms alone often reach need already: the whole sum only grows
+  const __m256i first = _mm256_and_si256(diffs.template pick<0>(idx), valid);
+  int32_t s = sad(first);
+  if (s * q >= need) return 1;
+  const __m256i g = _mm256_or_si256(first, _mm256_and_si256(diffs.template pick<1>(idx), valid));
+  s = sad(g);
   if (L > 32) {
     // terms 32..L - 1: the last 32 entries, those before term 32 cleared
-    const __m256i rest = ordered_diffs<Full, Tail>(x, mean, D, load32(order + L - 32));
-    s += sad(_mm256_andnot_si256(below(lane, 64 - L), rest));
+    const __m256i rest = load32(order + L - 32);
+    const __m256i more = _mm256_or_si256(diffs.template pick<0>(rest), diffs.template pick<1>(rest));
+    s += sad(_mm256_andnot_si256(below(lane, 64 - L), more));
   }
   if (s * q >= need) return 1;
   sums[0] = sad(_mm256_and_si256(g, below(term, 10)));
