@@ -17,13 +17,34 @@ namespace {
 int validateRecognition(const MO_UINT8 *image, MO_UINT32 length) { return pvs_dic_validate(image, length); }
 int validateWord(const MO_UINT8 *image, MO_UINT32 length) { return mo_nj_validate(image, length); }
 
+// mo_set_handle, then the kernel level named by VANTREL_KERNELS (scalar, sse2 or avx2) when set;
+// without it the engine keeps the widest level the processor runs.
+MO_INT32 setHandle(MO_HANDLE h, MO_UINT8 *work, MO_UINT32 length)
+{
+    const MO_INT32 ret = mo_set_handle(h, work, length);
+    const char *env = std::getenv("VANTREL_KERNELS");
+    if (ret != MO_OK || env == nullptr || *env == 0) return ret;
+    static const struct {
+        const char *name;
+        MO_INT32 level;
+    } kLevels[] = {{"scalar", 1}, {"sse2", 2}, {"avx2", 3}};
+    for (const auto &l : kLevels) {
+        if (std::strcmp(env, l.name) != 0) continue;
+        if (mo_set_kernel_level(h, l.level) != MO_OK)
+            std::fprintf(stderr, "VANTREL_KERNELS=%s: this processor lacks it; widest level kept\n", env);
+        return ret;
+    }
+    std::fprintf(stderr, "VANTREL_KERNELS=%s: unknown level (scalar, sse2, avx2); widest level kept\n", env);
+    return ret;
+}
+
 const NcafEngine kEngine = {
     validateRecognition,
     validateWord,
     mo_get_handle_size,
     mo_create_handle,
     mo_get_memory_size,
-    mo_set_handle,
+    setHandle,
     mo_close_handle,
     mo_set_language,
     mo_dtstr_init,

@@ -32,6 +32,10 @@ MO_INT32 mo_create_handle(MO_HANDLE h, MO_UINT32 size);
 MO_INT32 mo_get_memory_size(MO_HANDLE h, MO_UINT32 *size, MO_INT32 width, MO_INT32 height, MO_INT32 scale);
 MO_INT32 mo_set_handle(MO_HANDLE h, MO_UINT8 *work, MO_UINT32 length);
 MO_INT32 mo_close_handle(MO_HANDLE h);
+/* Instruction level of the recognition kernels: 1 scalar, 2 SSE2, 3 AVX2. mo_set_handle picks the
+ * widest this processor runs; a level it lacks, or an unknown one, is refused. */
+MO_INT32 mo_set_kernel_level(MO_HANDLE h, MO_INT32 level);
+MO_INT32 mo_get_kernel_level(MO_HANDLE h, MO_INT32 *level);
 
 /* Language presets. */
 MO_INT32 mo_set_language(MO_HANDLE h, MO_INT32 type, MO_UINT8 *recog_dic, MO_UINT8 *word_dic,

@@ -5,6 +5,7 @@
 
 #include "dictionary/pvs_srch.h"
 #include "pvs_error.h"
+#include "recognition/pvs_kernels.h"
 
 static_assert(MO_SRCH_HANDLE_SIZE == PVS_SRCH_HANDLE_SIZE, "search handle size in the plan");
 static_assert(alignof(MO_HANDLE_BLOCK) <= 4, "handle block needs only 4-byte alignment");
@@ -136,6 +137,21 @@ MO_INT32 mo_set_handle(MO_HANDLE h, MO_UINT8 *work, MO_UINT32 length) {
   PVS_HANDLE *p = mo_hb_pvs(h);
   p->preset.mem_size = length;
   p->no_image = -1;
+  p->kernel_level = pvs_kernel_best();
+  return MO_OK;
+}
+
+MO_INT32 mo_set_kernel_level(MO_HANDLE h, MO_INT32 level) {
+  if (h == nullptr || mo_ptr_get(&h->work) == nullptr) return MO_ERROR_INVALID_HANDLE;
+  if (!pvs_kernel_supported(level)) return MO_ERROR_INVALID_PARAMETER;
+  mo_hb_pvs(h)->kernel_level = level;
+  return MO_OK;
+}
+
+MO_INT32 mo_get_kernel_level(MO_HANDLE h, MO_INT32 *level) {
+  if (h == nullptr || mo_ptr_get(&h->work) == nullptr) return MO_ERROR_INVALID_HANDLE;
+  if (level == nullptr) return MO_ERROR_INVALID_PARAMETER;
+  *level = mo_hb_pvs(h)->kernel_level;
   return MO_OK;
 }
 

@@ -26,6 +26,19 @@ inline int32_t shape_dist(const uint8_t shape[4], const uint8_t* model) {
   return s;
 }
 
+// |shape[p] - v| for every byte value v, so the first stage's shape distance is four lookups.
+struct ShapeGaps {
+  uint8_t gap[4][256];
+  explicit ShapeGaps(const uint8_t shape[4]) {
+    for (int p = 0; p < 4; ++p)
+      for (int v = 0; v < 256; ++v) gap[p][v] = static_cast<uint8_t>(abs_i(shape[p] - v));
+  }
+  int32_t dist(const uint8_t* model) const {
+    return model[0] * gap[0][model[1]] + model[2] * gap[1][model[3]] + model[4] * gap[2][model[5]] +
+           model[6] * gap[3][model[7]];
+  }
+};
+
 // Max-heap of first-stage entry indexes by distance, then index; restores the order below i.
 bool heap_above(const PVS_FIRST_ENTRY* first, int32_t a, int32_t b) {
   return first[a].dist > first[b].dist || (first[a].dist == first[b].dist && a > b);
@@ -197,8 +210,10 @@ int32_t pvs_rcog_turn(uint8_t* frame, uint8_t* scratch, int M) {
   return 0;
 }
 
-int32_t pvs_rcog_feature(const uint8_t* boxed, int16_t* acc, const PVS_DIC_HEADER* h, uint8_t* feature) {
+int32_t pvs_rcog_feature(const uint8_t* boxed, int16_t* acc, const PVS_DIC_HEADER* h, uint8_t* feature,
+                         const PVS_KERNELS* kernels) {
   if (!boxed || !acc || !h || !feature) return PVS_ERR_FEATURE_MISSING;
+  const PVS_KERNELS& kern = kernels ? *kernels : pvs_kernels_scalar;
   if (h->dim == 0 || h->dim > PVS_FEATURE_MAX) return PVS_ERR_FEATURE_RANGE;
   const int M = h->frame;
   if (M < 3 || M > 64) return PVS_ERR_FEATURE_RANGE;
@@ -229,29 +244,18 @@ int32_t pvs_rcog_feature(const uint8_t* boxed, int16_t* acc, const PVS_DIC_HEADE
     // accumulator cell of each row and column, by its distance from the far edge
     int16_t cell_of[64];
     for (int x = 1; x < M - 1; ++x) cell_of[x] = static_cast<int16_t>(G - 3 - (M - 2 - x) / c);
+    // Column sums over the rows of one cell row, folded into its cells when the cell row ends
+    // (16-bit sums wrap alike in either order).
+    int16_t col[PVS_KERNEL_ROW_MAX];
+    std::memset(col, 0, sizeof col);
     for (int r = 1; r < M - 1; ++r) {
-      const uint8_t* u = boxed + (r - 1) * M;
-      const uint8_t* v = boxed + r * M;
-      const uint8_t* w = boxed + (r + 1) * M;
-      int16_t* row = acc + cell_of[r] * G;
-      auto add = [&](int x, int32_t g) {
-        int16_t& a = row[cell_of[x]];
-        a = static_cast<int16_t>(a + abs_i(g));
-      };
-      switch (d) {
-        case 0:
-          for (int x = 1; x < M - 1; ++x)
-            add(x, (u[x + 1] + 2 * v[x + 1] + w[x + 1]) - (u[x - 1] + 2 * v[x - 1] + w[x - 1]));
-          break;
-        case 1:
-          for (int x = 1; x < M - 1; ++x) add(x, (u[x] + 2 * u[x + 1] + v[x + 1]) - (w[x] + 2 * w[x - 1] + v[x - 1]));
-          break;
-        case 2:
-          for (int x = 1; x < M - 1; ++x) add(x, (u[x - 1] + 2 * u[x] + u[x + 1]) - (w[x - 1] + 2 * w[x] + w[x + 1]));
-          break;
-        default:
-          for (int x = 1; x < M - 1; ++x) add(x, (u[x] + 2 * u[x - 1] + v[x - 1]) - (w[x] + 2 * w[x + 1] + v[x + 1]));
-          break;
+      kern.gradient_row(boxed + (r - 1) * M, boxed + r * M, boxed + (r + 1) * M, M, d, col);
+      if (r == M - 2 || cell_of[r + 1] != cell_of[r]) {
+        int16_t* row = acc + cell_of[r] * G;
+        for (int x = 1; x < M - 1; ++x) {
+          row[cell_of[x]] = static_cast<int16_t>(row[cell_of[x]] + col[x]);
+          col[x] = 0;
+        }
       }
     }
     // 16 * acc / (c * c) by a reciprocal: exact for |16 * acc| < 2^20 and c * c < 2^10
@@ -322,6 +326,9 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
   // ordered distance already put R at or past the entry limit (T1, or worst + 1 when the list
   // is full) is left at once: d1 only grows, so it could not have entered.
   const uint32_t stride = layout->off[PVS_TL_SIZE];
+  const PVS_KERNELS& kern = ctx->kernels ? *ctx->kernels : pvs_kernels_scalar;
+  const ShapeGaps gaps(shape);
+  const PVS_FIRST_SUMS first_sums = kern.first_sums_for(D);
   constexpr int kAhead = 4;
   first[0].dist = -1;
   int32_t n = 0, worst = -1, worst_at = -1;
@@ -342,7 +349,7 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
         __builtin_prefetch(next + o_order + L - 1);
       }
       if (!(pvs_be16(tp) & dic->lang_mask)) continue;
-      const int32_t sd = shape_dist(shape, tp + o_shape);
+      const int32_t sd = gaps.dist(tp + o_shape);
       int32_t need = INT32_MAX;  // d1 * Q at or past this: R at or past the limit
       if (n > 0) {
         // a full list takes R <= worst only (none without a worst entry)
@@ -352,23 +359,16 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
         need = 16 * limit - sd * w1;
         if (need <= 0) continue;
       }
-      const uint8_t* mean = tp + o_mean;
-      const uint8_t* order = tp + o_order;
-      int32_t d1 = 0;
-      bool rejected = false, stopped = false;
-      for (int o = 0; o < L; ++o) {
-        const int f = order[o];
-        d1 += abs_i(feature[f] - mean[f]);
-        if (d1 * Q >= need) {
-          stopped = true;
-          break;
-        }
-        if (L == 30 && ((o == 9 && d1 > 350) || (o == 19 && d1 > 600))) {
-          rejected = true;
-          break;
-        }
+      // the sum only grows, so a template whose whole sum reaches need is left whether or
+      // not a checkpoint would have rejected it first
+      int32_t sums[3];
+      if (first_sums(feature, tp + o_mean, tp + o_order, L, D, Q, need, sums)) continue;
+      int32_t d1 = sums[2];
+      bool rejected = false;
+      if (L == 30 && (sums[0] > 350 || sums[1] > 600)) {
+        rejected = true;
+        d1 = sums[0] > 350 ? sums[0] : sums[1];
       }
-      if (stopped) continue;
       if (rejected) {
         if (n == 0) {
           if (first[0].dist == -1 || d1 < first[0].dist) first[0] = {g, t, T1 - 1, 0, 0};
@@ -416,11 +416,7 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
   int64_t sum = 0;
   for (int32_t i = 0; i < n; ++i) {
     const uint8_t* mean = template_at(dic, layout, first[i].group, first[i].index) + o_mean;
-    int32_t w = 0;
-    for (int k = 0; k < D; ++k) {
-      const int32_t d = feature[k] - mean[k];
-      w += d * d;
-    }
+    const int32_t w = kern.square_dist(feature, mean, D);
     first[i].dist = w;
     sum += w;
   }
@@ -441,7 +437,7 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
   int32_t next = 0;
   while (next < n && !projected(next)) ++next;
   if (next < n) fetch(next);
-  int32_t diff[PVS_FEATURE_MAX];
+  int32_t P[256];  // A is at most 255
   for (int32_t i = 0; i < n; ++i) {
     PVS_FIRST_ENTRY& e = first[i];
     if (!projected(i)) {
@@ -454,13 +450,10 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
     const uint8_t* mean = tp + o_mean;
     const uint8_t* weight = tp + o_weight;
     const uint8_t* axes = tp + o_axes;
-    for (int k = 0; k < D; ++k) diff[k] = feature[k] - mean[k];
+    kern.project(feature, mean, reinterpret_cast<const int8_t*>(axes), A, D, P);
     int32_t w = e.dist;
     for (int a = 0; a < A; ++a) {
-      const int8_t* ax = reinterpret_cast<const int8_t*>(axes + a * D);
-      int32_t P = 0;
-      for (int k = 0; k < D; ++k) P += ax[k] * diff[k];
-      const int64_t p = clamp_i(P / 128, -2900, 2900);
+      const int64_t p = clamp_i(P[a] / 128, -2900, 2900);
       w -= static_cast<int32_t>((p * p * weight[a]) >> 7);
     }
     e.dist = w;
@@ -513,12 +506,12 @@ int32_t pvs_rcog_bayes_second(int wanted, const uint8_t shape[4], const PVS_DIC_
 }
 
 int32_t pvs_rcog_extract(PVS_RCOG_WORK* work, const PVS_DIC_HEADER* h, const uint8_t* image, int width,
-                         int height, int vertical, uint8_t* feature) {
+                         int height, int vertical, uint8_t* feature, const PVS_KERNELS* kernels) {
   if (!work || !h || !image || !feature) return PVS_ERR_RCOG_MISSING;
   int32_t rc = pvs_rcog_sizenorm(work->frame, image, width, height, h->inner, h->frame);
   if (rc == 0 && vertical) rc = pvs_rcog_turn(work->frame, work->boxed, h->frame);
   if (rc == 0) rc = pvs_rcog_bnorm(work->frame, work->boxed, h->frame);
-  if (rc == 0) rc = pvs_rcog_feature(work->boxed, work->acc, h, feature);
+  if (rc == 0) rc = pvs_rcog_feature(work->boxed, work->acc, h, feature, kernels);
   return rc;
 }
 
@@ -559,7 +552,7 @@ int32_t pvs_recognition(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image,
       rc = pvs_rcog_get_charform(ctx, box, pass, &shape[0], &shape[1], &shape[2], &shape[3]);
       const PVS_DIC_HEADER* h = &ctx->dic->header;
       uint8_t feature[PVS_FEATURE_MAX];
-      if (rc == 0) rc = pvs_rcog_extract(work, h, image, box->w, box->h, ctx->vertical, feature);
+      if (rc == 0) rc = pvs_rcog_extract(work, h, image, box->w, box->h, ctx->vertical, feature, ctx->kernels);
       if (rc == 0) {
         rc = pvs_rcog_bayes(feature, work->first, PVS_CAND_MAX, shape, ctx->dic, work->cand, slot, ctx->option, ctx,
                             pass, &ctx->line->layout);

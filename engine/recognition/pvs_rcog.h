@@ -6,6 +6,7 @@
 
 #include "pvs_dic.h"
 #include "pvs_handle.h"
+#include "pvs_kernels.h"
 
 constexpr int32_t PVS_ERR_RCOG_MISSING = static_cast<int32_t>(0x80002130u);
 constexpr int32_t PVS_ERR_RCOG_RANGE = static_cast<int32_t>(0x80002230u);
@@ -60,6 +61,7 @@ struct PVS_RCOG_CTX {
   PVS_RCOG_STORE* store;
   PVS_DIC_INFO* dic;
   PVS_RCOG_WORK* work;
+  const PVS_KERNELS* kernels;  // inner loops; null: the scalar ones
 };
 
 // Forgets the last box; with first = 1 and the store option also empties the store.
@@ -72,7 +74,8 @@ int32_t pvs_rcog_get_charform(const PVS_RCOG_CTX* ctx, const PVS_RCOG_BOX* box, 
 int32_t pvs_rcog_sizenorm(uint8_t* frame, const uint8_t* image, int width, int height, int N, int M);
 int32_t pvs_rcog_bnorm(const uint8_t* frame, uint8_t* boxed, int M);
 int32_t pvs_rcog_turn(uint8_t* frame, uint8_t* scratch, int M);
-int32_t pvs_rcog_feature(const uint8_t* boxed, int16_t* acc, const PVS_DIC_HEADER* h, uint8_t* feature);
+int32_t pvs_rcog_feature(const uint8_t* boxed, int16_t* acc, const PVS_DIC_HEADER* h, uint8_t* feature,
+                         const PVS_KERNELS* kernels = nullptr);
 int32_t pvs_rcog_charformdist(const uint8_t shape[4], const uint8_t* model, int32_t* dist);
 int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wanted, const uint8_t shape[4],
                        const PVS_DIC_INFO* dic, PVS_CANDIDATE* cand, PVS_CHAR* slot, uint32_t option,
@@ -91,4 +94,4 @@ int32_t pvs_rcog_get_highline(const PVS_RCOG_CTX* ctx, int pass, int32_t* H, int
 // Features of one character image as the classifier sees it (sizenorm, turn for
 // vertical lines, box sums, features); used by the trainer.
 int32_t pvs_rcog_extract(PVS_RCOG_WORK* work, const PVS_DIC_HEADER* h, const uint8_t* image, int width,
-                         int height, int vertical, uint8_t* feature);
+                         int height, int vertical, uint8_t* feature, const PVS_KERNELS* kernels = nullptr);

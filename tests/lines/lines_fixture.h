@@ -2,8 +2,12 @@
 // a tiny dictionary, and a band of pixels to draw on.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "../engine_frame/engine_fixture.h"
@@ -11,6 +15,7 @@
 #include "pvs_error.h"
 #include "pvs_ocr.h"
 #include "recognition/pvs_linerecog.h"
+#include "recognition/pvs_kernels.h"
 #include "recognition/pvs_line.h"
 
 namespace linetest {
@@ -100,7 +105,39 @@ struct Rig {
       scale = scale_as;
     }
     keep_page = page;
-    rc = pvs_ocr_init(p, keep_page.data(), pw, ph, line, 0, 0, lw, lh, 0, vertical, 1, scale, mark);
+    if (!kernel_check) return recognise(line, pw, ph, lw, lh, scale, vertical, mark);
+    // The line from the same engine state at every other kernel level, then at the handle's own:
+    // the line results and the steps taken must not differ in a byte.
+    const std::vector<std::uint32_t> work_before = mem.work, block_before = mem.block;
+    const int32_t own = p->kernel_level;
+    struct Outcome {
+      int32_t level, rc;
+      std::vector<uint16_t> states;
+      std::vector<uint8_t> string;
+    };
+    auto outcome = [&](int32_t level) {
+      mem.work = work_before;
+      mem.block = block_before;
+      p->kernel_level = level;
+      Outcome o{level, recognise(line, pw, ph, lw, lh, scale, vertical, mark), states, {}};
+      const auto* bytes = reinterpret_cast<const uint8_t*>(&p->line.work);
+      o.string.assign(bytes, bytes + sizeof(PVS_STRING));
+      return o;
+    };
+    std::vector<Outcome> others;
+    for (int32_t level : {PVS_KERNEL_SCALAR, PVS_KERNEL_SSE2, PVS_KERNEL_AVX2})
+      if (level != own && pvs_kernel_supported(level)) others.push_back(outcome(level));
+    const Outcome mine = outcome(own);
+    for (const Outcome& o : others) {
+      EXPECT_EQ(o.rc, mine.rc) << "kernel level " << o.level << " against " << own;
+      EXPECT_EQ(o.states, mine.states) << "kernel level " << o.level << " against " << own;
+      EXPECT_TRUE(o.string == mine.string) << "line result differs at kernel level " << o.level << " against " << own;
+    }
+    return mine.rc;
+  }
+  int32_t recognise(MO_UINT8* line, int pw, int ph, MO_INT32 lw, MO_INT32 lh, MO_INT32 scale, int vertical,
+                    MO_INT32 mark) {
+    int32_t rc = pvs_ocr_init(p, keep_page.data(), pw, ph, line, 0, 0, lw, lh, 0, vertical, 1, scale, mark);
     if (rc != 0) return rc;
     states.clear();
     for (int guard = 0; guard < 5000 && p->line.state != 0; ++guard) {
@@ -110,6 +147,8 @@ struct Rig {
     }
     return rc;
   }
+  // VANTREL_KERNEL_CHECK=1: run() recognises each line at every kernel level and compares.
+  bool kernel_check = std::getenv("VANTREL_KERNEL_CHECK") != nullptr;
   // Stages visited, in order, without repeats.
   std::vector<uint16_t> stages() const {
     std::vector<uint16_t> out;

@@ -48,7 +48,7 @@ struct Ctx {
     *line = {};
     *store = {};
     *dic = {};
-    ctx = {option, 0, line.get(), last.get(), store.get(), dic.get(), work.get()};
+    ctx = {option, 0, line.get(), last.get(), store.get(), dic.get(), work.get(), nullptr};
     pvs_rcog_pass_start(&ctx, 1);
     dic->class_mask = 0xFFFFFFFFu;
     dic->lang_mask = 0xFFFF;

@@ -276,7 +276,7 @@ TEST(Charform, ShapeParametersAgainstTheLine) {
   PVS_RCOG_LINE line{};
   PVS_RCOG_BOX last{};
   PVS_RCOG_STORE store{};
-  PVS_RCOG_CTX ctx{0, 0, &line, &last, &store, nullptr, nullptr};
+  PVS_RCOG_CTX ctx{0, 0, &line, &last, &store, nullptr, nullptr, nullptr};
   line.line_h = 40;
   line.top_t = 4;
   struct Case { PVS_RCOG_BOX box; int pass; int vertical; uint8_t a, h, o, w; };
@@ -316,7 +316,7 @@ TEST(Charform, ShapeParametersAgainstTheLine) {
 
 TEST(Highline, HeightsFromBaselineStatistics) {
   PVS_RCOG_LINE line{};
-  PVS_RCOG_CTX ctx{0, 0, &line, nullptr, nullptr, nullptr, nullptr};
+  PVS_RCOG_CTX ctx{0, 0, &line, nullptr, nullptr, nullptr, nullptr, nullptr};
   line.max_height = 40;
   int32_t H, S, T;
   ASSERT_EQ(pvs_rcog_get_highline(&ctx, 1, &H, &S, &T), 0);

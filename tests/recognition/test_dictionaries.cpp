@@ -48,7 +48,7 @@ struct Reader {
   std::unique_ptr<PVS_RCOG_WORK> work = std::make_unique<PVS_RCOG_WORK>();
   std::unique_ptr<PVS_RCOG_STORE> store = std::make_unique<PVS_RCOG_STORE>();
   PVS_RCOG_BOX last{};
-  PVS_RCOG_CTX ctx{0, 0, &line, &last, store.get(), &info, work.get()};
+  PVS_RCOG_CTX ctx{0, 0, &line, &last, store.get(), &info, work.get(), nullptr};
   bool ok = false;
 
   Reader(std::vector<uint8_t> image, uint32_t classMask, uint16_t langMask) : bytes(std::move(image)) {

@@ -1,9 +1,12 @@
 #include "field_measure.h"
 
+#include <gtest/gtest.h>
+
 #include <QFile>
 #include <QImage>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "EvNote.h"
 #include "Ncaf.h"
@@ -98,6 +101,43 @@ Score score(const std::string &category, const std::string &truthText, const std
     return s;
 }
 
+namespace {
+
+QByteArray resultBytes(const QString &path)
+{
+    QFile result(path);
+    return result.open(QIODevice::ReadOnly) ? result.readAll() : QByteArray();
+}
+
+// VANTREL_KERNEL_CHECK=1: the card is read again at every kernel level the processor runs
+// (VANTREL_KERNELS, which the driver reads); each result file must equal the default run's.
+void checkKernelLevels(bool japanese, const QByteArray &home, const QByteArray &bundle, const QImage &photo,
+                       const QByteArray &expected)
+{
+    const struct {
+        const char *name;
+        bool runs;
+    } levels[] = {{"scalar", true}, {"sse2", __builtin_cpu_supports("sse2") != 0}, {"avx2", __builtin_cpu_supports("avx2") != 0}};
+    const QString resultPath = QString::fromUtf8(home) + "/tmp/result.txt";
+    for (const auto &level : levels) {
+        if (!level.runs) continue;
+        unsigned char *block = buildPixelBlock(photo); // the driver frees it
+        ASSERT_NE(block, nullptr);
+        QFile::remove(resultPath);
+        setenv("VANTREL_KERNELS", level.name, 1);
+        (japanese ? applyNcaf : applyNcaf_en)(const_cast<char *>(home.constData()),
+                                              const_cast<char *>(bundle.constData()), block,
+                                              block + kPixelBlockHeader, photo.width(), photo.height());
+        unsetenv("VANTREL_KERNELS");
+        const QByteArray got = resultBytes(resultPath);
+        EXPECT_TRUE(got == expected) << "result file at kernel level " << level.name << ":\n"
+                                     << got.toStdString() << "\ndefault level:\n"
+                                     << expected.toStdString();
+    }
+}
+
+} // namespace
+
 QString recognise(const cv::Mat &page, bool japanese, const QByteArray &home, const NcafEngine *engine)
 {
     QImage grey(page.data, page.cols, page.rows, static_cast<qsizetype>(page.step), QImage::Format_Grayscale8);
@@ -115,9 +155,9 @@ QString recognise(const cv::Mat &page, bool japanese, const QByteArray &home, co
                                               const_cast<char *>(bundle.constData()), block,
                                               block + kPixelBlockHeader, photo.width(), photo.height());
     }
-    QFile result(resultPath);
-    if (!result.open(QIODevice::ReadOnly)) return {};
-    return EvNote::decodeCp932(result.readAll());
+    const QByteArray bytes = resultBytes(resultPath);
+    if (std::getenv("VANTREL_KERNEL_CHECK") != nullptr) checkKernelLevels(japanese, home, bundle, photo, bytes);
+    return EvNote::decodeCp932(bytes);
 }
 
 } // namespace vantrel::road
