@@ -100,6 +100,7 @@ PVS_SRCH_HANDLE *pvs_post_srch(PVS_HANDLE *p);
 bool pvs_post_in_class(MO_UINT16 code, MO_INT32 cls, MO_INT32 lang_id);
 
 /* Field readers of keyword notations. */
+/* Decimal value of a 1..4-digit notation field into *out. 0, 0x80002170 or 0x80002270. */
 MO_INT32 pvs_convert_num(MO_INT32 *out, const MO_UINT16 *chars, MO_INT32 count);
 /* Category bits from a 1..4-digit hexadecimal notation field into *out. 0, 0x80002170 or 0x80002270. */
 MO_INT32 pvs_convert_category(MO_INT32 *out, const MO_UINT16 *chars, MO_INT32 count);
