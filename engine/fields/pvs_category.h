@@ -30,7 +30,8 @@ MO_INT32 pvs_post_multi_dstng_dep_title(PVS_STRING *list, MO_INT32 *count, MO_IN
 MO_INT32 pvs_post_multi_div_by_key(PVS_STRING *str, MO_UINT16 request, MO_UINT16 work_request, MO_INT32 *column,
                                    MO_UINT16 *part_category, MO_INT32 *part_keyword_len, MO_INT32 *cut_flag,
                                    MO_INT32 min_length, MO_INT32 pass, PVS_HANDLE *p, PVS_SRCH_HANDLE *s);
-/* Vertical cards (option 0x80): COMPANY or DEPARTMENT by the largest strings beside the address. 0 or an error. */
+/* Option 0x80: the largest ADDRESS strings (3..40 characters) that start with a company mark or end
+ * in a company or department keyword become COMPANY or DEPARTMENT. 0 or an error. */
 MO_INT32 pvs_post_multi_dstng_comp_dep(PVS_STRING *list, MO_INT32 count, MO_UINT16 request, PVS_SRCH_HANDLE *s,
                                        PVS_HANDLE *p);
 /* The decision over the first count post strings; cuts raise the count up to room. */

@@ -83,8 +83,8 @@ MO_INT32 pvs_post_category_e_mail(PVS_STRING *str, PVS_HANDLE *p);
 
 /* Cuts list[position] at column into two records (the list grows by one while there is room). */
 MO_INT32 pvs_post_div_to_column(PVS_STRING *list, MO_INT32 *count, MO_INT32 position, MO_INT32 column);
-/* Up to room strings of category1 or category2 (0: open) larger than the percentages a..d of the
- * largest: their indexes in positions, their count in *number. */
+/* Up to room strings of category1 or category2, largest (height x scale) first, of a..c characters
+ * (language-mask bit 0x1) or b..d (others): indexes in positions, count in *number (none for count 1). */
 MO_INT32 pvs_post_get_largestr_index(const PVS_STRING *list, MO_INT32 count, MO_UINT16 category1,
                                      MO_UINT16 category2, MO_INT32 *positions, MO_INT32 *number, MO_INT32 room,
                                      MO_INT32 a, MO_INT32 b, MO_INT32 c, MO_INT32 d);
@@ -107,7 +107,8 @@ MO_INT32 pvs_post_category_depart_title(PVS_STRING *str, MO_UINT16 request, PVS_
 /* *found 1 when a keyword of min_length..5 characters with any of bits occurs in the string. */
 MO_INT32 pvs_post_search_exist_category(PVS_STRING *str, MO_UINT16 bits, MO_INT32 min_length, PVS_SRCH_HANDLE *s,
                                         PVS_HANDLE *p, MO_INT32 *found);
-/* Category of the whole string (a digit row, a keyword that is all of it); *position, *found. */
+/* First keyword of 8..3 characters anywhere in the string of a requested category (TEL or FAX only
+ * beside a row of more than 3 digits on horizontal pages): category set, *position, *found 1. */
 MO_INT32 pvs_post_category_full_string(PVS_STRING *str, MO_UINT16 request, PVS_SRCH_HANDLE *s,
                                        MO_INT32 *position, PVS_HANDLE *p, MO_INT32 *found);
 
