@@ -51,7 +51,8 @@ int32_t pvs_ocrpost_checked_string(PVS_HANDLE *p, int32_t position, int32_t list
 int32_t pvs_ocrpost_get_current_index(const PVS_HANDLE *p, int32_t *out);
 // Inserts spaces into wide gaps of s between first and last (last below first: to the end). 0 or an error.
 int32_t pvs_ocrpost_insert_space(PVS_HANDLE *p, PVS_STRING *s, int32_t first, int32_t last);
-// Replaces look-alike characters of a raw or post string by their neighbours' kind. 0 or an error.
+// Look-alike rules over a raw or post string: characters replaced, pairs merged or one split in two.
+// 0 or an error.
 int32_t pvs_ocrpost_replace_char(PVS_HANDLE *p, int32_t position, int32_t list_flag);
 // Candidate order of character i by its place and its neighbours (mode 1 or 2). 0 or an error.
 int32_t pvs_ocrpost_replace_candi_order(PVS_STRING *s, int32_t i, int32_t place, int32_t number, int32_t lang_id,

@@ -76,7 +76,8 @@ int32_t pvs_srch_tail(PVS_SRCH_HANDLE *h, const PVS_STRING *s, int32_t type, int
 // Corrections of the recognition handle's working string.
 // Corrects characters first..first+count-1 of the working string by the word found. 0 or an error.
 int32_t pvs_srch_rr_post(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, int32_t first, int32_t count);
-// The same repeated over shorter windows of the range until a word is found. 0 or an error.
+// The same word by word: the longest window from first that is a word is written back, then the
+// rest of the range. 0 or an error.
 int32_t pvs_srch_rr_post_rpt(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, int32_t first, int32_t count);
 
 // First candidates of count characters from first, 0-terminated; the count written.
