@@ -34,8 +34,8 @@
 /* Line state of a line set up and not yet read. */
 #define PVS_LINE_STATE_START 256
 
-/* Lays out the lists, part areas and line work in area (the shared area) and clears them; revision
- * flag 0 or 1. 0, 0x80002150 or 0x80002250. */
+/* Lays out the lists, part areas and line work in area (the shared area), empties both lists and
+ * the keyword tables; revision flag 0 or 1. 0, 0x80002150 or 0x80002250. */
 MO_INT32 pvs_ocr_all_init(PVS_HANDLE *p, MO_UINT8 *area, MO_INT32 revision_flag);
 /* Carves the line work once and gives the line-image buffer. 0, 0x80002150, or 0x80002450 before the
  * lists are laid out. */

@@ -68,7 +68,7 @@ int32_t pvs_srch_right(int32_t* out, const uint8_t* band, int W, int x, int top,
 int32_t pvs_srch_top(int32_t* out, const uint8_t* band, int W, int H, int r, int left, int right);
 // First inked row from r upwards over columns left..right.
 int32_t pvs_srch_bottom(int32_t* out, const uint8_t* band, int W, int H, int r, int left, int right);
-// pvs_srch_left along slanted columns (slant 1/6).
+// pvs_srch_left along slanted columns (one column left every four rows down).
 int32_t pvs_srch_left_italic(int32_t* out, const uint8_t* band, int W, int H, int x, int count);
 // pvs_srch_right along slanted columns.
 int32_t pvs_srch_right_italic(int32_t* out, const uint8_t* band, int W, int H, int x, int count);
