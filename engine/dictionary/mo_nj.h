@@ -15,12 +15,14 @@ typedef struct {
     uint32_t w[2];
 } MO_NJ_PTR;
 
+/* Stores p in the holder (unused bytes cleared). */
 static inline void mo_nj_ptr_set(MO_NJ_PTR *holder, const void *p)
 {
     memset(holder, 0, sizeof *holder);
     memcpy(holder, &p, sizeof p);
 }
 
+/* The pointer kept in the holder. */
 static inline const void *mo_nj_ptr_get(const MO_NJ_PTR *holder)
 {
     const void *p;
@@ -111,6 +113,7 @@ typedef struct {
     uint8_t reserve[2];
 } MO_NJ_WORK;
 
+/* Size of the work block; longest key in bytes. */
 #define MO_NJ_WORK_SIZE 214
 #define MO_NJ_MAX_KEY 100
 
@@ -127,6 +130,7 @@ static inline void mo_nj_set_condition(MO_NJ_CONDITION *cond, uint8_t operation,
     mo_nj_ptr_set(&cond->notation, notation);
 }
 
+/* Fills a dictionary entry: image and frequency range. */
 static inline void mo_nj_set_entry(MO_NJ_DIC_ENTRY *entry, const uint8_t *image, uint16_t min_freq,
                                    uint16_t max_freq)
 {
@@ -137,9 +141,13 @@ static inline void mo_nj_set_entry(MO_NJ_DIC_ENTRY *entry, const uint8_t *image,
 }
 
 /* Public calls: a count or length, 0 for nothing, or a negative 16-bit error. */
+/* Starts a search: the cursor moves to the first word. 1 found, 0 none, or an error. */
 int16_t mo_nj_search_word(MO_NJ_WORK *work, MO_NJ_CONDITION *cond);
+/* Reads the word at the cursor into word and moves on. 1 read, 0 no more, or an error. */
 int16_t mo_nj_get_word(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, MO_NJ_WORD *word);
+/* Notation of word into buf (0-terminated); its byte length, or an error (buffer too short: kind 0x14). */
 int16_t mo_nj_get_candidate(MO_NJ_WORK *work, MO_NJ_WORD *word, uint8_t *buf, uint16_t buf_len);
+/* Reading of word into buf (0-terminated); its byte length, or an error. */
 int16_t mo_nj_get_stroke(MO_NJ_WORK *work, MO_NJ_WORD *word, uint8_t *buf, uint16_t buf_len);
 
 /* Checks a loaded image of the given length before it is handed to the engine:

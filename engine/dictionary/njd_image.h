@@ -10,6 +10,7 @@
 
 namespace njd {
 
+// Word-dictionary error code 0x8000 | kind << 8 | function id, as int16_t.
 constexpr int16_t err(uint32_t kind, uint32_t fid)
 {
     return static_cast<int16_t>(static_cast<uint16_t>(0x8000u | (kind << 8) | fid));
@@ -21,9 +22,11 @@ constexpr uint32_t K_NO_ENTRY = 0x00, K_NO_KEY = 0x01, K_NO_WORD = 0x05, K_KEY_L
                    K_NO_CONDITION = 0x0D, K_KIND = 0x0E, K_BUFFER = 0x14, K_NO_RECORD = 0x19,
                    K_NO_DATA = 0x1B, K_BROKEN = 0x22, K_FREQ_RANGE = 0x2B, K_NO_WORK = 0x2E;
 
+// Header bytes of a basic image; the two learning kinds.
 constexpr uint32_t HEADER_SIZE = 90;
 constexpr uint32_t KIND_LEARN_2 = 0x00020002u, KIND_LEARN_3 = 0x00020003u;
 
+// Big-endian value of n (<= 4) bytes at p.
 inline uint32_t be(const uint8_t *p, int n)
 {
     uint32_t v = 0;
@@ -33,6 +36,7 @@ inline uint32_t be(const uint8_t *p, int n)
     return v;
 }
 
+// Shift-JIS lead byte.
 inline bool is_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // Header of a basic image.
@@ -53,14 +57,20 @@ struct Basic {
     uint32_t idx_off, idx_n, idx_w;
 };
 
+// Header flag: a notation index is held.
 inline bool has_index(const Basic &b) { return (b.flags & 0x03) != 0; }
+// Header flag: readings are held.
 inline bool has_yomi(const Basic &b) { return (b.flags & 0x80) != 0; }
+// Bytes of the stem area.
 inline uint32_t stem_area(const Basic &b) { return b.stem_end - b.stem_off; }
+// Bytes of the trie.
 inline uint32_t trie_size(const Basic &b) { return b.stem_off - b.trie_off; }
 
 // Reads the header; false when the image cannot be a sound basic image.
 bool read_basic(const uint8_t *img, Basic *b);
+// Kind word of an image header.
 uint32_t image_kind(const uint8_t *img);
+// Length of an image as its header gives it, 0 when it cannot be.
 uint32_t image_length(const uint8_t *img);
 
 // Reads n (<= 32) bits at bit offset pos of the bytes [p, p + limit), first bit the highest.
@@ -93,6 +103,7 @@ inline bool bits(const uint8_t *p, uint32_t limit, uint64_t pos, uint32_t n, uin
     return true;
 }
 
+// One stem of the stem area as parsed: flags, table indexes, lengths and size in bytes.
 struct Stem {
     uint32_t off; // stem-area offset
     bool end, kata;
@@ -101,10 +112,12 @@ struct Stem {
     uint32_t hdr;        // header bytes
     uint32_t size;
 };
+// Parses the stem at stem-area offset off; false when it runs outside the area.
 bool parse_stem(const Basic &b, uint32_t off, Stem *s);
 // Offset of the group end at or after a stem; false on a broken area.
 bool group_end(const Basic &b, uint32_t off, Stem *end);
 
+// One trie node as parsed: flags, label, child list and stem offsets, size in bytes.
 struct Node {
     uint32_t off; // trie offset
     uint8_t flags;
@@ -115,9 +128,13 @@ struct Node {
     uint32_t size;
 };
 
+// The node is the last of its list.
 inline bool is_last(const Node &n) { return (n.flags & 0x8) != 0; }
+// The node has a child list.
 inline bool has_child(const Node &n) { return (n.flags & 0x4) != 0; }
+// The node ends a word (has a stem).
 inline bool has_stem(const Node &n) { return (n.flags & 0x2) != 0; }
+// Parses the trie node at trie offset off; false when it runs outside the trie.
 bool parse_node(const Basic &b, uint32_t off, Node *n);
 
 // Decoded reading of a group end into buf (zero-terminated); byte length or -1
@@ -126,6 +143,7 @@ int32_t get_stem_yomi_string(const Basic &b, const Stem &end, uint8_t *buf, uint
 // Byte length of a group's reading as decoded.
 uint32_t get_stem_yomi_data(const Basic &b, const Stem &end);
 
+// Frequency (0..63) of a stem.
 uint32_t get_stem_hindo(const Basic &b, const Stem &s);
 
 // Copies the cursor's position into a word record.
@@ -139,6 +157,7 @@ inline void copy_position(const MO_NJ_CURSOR *c, MO_NJ_WORD *w)
     w->state = c->state;
     w->zero = 0;
 }
+// Entry index of the part-of-speech table (0 outside it).
 uint32_t pos_entry(const Basic &b, uint32_t index);
 
 } // namespace njd

@@ -18,10 +18,16 @@ typedef struct {
 // The built-in word-ending image.
 const uint8_t *pvs_srch_endw_image(uint32_t *length);
 
+// Latin repair of the working string: lower case and word endings by the ending image. 0 or an error.
 int32_t pvs_srch_rr_en(PVS_SRCH_HANDLE *h, PVS_HANDLE *p);
+// Exact lookup of a Latin word of count characters, then of its endings. 0 or an error.
 int32_t pvs_srch_en_op(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t count);
+// Lower-cases characters first..first+count-1 of s where a lower-case candidate is among the first
+// cands; *changed 1 when any changed. 0 or an error.
 int32_t pvs_srch_crt_utol(PVS_STRING *s, int32_t first, int32_t count, int32_t cands, int32_t *changed);
+// The same over a word of 2-byte characters.
 int32_t pvs_srch_crt_utol_op(uint16_t *word, int32_t first, int32_t count, int32_t *changed);
+// Next notation of a kept ending lookup into the handle's result. 0, or PVS_SRCH_ERR_DIC.
 int32_t pvs_srch_next_candi(PVS_SRCH_HANDLE *h, PVS_SRCH_KEPT *kept);
 
 // The search module's entry: mode 1 a given word, mode 0 the raw-list string

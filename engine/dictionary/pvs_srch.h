@@ -7,6 +7,7 @@
 
 #include "mo_nj.h"
 
+// Handle magic, word and key sizes, keyword slots and the handle's size.
 #define PVS_SRCH_MAGIC 0x1234
 #define PVS_SRCH_MAX_CHARS 100
 #define PVS_SRCH_KEY_BYTES 101
@@ -14,10 +15,12 @@
 #define PVS_SRCH_KEYWORD_CHARS 20
 #define PVS_SRCH_HANDLE_SIZE 8888
 
+// Key modes: Shift-JIS keys, hexadecimal keys with an index table, both.
 #define PVS_SRCH_KEYMODE_SJIS 1
 #define PVS_SRCH_KEYMODE_HEX 2
 #define PVS_SRCH_KEYMODE_MIXED 3
 
+// Errors: missing pointer, out of range, dictionary call failed; a missing pointer of the hex helpers.
 #define PVS_SRCH_ERR_NULL ((int32_t)0x80002180u)
 #define PVS_SRCH_ERR_RANGE ((int32_t)0x80002280u)
 #define PVS_SRCH_ERR_DIC ((int32_t)0x80003380u)
@@ -79,15 +82,23 @@ int32_t pvs_srch_awnn(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t type);
 // Exact lookup of a word of count characters, then prefixes of 4..1 characters.
 int32_t pvs_srch_op(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t count);
 
+// Characters of the last result into *out (0: not found).
 int32_t pvs_srch_get_num(const PVS_SRCH_HANDLE *h, int32_t *out);
+// Last result as Shift-JIS bytes into buf (at most buf_len, cleared first, 0-terminated). 0 or an error.
 int32_t pvs_srch_get_result(const PVS_SRCH_HANDLE *h, uint8_t *buf, int32_t buf_len);
 
+// Lower-case hexadecimal digit of a value 0..15 into *out (0 for other values). 0 or PVS_SRCH_ERR_HEX_NULL.
 int32_t pvs_hex_to_lower(int32_t value, uint8_t *out);
+// Value of a lower-case hexadecimal digit into *out (0 for other bytes). 0 or PVS_SRCH_ERR_HEX_NULL.
 int32_t pvs_lower_to_hex(uint8_t ch, int32_t *out);
 
+// Copies n bytes (none for n below 1).
 void pvs_srch_memcpy(void *dst, const void *src, int32_t n);
+// Fills n bytes with value (none for n below 1).
 void pvs_srch_memset(void *dst, int32_t value, int32_t n);
+// Length of a 0-terminated byte string.
 int32_t pvs_srch_strlen(const uint8_t *s);
+// Copies a 0-terminated byte string.
 void pvs_srch_strcpy(uint8_t *dst, const uint8_t *src);
 
 #ifdef __cplusplus

@@ -6,10 +6,13 @@
 
 #include "pvs_handle.h"
 
+// Errors of the corrections: a missing handle or string; a string number or count out of range.
 #define PVS_CORR_ERR_NULL ((int32_t)0x8000211Du)
 #define PVS_CORR_ERR_RANGE ((int32_t)0x8000221Du)
 
+// Raw-list string number: the katakana-to and kanji-bu pair becomes the family name Urabe. 0 or an error.
 int32_t pvs_corr_urabe(PVS_HANDLE *p, int32_t number);
+// Kana-size rule on string number of the raw list (post_flag 0) or the post list. 0 or an error.
 int32_t pvs_corr_kana(PVS_HANDLE *p, int32_t number, int32_t post_flag);
 
 // The large/small kana rule on one string under a language id.

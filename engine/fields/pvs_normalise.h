@@ -5,6 +5,7 @@
 
 #include "pvs_post.h"
 
+/* Capacities of the lists and the digit counts the rules keep. */
 #define PVS_NORM_ADDR_PAIRS 7
 #define PVS_NORM_ADDREP_PAIRS 5
 #define PVS_NORM_URL_KEYWORDS 2
@@ -13,6 +14,7 @@
 /* A name of single-byte characters only is kept from this length on. */
 #define PVS_NORM_NAME_MIN_LATIN 4
 
+/* Keyword lists of the normalisation rules, loaded once a page from the word dictionary. */
 typedef struct PVS_NORM_LISTS {
   MO_INT32 addr_count;     /* 0 until a lookup found an entry */
   MO_INT32 addrep_count;
@@ -38,12 +40,18 @@ MO_INT32 pvs_post_norm_load(PVS_NORM_LISTS *l, PVS_SRCH_HANDLE *s);
 
 /* Rules of one string; each may clear the category. latin: Latin card (language id 25 or option 0x80). */
 void pvs_post_norm_tel(PVS_STRING *s, MO_INT32 vertical, MO_INT32 latin);
+/* Keeps the digits of a postal code (first digit candidate of each character); may clear the category. */
 void pvs_post_norm_zip(PVS_STRING *s);
+/* Cleans a URL or e-mail string (labels, URL keywords); 0 or an error. */
 MO_INT32 pvs_post_norm_url(PVS_STRING *s, const PVS_NORM_LISTS *l, MO_INT32 latin, PVS_HANDLE *p);
+/* Drops separators from a double-byte name; a single-byte name shorter than 4 loses its category. */
 void pvs_post_norm_name(PVS_STRING *s);
+/* Strips enclosing parentheses; a department of 2 or fewer or a title of 1 character loses its category. */
 void pvs_post_norm_dep_title(PVS_STRING *s);
 /* search: 1 when the combination search may run (its scratch is attached). */
 MO_INT32 pvs_post_norm_company(PVS_STRING *s, PVS_SRCH_HANDLE *h, MO_INT32 cands, MO_INT32 search);
+/* Address rules: character pairs, replacements, digits and hyphens (search as for the company rule).
+ * 0 or an error. */
 MO_INT32 pvs_post_norm_address(PVS_STRING *s, const PVS_NORM_LISTS *l, MO_INT32 lang_id, PVS_SRCH_HANDLE *h,
                                MO_INT32 cands, MO_INT32 search);
 

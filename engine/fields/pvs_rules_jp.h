@@ -5,6 +5,7 @@
 
 #include "pvs_post.h"
 
+/* Rows of the postal-code re-read table. */
 #define PVS_POSTAL_ROWS 4
 
 /* Rows of the postal-code re-read: room limit, pieces and their percentages. */
@@ -18,6 +19,7 @@ extern const PVS_POSTAL_ROW pvs_postal_rows[PVS_POSTAL_ROWS];
 /* Puts the digit preset in force (template group 1 of the second dictionary slot); saved keeps
  * the previous settings. 0, or 1 when the second slot holds no dictionary (nothing changed). */
 MO_INT32 pvs_post_digit_preset(PVS_HANDLE *p, PVS_PRESET_GROUP *saved);
+/* Puts back the settings pvs_post_digit_preset saved. */
 void pvs_post_restore_preset(PVS_HANDLE *p, const PVS_PRESET_GROUP *saved);
 
 /* Room after the postal mark in hundredths of the mark's width, or -1 when it cannot be measured. */

@@ -6,6 +6,7 @@
 #include "mt_types.h"
 #include "pvs_handle.h"
 
+/* Sizes of the handle block, the search handle and the longest line's work; accepted page sides. */
 #define MO_HANDLE_SIZE 68
 #define MO_SRCH_HANDLE_SIZE 8888   /* PVS_SRCH_HANDLE */
 #define MO_LINE_WORK_SIZE 1872468  /* line-recognition work for the longest line, 2048 x 64 */
@@ -45,10 +46,14 @@ static_assert(MO_OFFSET_SHARED == 547020, "carving offsets");
 static_assert(MO_OFFSET_PVS % 4 == 0 && MO_OFFSET_SRCH % 4 == 0 && MO_OFFSET_SHARED % 4 == 0,
               "carved regions keep 4-byte alignment");
 
+/* Scale divisors the engine takes: 1, 2, 4, 5. */
 inline bool mo_valid_scale(MO_INT32 s) { return s == 1 || s == 2 || s == 4 || s == 5; }
 
+/* The carved work memory, or NULL before mo_set_handle. */
 inline MO_UINT8 *mo_hb_base(MO_HANDLE h) { return (MO_UINT8 *)mo_ptr_get(&h->base); }
+/* The detection result area (start of the work memory), or NULL. */
 inline MT_RESULT *mo_hb_result(MO_HANDLE h) { return (MT_RESULT *)mo_hb_base(h); }
+/* The recognition handle, or NULL. */
 inline PVS_HANDLE *mo_hb_pvs(MO_HANDLE h) {
   MO_UINT8 *b = mo_hb_base(h);
   return b ? (PVS_HANDLE *)(b + MO_OFFSET_PVS) : nullptr;
@@ -58,10 +63,12 @@ inline void *mo_hb_srch(MO_HANDLE h) {
   MO_UINT8 *b = mo_hb_base(h);
   return b ? (void *)(b + MO_OFFSET_SRCH) : nullptr;
 }
+/* The shared area, or NULL. */
 inline MO_UINT8 *mo_hb_shared(MO_HANDLE h) {
   MO_UINT8 *b = mo_hb_base(h);
   return b ? b + MO_OFFSET_SHARED : nullptr;
 }
+/* Bytes of the shared area (0 before mo_set_handle). */
 inline MO_UINT32 mo_hb_shared_size(MO_HANDLE h) {
   return mo_hb_base(h) ? h->carved_length - MO_OFFSET_SHARED : 0;
 }

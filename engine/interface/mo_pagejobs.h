@@ -5,6 +5,7 @@
 #include "mo_handle.h"
 #include "pvs_string.h"
 
+/* Average of a string without a scored character. */
 #define PVS_NO_SCORE 65535
 
 /* 1 when a trial with this average score and double-byte share (percent) decides at once. */
@@ -37,6 +38,7 @@ MO_INT32 pvs_vcard_judge(const PVS_STRING *strings, MO_INT32 index, MO_INT32 *pa
 #define MO_ROT_CODE 27      /* + trial */
 #define MO_ROT_WORDS 31
 
+/* Entries of a pick list. */
 #define MO_PICK_LIST_MAX 6
 
 /* Ordered pick list: entries go before the first entry with a strictly smaller key; a full list
@@ -46,6 +48,7 @@ typedef struct MO_PICK_LIST {
   MO_INT32 index[MO_PICK_LIST_MAX];
   MO_INT64 key[MO_PICK_LIST_MAX];
 } MO_PICK_LIST;
+/* Adds index with key in that order (see above). */
 void mo_pick_list_add(MO_PICK_LIST *l, MO_INT32 index, MO_INT64 key);
 /* Moves nearer entries (box centre to (cx, cy)) forward: each position against every later one. */
 void mo_pick_list_by_distance(MO_PICK_LIST *l, MO_HANDLE h, MO_INT32 cx, MO_INT32 cy);
@@ -54,6 +57,7 @@ void mo_pick_list_by_distance(MO_PICK_LIST *l, MO_HANDLE h, MO_INT32 cx, MO_INT3
 #define MO_JOB_SETUP 0x100
 #define MO_JOB_STEPS 0x200
 #define MO_JOB_PHASE 0xff00
+/* A phase of a direction or card-type job: (handle, recognition handle, page, size, out value). */
 typedef MO_INT32 (*MO_JOB_PHASE_FN)(MO_HANDLE h, PVS_HANDLE *p, MO_UINT8 *page, MO_INT32 width, MO_INT32 height,
                                     MO_INT32 *out);
 /* One step of a direction or card-type job whose state is p->jobs.*state. Checks: a job under way
@@ -73,14 +77,22 @@ MO_INT32 mo_detected_direction(MO_HANDLE h);
 /* Centre of the bounding box of the first n detected strings; (960, 960) without strings. */
 void mo_strings_centre(MO_HANDLE h, MO_INT32 n, MO_INT32 *cx, MO_INT32 *cy);
 
+/* Turn, direction and orientation code of a trial (0..3) for a page of width x height with the
+ * hint (0 or 1) into the rotation record. MO_OK, -3, -1, -5. */
 MO_INT32 mo_set_rotate_direction(MO_HANDLE h, MO_INT32 hint, MO_INT32 width, MO_INT32 height, MO_INT32 trial);
+/* Rotation hint (0 or 1) from where the wide blocks of the detected strings lie, into the rotation
+ * record. MO_OK or the status of a failing call. */
 MO_INT32 mo_set_direction_of_initial(MO_HANDLE h);
+/* One step of the partial recognition of a detected string at a trial's turn (vertical, turn);
+ * *busy 1 while it has steps left. MO_OK, -3, -1, -5. */
 MO_INT32 mo_chardir_part_ocr(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT32 height, MO_INT32 string_index,
                              MO_INT32 vertical, MO_INT32 turn, PVS_STRING *part_string, MO_INT32 *rotation_record,
                              MO_INT32 *busy);
 /* Takes the finished partial recognition of the current pick at the current trial: stores it and
  * its average, then decides at once, moves on, or decides over the picks (direction job). */
 MO_INT32 mo_chardir_take_result(MO_HANDLE h, MO_INT32 *char_direction);
+/* Picks of the card-type job after the first already made, by the two quotas (at most 6 together),
+ * from n detected strings: indexes into picks, their number into *count. MO_OK, -3, -5. */
 MO_INT32 mo_vcard_extract_char_select(MO_HANDLE h, MO_INT32 first, MO_INT32 *count, MO_INT32 *picks,
                                       MO_INT32 quota_a, MO_INT32 quota_b, MO_INT32 n);
 #endif

@@ -2,6 +2,7 @@
 #pragma once
 #include <stdint.h>
 
+// Turn types of the rotation job and the slice width of one copy step.
 enum {
     MO_ROTATE_CCW = 1,   // top-right corner becomes top-left
     MO_ROTATE_CW = 2,    // bottom-left corner becomes top-left
@@ -23,6 +24,7 @@ void mo_rotate_corners(int32_t *corners, int32_t type, int32_t W, int32_t H);
 // Page box x, y, w, h after the turn; W, H the page size after it.
 void mo_rotate_box(int32_t *box, int32_t type, int32_t W, int32_t H);
 
-// The two orientation codes after the turn (a value outside 0..3 counts as 0).
+// The first orientation code after the turn (a value outside 0..3 counts as 0).
 int32_t mo_rotate_first_code(int32_t code, int32_t type);
+// The second orientation code after the turn.
 int32_t mo_rotate_second_code(int32_t code, int32_t type);

@@ -36,8 +36,11 @@ inline bool pvs_char_is_class(MO_UINT32 code, MO_UINT32 cls, MO_UINT32 language_
 }
 #endif
 
+/* State of the character-direction job into *state. 0 or 0x80002170. */
 MO_INT32 pvs_post_get_chardir_status(PVS_HANDLE *p, MO_UINT16 *state);
+/* State of the rotation job into *state. 0 or 0x80002170. */
 MO_INT32 pvs_post_get_rotation_status(PVS_HANDLE *p, MO_UINT16 *state);
+/* State of the card-type job into *state. 0 or 0x80002170. */
 MO_INT32 pvs_post_get_vcard_status(PVS_HANDLE *p, MO_UINT16 *state);
 
 #endif

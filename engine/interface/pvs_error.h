@@ -4,6 +4,7 @@
 
 #include "mo_api.h"
 
+/* Success of a pvs_ call. */
 #define PVS_OK 0
 
 /* Kinds */
@@ -21,6 +22,7 @@
 #define PVS_MOD_CORE 0x50
 #define PVS_MOD_SEARCH 0x80
 
+/* The engine code of a kind and a module, and the codes of the core, work-size and post modules. */
 #define PVS_ERROR(kind, module) ((MO_INT32)(0x80000000u | ((MO_UINT32)(kind) << 8) | (MO_UINT32)(module)))
 
 #define PVS_ERR_CORE_NULL PVS_ERROR(PVS_KIND_NULL, PVS_MOD_CORE)        /* 0x80002150 */

@@ -12,12 +12,14 @@
 #include "../recognition/pvs_rcog_types.h"
 #include "../recognition/pvs_line_types.h"
 
+/* Record size, dictionary slots, part-recognition strings, trial areas, recognition-store bytes. */
 #define PVS_HANDLE_SIZE 517192
 #define PVS_DIC_SLOTS 3
 #define PVS_PART_STRINGS 6
 #define PVS_TRIAL_AREAS 4
 #define PVS_RCOG_STORE_BYTES 162000   /* 100 boxes of (box, count, 100 results of 4 words) */
 
+/* Bytes of each group of the recognition handle. */
 #define PVS_GROUP_PRESET_BYTES 128
 #define PVS_GROUP_LINE_BYTES 40000
 #define PVS_GROUP_IMAGE_BYTES 170000
@@ -31,6 +33,8 @@
 #define PVS_OPT_VERTICAL 0x200u
 #define PVS_OPT_DIRECTION_MASK 0x700u
 
+/* Preset in force: class masks (upright, italic, vertical), language mask, option words, language
+ * id and sub-language, recognition dictionaries. */
 typedef struct PVS_PRESET_GROUP {
   MO_UINT32 class_mask;
   MO_UINT32 class_italic;
@@ -47,6 +51,8 @@ typedef struct PVS_PRESET_GROUP {
   MO_UINT8 reserve[64];
 } PVS_PRESET_GROUP;
 
+/* Line recognition: the working and spare records, character buffers, list and line-work offsets,
+ * the classifier's line state and the driver state. */
 typedef struct PVS_LINE_GROUP {
   MO_OFFSET line_work;         /* line-recognition work; 0 until the lists are laid out */
   MO_UINT16 state;             /* line-recognition step state; 0 done */
@@ -74,6 +80,7 @@ typedef struct PVS_LINE_GROUP {
   MO_UINT8 reserve[PVS_GROUP_LINE_BYTES - 33036 - sizeof(PVS_RCOG_LINE) - sizeof(PVS_LINE_STATE)];
 } PVS_LINE_GROUP;
 
+/* Page and line image of the current string, the last classified box and the recognition store. */
 typedef struct PVS_IMAGE_GROUP {
   MO_PTR_HOLDER page;          /* grey page of the current string */
   MO_INT32 page_width, page_height, page_bytes;
@@ -84,10 +91,13 @@ typedef struct PVS_IMAGE_GROUP {
   MO_UINT8 reserve[PVS_GROUP_IMAGE_BYTES - 162072];
 } PVS_IMAGE_GROUP;
 
+/* Keyword tables of the card-field analysis (PVS_KWD_TABLES, PVS_NORM_LISTS). */
 typedef struct PVS_KEYWORD_GROUP {
   MO_UINT8 area[PVS_GROUP_KEYWORD_BYTES];   /* keyword tables and their counts; cleared per page */
 } PVS_KEYWORD_GROUP;
 
+/* Page jobs: job states, part-recognition areas, orientation codes, picks and trials, the page each
+ * job fixed. */
 typedef struct PVS_JOBS_GROUP {
   MO_UINT16 chardir_state;
   MO_UINT16 rotation_state;
@@ -117,6 +127,7 @@ typedef struct PVS_JOBS_GROUP {
   MO_UINT8 reserve[PVS_GROUP_JOBS_BYTES - 112 - 56];
 } PVS_JOBS_GROUP;
 
+/* The recognition handle: all state of the pvs_ layer, 517,192 bytes. */
 typedef struct PVS_HANDLE {
   PVS_PRESET_GROUP preset;
   PVS_LINE_GROUP line;
@@ -147,19 +158,28 @@ MO_INT32 pvs_get_handle_size(MO_UINT32 *size);
 
 #ifdef __cplusplus
 /* Preset setters: 0, or 0x80002150 for a NULL handle (or dictionary), 0x80002250 for a zero option word. */
+/* Language mask (low 16 bits). */
 MO_INT32 pvs_set_language(PVS_HANDLE *p, MO_UINT32 mask);
+/* Language id and sub-language. */
 MO_INT32 pvs_set_language_info(PVS_HANDLE *p, MO_INT32 id, MO_INT32 sub);
+/* Class mask of upright lines (template groups). */
 MO_INT32 pvs_set_class(PVS_HANDLE *p, MO_UINT32 mask);
+/* Class mask of italic lines. */
 MO_INT32 pvs_set_class_italic(PVS_HANDLE *p, MO_UINT32 mask);
+/* Class mask of vertical lines. */
 MO_INT32 pvs_set_class_vert(PVS_HANDLE *p, MO_UINT32 mask);
+/* Option words: first as the preset sets it, second the word in force (neither 0). */
 MO_INT32 pvs_set_option(PVS_HANDLE *p, MO_UINT32 first, MO_UINT32 second);
+/* Recognition dictionary into the main slot, and the second and third slots by option bits 0x10, 0x80. */
 MO_INT32 pvs_set_dictionary(PVS_HANDLE *p, const MO_UINT8 *dic);
 
 /* The work memory starts a fixed distance before the recognition handle. */
 MO_UINT8 *pvs_mem_base(PVS_HANDLE *p);
 /* Pointer at an offset of the work memory, or NULL for offset 0 or a block that runs past its end. */
 void *pvs_mem_at(PVS_HANDLE *p, MO_OFFSET offset, MO_UINT32 bytes);
+/* The raw list (50 strings) of the work memory, or NULL before pvs_ocr_all_init. */
 PVS_STRING *pvs_raw_list(PVS_HANDLE *p);
+/* The post list (50 strings), or NULL before pvs_ocr_all_init. */
 PVS_STRING *pvs_post_list(PVS_HANDLE *p);
 #endif
 

@@ -4,6 +4,8 @@
 
 #include "mo_api.h"
 
+/* Candidates per character, characters per string, strings per list, bytes of a character buffer,
+ * the unit scale (1024) and the cut id of no cut. */
 #define PVS_CANDIDATES 10
 #define PVS_CHARS 100
 #define PVS_LIST_STRINGS 50
@@ -54,16 +56,20 @@ inline bool pvs_drawn_larger(MO_INT32 scale) { return scale > 0 && scale < PVS_S
  * keep their scale's place in size comparisons at 1024. */
 inline MO_INT64 pvs_unenlarged_scale(const PVS_STRING *s) { return pvs_drawn_larger(s->scale) ? s->scale : PVS_SCALE_ONE; }
 
+/* Code of candidate k. */
 inline MO_UINT16 pvs_char_code(const PVS_CHAR *c, int k) {
   return (MO_UINT16)((c->code[k][0] << 8) | c->code[k][1]);
 }
+/* Sets the code of candidate k. */
 inline void pvs_char_set_code(PVS_CHAR *c, int k, MO_UINT16 code) {
   c->code[k][0] = (MO_UINT8)(code >> 8);
   c->code[k][1] = (MO_UINT8)(code & 0xff);
 }
+/* Score of candidate k. */
 inline MO_UINT16 pvs_char_score(const PVS_CHAR *c, int k) {
   return (MO_UINT16)((c->score[k][0] << 8) | c->score[k][1]);
 }
+/* Sets the score of candidate k. */
 inline void pvs_char_set_score(PVS_CHAR *c, int k, MO_UINT16 score) {
   c->score[k][0] = (MO_UINT8)(score >> 8);
   c->score[k][1] = (MO_UINT8)(score & 0xff);

@@ -12,6 +12,8 @@ constexpr int32_t PVS_ERR_DICREAD_RANGE = static_cast<int32_t>(0x80002211u);
 constexpr int32_t PVS_ERR_DICVALID_MISSING = static_cast<int32_t>(0x80002115u);
 constexpr int32_t PVS_ERR_DICVALID_BAD = static_cast<int32_t>(0x80002215u);
 
+// Image layout: header bytes, sections, template groups, rank-table entries; classifier limits
+// (features, box sums, first-stage entries, mesh cells).
 constexpr int PVS_DIC_HEADER_BYTES = 252;
 constexpr int PVS_DIC_SECTIONS = 36;
 constexpr int PVS_DIC_GROUPS = 32;
@@ -21,6 +23,8 @@ constexpr int PVS_ACC_MAX = 2116;
 constexpr int PVS_FIRST_MAX = 1000;
 constexpr int PVS_CELL_MAX = 30;
 
+// Parsed image header: id, feature dimension D, axes A, directions, meshes and cells, frame M, inner
+// size N, first-stage capacity K and length L, template counts of the 32 groups.
 struct PVS_DIC_HEADER {
   uint8_t id[4];
   uint32_t word4;
@@ -58,13 +62,17 @@ static_assert(sizeof(PVS_DIC_INFO) == 272);
 static_assert(sizeof(PVS_DIC_INFO) <= 280, "fits its carved area");
 static_assert(alignof(PVS_DIC_INFO) <= 4);
 
+// Big-endian 16-bit read.
 inline uint16_t pvs_be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+// Big-endian 32-bit read.
 inline uint32_t pvs_be32(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
          (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
+// Image pointer kept in the information record (NULL before a parse).
 const uint8_t* pvs_dic_image(const PVS_DIC_INFO* info);
+// Keeps the image pointer in the information record.
 void pvs_dic_set_image(PVS_DIC_INFO* info, const uint8_t* image);
 
 // Number of features the extractor writes: sum of m*m over the used directions.
@@ -74,6 +82,7 @@ int pvs_dic_features_written(const PVS_DIC_HEADER* h);
 // with it): such a string reads group g + 24 in place of each group g below 8 of the mask when the
 // dictionary holds templates in any of them; other masks are returned as they are.
 constexpr int PVS_DIC_SMALL_PRINT = 24;
+// The class mask with groups g < 8 replaced by g + 24 where the dictionary holds those.
 uint32_t pvs_dic_small_print_mask(const PVS_DIC_HEADER* h, uint32_t mask);
 
 // Checks the header invariants the classifier relies on; 0 or PVS_ERR_DICREAD_RANGE.

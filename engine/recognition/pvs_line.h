@@ -8,6 +8,7 @@
 #include "pvs_handle.h"
 #include "pvs_rcog.h"
 
+// Engine error code 0x8000KKMM of a kind and a line-recognition module.
 constexpr int32_t pvs_err(uint32_t kind, uint32_t module) {
   return static_cast<int32_t>(0x80000000u | (kind << 8) | module);
 }
@@ -17,11 +18,14 @@ constexpr uint32_t PVS_M_LINE = 0x10, PVS_M_SIDEPROJ = 0x13, PVS_M_ITALIC = 0x14
                    PVS_M_SPACE = 0x1B, PVS_M_CORR = 0x1D, PVS_M_SRCH = 0x21, PVS_M_TRIM = 0x22,
                    PVS_M_IMAGE = 0x23, PVS_M_PAINT = 0x24, PVS_M_SELECT = 0x25, PVS_M_HIGHLINE = 0x34,
                    PVS_M_ALLPROJ_JP = 0x41, PVS_M_BIN = 0x90;
+// Missing-pointer error of a module.
 constexpr int32_t pvs_missing(uint32_t module) { return pvs_err(0x21, module); }
+// Out-of-range error of a module.
 constexpr int32_t pvs_range(uint32_t module) { return pvs_err(0x22, module); }
 
 // Verdicts of a cutting strategy.
 constexpr int32_t PVS_V_ACCEPT = 0, PVS_V_END = 1, PVS_V_REJECT = 2, PVS_V_KEEP = 3;
+// No column or row found; no score.
 constexpr int32_t PVS_NONE = -1;
 constexpr uint16_t PVS_SCORE_NONE = 0xFFFF;
 
@@ -42,6 +46,7 @@ constexpr uint16_t PVS_LS_START = 256, PVS_LS_BIN = 512, PVS_LS_PREP = 768, PVS_
 
 // Character-image buffer: the plane between the line image and the record areas.
 constexpr uint32_t PVS_CHAR_IMAGE_BYTES = 279040 - 262144;
+// The character-image buffer of the line work, or NULL before it is carved.
 inline uint8_t* pvs_char_image(PVS_HANDLE* p) {
   return static_cast<uint8_t*>(pvs_mem_at(p, p->line.plane2, PVS_CHAR_IMAGE_BYTES));
 }
@@ -49,55 +54,86 @@ inline uint8_t* pvs_char_image(PVS_HANDLE* p) {
 // The card presets: Latin cuts over lines of kanji, kana, digits and letters.
 inline bool pvs_card_preset(const PVS_HANDLE* p) { return p->preset.lang_id == 8 || p->preset.lang_id == 23; }
 
+// A box in band pixels: left column, top row, width, height.
 struct PVS_BOX {
   int32_t x, y, w, h;
 };
 
 // Ink searches; results are a column or row, or PVS_NONE.
+// First inked column (rows top..bottom) from x rightwards within count columns into *out.
 int32_t pvs_srch_left(int32_t* out, const uint8_t* band, int W, int x, int top, int bottom, int count);
+// Last column of the ink run that starts at x, within count columns.
 int32_t pvs_srch_right(int32_t* out, const uint8_t* band, int W, int x, int top, int bottom, int count);
+// First inked row from r downwards over columns left..right.
 int32_t pvs_srch_top(int32_t* out, const uint8_t* band, int W, int H, int r, int left, int right);
+// First inked row from r upwards over columns left..right.
 int32_t pvs_srch_bottom(int32_t* out, const uint8_t* band, int W, int H, int r, int left, int right);
+// pvs_srch_left along slanted columns (one column left every four rows down).
 int32_t pvs_srch_left_italic(int32_t* out, const uint8_t* band, int W, int H, int x, int count);
+// pvs_srch_right along slanted columns.
 int32_t pvs_srch_right_italic(int32_t* out, const uint8_t* band, int W, int H, int x, int count);
+// pvs_srch_top over the columns from left up to the row edges.
 int32_t pvs_srch_top_kern(int32_t* out, const uint8_t* band, int W, int H, int r, int left, const uint16_t* edges);
+// pvs_srch_bottom over the columns from left up to the row edges.
 int32_t pvs_srch_bottom_kern(int32_t* out, const uint8_t* band, int W, int H, int r, int left,
                              const uint16_t* edges);
+// First inked column from x leftwards within count columns.
 int32_t pvs_srch_right_rev(int32_t* out, const uint8_t* band, int W, int x, int top, int bottom, int count);
 
 // Trims of a box over columns left..right (or left..edge-1 with row edges); rows top..bottom.
+// Moves *top down to the first inked row of the box (line trim).
 int32_t pvs_trim_line_top(const uint8_t* band, int W, int left, int right, int32_t* top, int bottom);
+// Moves *bottom up to the last inked row of the box (line trim).
 int32_t pvs_trim_line_bottom(const uint8_t* band, int W, int left, int right, int top, int32_t* bottom);
+// Character trim of the top row.
 int32_t pvs_trim_char_top(const uint8_t* band, int W, int left, int right, int32_t* top, int bottom);
+// Character trim of the bottom row.
 int32_t pvs_trim_char_bottom(const uint8_t* band, int W, int left, int right, int top, int32_t* bottom);
+// The trims over the columns from left up to the row edges.
 int32_t pvs_trim_line_top_kern(const uint8_t* band, int W, int left, const uint16_t* edges, int32_t* top, int bottom);
+// Line trim of the bottom row, up to the row edges.
 int32_t pvs_trim_line_bottom_kern(const uint8_t* band, int W, int left, const uint16_t* edges, int top,
                                   int32_t* bottom);
+// Character trim of the top row, up to the row edges.
 int32_t pvs_trim_char_top_kern(const uint8_t* band, int W, int left, const uint16_t* edges, int32_t* top, int bottom);
+// Character trim of the bottom row, up to the row edges.
 int32_t pvs_trim_char_bottom_kern(const uint8_t* band, int W, int left, const uint16_t* edges, int top,
                                   int32_t* bottom);
 
 // Character images: 0 ink, 1 background, box.w x box.h bytes.
+// Copies the box of the band into image (box.w x box.h; hidden ink as background).
 int32_t pvs_get_image(uint8_t* image, int W, const uint8_t* band, const PVS_BOX* box);
+// The same, only the columns up to the row edges.
 int32_t pvs_get_image_kern(uint8_t* image, int W, const uint8_t* band, const PVS_BOX* box, const uint16_t* edges);
+// The same between the slanted columns left and right.
 int32_t pvs_get_image_italic(uint8_t* image, int W, const uint8_t* band, const PVS_BOX* box, int left, int right);
 
 // Ink hiding.
+// Hides the ink (2) from the leftmost row edge to each row's edge; *next that leftmost edge.
 int32_t pvs_paint_kern(int32_t* next, uint8_t* band, int W, int H, const uint16_t* edges);
+// The same on an italic line.
 int32_t pvs_paint_italic_kern(int32_t* next, uint8_t* band, int W, int H, const uint16_t* edges);
+// Hides the ink left of the slanted column through x; *next the next start.
 int32_t pvs_paint_italic(int32_t* next, uint8_t* band, int W, int H, int x);
+// Turns every hidden pixel (2) back into ink.
 int32_t pvs_paint_return(uint8_t* band, int W, int H);
 
 // Classification of a character image into a cut result, with the line's context.
+// Fills a classification context from the handle.
 void pvs_line_ctx(PVS_HANDLE* p, PVS_RCOG_CTX* ctx);
+// Classifies a character image with the line's context into slot (pass 1 or 0). 0 or an error.
 int32_t pvs_line_classify(PVS_HANDLE* p, PVS_CHAR* slot, const uint8_t* image, const PVS_BOX* box, int pass);
 
+// Line and character trims of a box over columns left..right (or the row edges), rows *top..*bottom.
 int32_t pvs_trim_box(PVS_HANDLE* p, const uint8_t* band, int W, int H, int left, int right, const uint16_t* edges,
                      int32_t* top, int32_t* bottom);
 
 // Strategies and choices.
+// Whole projection from column x: the box of the next ink run, classified into cut result 0 and
+// judged into *verdict (PVS_V_*). 0 or an error.
 int32_t pvs_allprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8_t* band, int W, int H, int x,
                           int pass, int est, int endmark);
+// The Japanese whole projection (the runs that make one full-size character taken together).
 int32_t pvs_allprojection_jp(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass,
                              int est, int endmark);
 // Card presets (Latin cuts over lines of kanji, kana, digits and letters): when the first ink run's
@@ -108,12 +144,15 @@ int32_t pvs_allprojection_jp(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int
 // a left-right pair with a gap between them is read whole rather than as its parts.
 int32_t pvs_allprojection_joined(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass,
                                  int est, int endmark);
+// Verdict on a classified whole-projection box (score against score_limit, pitch when usable).
 int32_t pvs_check_allcut(int32_t* verdict, const PVS_CHAR* slot, int pitch_flag, int32_t score_limit);
 // The Latin whole projection: as pvs_check_allcut, and a box read with a first score of
 // PVS_LATIN_WHOLE_DOUBT or more is kept for the selection rather than taken at once, so that a
 // kerned or touching pair (r and a full stop read as n) meets the division and forced cuts.
 constexpr int32_t PVS_LATIN_WHOLE_DOUBT = 150;
+// Verdict of the Latin whole projection (see above).
 int32_t pvs_check_allcut_latin(int32_t* verdict, const PVS_CHAR* slot, int pitch_flag, int32_t score_limit);
+// The cut result of lowest first score into *chosen (PVS_CUT_NONE when none read).
 int32_t pvs_selcutid(int32_t* chosen, const PVS_CHAR* cuts);
 // Latin lines: an accepted division or forced cut (k 1 or 3) is taken at once unless the whole
 // projection was kept for the selection with a lower first score.
@@ -132,8 +171,11 @@ bool pvs_latin_whole_doubtful(const PVS_CHAR* whole, int32_t verdict, int pitch_
 // the forced cut and the next stem (past the stems too while none reads better, when the whole is
 // at least a quarter wider than high: pvs_latin_side_by_side); one whose piece and rest read as
 // letters or digits better than the other choices replaces cut result 3.
+// First score of the rest of w without k, read as one box, into *score. 0 or an error.
 int32_t pvs_rest_score(PVS_HANDLE* p, int32_t* score, const uint8_t* band, int W, int H, int w, int k, int pass);
+// The choice of k over w as above into *chosen. 0 or an error.
 int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int w, int pass);
+// A whole box at least a quarter wider than high.
 bool pvs_latin_side_by_side(const PVS_CHAR* whole);
 // Upright Latin lines: a piece read as c or o whose rest reads as a bar (l, 1, I, |, i, ! or ])
 // at most an eighth taller than the piece is the bowl and stem of a single-storey a; the split
@@ -155,9 +197,12 @@ bool pvs_latin_bar(uint16_t code);
 // pvs_latin_pair_reads_better and pvs_latin_bar_stem and their first scores sum below the whole's,
 // the lowest sum of the two when both cuts do.
 constexpr int32_t PVS_LATIN_PAIR_DOUBT = 120;
+// A whole projection read (not as m) with a first score from PVS_LATIN_PAIR_DOUBT and taken at once.
 bool pvs_latin_pair_doubtful(const PVS_CHAR* whole, int32_t verdict);
+// *better as above for piece of whole. 0 or an error.
 int32_t pvs_latin_piece_better(PVS_HANDLE* p, bool* better, const uint8_t* band, int W, int H, const PVS_CHAR* whole,
                                const PVS_CHAR* piece, int pass);
+// Piece and rest both letters or digits, not a bowl and bar, each below the whole's first score.
 bool pvs_latin_pair_reads_better(const PVS_CHAR* whole, const PVS_CHAR* piece, const PVS_CHAR* rest);
 // Upright Latin lines: of the pieces of *whole from column x0 to each column from `from` up to the
 // next stem (a column inked over half the whole's height), before the whole's last column, those
@@ -177,16 +222,22 @@ bool pvs_latin_sure_letter(const PVS_CHAR* box);
 // 141, their slash pairs at least 162; the bound sits a little nearer the marks, which cards hardly
 // ever hold.
 constexpr uint16_t PVS_CODE_DITTO = 0x8156;
+// First score from which a ditto mark may be two slashes.
 constexpr int32_t PVS_DITTO_DOUBT = 150;
+// A box read as the ditto mark with a first score of PVS_DITTO_DOUBT or more.
 bool pvs_jp_pair_like(const PVS_CHAR* box);
 // Japanese choice among the cut results. Where the shapes leave it to the verdicts, an accepted
 // division read better than an accepted forced cut is chosen, and with nothing accepted a whole
 // projection kept for the selection is.
 int32_t pvs_selcutid_jp(int32_t* chosen, const PVS_CHAR* cuts, const int32_t* verdicts, int vertical);
+// Start column of the next character search from *position (italic: slanted); *end 1 at the line's end.
 int32_t pvs_movestart(int32_t* position, int W, int H, uint8_t* band, int italic, int32_t* end);
 
+// Division of a touching pair from column x: the box of the first character into *box, row edges,
+// *italic_next; *verdict PVS_V_*. 0 or an error.
 int32_t pvs_divcut_exe(PVS_HANDLE* p, int32_t* verdict, PVS_BOX* box, const uint8_t* band, int W, int H, int x,
                        uint16_t* edges, uint8_t* scratch, int32_t* italic_next);
+// The division: pvs_divcut_exe, the box classified into cut result 1 and judged. 0 or an error.
 int32_t pvs_divprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8_t* band, int W, int H, int x,
                           uint16_t* edges, int32_t* italic_next, int pass);
 // Verdict on the classified division box: m, w, M, W narrower than high or very wide need 125;
@@ -197,9 +248,12 @@ int32_t pvs_check_divcut(int32_t* verdict, const PVS_CHAR* slot, int band_height
 // meets the forced cut (the joined f and i of "ffi" read as T); so is one read as a bar
 // (pvs_latin_bar) with PVS_LATIN_PAIR_DOUBT or more (the first stroke of a w joined to the next).
 int32_t pvs_check_divcut_latin(int32_t* verdict, const PVS_CHAR* slot, int band_height);
+// Hides the ink of a division cut (row edges); *next the next start.
 int32_t pvs_kerncutout(int32_t* next, uint8_t* band, int W, int H, const uint16_t* edges, int italic);
 
+// Verdict on a classified forced-cut box: a tall box below score_limit is accepted.
 int32_t pvs_check_fcdcut(int32_t* verdict, const PVS_CHAR* slot, int32_t score_limit);
+// Ink count and grey sum of n columns from first (rows x row_step bytes) into ink and grey_sum.
 int32_t pvs_fcd_make_histgram(int32_t* ink, int32_t* grey_sum, int n, const uint8_t* bin, const uint8_t* grey,
                               int row_step, int rows, int first);
 // Cut points of the forced cut: columns whose ink is the least within span columns either side
@@ -208,36 +262,55 @@ int32_t pvs_fcd_make_histgram(int32_t* ink, int32_t* grey_sum, int n, const uint
 // reference height PVS_FCD_SMALL_R or less takes a span of R / 7 + 1 and ink below 5R / 8, and the
 // upright forced cut tries the boxes of all its cut points (PVS_FCD_POINTS), not the first five.
 constexpr uint32_t PVS_OPT_FCD_SMALL = 0x40000000u;
+// Largest reference height of a small line.
 constexpr int PVS_FCD_SMALL_R = 21;
+// The small-line window applies.
 inline bool pvs_fcd_small(uint32_t option, int R) { return (option & PVS_OPT_FCD_SMALL) && R <= PVS_FCD_SMALL_R; }
+// Cut points of the forced cut (ink valleys as above) into points, their number in *count.
 int32_t pvs_fcd_srch_hist_valley(int row_step, int rows, int first, int n, const int32_t* ink,
                                  const int32_t* grey_sum, int32_t* points, int32_t* count, int R, uint32_t option);
+// Orders the cut points by the Laplacian of the grey across them (lap holds the values).
 int32_t pvs_fcd_laporder(int row_step, int rows, int first, int R, int count, int32_t* points, int32_t* lap,
                          const uint8_t* bin, const uint8_t* grey);
+// Forced cut from column x at the cut points: the boxes classified, the best into cut result 3.
 int32_t pvs_forceprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8_t* band, int W, int H, int x,
                             int slant_limit, int pass, int est);
+// Hides the ink of a forced cut at cut_column (italic) or moves *next past the box.
 int32_t pvs_forcecutout(int32_t* next, uint8_t* band, int W, int H, int cut_column, const PVS_CHAR* box,
                         int italic);
 
 // Baselines, spaces, corrections.
+// Baseline statistics of the first pass into stats (PVS_BL_*), offsets and xs; *unusable 1 when
+// the baselines cannot be used.
 int32_t pvs_same_baseline(int32_t* unusable, int32_t* stats, int32_t* offsets, int32_t* xs, const PVS_STRING* s);
+// Inserts spaces into wide gaps of s; 0x411B when one pushed a character out, 0, or an error.
 int32_t pvs_insertspace(PVS_STRING* s, int italic, uint8_t (*buffers)[PVS_CHAR_BUF_BYTES]);
+// Custom corrections of the working string: touching bar pairs of vertical lines joined, the bar
+// order of horizontal ones, then middle dots (pvs_corr_mpoint). 0 or an error.
 int32_t pvs_corr_custom(PVS_HANDLE* p);
+// Middle-dot correction of the working string by the character's size and place. 0 or an error.
 int32_t pvs_corr_mpoint(PVS_HANDLE* p);
 
 // Driver pieces.
+// Ink rows of a line: *top the first (-1 none) and *height of the band.
 int32_t pvs_sideproj(int32_t* top, int32_t* height, const uint8_t* image, int W, int H);
+// *flag 1 when the band reads as italic.
 int32_t pvs_italic(int32_t* flag, const uint8_t* band, int W, int H);
+// Largest character height of the band (strips as wide as the height).
 int32_t pvs_get_max_char_height(int32_t* height, const uint8_t* band, int W, int H);
+// Clears ink runs along the top and bottom edges of a line taller than 32 (depth H/4).
 int32_t pvs_remove_edge_runs(uint8_t* image, int W, int H);
 // Card set-aside test over the band; *aside 1 when the line is set aside.
 int32_t pvs_card_test(int32_t* aside, const uint8_t* band, int W, int H, uint8_t* scratch);
+// One character of a pass (pass 1 first, 0 second): cuts, classification, selection, store. 0 or an error.
 int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass);
 
 // Slot helpers.
+// First score of a slot, PVS_SCORE_NONE when it holds no candidate.
 inline uint16_t pvs_first_score(const PVS_CHAR* c) {
   return c->cand_num > 0 ? pvs_char_score(c, 0) : PVS_SCORE_NONE;
 }
+// Copies a box into a slot.
 inline void pvs_slot_set_box(PVS_CHAR* c, const PVS_BOX* b) {
   c->x = b->x;
   c->y = b->y;

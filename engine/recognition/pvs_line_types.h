@@ -4,10 +4,12 @@
 
 #include "../interface/pvs_string.h"
 
+/* Cut results per character, row edges of a kerned cut, cut points of the forced cut. */
 #define PVS_CUT_RESULTS 4
 #define PVS_ROW_EDGES 64
 #define PVS_FCD_POINTS 10
 
+/* Driver state of line recognition: passes, italic, pitch, image sizes, the cut results and verdicts. */
 typedef struct PVS_LINE_STATE {
   MO_INT32 result;                /* result word: 0 or a notice */
   MO_INT32 pass;                  /* 1 first pass, 0 second */

@@ -8,6 +8,7 @@
 #include "pvs_handle.h"
 #include "pvs_kernels.h"
 
+// Errors of the classifier steps (modules 0x30..0x35): a missing pointer; out of range.
 constexpr int32_t PVS_ERR_RCOG_MISSING = static_cast<int32_t>(0x80002130u);
 constexpr int32_t PVS_ERR_RCOG_RANGE = static_cast<int32_t>(0x80002230u);
 constexpr int32_t PVS_ERR_SIZENORM_MISSING = static_cast<int32_t>(0x80002131u);
@@ -21,9 +22,11 @@ constexpr int32_t PVS_ERR_CHARFORM_RANGE = static_cast<int32_t>(0x80002234u);
 constexpr int32_t PVS_ERR_BAYES_MISSING = static_cast<int32_t>(0x80002135u);
 constexpr int32_t PVS_ERR_BAYES_RANGE = static_cast<int32_t>(0x80002235u);
 
+// Option bits: keep results in the recognition store; one pass only.
 constexpr uint32_t PVS_OPT_STORE = 0x10;
 constexpr uint32_t PVS_OPT_SINGLE_PASS = 0x100000;
 
+// Candidates per character; largest score.
 constexpr int PVS_CAND_MAX = 10;
 constexpr int PVS_SCORE_MAX = 511;
 
@@ -36,6 +39,7 @@ struct PVS_CANDIDATE {
 };
 static_assert(sizeof(PVS_CANDIDATE) == 8);
 
+// One first-stage entry: template group and index, distance, score, shape distance.
 struct PVS_FIRST_ENTRY {
   int32_t group, index, dist, score, shape;
 };
@@ -67,19 +71,32 @@ struct PVS_RCOG_CTX {
 // Forgets the last box; with first = 1 and the store option also empties the store.
 void pvs_rcog_pass_start(PVS_RCOG_CTX* ctx, int first);
 
+// Classifies a character image (box in line pixels) into slot: up to 10 candidates, scores 0..511,
+// attributes; with the store option the second pass reuses the first stage of the same box. 0 or an error.
 int32_t pvs_recognition(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image,
                         const PVS_RCOG_BOX* box, int pass);
+// Shape parameters of a box against the line heights: aspect, height, offset and width classes.
 int32_t pvs_rcog_get_charform(const PVS_RCOG_CTX* ctx, const PVS_RCOG_BOX* box, int pass,
                               uint8_t* aspect, uint8_t* height, uint8_t* offset, uint8_t* width);
+// Normalises a width x height image (0 ink) into an M x M frame with an N x N inner box.
 int32_t pvs_rcog_sizenorm(uint8_t* frame, const uint8_t* image, int width, int height, int N, int M);
+// Box sums of the M x M frame into boxed.
 int32_t pvs_rcog_bnorm(const uint8_t* frame, uint8_t* boxed, int M);
+// Turns the M x M frame a quarter (vertical lines); scratch holds M x M bytes.
 int32_t pvs_rcog_turn(uint8_t* frame, uint8_t* scratch, int M);
+// Gradient features of the boxed frame (D values as the header says) into feature; acc is scratch;
+// kernels null for the scalar kernels.
 int32_t pvs_rcog_feature(const uint8_t* boxed, int16_t* acc, const PVS_DIC_HEADER* h, uint8_t* feature,
                          const PVS_KERNELS* kernels = nullptr);
+// Distance of the shape parameters to a template's shape model into *dist.
 int32_t pvs_rcog_charformdist(const uint8_t shape[4], const uint8_t* model, int32_t* dist);
+// First stage: the wanted templates nearest the feature over the first-stage order, then the second
+// stage into cand and slot. 0 or an error.
 int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wanted, const uint8_t shape[4],
                        const PVS_DIC_INFO* dic, PVS_CANDIDATE* cand, PVS_CHAR* slot, uint32_t option,
                        PVS_RCOG_CTX* ctx, int pass, const PVS_TEMPLATE_LAYOUT* layout);
+// Second stage over the first-stage entries: distance over the axes, shape and bias, ranked into
+// scores; the best wanted candidates into cand and slot. 0 or an error.
 int32_t pvs_rcog_bayes_second(int wanted, const uint8_t shape[4], const PVS_DIC_INFO* dic,
                               PVS_CANDIDATE* cand, PVS_CHAR* slot, PVS_RCOG_CTX* ctx, int entry,
                               const PVS_TEMPLATE_LAYOUT* layout);

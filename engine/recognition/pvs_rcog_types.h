@@ -5,6 +5,7 @@
 
 #include "mo_api.h"
 
+/* Boxes and results per box of the recognition store; characters of a line. */
 #define PVS_STORE_BOXES 100
 #define PVS_STORE_RESULTS 100
 #define PVS_LINE_CHARS 100
@@ -14,20 +15,24 @@ typedef struct PVS_TEMPLATE_LAYOUT {
   MO_UINT32 off[16];
 } PVS_TEMPLATE_LAYOUT;
 
+/* A character box in line-image pixels. */
 typedef struct PVS_RCOG_BOX {
   MO_INT32 x, y, w, h;
 } PVS_RCOG_BOX;
 
+/* One stored result: template group and index, rank, score. */
 typedef struct PVS_RCOG_RESULT {
   MO_INT32 group, index, rank, score;
 } PVS_RCOG_RESULT;
 
+/* The results of one box. */
 typedef struct PVS_RCOG_ENTRY {
   PVS_RCOG_BOX box;
   MO_INT32 count;
   PVS_RCOG_RESULT result[PVS_STORE_RESULTS];
 } PVS_RCOG_ENTRY;
 
+/* Recognition store: results of the boxes classified so far in a pass, reused by a box read again. */
 typedef struct PVS_RCOG_STORE {
   MO_INT32 count;
   MO_INT32 cursor;
@@ -46,6 +51,7 @@ enum {
   PVS_BL_STATS
 };
 
+/* Column and baseline offset of each character of the first pass. */
 typedef struct PVS_BASELINE_TABLE {
   MO_INT32 count;
   MO_INT32 x[PVS_LINE_CHARS];
