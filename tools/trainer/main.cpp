@@ -21,6 +21,7 @@
 #include "check.h"
 #include "dic_writer.h"
 #include "model.h"
+#include "options.h"
 #include "pipeline.h"
 #include "recognition/pvs_dic.h"
 #include "recognition/pvs_rcog.h"
@@ -35,284 +36,6 @@ using namespace vantrel;
 using namespace vantrel::train;
 
 namespace {
-
-struct Options {
-  std::string out, cache, report, dump, fontRoot = render::defaultFontRoot();
-  int threads = 2;
-  int repsJp = 4, repsLatin = 8, repsEval = 1, confusions = 0;
-  int turnedLines = 1;  // one Latin calibration line in this many is also read upside down
-  double knee = 70, slope = 8;  // rank tables: knee and slope above it
-  double kneeQuantile = 0;      // knee at this quantile of genuine ranks in every height band (0: --knee)
-  bool groupZero = true;        // Latin shapes that read as text after a half turn go to group 0
-  int zeroScore = 50;           // ... when turned boxes read as them below this score
-  double zeroShare = 0.5;       // ... at least this share of their own class's turned boxes
-  bool steepAll = false;        // the slope for every dictionary, not only the Japanese-English one
-  bool italicJe = true;         // the Japanese-English Latin models learn from italic faces too
-  int repsNumbers = 8;          // card-like lines of telephone numbers per font
-  int repsVertical = 12;        // vertical line sets per Japanese training font for the vertical forms (0: none)
-  int repsAddresses = 4;        // card-like lines of mail and web addresses per font
-  // Further Japanese lines per font for the Japanese-English models: reps, least and most em size in
-  // pixels; the first --jp-extra replaces these.
-  std::vector<std::array<int, 3>> jpExtra = {{2, 26, 34}, {1, 42, 58}};
-  bool jpExtraGiven = false;
-  int alternateCopies = 1;      // copies of each alternate letter per line set in the alternate pool (0: no pool)
-  int alternateWeight = 3;      // times each alternate letter counts in the Latin models
-  bool latinOrder = true;       // the Latin dictionary's first-stage order from its own samples
-  bool latinSmallLineShapes = true;   // upright Latin second-pass shape models from lines with small letters
-  std::string latinSmallLineChars = "l1L";  // ... for these ASCII characters only (empty: every upright class)
-  std::string latinItalicClamped;     // italic classes whose spreads come from the open side ("*" all)
-  bool latinClampedSpread = false;    // Latin shape spreads at a clamp bound from the open side
-  // Least spread of the height and offset of the Latin x-height letters in the common templates
-  // (0: the plain least spread).
-  std::array<double, 2> latinXSpread{3, 3};
-  std::string latinXChars = "aemnru";
-  // Least spread of the aspect and the width of the upright small letters in the common templates
-  // (0: the plain least spread).
-  double latinAcrossSpread = 4;
-  int latinBarBias = 0;               // bias of the Latin 'I' and '|', which some faces draw as their 'l'
-  std::string latinBiasChars;         // Latin classes (both designs) that take latinClassBias
-  int latinClassBias = 0;
-  int latinRareBias = 32;             // bias of the Latin marks that card text hardly holds (latinRareChars)
-  std::string latinRareChars = "|[]{}^!$\\`~<>";
-  bool latinNarrowStops = true;       // the Latin '.' models learn from narrowed copies of the full stops too
-  std::string latinClipped = "tf";    // upright Latin classes that learn from copies with the box's right end cut off too
-  int latinClippedMaxPx = 32;         // ... on lines whose maximum character height is under this
-  int jeRareBias = 64;                // bias of the Japanese-English '|', '~', ditto mark and 夕, rare on cards
-  // Factors of the Japanese-English shape weights (aspect, height, offset, width) of the Latin and
-  // of the kana size pairs' members.
-  std::array<double, 4> jePairWeights{1, 1, 3, 1}, jeKanaPairWeights{1, 1, 3, 1};
-  // The Japanese-English shape models of the Latin size pairs from lines as Japanese cards hold
-  // Latin: ASCII lines (these many further ones per Latin training face) and lines of Japanese
-  // with ASCII (these many per Japanese training face), not lines with Latin-1 letters.
-  bool jeCardPairs = true;
-  int repsPairAscii = 4, repsPairMixed = 2;
-  // Bias of the Japanese-English 'O', which measures as the digit '0' in card lines.
-  int jeCapitalOBias = 10;
-  // Bias of the card dictionary's shapes that the lines its card preset keeps hardly hold (both
-  // designs): CHARS and bias; the first --card-bias replaces these.
-  std::vector<std::pair<std::u32string, int>> cardBias = {
-      {U"~\u3003\u5915\u4e3f\u4e85\u4e36", 64}, {U"OJ\u00d7", 32}};
-  bool cardBiasGiven = false;
-  // Line sets per Japanese training font of kanji, kana and wide marks among digits and hyphens,
-  // from which the card dictionary's shape models of those classes and of the hyphen are measured
-  // against the digits' baselines (0: none).
-  int repsCardJp = 3;
-  double cardJpShapeScale = 64;  // ... their shape weights scale / sigma (0: --shape-scale)
-  // Bias of the Japanese-English vertical forms (group 22), named by their character: CHARS and
-  // bias; the first --vertical-bias replaces these.
-  std::vector<std::pair<std::u32string, int>> verticalBias = {{U"…‥「」『』〈〉《》", 128}};
-  bool verticalBiasGiven = false;
-  // The vertical forms that group 22 holds, named by their character (the vertical lines show all).
-  std::u32string verticalForms = U"ー〜…‥「」『』〈〉《》";
-  double latinShapeScale = 0;         // shape weight scale of the upright Latin classes (0: --shape-scale)
-  double latinItalicShapeScale = 72;  // ... of the italic ones (0: --shape-scale)
-  double latinWidthShapeScale = 72;   // ... of the aspect and width of the upright ones outside the size pairs (0: as the rest)
-  bool latinFurther = false;          // further faces of the training families train the Latin dictionary
-  int repsLatinAlone = 0;             // further line sets of every Latin face for the Latin dictionary alone
-  int latinAloneMaxPx = 30;           // ... the upright ones at em sizes of 16 to this many pixels
-  int repsLatinClean = 0;             // line sets of every upright Latin face without degradation, Latin dictionary alone
-  int latinCleanMaxPx = 26;           // ... at em sizes of 16 to this many pixels
-  int repsLatinEnlarged = 2;          // line sets of every upright Latin face drawn larger as the line cut draws small strings
-  int latinEnlargedMaxPx = 22;        // ... at em sizes of 16 to this many pixels
-  bool latinEnlargedBinarise = true;  // ... binarised as the line recogniser binarises them (false: as lines of their own size)
-  // Small-print templates of the Latin dictionary (groups 24-31, read on strings drawn larger) from
-  // every Latin sample and those lines: 1; 0 none (the lines drawn larger train the common models).
-  int latinSmallPrint = 1;
-  double latinSmallPrintShapeScale = 72;  // ... their height and offset weights scale / sigma (0: as the common ones)
-  bool level2 = true, quick = false, latinOnly = false, secondPhase = true, recalibrate = true, tuneBias = true;
-  uint64_t seed = 20261212;
-  Settings settings;
-};
-
-void usage() {
-  std::fprintf(stderr,
-               "usage: vantrel-train --out DIR [--cache DIR] [--report FILE] [--threads N]\n"
-               "                     [--reps-jp N] [--reps-latin N] [--reps-eval N] [--level1-only] [--quick]\n"
-               "                     [--seed N] [--font-root DIR] [--dump FILE]\n");
-}
-
-// CHARS:N, CHARS not empty and N from 0 (at most `most` counts).
-bool charsAndBias(const std::string& v, std::string* chars, int* n, long long most = 64) {
-  const size_t colon = v.rfind(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == v.size()) return false;
-  const long long b = std::stoll(v.substr(colon + 1));
-  if (b < 0) return false;
-  *chars = v.substr(0, colon);
-  *n = static_cast<int>(std::min(most, b));
-  return true;
-}
-
-bool parse(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    auto value = [&](std::string& v) {
-      if (i + 1 >= argc) return false;
-      v = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--out") {
-      if (!value(o.out)) return false;
-    } else if (a == "--cache") {
-      if (!value(o.cache)) return false;
-    } else if (a == "--report") {
-      if (!value(o.report)) return false;
-    } else if (a == "--dump") {
-      if (!value(o.dump)) return false;
-    } else if (a == "--font-root") {
-      if (!value(o.fontRoot)) return false;
-    } else if (a == "--threads" || a == "--reps-jp" || a == "--reps-latin" || a == "--reps-eval" || a == "--seed" ||
-               a == "--confusions" || a == "--turned-lines" || a == "--alternates" || a == "--alternate-weight" ||
-               a == "--reps-numbers" || a == "--reps-addresses" || a == "--reps-vertical" || a == "--latin-bar-bias" || a == "--latin-rare-bias" ||
-               a == "--je-rare-bias" || a == "--reps-latin-alone" || a == "--latin-alone-max-px" ||
-               a == "--reps-latin-clean" || a == "--latin-clean-max-px" || a == "--reps-latin-enlarged" ||
-               a == "--latin-enlarged-max-px" || a == "--latin-enlarged-binarise" || a == "--latin-small-print" ||
-               a == "--reps-pair-ascii" || a == "--reps-pair-mixed" || a == "--je-capital-o-bias" ||
-               a == "--reps-card-jp") {
-      if (!value(v)) return false;
-      const long long n = std::stoll(v);
-      if (n < 0) return false;
-      if (a == "--threads") o.threads = static_cast<int>(std::max(1LL, n));
-      if (a == "--reps-jp") o.repsJp = static_cast<int>(n);
-      if (a == "--reps-latin") o.repsLatin = static_cast<int>(n);
-      if (a == "--reps-eval") o.repsEval = static_cast<int>(n);
-      if (a == "--seed") o.seed = static_cast<uint64_t>(n);
-      if (a == "--confusions") o.confusions = static_cast<int>(n);
-      if (a == "--turned-lines") o.turnedLines = static_cast<int>(n);
-      if (a == "--alternates") o.alternateCopies = static_cast<int>(n);
-      if (a == "--alternate-weight") o.alternateWeight = static_cast<int>(std::clamp(n, 1LL, 16LL));
-      if (a == "--reps-numbers") o.repsNumbers = static_cast<int>(n);
-      if (a == "--reps-vertical") o.repsVertical = static_cast<int>(std::min(64LL, n));
-      if (a == "--reps-addresses") o.repsAddresses = static_cast<int>(n);
-      if (a == "--latin-bar-bias") o.latinBarBias = static_cast<int>(std::min(64LL, n));
-      if (a == "--latin-rare-bias") o.latinRareBias = static_cast<int>(std::min(64LL, n));
-      if (a == "--je-rare-bias") o.jeRareBias = static_cast<int>(std::min(64LL, n));
-      if (a == "--reps-latin-alone") o.repsLatinAlone = static_cast<int>(n);
-      if (a == "--reps-pair-ascii") o.repsPairAscii = static_cast<int>(std::min(16LL, n));
-      if (a == "--reps-pair-mixed") o.repsPairMixed = static_cast<int>(std::min(16LL, n));
-      if (a == "--je-capital-o-bias") o.jeCapitalOBias = static_cast<int>(std::min(64LL, n));
-      if (a == "--reps-card-jp") o.repsCardJp = static_cast<int>(std::min(16LL, n));
-      if (a == "--latin-alone-max-px") o.latinAloneMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
-      if (a == "--reps-latin-clean") o.repsLatinClean = static_cast<int>(std::min(32LL, n));
-      if (a == "--latin-clean-max-px") o.latinCleanMaxPx = static_cast<int>(std::clamp(n, 16LL, 64LL));
-      if (a == "--latin-small-print") o.latinSmallPrint = static_cast<int>(std::min(1LL, n));
-      if (a == "--reps-latin-enlarged") o.repsLatinEnlarged = static_cast<int>(std::min(32LL, n));
-      if (a == "--latin-enlarged-max-px") o.latinEnlargedMaxPx = static_cast<int>(std::clamp(n, 16LL, 24LL));
-      if (a == "--latin-enlarged-binarise") o.latinEnlargedBinarise = n != 0;
-    } else if (a == "--je-pair-weights" || a == "--je-kana-pair-weights") {
-      // A:H:O:W, e.g. 1:1:2:1
-      if (!value(v)) return false;
-      std::array<double, 4>& w = a == "--je-pair-weights" ? o.jePairWeights : o.jeKanaPairWeights;
-      char tail = 0;
-      if (std::sscanf(v.c_str(), "%lf:%lf:%lf:%lf%c", &w[0], &w[1], &w[2], &w[3], &tail) != 4) return false;
-      for (double x : w)
-        if (!(x >= 0 && x <= 8)) return false;
-    } else if (a == "--jp-extra") {
-      // REPS:MIN-MAX, e.g. 2:22-34
-      if (!value(v)) return false;
-      int reps = 0, lo = 0, hi = 0;
-      char tail = 0;
-      if (std::sscanf(v.c_str(), "%d:%d-%d%c", &reps, &lo, &hi, &tail) != 3 || reps < 0 || reps > 16 || lo < 8 ||
-          hi < lo || hi > 64)
-        return false;
-      if (!o.jpExtraGiven) o.jpExtra.clear();
-      o.jpExtraGiven = true;
-      if (reps > 0) o.jpExtra.push_back({reps, lo, hi});
-    } else if (a == "--level1-only") {
-      o.level2 = false;
-    } else if (a == "--shape-scale" || a == "--beta" || a == "--knee" || a == "--slope" || a == "--knee-quantile" ||
-               a == "--zero-score" || a == "--zero-share" || a == "--latin-shape-scale" ||
-               a == "--latin-italic-shape-scale" || a == "--card-jp-shape-scale" ||
-               a == "--latin-width-shape-scale" || a == "--latin-small-print-shape-scale" ||
-               a == "--latin-across-spread") {
-      if (!value(v)) return false;
-      const double x = std::stod(v);
-      if (a == "--knee") {
-        o.knee = x;
-        o.kneeQuantile = 0;
-      }
-      if (a == "--knee-quantile") o.kneeQuantile = x;
-      if (a == "--zero-score") o.zeroScore = static_cast<int>(x);
-      if (a == "--zero-share") o.zeroShare = x;
-      if (a == "--slope") o.slope = x;
-      if (a == "--shape-scale") o.settings.shapeScale = x;
-      if (a == "--beta") o.settings.beta = x;
-      if (a == "--latin-shape-scale") o.latinShapeScale = x;
-      if (a == "--latin-italic-shape-scale") o.latinItalicShapeScale = x;
-      if (a == "--card-jp-shape-scale") o.cardJpShapeScale = x;
-      if (a == "--latin-width-shape-scale") o.latinWidthShapeScale = x;
-      if (a == "--latin-small-print-shape-scale") o.latinSmallPrintShapeScale = x;
-      if (a == "--latin-across-spread") o.latinAcrossSpread = x;
-    } else if (a == "--no-recalibration") {
-      o.recalibrate = false;
-    } else if (a == "--no-bias") {
-      o.tuneBias = false;
-    } else if (a == "--first-phase-only") {
-      o.secondPhase = false;
-    } else if (a == "--latin-small-line-shapes") {
-      o.latinSmallLineShapes = true;
-      o.latinSmallLineChars.clear();
-    } else if (a == "--latin-further-faces") {
-      o.latinFurther = true;
-    } else if (a == "--latin-italic-clamped-spread") {
-      if (!value(o.latinItalicClamped)) return false;
-    } else if (a == "--latin-small-line-classes") {
-      if (!value(o.latinSmallLineChars)) return false;
-      o.latinSmallLineShapes = !o.latinSmallLineChars.empty();
-    } else if (a == "--latin-class-bias") {
-      // CHARS:N, e.g. i:8
-      if (!value(v) || !charsAndBias(v, &o.latinBiasChars, &o.latinClassBias)) return false;
-    } else if (a == "--card-bias" || a == "--vertical-bias") {
-      // CHARS:N (UTF-8), e.g. OJ:32; the first replaces the defaults, N 0 adds nothing
-      const bool card = a == "--card-bias";
-      auto& list = card ? o.cardBias : o.verticalBias;
-      bool& given = card ? o.cardBiasGiven : o.verticalBiasGiven;
-      std::string chars;
-      int n = 0;
-      if (!value(v) || !charsAndBias(v, &chars, &n, card ? 64 : 512)) return false;
-      if (!given) list.clear();
-      given = true;
-      if (n > 0) list.emplace_back(render::fromUtf8(chars), n);
-    } else if (a == "--vertical-forms") {
-      if (!value(v)) return false;
-      o.verticalForms = render::fromUtf8(v);
-    } else if (a == "--latin-rare-classes") {
-      if (!value(o.latinRareChars)) return false;
-    } else if (a == "--latin-clamped-spread") {
-      o.latinClampedSpread = true;
-    } else if (a == "--latin-x-spread") {
-      if (!value(v) || std::sscanf(v.c_str(), "%lf:%lf", &o.latinXSpread[0], &o.latinXSpread[1]) != 2) return false;
-    } else if (a == "--latin-x-classes") {
-      if (!value(o.latinXChars)) return false;
-    } else if (a == "--latin-clipped-classes") {
-      if (!value(o.latinClipped)) return false;
-    } else if (a == "--latin-clipped-max-px") {
-      if (!value(v)) return false;
-      o.latinClippedMaxPx = std::stoi(v);
-    } else if (a == "--no-latin-narrow-stops") {
-      o.latinNarrowStops = false;
-    } else if (a == "--first-pass-shapes") {
-      o.settings.secondPassShapes = false;
-    } else if (a == "--no-group-zero") {
-      o.groupZero = false;
-    } else if (a == "--no-je-card-pairs") {
-      o.jeCardPairs = false;
-    } else if (a == "--no-italic-je") {
-      o.italicJe = false;
-    } else if (a == "--steep-all") {
-      o.steepAll = true;
-    } else if (a == "--latin-only") {
-      o.latinOnly = true;
-    } else if (a == "--no-latin-order") {
-      o.latinOrder = false;
-    } else if (a == "--quick") {
-      o.quick = true;
-    } else {
-      return false;
-    }
-  }
-  return !o.out.empty();
-}
 
 // FNV-1a 64.
 struct Hash {
@@ -1040,15 +763,17 @@ const DicId kDics[] = {DicId::Latin, DicId::CardJp, DicId::BigJe};
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o;
-  try {
-    if (!parse(argc, argv, o)) {
-      usage();
+  Options o = defaultOptions();
+  std::string why;
+  switch (parseOptions(argc, argv, o, &why)) {
+    case Parsed::Help:
+      std::fputs(usageText().c_str(), stdout);
+      return 0;
+    case Parsed::Refused:
+      std::fprintf(stderr, "vantrel-train: %s\n%s", why.c_str(), usageText().c_str());
       return 2;
-    }
-  } catch (const std::exception&) {
-    usage();
-    return 2;
+    case Parsed::Run:
+      break;
   }
   const auto t0 = std::chrono::steady_clock::now();
   const Settings settings = o.settings;
@@ -1074,77 +799,7 @@ int main(int argc, char** argv) {
   const auto laFurtherIt = o.latinFurther ? fontsOf(Script::Latin, FontUse::FurtherTraining, 1) : std::vector<render::FontInfo>{};
 
   std::ostringstream settingsText;
-  settingsText << "vantrel-train format 1; seed " << o.seed << "; reps jp " << o.repsJp << " latin " << o.repsLatin
-               << " eval " << o.repsEval << "; level2 " << o.level2 << "; quick " << o.quick << "; D 90 A 12 M 64 N 60 K 200 L 32 mesh 5 cell 7"
-               << "; beta " << settings.beta << " shape " << settings.shapeScale
-               << (o.latinShapeScale > 0 ? "; Latin shape " + std::to_string(std::lround(o.latinShapeScale)) : "")
-               << (o.latinItalicShapeScale > 0 ? "; italic Latin shape " + std::to_string(std::lround(o.latinItalicShapeScale)) : "")
-               << (o.latinWidthShapeScale > 0 ? "; upright Latin aspect and width shape " + std::to_string(std::lround(o.latinWidthShapeScale)) : "")
-               << (o.latinFurther ? "; further Latin faces" : "") << "; Latin alone " << o.repsLatinAlone << " upright to " << o.latinAloneMaxPx << " px"
-               << (o.repsLatinClean ? "; clean Latin " + std::to_string(o.repsLatinClean) + " to " + std::to_string(o.latinCleanMaxPx) + " px" : "")
-               << (o.repsLatinEnlarged ? "; Latin drawn larger " + std::to_string(o.repsLatinEnlarged) + " to " + std::to_string(o.latinEnlargedMaxPx) + " px" : "")
-               << (o.repsLatinEnlarged && o.latinEnlargedBinarise ? " binarised as read" : "")
-               << (o.latinSmallPrint ? "; Latin small print " + std::to_string(o.latinSmallPrint) : "")
-               << (o.latinSmallPrint && o.latinSmallPrintShapeScale > 0
-                       ? " shape " + std::to_string(std::lround(o.latinSmallPrintShapeScale))
-                       : "")
-               << (settings.secondPassShapes ? " second-pass" : " first-pass")
-               << (o.latinSmallLineShapes ? "; upright Latin shapes on small-letter lines" : "")
-               << (o.latinSmallLineChars.empty() ? "" : " for " + o.latinSmallLineChars)
-               << (o.latinClampedSpread ? "; Latin spreads from the open side" : "")
-               << (o.latinXSpread[0] > 0 || o.latinXSpread[1] > 0
-                       ? "; Latin spreads of " + o.latinXChars + " at least " + std::to_string(o.latinXSpread[0]) + " " +
-                             std::to_string(o.latinXSpread[1])
-                       : "")
-               << (o.latinAcrossSpread > 0 ? "; Latin small letters' aspect and width spreads at least " +
-                                                 std::to_string(o.latinAcrossSpread)
-                                           : "")
-               << (o.latinItalicClamped.empty() ? "" : "; italic Latin spreads from the open side for " + o.latinItalicClamped)
-               << (o.latinBarBias ? "; Latin bar bias " + std::to_string(o.latinBarBias) : "")
-               << (o.latinClassBias ? "; Latin bias of " + o.latinBiasChars + " " + std::to_string(o.latinClassBias) : "")
-               << (o.latinRareBias ? "; Latin bias of " + o.latinRareChars + " " + std::to_string(o.latinRareBias) : "")
-               << (o.latinNarrowStops ? "; narrowed Latin full stops" : "")
-               << (o.latinClipped.empty() ? ""
-                                           : "; Latin " + o.latinClipped + " also with the right end cut off under " +
-                                                 std::to_string(o.latinClippedMaxPx) + " px")
-               << (o.jeRareBias ? "; Japanese-English bias of | ~ ditto and 5915 " + std::to_string(o.jeRareBias) : "")
-               << "; Japanese-English pair weights";
-  for (double x : o.jePairWeights) settingsText << ' ' << x;
-  settingsText << ", kana";
-  for (double x : o.jeKanaPairWeights) settingsText << ' ' << x;
-  auto biasText = [&](const std::vector<std::pair<std::u32string, int>>& list, const char* label) {
-    for (const auto& [chars, n] : list) {
-      settingsText << label;
-      for (char32_t ch : chars) settingsText << toUtf8(ch);
-      settingsText << ' ' << n;
-    }
-  };
-  biasText(o.cardBias, "; card bias of ");
-  if (o.jeCardPairs)
-    settingsText << "; Japanese-English Latin pairs from card-like lines, ASCII " << o.repsPairAscii << " mixed " << o.repsPairMixed
-                 << ", bias of O " << o.jeCapitalOBias;
-  settingsText
-               << (o.secondPhase ? "; second phase" : "") << (o.recalibrate ? "" : " no-recalibration")
-               << (o.tuneBias ? "" : " no-bias") << " rank " << settings.rankScale << " knee " << o.knee
-               << " quantile " << o.kneeQuantile << " slope " << o.slope << (o.steepAll ? " all" : "")
-               << (o.groupZero ? " group 0 below " + std::to_string(o.zeroScore) + " share " + std::to_string(o.zeroShare) : "")
-               << " turned lines " << o.turnedLines
-               << (o.italicJe ? "; italic in je" : "") << "; alternates " << o.alternateCopies << " weight " << o.alternateWeight << (o.latinOrder ? "" : "; shared first-stage order") << "; numbers " << o.repsNumbers
-               << " addresses " << o.repsAddresses
-               << (o.repsVertical ? "; vertical " + std::to_string(o.repsVertical) : "");
-  if (o.repsVertical) {
-    settingsText << " of ";
-    for (char32_t ch : o.verticalForms) settingsText << toUtf8(ch);
-    biasText(o.verticalBias, ", bias of ");
-  }
-  settingsText
-               << (o.repsCardJp ? "; card Japanese shapes among digits " + std::to_string(o.repsCardJp) +
-                                      " shape " + std::to_string(std::lround(o.cardJpShapeScale))
-                                : "")
-               << "; further Japanese";
-  for (const auto& [reps, lo, hi] : o.jpExtra) settingsText << ' ' << reps << " at " << lo << '-' << hi << " px";
-  settingsText
-               << "; fonts:";
+  settingsText << settingsReport(o) << "; fonts:";
   Hash key;
   key.add(std::string(VANTREL_TRAINER_SOURCE_HASH));
   for (const auto* list : {&jpTrain, &jpHeld, &laTrain, &laTrainIt, &laHeld, &laHeldIt, &laFurther, &laFurtherIt}) {
