@@ -292,7 +292,9 @@ Calibration calibrate(const Options& o, const Plan& plan, const Samples& s, cons
   const std::vector<Job>& jobs = plan.jobs;
   const std::vector<Sample>& calib = s.calib;
   const std::vector<char>& latinPair = s.latinPair;
-  const std::vector<ClassModel>&models = m.models, &jePlain = m.jePlain, &latinDraftModels = m.latinDraft();
+  const std::vector<ClassModel>& models = m.models;
+  const std::vector<ClassModel>& jePlain = m.jePlain;
+  const std::vector<ClassModel>& latinDraftModels = m.latinDraft();
   const std::vector<uint8_t>& order = m.order;
   auto modelsOf = [&](DicId id) -> const std::vector<ClassModel>& { return m.of(id); };
   auto orderOf = [&](DicId id) -> const std::vector<uint8_t>& { return m.orderOf(id); };

@@ -209,71 +209,47 @@ std::string measure(const Dictionary& d, const Options& o, const FontLists& font
                     const Models& m, FILE* dump) {
   const DicId id = d.id;
   const std::vector<ClassDef>& defs = plan.defs;
-  const std::vector<render::FontInfo>&laTrain = fonts.laTrain, &laTrainIt = fonts.laTrainIt;
-  const std::vector<Sample>&eval = s.eval, &evalCardLines = s.evalCardLines, &verticalEval = s.verticalEval,
-                           &calibJpAscii = s.calibJpAscii, &calibMixed = s.calibMixed, &calibLatin = s.calibLatin,
-                           &calibLatinItalic = s.calibLatinItalic, &calibAlternate = s.calibAlternate,
-                           &calibJp = s.calibJp;
-  const std::vector<std::string>&fontNames = s.fontNames, &jpTrainNames = s.jpTrainNames;
-  auto modelsOf = [&](DicId dic) -> const std::vector<ClassModel>& { return m.of(dic); };
+  const std::vector<std::string> laNames = fontIds(fonts.laTrain), laItalicNames = fontIds(fonts.laTrainIt);
+  const std::vector<std::string>& fontNames = s.fontNames;
+  const std::vector<std::string>& jpTrainNames = s.jpTrainNames;
   std::ostringstream report;
-    const Evaluation ev = evaluate(d, defs, eval, fontNames, o.threads, o.confusions);
-    report << ev.text;
-    std::vector<std::string> laNames;
-    for (const auto& fi : laTrain) laNames.push_back(fi.id);
-    // The Japanese-English dictionary's Latin settings are chosen on the ASCII lines and the
-    // lines of Japanese with ASCII of the Japanese training faces, and measured on such lines of
-    // the held-out faces.
-    if (id == DicId::BigJe) {
-      report << evaluate(d, defs, evalCardLines, fontNames, o.threads, o.confusions,
-                         "held-out ASCII lines and Japanese lines with ASCII")
-                    .text;
-      if (!verticalEval.empty())
-        report << evaluate(d, defs, verticalEval, fontNames, o.threads, o.confusions,
-                           "vertical forms of held-out vertical lines")
-                      .text;
-      report << evaluate(d, defs, calibJpAscii, jpTrainNames, o.threads, o.confusions,
-                         "calibration lines of ASCII in Japanese training fonts")
-                    .text;
-      report << evaluate(d, defs, calibMixed, fontNames, o.threads, o.confusions,
-                         "lines of Japanese with ASCII in Japanese training fonts")
-                    .text;
-      report << evaluate(d, defs, calibLatin, laNames, o.threads, o.confusions, "calibration lines of Latin training fonts")
-                    .text;
-    }
-    if (id == DicId::Latin) {
-      report << evaluate(d, defs, calibLatin, laNames, o.threads, o.confusions, "calibration lines of Latin training fonts")
-                    .text;
-      std::vector<std::string> laItalicNames;
-      for (const auto& fi : laTrainIt) laItalicNames.push_back(fi.id);
-      report << evaluate(d, defs, calibLatinItalic, laItalicNames, o.threads, o.confusions,
-                         "calibration lines of italic Latin training fonts")
-                    .text;
-      report << evaluate(d, defs, calibAlternate, laNames, o.threads, o.confusions,
-                         "calibration lines of alternate letters in Latin training fonts")
-                    .text;
-    }
-    // The Japanese calibration lines of the training faces, on which the Japanese-English
-    // settings are chosen (the held-out faces only measure).
-    if (id == DicId::BigJe)
-      report << evaluate(d, defs, calibJp, jpTrainNames, o.threads, o.confusions,
-                         "calibration lines of Japanese in Japanese training fonts")
-                    .text;
-    if (dump && id == DicId::Latin) {
-      dumpSamples(d, defs, eval, fontNames, "eval", dump);
-      dumpSamples(d, defs, calibLatin, laNames, "calib", dump);
-      dumpSamples(d, defs, calibAlternate, laNames, "calib-alternate", dump);
-      dumpModels("model", defs, modelsOf(id), dump);
-    }
-    if (dump && id == DicId::BigJe) {
-      dumpSamples(d, defs, eval, fontNames, "je-eval", dump);
-      dumpSamples(d, defs, calibJpAscii, jpTrainNames, "je-calib", dump);
-      dumpSamples(d, defs, calibJp, jpTrainNames, "je-calib-jp", dump);
-      dumpSamples(d, defs, calibLatin, laNames, "je-calib-latin", dump);
-      dumpSamples(d, defs, evalCardLines, fontNames, "je-eval-card", dump);
-      dumpSamples(d, defs, calibMixed, fontNames, "je-calib-mixed", dump);
-      dumpModels("je-model", defs, modelsOf(id), dump);
-    }
+  auto read = [&](const std::vector<Sample>& samples, const std::vector<std::string>& names, const char* title) {
+    report << evaluate(d, defs, samples, names, o.threads, o.confusions, title).text;
+  };
+  read(s.eval, fontNames, "held-out fonts");
+  // The Japanese-English dictionary's Latin settings are chosen on the ASCII lines and the
+  // lines of Japanese with ASCII of the Japanese training faces, and measured on such lines of
+  // the held-out faces.
+  if (id == DicId::BigJe) {
+    read(s.evalCardLines, fontNames, "held-out ASCII lines and Japanese lines with ASCII");
+    if (!s.verticalEval.empty()) read(s.verticalEval, fontNames, "vertical forms of held-out vertical lines");
+    read(s.calibJpAscii, jpTrainNames, "calibration lines of ASCII in Japanese training fonts");
+    read(s.calibMixed, fontNames, "lines of Japanese with ASCII in Japanese training fonts");
+    read(s.calibLatin, laNames, "calibration lines of Latin training fonts");
+  }
+  if (id == DicId::Latin) {
+    read(s.calibLatin, laNames, "calibration lines of Latin training fonts");
+    read(s.calibLatinItalic, laItalicNames, "calibration lines of italic Latin training fonts");
+    read(s.calibAlternate, laNames, "calibration lines of alternate letters in Latin training fonts");
+  }
+  // The Japanese calibration lines of the training faces, on which the Japanese-English
+  // settings are chosen (the held-out faces only measure).
+  if (id == DicId::BigJe) read(s.calibJp, jpTrainNames, "calibration lines of Japanese in Japanese training fonts");
+  if (dump && id == DicId::Latin) {
+    dumpSamples(d, defs, s.eval, fontNames, "eval", dump);
+    dumpSamples(d, defs, s.calibLatin, laNames, "calib", dump);
+    dumpSamples(d, defs, s.calibAlternate, laNames, "calib-alternate", dump);
+    dumpModels("model", defs, m.of(id), dump);
+  }
+  if (dump && id == DicId::BigJe) {
+    dumpSamples(d, defs, s.eval, fontNames, "je-eval", dump);
+    dumpSamples(d, defs, s.calibJpAscii, jpTrainNames, "je-calib", dump);
+    dumpSamples(d, defs, s.calibJp, jpTrainNames, "je-calib-jp", dump);
+    dumpSamples(d, defs, s.calibLatin, laNames, "je-calib-latin", dump);
+    dumpSamples(d, defs, s.evalCardLines, fontNames, "je-eval-card", dump);
+    dumpSamples(d, defs, s.calibMixed, fontNames, "je-calib-mixed", dump);
+    dumpModels("je-model", defs, m.of(id), dump);
+  }
   return report.str();
 }
 

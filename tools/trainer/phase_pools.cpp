@@ -274,7 +274,9 @@ void harvestSamples(const Options& o, const FontLists& fonts, const Plan& plan, 
   int& lost = out.lost;
   std::fprintf(stderr, "vantrel-train: rendering %zu lines\n", jobs.size());
   auto perJob = runJobs(jobs, defs, o, &lost);
-  std::vector<Sample>&train = out.train, &calib = out.calib, &eval = out.eval;
+  std::vector<Sample>& train = out.train;
+  std::vector<Sample>& calib = out.calib;
+  std::vector<Sample>& eval = out.eval;
   std::vector<Sample>& contextTrain = out.contextTrain;
   std::vector<Sample>& latinTrain = out.latinTrain;
   std::vector<Sample>& latinFurtherTrain = out.latinFurtherTrain;
@@ -288,10 +290,13 @@ void harvestSamples(const Options& o, const FontLists& fonts, const Plan& plan, 
     fontNames.push_back(id);
     return static_cast<uint16_t>(fontNames.size() - 1);
   };
-  std::vector<Sample>&calibJpAscii = out.calibJpAscii, &calibLatin = out.calibLatin,
-                      &calibLatinItalic = out.calibLatinItalic, &calibAlternate = out.calibAlternate,
-                      &calibJp = out.calibJp;
-  std::vector<Sample>&evalCardLines = out.evalCardLines, &calibMixed = out.calibMixed;
+  std::vector<Sample>& calibJpAscii = out.calibJpAscii;
+  std::vector<Sample>& calibLatin = out.calibLatin;
+  std::vector<Sample>& calibLatinItalic = out.calibLatinItalic;
+  std::vector<Sample>& calibAlternate = out.calibAlternate;
+  std::vector<Sample>& calibJp = out.calibJp;
+  std::vector<Sample>& evalCardLines = out.evalCardLines;
+  std::vector<Sample>& calibMixed = out.calibMixed;
   std::vector<char>& latinPair = out.latinPair;
   latinPair.assign(defs.size(), 0);
   for (uint32_t c = 0; c < defs.size(); ++c)
@@ -299,7 +304,8 @@ void harvestSamples(const Options& o, const FontLists& fonts, const Plan& plan, 
       latinPair[c] |= !isJapanese(defs[c].kind) && !defs[c].italic &&
                       (defs[c].ch == pair[0] || defs[c].ch == pair[1]);
   std::vector<Sample>& pairTrain = out.pairTrain;
-  std::vector<Sample>&verticalTrain = out.verticalTrain, &verticalEval = out.verticalEval;
+  std::vector<Sample>& verticalTrain = out.verticalTrain;
+  std::vector<Sample>& verticalEval = out.verticalEval;
   std::vector<Sample>& cardShapeTrain = out.cardShapeTrain;
   out.jpTrainNames = fontIds(fonts.jpTrain);
   for (size_t i = 0; i < jobs.size(); ++i) {

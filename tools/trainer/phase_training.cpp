@@ -30,10 +30,15 @@ void trainDictionaryModels(const Options& o, const Plan& plan, Samples& s, Model
   const std::vector<ClassDef>& defs = plan.defs;
   const std::vector<uint32_t>& verticalClasses = plan.verticalClasses;
   const std::vector<char>& latinPair = s.latinPair;
-  std::vector<Sample>&train = s.train, &contextTrain = s.contextTrain, &pairTrain = s.pairTrain,
-                      &verticalTrain = s.verticalTrain, &latinTrain = s.latinTrain,
-                      &latinFurtherTrain = s.latinFurtherTrain, &enlargedTrain = s.enlargedTrain,
-                      &cardShapeTrain = s.cardShapeTrain;
+  // The phase frees these sample sets as it is done with them.
+  std::vector<Sample>& train = s.train;
+  std::vector<Sample>& contextTrain = s.contextTrain;
+  std::vector<Sample>& pairTrain = s.pairTrain;
+  std::vector<Sample>& verticalTrain = s.verticalTrain;
+  std::vector<Sample>& latinTrain = s.latinTrain;
+  std::vector<Sample>& latinFurtherTrain = s.latinFurtherTrain;
+  std::vector<Sample>& enlargedTrain = s.enlargedTrain;
+  std::vector<Sample>& cardShapeTrain = s.cardShapeTrain;
   std::fprintf(stderr, "vantrel-train: class models\n");
   double h2 = 0;
   m.models = trainModels(defs, train, settings, &h2);
