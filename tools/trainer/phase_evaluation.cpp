@@ -15,7 +15,7 @@ namespace vantrel::train {
 DicReader::DicReader(const Dictionary& d, size_t preset)
     : preset(presetsReading(d.id)[preset]), option(d.id == DicId::BigJe ? PVS_OPT_SINGLE_PASS : 0) {
   pvs_dicread(d.bytes.data(), &info, &line.layout);
-  ctx = PVS_RCOG_CTX{option, 0, &line, &last, store.get(), &info, work.get()};
+  ctx = PVS_RCOG_CTX{option, 0, &line, &last, store.get(), &info, work.get(), nullptr};
 }
 
 bool DicReader::classify(const ClassDef& c, const uint8_t* features, const uint8_t* shape, const uint8_t* shape0) {

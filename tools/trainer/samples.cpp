@@ -196,7 +196,7 @@ int harvestGrey(const std::vector<ClassDef>& defs, const LineJob& job, const PVS
     return wanted;
   PVS_RCOG_BOX last{-1, -1, -1, -1};
   auto store = std::make_unique<PVS_RCOG_STORE>();
-  PVS_RCOG_CTX ctx{0, job.vertical ? 1 : 0, &rline, &last, store.get(), nullptr, nullptr};
+  PVS_RCOG_CTX ctx{0, job.vertical ? 1 : 0, &rline, &last, store.get(), nullptr, nullptr, nullptr};
   if (pvs_rcog_get_highline(&ctx, 1, &rline.line_h, &rline.second_h, &rline.top_t) != 0) return wanted;
   auto work = std::make_unique<PVS_RCOG_WORK>();
   auto cuts = std::make_unique<PVS_STRING>();
