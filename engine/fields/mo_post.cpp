@@ -2,7 +2,7 @@
 #include <string.h>
 
 #include "interface/mo_handle.h"
-#include "interface/mt_work.h"
+#include "detection/mt_work.h"
 #include "pvs_judge.h"
 #include "pvs_post.h"
 

@@ -3,7 +3,7 @@
 #ifndef VANTREL_PVS_POST_H
 #define VANTREL_PVS_POST_H
 
-#include "interface/mt_types.h"
+#include "detection/mt_types.h"
 #include "interface/pvs_error.h"
 #include "interface/pvs_handle.h"
 #include "dictionary/pvs_srch.h"
