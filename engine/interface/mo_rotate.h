@@ -2,10 +2,9 @@
 #pragma once
 #include <stdint.h>
 
+#include "mo_api.h"  // the rotation types
+
 enum {
-    MO_ROTATE_CCW = 1,   // top-right corner becomes top-left
-    MO_ROTATE_CW = 2,    // bottom-left corner becomes top-left
-    MO_ROTATE_HALF = 3,
     MO_ROTATE_SLICE = 100,  // columns (or runs) per copy step
 };
 
