@@ -208,21 +208,21 @@ namespace {
 // Bound of every job loop (a job that never finishes ends the run).
 constexpr int kJobSteps = 1 << 20;
 constexpr int kMaxStrings = 50;
-constexpr MO_UINT32 kAllCategories = 1023;
+constexpr MO_UINT32 kAllCategories = MO_CATEGORY_ALL;
 
 const char *label(MO_UINT32 category)
 {
     switch (category) {
-    case 1: return "TEL:";
-    case 2: return "E-MAIL:";
-    case 4: return "URL:";
-    case 8: return "ADDRESS:";
-    case 16: return "ZIPCODE:";
-    case 32: return "NAME:";
-    case 64: return "COMPANY:";
-    case 128: return "FAX:";
-    case 256: return "DEPARTMENT:";
-    case 512: return "TITLE:";
+    case MO_CATEGORY_TEL: return "TEL:";
+    case MO_CATEGORY_EMAIL: return "E-MAIL:";
+    case MO_CATEGORY_URL: return "URL:";
+    case MO_CATEGORY_ADDRESS: return "ADDRESS:";
+    case MO_CATEGORY_ZIPCODE: return "ZIPCODE:";
+    case MO_CATEGORY_NAME: return "NAME:";
+    case MO_CATEGORY_COMPANY: return "COMPANY:";
+    case MO_CATEGORY_FAX: return "FAX:";
+    case MO_CATEGORY_DEPARTMENT: return "DEPARTMENT:";
+    case MO_CATEGORY_TITLE: return "TITLE:";
     default: return "";
     }
 }
@@ -424,7 +424,7 @@ struct Run {
             if (!ok(e.dtstr_get_point(h, j, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7]),
                     "Error@mo_dtstr_get_point(ret:=%s)\n") ||
                 !ok(e.dtstr_get_color(h, j, &colour), "Error@mo_dtstr_get_color(ret:=%s)\n") ||
-                !recognise(p, j, 16, colour))
+                !recognise(p, j, MO_DIRECTION_HORIZONTAL, colour))
                 return false;
             MO_INT32 n = 0;
             if (!ok(e.ocr_get_num(h, &n, j), "Error@mo_ocr_get_num(ret:=%s)\n")) return false;
@@ -443,10 +443,13 @@ struct Run {
 
     bool secondPass(MO_INT32 count, MO_INT32 char_direction, MO_INT32 *post_str_num)
     {
-        if ((char_direction == 2 || char_direction == 3) && !rotate(2)) return false;
+        if ((char_direction == MO_CHARDIR_QUARTER_CCW || char_direction == MO_CHARDIR_QUARTER_CW) &&
+            !rotate(MO_ROTATE_CW))
+            return false;
         MO_INT32 str_direction = 0;
         if (!ok(e.dtstr_get_direction(h, &str_direction), "Error@mo_dtstr_get_direction(ret:=%s)\n") ||
-            !ok(e.set_language(h, 9, dic[kDicJe], dic[kNc], nullptr), "Error@mo_set_language(ret:=%s)\n"))
+            !ok(e.set_language(h, MO_LANG_JAPANESE_LATIN_CARD, dic[kDicJe], dic[kNc], nullptr),
+                "Error@mo_set_language(ret:=%s)\n"))
             return false;
         for (MO_INT32 u = 0; u < *post_str_num; ++u) {
             MO_INT32 judge = 0;
@@ -488,7 +491,7 @@ struct Run {
             }
             put(out, "\n");
             ++lines;
-            if (withNames && category == 32) {
+            if (withNames && category == MO_CATEGORY_NAME) {
                 std::vector<std::uint8_t> name(2 * static_cast<size_t>(chars) + 2, 0);
                 if (!ok(e.post_get_str(h, name.data(), static_cast<MO_INT32>(name.size()), u),
                         "Error@mo_post_get_str(ret:=%s)\n"))
@@ -566,9 +569,13 @@ struct Run {
             !loadDictionary(kNc, true) || !loadDictionary(kNcL, true))
             return false;
         MO_HANDLE hd = this->h;
-        if (!ok(e.set_language(hd, 9, dic[kDicJe], dic[kNc], nullptr), "Error@mo_set_language(ret:=%s)\n")) return false;
+        if (!ok(e.set_language(hd, MO_LANG_JAPANESE_LATIN_CARD, dic[kDicJe], dic[kNc], nullptr),
+                "Error@mo_set_language(ret:=%s)\n"))
+            return false;
 
-        if (!ok(e.dtstr_init(hd, 2048, 64, 4, 1, 1), "Error@mo_dtstr_init(ret:=%s)\n")) return false;
+        if (!ok(e.dtstr_init(hd, MO_LAYOUT_LINES, MO_DIRECTION_DECIDE, MO_COLOUR_DECIDE, MO_SKEW_OFF, MO_DISTORTION_ON),
+                "Error@mo_dtstr_init(ret:=%s)\n"))
+            return false;
         for (int step = 0;; ++step) {
             MO_INT32 busy = 0;
             if (!ok(e.dtstr_get_status(hd, &busy), "Error@mo_dtstr_multi(ret:=%s)\n")) return false;
@@ -578,7 +585,7 @@ struct Run {
         }
         MO_INT32 direction = 0;
         if (!ok(e.dtstr_get_direction(hd, &direction), "Error@mo_dtstr_get_direction(ret:=%s)\n")) return false;
-        if (direction == 32 && !rotate(2)) return false;
+        if (direction == MO_DIRECTION_VERTICAL && !rotate(MO_ROTATE_CW)) return false;
 
         MO_INT32 count = 0;
         const MO_INT32 numRet = e.dtstr_get_num(hd, &count);
@@ -596,17 +603,20 @@ struct Run {
         if (!characterDirection(&char_direction) ||
             !ok(e.get_vcard_type(hd, grey, W, H, &vcard_type), "Error@mo_get_vcard_type(ret:=%s)\n"))
             return false;
-        if ((char_direction == 1 || char_direction == 2) && !rotate(3)) return false;
+        if ((char_direction == MO_CHARDIR_UPSIDE_DOWN || char_direction == MO_CHARDIR_QUARTER_CCW) &&
+            !rotate(MO_ROTATE_HALF))
+            return false;
         MO_INT32 str_direction = 0;
         if (!ok(e.dtstr_get_direction(hd, &str_direction), "Error@mo_dtstr_get_direction(ret:=%s)\n")) return false;
-        const MO_INT32 set = vcard_type != 0 ? e.set_language(hd, 1, dic[kDicL], dic[kNcL], nullptr)
-                                             : e.set_language(hd, 8, dic[kDicCardJp], dic[kNc], nullptr);
+        const MO_INT32 set = vcard_type != MO_VCARD_OTHER
+                                 ? e.set_language(hd, MO_LANG_ENGLISH, dic[kDicL], dic[kNcL], nullptr)
+                                 : e.set_language(hd, MO_LANG_JAPANESE_CARD, dic[kDicCardJp], dic[kNc], nullptr);
         if (!ok(set, "Error@mo_set_language(ret:=%s)\n")) return false;
 
         if (!firstPass(count)) return false;
         MO_INT32 post_str_num = 0;
         if (!post(count, &post_str_num)) return false;
-        if (vcard_type == 0 && !secondPass(count, char_direction, &post_str_num)) return false;
+        if (vcard_type == MO_VCARD_OTHER && !secondPass(count, char_direction, &post_str_num)) return false;
         if (!writeResult(post_str_num)) return false;
         if (lines == 0) return fail(NcafOutcome::NoText, "no field found");
         return true;

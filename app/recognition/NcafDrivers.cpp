@@ -155,7 +155,8 @@ extern "C" unsigned char *searchKana(const unsigned char *word, const char *home
             break;
         }
         // The engine only reads the images.
-        ret = mo_set_language(h, 2, const_cast<MO_UINT8 *>(je->data()), const_cast<MO_UINT8 *>(jj->data()),
+        ret = mo_set_language(h, MO_LANG_JAPANESE, const_cast<MO_UINT8 *>(je->data()),
+                              const_cast<MO_UINT8 *>(jj->data()),
                               const_cast<MO_UINT8 *>(index->data()));
         if (ret != MO_OK) {
             ncafTrace("Error@mo_set_language(ret:=%s)\n", statusName(ret, scratch));

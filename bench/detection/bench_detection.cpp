@@ -23,7 +23,7 @@ void run(benchmark::State& state, const cv::Mat& page) {
     vantrel::detect_test::Engine engine;
     size_t strings = 0;
     for (auto _ : state) {
-        mo_dtstr_init(engine.h, 2048, 64, 4, 1, 1);
+        mo_dtstr_init(engine.h, MO_LAYOUT_LINES, MO_DIRECTION_DECIDE, MO_COLOUR_DECIDE, MO_SKEW_OFF, MO_DISTORTION_ON);
         vantrel::detect_test::runSteps(engine.h, page, cv::Rect(0, 0, page.cols, page.rows), 100);
         MO_INT32 n = 0;
         mo_dtstr_get_num(engine.h, &n);

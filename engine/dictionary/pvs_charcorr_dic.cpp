@@ -136,14 +136,14 @@ int32_t pvs_ocrpost_replace_char_dic_krcn_sub(uint8_t high, uint8_t low, int32_t
     }
     const uint16_t c = static_cast<uint16_t>((high << 8) | low);
     switch (lang_id) {
-    case 4:
-    case 7:
+    case PVS_LANG_ID_CHINESE_SIMPLIFIED:
+    case PVS_LANG_ID_CHINESE_SIMPLIFIED_LATIN:
         return c == 0xA3AC || c == 0xA1A2 || c == 0xA1A3 || c == 0xA1A4 ? 1 : 0;
-    case 21:
-    case 22:
+    case PVS_LANG_ID_CHINESE_TRADITIONAL:
+    case PVS_LANG_ID_CHINESE_TRADITIONAL_LATIN:
         return c == 0xA141 || c == 0xA142 || c == 0xA143 || c == 0xA145 ? 1 : 0;
-    case 3:
-    case 6:
+    case PVS_LANG_ID_KOREAN:
+    case PVS_LANG_ID_KOREAN_LATIN:
         return c == 0xA1A4 ? 1 : 0;
     default:
         return 0;
@@ -187,7 +187,7 @@ int32_t pvs_ocrpost_replace_char_dic(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, int32_t 
     }
     const int32_t lang = p->preset.lang_id;
     const int32_t n = s->char_num < MAX_CHARS ? s->char_num : MAX_CHARS;
-    if (lang == 2 || lang == 5) {
+    if (lang == PVS_LANG_ID_JAPANESE || lang == PVS_LANG_ID_JAPANESE_LATIN) {
         int32_t from = 0;
         for (int32_t i = 0; i <= n && r == 0; ++i) {
             if (i == n || segment_end(pvs_char_code(&s->ch[i], 0))) {
@@ -197,7 +197,9 @@ int32_t pvs_ocrpost_replace_char_dic(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, int32_t 
         }
         return r;
     }
-    if (lang != 3 && lang != 4 && lang != 6 && lang != 7 && lang != 21 && lang != 22) {
+    if (lang != PVS_LANG_ID_KOREAN && lang != PVS_LANG_ID_CHINESE_SIMPLIFIED && lang != PVS_LANG_ID_KOREAN_LATIN &&
+        lang != PVS_LANG_ID_CHINESE_SIMPLIFIED_LATIN && lang != PVS_LANG_ID_CHINESE_TRADITIONAL &&
+        lang != PVS_LANG_ID_CHINESE_TRADITIONAL_LATIN) {
         return 0;
     }
     int32_t ws = -1;

@@ -454,7 +454,7 @@ int32_t pvs_srch_rr_post_rpt(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, int32_t first, i
         return PVS_SRCH_ERR_RANGE;
     }
     int32_t shortest = 2;
-    if ((s->lang_id == 2 || s->lang_id == 5) &&
+    if ((s->lang_id == PVS_LANG_ID_JAPANESE || s->lang_id == PVS_LANG_ID_JAPANESE_LATIN) &&
         pvs_ocrpost_get_char_kind(p, &s->ch[first]) == PVS_KIND_KATAKANA) {
         shortest = count;
     }

@@ -2,7 +2,7 @@
 #include <string.h>
 
 #include "interface/mo_handle.h"
-#include "interface/mt_work.h"
+#include "detection/mt_work.h"
 #include "pvs_judge.h"
 #include "pvs_post.h"
 
@@ -14,8 +14,8 @@ constexpr MO_UINT16 kNumstrAll[20] = {0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x
                                       0x8E6C, 0x8CDC, 0x985A, 0x8EB5, 0x94AA, 0x8BE3};
 
 MO_INT32 candidates_per_char(MO_INT32 type) {
-  if (type == 1 || (type >= 16 && type <= 19)) return 10;
-  if (type == 8 || type == 23) return 1;
+  if (type == MO_LANG_ENGLISH || (type >= MO_LANG_GERMAN && type <= MO_LANG_SPANISH)) return 10;
+  if (type == MO_LANG_JAPANESE_CARD || type == MO_LANG_CHINESE_CARD) return 1;
   return 5;
 }
 
@@ -199,7 +199,7 @@ extern "C" MO_INT32 mo_post(MO_HANDLE h, MO_INT32 all, MO_INT32 decide, MO_UINT3
     return MO_ERROR_INVALID_PARAMETER;
   }
 
-  if (h->language_type == 1) request &= ~16u;
+  if (h->language_type == MO_LANG_ENGLISH) request &= ~static_cast<MO_UINT32>(MO_CATEGORY_ZIPCODE);
   const MO_UINT16 bits = pvs_post_value_to_bits(request);
   MO_INT32 asked = 0;
   for (MO_INT32 k = 0; k < PVS_CATEGORIES; ++k)
@@ -234,7 +234,7 @@ extern "C" MO_INT32 mo_post(MO_HANDLE h, MO_INT32 all, MO_INT32 decide, MO_UINT3
   lend_fax_label(post, n, p->line.vertical);
   if (split_tel_fax(p, r, &n) != MO_OK) return MO_NG;
 
-  const bool two_lines = (p->preset.option & 0x80u) || p->preset.lang_id == 25;
+  const bool two_lines = (p->preset.option & 0x80u) || p->preset.lang_id == PVS_LANG_ID_LATIN;
   if (two_lines) {
     rc = two_line_stage(h, bits);
     if (rc != MO_OK) return rc;

@@ -1,6 +1,6 @@
 // Public reads of the post list and the second-recognition judgement.
 #include "interface/mo_handle.h"
-#include "interface/mt_work.h"
+#include "detection/mt_work.h"
 #include "pvs_post.h"
 
 namespace {

@@ -12,7 +12,7 @@ bool wide(MO_UINT16 c) { return pvs_post_wide(c); }
 MO_UINT16 first_code(const PVS_STRING *s, MO_INT32 i) { return pvs_post_first(s, i); }
 MO_INT32 cands_of(const PVS_CHAR *c) { return pvs_post_cands(c); }
 bool bad_count(const PVS_STRING *s) { return pvs_post_bad_count(s); }
-bool latin_card(const PVS_HANDLE *p) { return p->preset.lang_id == 25; }
+bool latin_card(const PVS_HANDLE *p) { return p->preset.lang_id == PVS_LANG_ID_LATIN; }
 
 MO_INT32 keyword_len(const MO_UINT16 *w) {
   MO_INT32 n = 0;
@@ -121,7 +121,7 @@ MO_INT32 pvs_post_dstng_category(PVS_STRING *str, MO_UINT16 request, PVS_SRCH_HA
           if (r < 0) return r;
           if (r == 0 || !(cat & PVS_CAT_COMPANY)) continue;
           MO_INT32 unit = 0;
-          if ((cat & 0x000F) == 1) {
+          if ((cat & PVS_CAT_KEYWORD_FLAGS) == PVS_CAT_WHOLE) {
             pvs_post_check_city_keyword(str, 1, -1, &unit);
             if (unit) continue;
           }
@@ -183,7 +183,9 @@ MO_INT32 pvs_post_multi_dstng_div(PVS_STRING *list, MO_INT32 *count, MO_INT32 ro
     *cut_flag = 0;
     return PVS_OK;
   }
-  if ((a->category == g && g != 0 && (g & 0x6700) == 0) || a->ch[c - 1].x < 0 || a->ch[c].x < 0) {
+  if ((a->category == g && g != 0 &&
+      (g & (PVS_CAT_TEL | PVS_CAT_EMAIL | PVS_CAT_URL | PVS_CAT_FAX | PVS_CAT_COMPANY)) == 0) ||
+      a->ch[c - 1].x < 0 || a->ch[c].x < 0) {
     *cut_flag = 0;
     return PVS_OK;
   }
@@ -244,7 +246,8 @@ MO_INT32 pvs_post_multi_dstng_div(PVS_STRING *list, MO_INT32 *count, MO_INT32 ro
     b->box_height -= b->box_y - a->box_y;
     if (b->box_height < 0) b->box_height = 0;
   }
-  if (*cut_flag && (b->category & 0x63C0) == 0) {
+  const MO_UINT32 kept = PVS_CAT_TEL | PVS_CAT_EMAIL | PVS_CAT_FAX | PVS_CAT_COMPANY | PVS_CAT_DEPARTMENT | PVS_CAT_TITLE;
+  if (*cut_flag && (b->category & kept) == 0) {
     b->category = 0;
     b->keyword_len = 0;
   }

@@ -105,8 +105,8 @@ bool ends_with_table_word(const PVS_STRING *s, Table t) {
   return false;
 }
 
-bool sjis_card(MO_INT32 id) { return id == 8 || id == 9; }
-bool gb_card(MO_INT32 id) { return id == 23 || id == 24; }
+bool sjis_card(MO_INT32 id) { return id == PVS_LANG_ID_JAPANESE_CARD || id == PVS_LANG_ID_JAPANESE_LATIN_CARD; }
+bool gb_card(MO_INT32 id) { return id == PVS_LANG_ID_CHINESE_CARD || id == PVS_LANG_ID_CHINESE_LATIN_CARD; }
 
 struct Cut {
   MO_INT32 column = 0;
@@ -197,7 +197,7 @@ MO_INT32 pvs_post_multi_div_by_key(PVS_STRING *str, MO_UINT16 request, MO_UINT16
   if (str->char_num < 0 || str->char_num > PVS_CHARS || *column < 0 || *column >= PVS_CHARS || min_length < 0)
     return PVS_ERR_POST_RANGE;
   const MO_INT32 n = str->char_num;
-  const bool latin = p->preset.lang_id == 25;
+  const bool latin = p->preset.lang_id == PVS_LANG_ID_LATIN;
   const bool opt80 = (p->preset.option & 0x80u) != 0;
   const MO_INT32 longest = pass == 0 ? 8 : 2, shortest = pass == 0 ? 3 : 2;
   MO_INT32 d = pass == 0 ? *column + min_length : 0;
@@ -364,14 +364,14 @@ namespace {
 MO_INT32 decide_string(PVS_STRING *list, MO_INT32 *count, MO_INT32 room, MO_UINT16 request, MO_UINT16 wreq,
                        MO_INT32 i, PVS_SRCH_HANDLE *s, PVS_HANDLE *p) {
   const MO_INT32 id = p->preset.lang_id;
-  const bool latin = id == 25;
+  const bool latin = id == PVS_LANG_ID_LATIN;
   const bool vertical = p->line.vertical != 0;
   const bool opt80 = (p->preset.option & 0x80u) != 0;
   PVS_STRING *str = &list[i];
   MO_INT32 r;
   Cut cut;
   // 1. category of the string
-  if ((str->category & 0x6100) == 0) {
+  if ((str->category & (PVS_CAT_TEL | PVS_CAT_FAX | PVS_CAT_COMPANY)) == 0) {
     if ((r = pvs_post_dstng_category(str, wreq, s, &cut.column, p)) < 0) return r;
     if (latin && str->category == PVS_CAT_COMPANY_CUT) {
       if (cut.column > 0 && (r = pvs_post_div_to_column(list, count, i, cut.column)) < 0) return r;
@@ -435,7 +435,7 @@ MO_INT32 decide_string(PVS_STRING *list, MO_INT32 *count, MO_INT32 room, MO_UINT
       cut.flag = 1;
     }
   }
-  const bool name_only = str->category != 0 && (str->category & 0x7F00) == 0;
+  const bool name_only = str->category != 0 && (str->category & PVS_CAT_NON_PERSON_FIELDS) == 0;
   // 4. a postal code in front of an address
   const Table city = sjis_card(id) ? table(kCityJ) : table(kCityC);
   if ((wreq & PVS_CAT_ZIPCODE) && !name_only && (sjis_card(id) || gb_card(id))) {
@@ -507,7 +507,7 @@ MO_INT32 decide_string(PVS_STRING *list, MO_INT32 *count, MO_INT32 room, MO_UINT
         }
       }
     }
-    const bool wide_digits = id >= 23 && id <= 25;
+    const bool wide_digits = id >= PVS_LANG_ID_CHINESE_CARD && id <= PVS_LANG_ID_LATIN;
     const MO_INT32 limit = (latin || opt80 || (str->category & kTelFax)) ? 3 : 1;
     const Number num = scan_number(str, last, limit, wide_digits);
     const MO_INT32 need = vertical ? 9 : 10;
@@ -598,7 +598,7 @@ MO_INT32 pvs_post_multi_dstng_category_list(PVS_STRING *list, MO_INT32 *count, M
   if (*count < 1 || *count > PVS_LIST_STRINGS || room < 1 || room < *count || room > PVS_LIST_STRINGS)
     return PVS_ERR_POST_RANGE;
   const MO_INT32 id = p->preset.lang_id;
-  const bool latin = id == 25;
+  const bool latin = id == PVS_LANG_ID_LATIN;
   const bool opt80 = (p->preset.option & 0x80u) != 0;
   const MO_UINT16 wreq = static_cast<MO_UINT16>(request & ~(PVS_CAT_DEPARTMENT | PVS_CAT_TITLE));
   MO_INT32 r;
@@ -621,7 +621,8 @@ MO_INT32 pvs_post_multi_dstng_category_list(PVS_STRING *list, MO_INT32 *count, M
     MO_INT32 avg = -1;
     if (str->char_num > 0 && (r = pvs_post_get_ave_conf(str, 0, -1, 0, &avg)) < 0) return r;
     const bool readable = str->char_num > 9 || (avg != -1 && avg <= 200);
-    if (!readable || (str->category != 0 && (str->category & 0xE100) == 0)) continue;
+    if (!readable || (str->category != 0 &&
+        (str->category & (PVS_CAT_TEL | PVS_CAT_FAX | PVS_CAT_COMPANY | PVS_CAT_NAME)) == 0)) continue;
     if ((r = decide_string(list, count, room, request, wreq, i, s, p)) < 0) return r;
   }
   // 4. company and department marks on the largest strings
@@ -741,8 +742,8 @@ MO_INT32 pvs_post_multi_dstng_category_list(PVS_STRING *list, MO_INT32 *count, M
         if (!(dt & PVS_CAT_DEPARTMENT) || (str->category != PVS_CAT_DEPARTMENT && str->category != PVS_CAT_TITLE))
           continue;
         const bool sj = sjis_card(str->lang_id);
-        if (!sj && !gb_card(str->lang_id) && str->lang_id != 25) continue;
-        const MO_INT32 max = (sj || str->lang_id != 25) ? 60 : 100;
+        if (!sj && !gb_card(str->lang_id) && str->lang_id != PVS_LANG_ID_LATIN) continue;
+        const MO_INT32 max = (sj || str->lang_id != PVS_LANG_ID_LATIN) ? 60 : 100;
         const MO_INT32 n = str->char_num;
         if (n < 3 || n > max) continue;
         if (str->category == PVS_CAT_TITLE && sj && word_at(str, 0, kNoDivideTitleTopJ[0])) continue;

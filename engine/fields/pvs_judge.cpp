@@ -338,8 +338,10 @@ MO_INT32 pvs_post_check_city_keyword(const PVS_STRING *str, MO_INT32 first, MO_I
     const MO_UINT16 c = first_code(str, i);
     const bool after_wide = wide(first_code(str, i - 1));
     bool unit = false;
-    if (id == 23 || id == 24) unit = c == 0xCAD0 || (c == 0xC7F8 && after_wide);
-    else if (id == 8 || id == 9) unit = c == 0x8E73 || ((c == 0x8BE6 || c == 0x8C53) && after_wide);
+    if (id == PVS_LANG_ID_CHINESE_CARD || id == PVS_LANG_ID_CHINESE_LATIN_CARD)
+      unit = c == 0xCAD0 || (c == 0xC7F8 && after_wide);
+    else if (id == PVS_LANG_ID_JAPANESE_CARD || id == PVS_LANG_ID_JAPANESE_LATIN_CARD)
+      unit = c == 0x8E73 || ((c == 0x8BE6 || c == 0x8C53) && after_wide);
     if (unit) {
       *found = 1;
       return i;
@@ -483,7 +485,7 @@ MO_INT32 pvs_post_category_e_mail(PVS_STRING *str, PVS_HANDLE *p) {
   if (bad_count(str)) return PVS_ERR_POST_RANGE;
   const MO_INT32 n = str->char_num;
   if (str->category != 0 || n <= 5 || (str->lang_mask & 0x0001)) return PVS_OK;
-  const bool latin = p->preset.lang_id == 25;
+  const bool latin = p->preset.lang_id == PVS_LANG_ID_LATIN;
   MO_INT32 noted_ch[kNoted], noted_k[kNoted], noted = 0;
   auto note = [&](MO_INT32 ch, MO_INT32 k) {
     if (k > 0 && noted < kNoted) {
@@ -647,7 +649,8 @@ MO_INT32 pvs_post_category_begin_n_char(PVS_STRING *str, MO_UINT16 request, PVS_
     MO_UINT16 cat = 0;
     const MO_INT32 r = pvs_post_search_window(str, 0, len, s, p, &cat);
     if (r < 0) return r;
-    if (r == 1 && (cat & 0x000F) != 1 && (cat & request) && !pvs_post_label_before_word(str, cat, len)) {
+    if (r == 1 && (cat & PVS_CAT_KEYWORD_FLAGS) != PVS_CAT_WHOLE && (cat & request) &&
+        !pvs_post_label_before_word(str, cat, len)) {
       take_keyword(str, s, cat, 0, len);
       *found = 1;
       return PVS_OK;
@@ -668,7 +671,7 @@ MO_INT32 pvs_post_category_depart_title(PVS_STRING *str, MO_UINT16 request, PVS_
   const MO_INT32 e = start_search(str, s, p, found);
   if (e != PVS_OK) return e;
   const MO_INT32 n = str->char_num;
-  const bool latin = p->preset.lang_id == 25;
+  const bool latin = p->preset.lang_id == PVS_LANG_ID_LATIN;
   const MO_INT32 max = latin ? 100 : 60;
   const MO_INT32 min_dept = p->line.vertical ? 2 : 3;
   if (n < 2 || n > max) return PVS_OK;
@@ -678,7 +681,7 @@ MO_INT32 pvs_post_category_depart_title(PVS_STRING *str, MO_UINT16 request, PVS_
     const MO_INT32 r =
         len == 1 ? pvs_post_lookup_window(str, start, 1, s, &cat) : pvs_post_search_window(str, start, len, s, p, &cat);
     if (r <= 0) return r;
-    if ((cat & request & 0x00C0) == 0) return 0;
+    if ((cat & request & (PVS_CAT_DEPARTMENT | PVS_CAT_TITLE)) == 0) return 0;
     // on Latin cards a keyword ends a word: "Engineer" in "Engineering" is none
     if (latin && start + len < n && is_lower(first_code(str, start + len))) return 0;
     const bool title = cat == PVS_CAT_TITLE && n >= 2 && n <= 40;
@@ -750,9 +753,9 @@ MO_INT32 pvs_post_category_full_string(PVS_STRING *str, MO_UINT16 request, PVS_S
         s->result[0] = 0;
         return r;
       }
-      if (r == 0 || (cat & 0x000F) == 1 || (cat & request) == 0) continue;
+      if (r == 0 || (cat & PVS_CAT_KEYWORD_FLAGS) == PVS_CAT_WHOLE || (cat & request) == 0) continue;
       if ((cat & PVS_CAT_TELFAX) && !p->line.vertical && best_row <= 3) continue;
-      if (p->preset.lang_id == 25 && i + len < n && is_lower(first_code(str, i + len))) continue;
+      if (p->preset.lang_id == PVS_LANG_ID_LATIN && i + len < n && is_lower(first_code(str, i + len))) continue;
       str->category = cat;
       str->keyword_len = len;
       *position = i;

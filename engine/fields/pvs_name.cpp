@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr MO_INT32 LATIN_ID = 25;
 constexpr MO_INT32 NAME_CANDIDATES = 10;
 
 // Words that may stand in a name string; they only mark it.
@@ -189,7 +188,7 @@ bool is_include_keyword(const PVS_SRCH_HANDLE *s) {
 // found (no name), 0 otherwise; *marked when a name-compatible word came first.
 MO_INT32 search_keywords(PVS_STRING *str, PVS_SRCH_HANDLE *s, PVS_HANDLE *p, bool *marked) {
   const MO_INT32 n = char_count(str);
-  const MO_INT32 widest = p->preset.lang_id == LATIN_ID ? 8 : 5;
+  const MO_INT32 widest = p->preset.lang_id == PVS_LANG_ID_LATIN ? 8 : 5;
   for (MO_INT32 i = 0; i + 2 <= n; ++i) {
     const MO_INT32 top = n - i < widest ? n - i : widest;
     for (MO_INT32 len = top; len >= 2; --len) {
@@ -280,12 +279,12 @@ void japanese_classes(const PVS_STRING *str, MO_INT32 class_min, MO_INT32 length
     phase = 1;
     ++wide;
   }
-  if (str->lang_id == 23 || str->lang_id == 24) {
+  if (str->lang_id == PVS_LANG_ID_CHINESE_CARD || str->lang_id == PVS_LANG_ID_CHINESE_LATIN_CARD) {
     if (wide == 0 ? length_min >= 1 : wide < class_min || wide > 10) look->rejected = true;
     look->counted = wide;
     return;
   }
-  if (str->lang_id != 8 && str->lang_id != 9) {
+  if (str->lang_id != PVS_LANG_ID_JAPANESE_CARD && str->lang_id != PVS_LANG_ID_JAPANESE_LATIN_CARD) {
     look->counted = wide;
     return;
   }
@@ -501,7 +500,7 @@ MO_INT32 pvs_post_check_name(PVS_STRING *str, MO_INT32 class_min, MO_INT32 lengt
   if (str->char_num < 0 || str->char_num > PVS_CHARS) return PVS_ERR_POST_RANGE;
   const MO_INT32 n = str->char_num;
   const MO_INT32 mode = p->name_mode;
-  const bool latin = str->lang_id == LATIN_ID;
+  const bool latin = str->lang_id == PVS_LANG_ID_LATIN;
   *count = n;
   *average = -1;
 
@@ -528,7 +527,8 @@ MO_INT32 pvs_post_check_name(PVS_STRING *str, MO_INT32 class_min, MO_INT32 lengt
     *count = jp.counted;
   }
 
-  const bool wide_only = str->lang_id == 9 || str->lang_id == 24;
+  const bool wide_only = str->lang_id == PVS_LANG_ID_JAPANESE_LATIN_CARD ||
+      str->lang_id == PVS_LANG_ID_CHINESE_LATIN_CARD;
   if ((r = pvs_post_get_ave_conf(str, 0, -1, wide_only ? 1 : 0, average)) < 0) return r;
   const MO_INT32 avg = *average;
   if (mode == 2) {
@@ -543,12 +543,13 @@ MO_INT32 pvs_post_check_name(PVS_STRING *str, MO_INT32 class_min, MO_INT32 lengt
   } else {
     const MO_INT32 card = p->preset.lang_id;
     bool later = marked;
-    if (card >= 23 && card <= 25) {
+    if (card >= PVS_LANG_ID_CHINESE_CARD && card <= PVS_LANG_ID_LATIN) {
       if (latin && (!latin_look.upper_start || latin_look.doubtful)) later = true;
-      if ((str->lang_id == 23 || str->lang_id == 24) && jp.single) later = true;
+      if ((str->lang_id == PVS_LANG_ID_CHINESE_CARD || str->lang_id == PVS_LANG_ID_CHINESE_LATIN_CARD) &&
+          jp.single) later = true;
     } else if (str->lang_mask & 0x0001) {
       if (jp.katakana > 1) later = true;
-    } else if (card == 8) {
+    } else if (card == PVS_LANG_ID_JAPANESE_CARD) {
       later = true;
     }
     *verdict = later ? PVS_NAME_NOT_NOW : PVS_NAME_YES;
@@ -561,7 +562,7 @@ MO_INT32 pvs_post_dstng_name(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDLE *
   if (list == nullptr || s == nullptr || position == nullptr || p == nullptr) return PVS_ERR_POST_NULL;
   if (count < 2 || count > PVS_LIST_STRINGS) return PVS_ERR_POST_RANGE;
   *position = -1;
-  const bool latin = p->preset.lang_id == LATIN_ID;
+  const bool latin = p->preset.lang_id == PVS_LANG_ID_LATIN;
   MO_INT32 candidates[NAME_CANDIDATES];
   MO_INT32 number = 0;
   MO_INT32 r = pvs_post_get_largestr_index(list, count, PVS_CAT_NAME, 0, candidates, &number, NAME_CANDIDATES, 2,

@@ -443,8 +443,8 @@ MO_INT32 pvs_post_norm_company(PVS_STRING *s, PVS_SRCH_HANDLE *h, MO_INT32 cands
 MO_INT32 pvs_post_norm_address(PVS_STRING *s, const PVS_NORM_LISTS *l, MO_INT32 lang_id, PVS_SRCH_HANDLE *h,
                                MO_INT32 cands, MO_INT32 search) {
   const MO_INT32 n = chars_of(s);
-  const bool japanese = lang_id == 8 || lang_id == 9;
-  const bool chinese = lang_id == 23 || lang_id == 24;
+  const bool japanese = lang_id == PVS_LANG_ID_JAPANESE_CARD || lang_id == PVS_LANG_ID_JAPANESE_LATIN_CARD;
+  const bool chinese = lang_id == PVS_LANG_ID_CHINESE_CARD || lang_id == PVS_LANG_ID_CHINESE_LATIN_CARD;
   if (!japanese && !chinese) {
     // a letter between digits is read as the digit it resembles
     auto numeric = [&](MO_INT32 k) {
@@ -509,7 +509,7 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
   MO_INT32 to = from + count;
   if (to > PVS_LIST_STRINGS) to = PVS_LIST_STRINGS;
 
-  const bool latin = p->preset.lang_id == 25 || (p->preset.option & 0x80u);
+  const bool latin = p->preset.lang_id == PVS_LANG_ID_LATIN || (p->preset.option & 0x80u);
   const MO_INT32 vertical = p->line.vertical != 0 ? 1 : 0;
   // the combination search runs only with its scratch attached
   const MO_INT32 search = pvs_srch_set_work_area(s, p) == 0 ? 1 : 0;

@@ -3,7 +3,7 @@
 #ifndef VANTREL_PVS_POST_H
 #define VANTREL_PVS_POST_H
 
-#include "interface/mt_types.h"
+#include "detection/mt_types.h"
 #include "interface/pvs_error.h"
 #include "interface/pvs_handle.h"
 #include "dictionary/pvs_srch.h"
@@ -28,11 +28,17 @@
 #define PVS_CAT_COMPANY_CUT 0x4001   /* company still to be cut (Latin cards) */
 #define PVS_CAT_NOT_FIELD 0x0002     /* holds a keyword that marks it as no card field */
 #define PVS_CAT_WHOLE 0x0001         /* keyword counts only as the whole string */
+#define PVS_CAT_KEYWORD_FLAGS 0x000F /* the low bits of a keyword's category */
 
 /* Number of card fields, the request of all of them, the wildcard character of keyword notations. */
 #define PVS_CATEGORIES 10
-#define PVS_REQUEST_ALL 1023
+#define PVS_REQUEST_ALL MO_CATEGORY_ALL
 #define PVS_WILDCARD 0x0007
+
+/* Every field but NAME, DEPARTMENT and TITLE. */
+#define PVS_CAT_NON_PERSON_FIELDS                                                                     \
+  (PVS_CAT_TEL | PVS_CAT_EMAIL | PVS_CAT_URL | PVS_CAT_ADDRESS | PVS_CAT_ZIPCODE | PVS_CAT_FAX | \
+   PVS_CAT_COMPANY)
 
 /* Category value <-> bits, in the order of the public table. */
 extern const MO_UINT16 pvs_post_category_bits[PVS_CATEGORIES];

@@ -5,9 +5,12 @@
 #include "pvs_judge.h"
 #include "pvs_post.h"
 
-const MO_UINT16 pvs_post_category_bits[PVS_CATEGORIES] = {0x0100, 0x0200, 0x0400, 0x0800, 0x1000,
-                                                          0x8000, 0x4000, 0x2000, 0x0040, 0x0080};
-const MO_UINT32 pvs_post_category_values[PVS_CATEGORIES] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512};
+const MO_UINT16 pvs_post_category_bits[PVS_CATEGORIES] = {
+    PVS_CAT_TEL,  PVS_CAT_EMAIL,   PVS_CAT_URL, PVS_CAT_ADDRESS,    PVS_CAT_ZIPCODE,
+    PVS_CAT_NAME, PVS_CAT_COMPANY, PVS_CAT_FAX, PVS_CAT_DEPARTMENT, PVS_CAT_TITLE};
+const MO_UINT32 pvs_post_category_values[PVS_CATEGORIES] = {
+    MO_CATEGORY_TEL,  MO_CATEGORY_EMAIL,   MO_CATEGORY_URL, MO_CATEGORY_ADDRESS,    MO_CATEGORY_ZIPCODE,
+    MO_CATEGORY_NAME, MO_CATEGORY_COMPANY, MO_CATEGORY_FAX, MO_CATEGORY_DEPARTMENT, MO_CATEGORY_TITLE};
 
 MO_UINT32 pvs_post_bits_to_value(MO_UINT16 bits) {
   MO_UINT32 v = 0;
@@ -186,7 +189,8 @@ MO_INT32 pvs_post_integration_of_data(PVS_HANDLE *p, MT_RESULT *boxes, MO_INT32 
     return PVS_ERR_POST_RANGE;
 
   MO_INT32 gap = kind == 2 ? 1 : 0;
-  if (kind == 1 && p->preset.lang_id == 25 && (s->category == PVS_CAT_COMPANY || s->category == PVS_CAT_NAME) &&
+  if (kind == 1 && p->preset.lang_id == PVS_LANG_ID_LATIN &&
+      (s->category == PVS_CAT_COMPANY || s->category == PVS_CAT_NAME) &&
       s->char_num > 0) {
     const MO_UINT16 first = pvs_char_code(&s->ch[0], 0);
     bool has_space = false;
@@ -302,7 +306,7 @@ MO_INT32 pvs_post_email_url(PVS_STRING *s, PVS_HANDLE *p) {
   }
   if (s->category == PVS_CAT_EMAIL || s->category == PVS_CAT_URL)
     pvs_post_repair_address(s, s->category == PVS_CAT_EMAIL);
-  if (p->preset.lang_id == 25 || (p->preset.option & 0x80u)) {
+  if (p->preset.lang_id == PVS_LANG_ID_LATIN || (p->preset.option & 0x80u)) {
     const MO_INT32 minimum = s->category == PVS_CAT_URL ? 11 : 6;
     if (s->char_num < minimum) s->category = 0;
   }

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr MO_INT32 kJoinMax = 99;
-constexpr MO_INT32 kLatin = 25;
 
 // company_joint: words that let a company name go on to the next line.
 constexpr MO_UINT16 kCompanyJoint[2][2] = {{0x9640, 0x906C}, {0x8B40, 0x8D5C}};
@@ -94,7 +93,7 @@ MO_INT32 longest_keyword(PVS_HANDLE *p, PVS_SRCH_HANDLE *s, const PVS_STRING &A,
       if (r < 0) return r;
       if (s->result_len <= 0 || s->notation_len < 4 || (s->notation_len > 4 && s->notation[4] != 0x0025)) continue;
       MO_INT32 cat = 0;
-      if (pvs_convert_category(&cat, s->notation, 4) != PVS_OK || (cat & 0xFFFE) != category) continue;
+      if (pvs_convert_category(&cat, s->notation, 4) != PVS_OK || (cat & ~PVS_CAT_WHOLE) != category) continue;
       *length = len;
       *at_end = start + len == A.char_num;
       break;
@@ -333,7 +332,7 @@ MO_INT32 mo_post_reaches_two_lines(MO_HANDLE h, MO_UINT16 bits) {
   MT_RESULT *r = mo_hb_result(h);
   if (c.p == nullptr || c.s == nullptr || r == nullptr || pvs_post_get_str_num(c.p, &c.n) != PVS_OK) return MO_NG;
   c.list = pvs_post_list(c.p);
-  c.latin = c.p->preset.lang_id == kLatin;
+  c.latin = c.p->preset.lang_id == PVS_LANG_ID_LATIN;
   c.vertical = r->direction == 32;
   MO_INT32 counters[PVS_LIST_STRINGS] = {};
   const MO_INT32 n = c.n;

@@ -27,6 +27,52 @@ typedef struct MO_HANDLE_BLOCK *MO_HANDLE;
 #define MO_UNANALYZABLE (-4)             /* nothing to analyse: no string detected, no free slot */
 #define MO_ERROR_INVALID_HANDLE (-5)     /* a NULL handle, or a block too small for a handle */
 
+/* Language types of mo_set_language (only the low 8 bits count). */
+#define MO_LANG_ENGLISH 1
+#define MO_LANG_JAPANESE 2
+#define MO_LANG_KOREAN 3
+#define MO_LANG_CHINESE_SIMPLIFIED 4
+#define MO_LANG_JAPANESE_LATIN 5
+#define MO_LANG_KOREAN_LATIN 6
+#define MO_LANG_CHINESE_SIMPLIFIED_LATIN 7
+#define MO_LANG_JAPANESE_CARD 8
+#define MO_LANG_JAPANESE_LATIN_CARD 9
+#define MO_LANG_GERMAN 16
+#define MO_LANG_FRENCH 17
+#define MO_LANG_ITALIAN 18
+#define MO_LANG_SPANISH 19
+#define MO_LANG_CHINESE_TRADITIONAL 21
+#define MO_LANG_CHINESE_TRADITIONAL_LATIN 22
+#define MO_LANG_CHINESE_CARD 23
+#define MO_LANG_CHINESE_LATIN_CARD 24
+
+/* Layout modes of mo_dtstr_init: they change the detector's thresholds and merge rules. Only the
+   wide-gap, line, large-text and tight-line modes run; the line modes allow the distortion
+   correction. The reserved modes are accepted by mo_dtstr_init, refused by every step. */
+#define MO_LAYOUT_WIDE_GAPS 256
+#define MO_LAYOUT_RESERVED_512 512
+#define MO_LAYOUT_RESERVED_1024 1024
+#define MO_LAYOUT_LINES 2048
+#define MO_LAYOUT_LARGE_TEXT 4096
+#define MO_LAYOUT_RESERVED_8192 8192
+#define MO_LAYOUT_LINES_TIGHT 16384
+
+/* String directions. */
+#define MO_DIRECTION_HORIZONTAL 16
+#define MO_DIRECTION_VERTICAL 32
+#define MO_DIRECTION_DECIDE 64
+
+/* Colours: dark text on a light ground, light text on a dark ground. */
+#define MO_COLOUR_DARK_ON_LIGHT 1
+#define MO_COLOUR_LIGHT_ON_DARK 2
+#define MO_COLOUR_DECIDE 4
+
+/* Skew and distortion flags of mo_dtstr_init. */
+#define MO_SKEW_OFF 1
+#define MO_SKEW_ON 2
+#define MO_DISTORTION_ON 1
+#define MO_DISTORTION_OFF 2
+
 /* Handle and work memory. */
 /* Bytes of the handle block (68) into *size. MO_OK, -3 for a NULL size. */
 MO_INT32 mo_get_handle_size(MO_INT32 *size);
@@ -94,6 +140,19 @@ MO_INT32 mo_ocr_get_char(MO_HANDLE h, MO_UINT8 *code, MO_INT32 string_index, MO_
                          MO_INT32 candidate_index);
 
 /* Page jobs: rotation, character direction, card type. */
+/* Rotation types of mo_rotate_input_image_sub. */
+#define MO_ROTATE_NONE 0
+#define MO_ROTATE_CCW 1   /* a quarter turn: the top-right corner becomes the top-left */
+#define MO_ROTATE_CW 2    /* a quarter turn: the bottom-left corner becomes the top-left */
+#define MO_ROTATE_HALF 3
+/* Character directions: the turn after which the page reads. */
+#define MO_CHARDIR_UPRIGHT 0
+#define MO_CHARDIR_UPSIDE_DOWN 1
+#define MO_CHARDIR_QUARTER_CCW 2
+#define MO_CHARDIR_QUARTER_CW 3
+/* Card types. */
+#define MO_VCARD_OTHER 0
+#define MO_VCARD_LATIN 1
 /* Sets up the rotation job. MO_OK, -1 before mo_set_handle, -5. */
 MO_INT32 mo_rotate_init(MO_HANDLE h);
 /* *busy 1 while the rotation job has steps left. MO_OK, -3, -1, -5. */
@@ -131,8 +190,19 @@ MO_INT32 mo_srch_get_num(MO_HANDLE h, MO_INT32 *count);
 /* Last result as Shift-JIS bytes, 0-terminated, into buffer (length 2 and up). MO_OK, -3, -1, -5. */
 MO_INT32 mo_srch_get_result(MO_HANDLE h, MO_UINT8 *buffer, MO_INT32 length);
 
-/* Card fields: the post call and the reads of the post list. Category values: TEL 1, E-MAIL 2,
-   URL 4, ADDRESS 8, ZIPCODE 16, NAME 32, COMPANY 64, FAX 128, DEPARTMENT 256, TITLE 512. */
+/* Card fields: the post call and the reads of the post list. Category values (also the bits of
+   the post call's request): */
+#define MO_CATEGORY_TEL 1
+#define MO_CATEGORY_EMAIL 2
+#define MO_CATEGORY_URL 4
+#define MO_CATEGORY_ADDRESS 8
+#define MO_CATEGORY_ZIPCODE 16
+#define MO_CATEGORY_NAME 32
+#define MO_CATEGORY_COMPANY 64
+#define MO_CATEGORY_FAX 128
+#define MO_CATEGORY_DEPARTMENT 256
+#define MO_CATEGORY_TITLE 512
+#define MO_CATEGORY_ALL 1023
 /* The post call: all 1 the whole card (count strings, index 0), else the string at index (count 1);
  * request the category values wanted (with decide 0 only one). MO_OK, -3, -1, -5. */
 MO_INT32 mo_post(MO_HANDLE h, MO_INT32 all, MO_INT32 decide, MO_UINT32 request, MO_INT32 count, MO_INT32 index);

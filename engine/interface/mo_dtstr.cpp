@@ -4,16 +4,22 @@
 
 namespace {
 
-enum : MO_UINT16 { kFirstCorrectionStep = 0x10, kFirstDetectionStep = 0x100 };
-
-bool layout_accepted(MO_INT32 m) {
-    return m == 256 || m == 512 || m == 1024 || m == 2048 || m == 4096 || m == 8192 || m == 16384;
+bool layout_runs(MO_INT32 m) {
+    return m == MO_LAYOUT_WIDE_GAPS || m == MO_LAYOUT_LINES || m == MO_LAYOUT_LARGE_TEXT || m == MO_LAYOUT_LINES_TIGHT;
 }
-bool layout_runs(MO_INT32 m) { return m == 256 || m == 2048 || m == 4096 || m == 16384; }
-bool corrects(MO_INT32 m) { return m == 2048 || m == 16384; }
-bool direction_ok(MO_INT32 d) { return d == 16 || d == 32 || d == 64; }
-bool colour_ok(MO_INT32 c) { return c == 1 || c == 2 || c == 4; }
-bool flag_ok(MO_INT32 f) { return f == 1 || f == 2; }
+bool layout_accepted(MO_INT32 m) {
+    return layout_runs(m) || m == MO_LAYOUT_RESERVED_512 || m == MO_LAYOUT_RESERVED_1024 ||
+        m == MO_LAYOUT_RESERVED_8192;
+}
+bool corrects(MO_INT32 m) { return m == MO_LAYOUT_LINES || m == MO_LAYOUT_LINES_TIGHT; }
+bool direction_ok(MO_INT32 d) {
+    return d == MO_DIRECTION_HORIZONTAL || d == MO_DIRECTION_VERTICAL || d == MO_DIRECTION_DECIDE;
+}
+bool colour_ok(MO_INT32 c) {
+    return c == MO_COLOUR_DARK_ON_LIGHT || c == MO_COLOUR_LIGHT_ON_DARK || c == MO_COLOUR_DECIDE;
+}
+// Skew and distortion flags share the values 1 and 2.
+bool flag_ok(MO_INT32 f) { return f == MO_SKEW_OFF || f == MO_SKEW_ON; }
 
 // The count the getters check indexes against; -3 when it cannot be read.
 MO_INT32 string_count(MO_HANDLE h, MO_INT32 *n) {
@@ -36,7 +42,7 @@ MO_INT32 mo_dtstr_init(MO_HANDLE h, MO_INT32 layout_mode, MO_INT32 direction, MO
                        MO_INT32 distortion_flag) {
     if (h == nullptr) return MO_ERROR_INVALID_HANDLE;
     if (!layout_accepted(layout_mode) || !direction_ok(direction) || !colour_ok(colour) || !flag_ok(skew_flag) ||
-        !flag_ok(distortion_flag) || (distortion_flag == 1 && !corrects(layout_mode)))
+        !flag_ok(distortion_flag) || (distortion_flag == MO_DISTORTION_ON && !corrects(layout_mode)))
         return MO_ERROR_INVALID_PARAMETER;
     h->layout_mode = layout_mode;
     h->direction = direction;
@@ -44,7 +50,7 @@ MO_INT32 mo_dtstr_init(MO_HANDLE h, MO_INT32 layout_mode, MO_INT32 direction, MO
     h->colour_in_use = colour;
     h->skew_flag = skew_flag;
     h->distortion_flag = distortion_flag;
-    h->dt_state = distortion_flag == 1 ? kFirstCorrectionStep : kFirstDetectionStep;
+    h->dt_state = distortion_flag == MO_DISTORTION_ON ? MT_STATE_CORRECT_START : MT_STATE_START;
     h->dt_started = 1;
     return MO_OK;
 }
@@ -72,20 +78,20 @@ MO_INT32 mo_dtstr_multi_sub(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT3
     if (h->dt_started != 1 || h->dt_state == 0 || result == nullptr || shared == nullptr)
         return MO_ERROR_INVALID_PARAMETER;
     const MT_PARAM param = {h->layout_mode, h->direction, h->scale, h->colour, h->skew_flag - 1, h->distortion_flag};
-    if (h->distortion_flag == 1) {
+    if (h->distortion_flag == MO_DISTORTION_ON) {
         if (!corrects(h->layout_mode)) return MO_ERROR_INVALID_PARAMETER;
-        if ((h->dt_state & 0xff) != 0) {
+        if ((h->dt_state & MT_STATE_CORRECT_MASK) != 0) {
             const MO_INT16 rc = mt_div_correct_distortion(page, width, height, h->colour, shared, result,
                                                           &h->dt_state, h->scale, &h->colour_in_use);
-            if (rc == -1 || rc == -3) return MO_NG;
-            if (rc == -2) h->dt_state = kFirstDetectionStep;
-            else if (rc == 0 && h->dt_state != kFirstDetectionStep) return MO_OK;
+            if (rc == MT_BAD_ARGUMENT || rc == MT_FAILED) return MO_NG;
+            if (rc == MT_NOTHING_FOUND) h->dt_state = MT_STATE_START;
+            else if (rc == 0 && h->dt_state != MT_STATE_START) return MO_OK;
         }
     }
     const MO_INT16 rc = mt_div_detect_string(page, width, height, x, y, region_width, region_height, shared, result,
                                              &param, &h->dt_state);
     if (rc == 0) return MO_OK;
-    return rc == -2 ? MO_UNANALYZABLE : MO_NG;
+    return rc == MT_NOTHING_FOUND ? MO_UNANALYZABLE : MO_NG;
 }
 
 MO_INT32 mo_dtstr_get_direction(MO_HANDLE h, MO_INT32 *direction) {

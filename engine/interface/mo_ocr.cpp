@@ -7,11 +7,6 @@
 
 namespace {
 
-constexpr MO_INT32 kDirHorizontal = 16;
-constexpr MO_INT32 kDirVertical = 32;
-constexpr MO_INT32 kLayoutLines = 2048;
-constexpr MO_INT32 kLayoutLinesTight = 16384;
-
 // Character count of a recognised string after the index checks; MO_OK or the status to return.
 MO_INT32 checked_num(MO_HANDLE h, MO_INT32 string_index, MO_INT32 *num) {
   const MO_INT32 rc = mo_check_string_index(h, string_index);
@@ -44,14 +39,15 @@ MO_INT32 mo_ocr_init(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT32 heigh
   if (h == nullptr) return MO_ERROR_INVALID_HANDLE;
   if (page == nullptr || width < MO_PAGE_MIN || width > h->max_width || height < MO_PAGE_MIN ||
       height > h->max_height || x1 != x4 || x2 != x3 || y1 != y2 || y3 != y4 ||
-      mo_check_string_index(h, string_index) != MO_OK || (direction != kDirHorizontal && direction != kDirVertical) ||
-      (colour != 1 && colour != 2))
+      mo_check_string_index(h, string_index) != MO_OK ||
+      (direction != MO_DIRECTION_HORIZONTAL && direction != MO_DIRECTION_VERTICAL) ||
+      (colour != MO_COLOUR_DARK_ON_LIGHT && colour != MO_COLOUR_LIGHT_ON_DARK))
     return MO_ERROR_INVALID_PARAMETER;
 
   PVS_HANDLE *p = mo_hb_pvs(h);
   MO_UINT8 *line = nullptr;
   if (pvs_get_work_mem(p, &line) != PVS_OK) return MO_NG;
-  const MO_INT32 vertical = direction == kDirVertical ? 1 : 0;
+  const MO_INT32 vertical = direction == MO_DIRECTION_VERTICAL ? 1 : 0;
   MO_INT32 line_width = 0;
   MO_INT32 line_height = 0;
   MO_INT32 scale = 0;
@@ -71,7 +67,7 @@ MO_INT32 mo_ocr_init(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT32 heigh
   s.x4 = x4;
   s.y4 = y4;
 
-  if (p->revision == 1 && h->layout_mode != kLayoutLines && h->layout_mode != kLayoutLinesTight)
+  if (p->revision == 1 && h->layout_mode != MO_LAYOUT_LINES && h->layout_mode != MO_LAYOUT_LINES_TIGHT)
     p->preset.lang_id = h->language_type;
 
   return pvs_ocr_init(p, page, width, height, line, x1, y1, line_width, line_height, string_index, vertical,

@@ -124,7 +124,7 @@ extern "C" MO_INT32 mo_rotate_input_image_sub(MO_HANDLE h, MO_UINT8 *page, MO_IN
     if ((state & PHASE) == COPY) {
         const MO_INT32 k = state & 0xff;
         if (k == 0) {
-            if (type == 0) return refuse(p, MO_OK);
+            if (type == MO_ROTATE_NONE) return refuse(p, MO_OK);
             if (type < MO_ROTATE_CCW || type > MO_ROTATE_HALF) return refuse(p, MO_ERROR_INVALID_PARAMETER);
             if (h->dt_started == 1 && !direction_known(mo_hb_result(h)->direction)) return refuse(p, MO_NG);
             // Type, size and blocks hold for every later step of this job.

@@ -2,11 +2,10 @@
 #pragma once
 #include <stdint.h>
 
-// Turn types of the rotation job and the slice width of one copy step.
+#include "mo_api.h"  // the rotation types
+
+// Slice width of one copy step of the rotation job.
 enum {
-    MO_ROTATE_CCW = 1,   // top-right corner becomes top-left
-    MO_ROTATE_CW = 2,    // bottom-left corner becomes top-left
-    MO_ROTATE_HALF = 3,
     MO_ROTATE_SLICE = 100,  // columns (or runs) per copy step
 };
 

@@ -69,7 +69,7 @@ MO_INT32 mo_ocr_revise(MO_HANDLE h) {
   const MO_INT32 lang = p->preset.lang_id;
 
   switch (h->language_type) {
-    case 1: case 16: case 17: case 18: case 19:
+    case MO_LANG_ENGLISH: case MO_LANG_GERMAN: case MO_LANG_FRENCH: case MO_LANG_ITALIAN: case MO_LANG_SPANISH:
       if (failed(pvs_ocrpost_insert_space(p, s, 0, -1))) return MO_ERROR_INVALID_PARAMETER;
       for (MO_INT32 round = 0; round < 2; ++round) {
         if (failed(pvs_ocrpost_replace_char(p, at, 0)) || failed(pvs_ocrpost_replace_char_dic(srch, p, at, 0)) ||
@@ -77,21 +77,22 @@ MO_INT32 mo_ocr_revise(MO_HANDLE h) {
           return MO_ERROR_INVALID_PARAMETER;
       }
       return MO_OK;
-    case 2: case 5:
+    case MO_LANG_JAPANESE: case MO_LANG_JAPANESE_LATIN:
       for (MO_INT32 round = 0; round < 2; ++round) {
         if (failed(pvs_ocrpost_replace_char(p, at, 0)) || candidate_order(s, lang, 2, false) != MO_OK)
           return MO_ERROR_INVALID_PARAMETER;
       }
       if (failed(pvs_ocrpost_kana(p, at, 0))) return MO_NG;
       return failed(pvs_ocrpost_replace_char_dic(srch, p, at, 0)) ? MO_ERROR_INVALID_PARAMETER : MO_OK;
-    case 3: case 6:
+    case MO_LANG_KOREAN: case MO_LANG_KOREAN_LATIN:
       if (failed(pvs_ocrpost_insert_space(p, s, 0, -1)) || failed(pvs_ocrpost_replace_char_dic(srch, p, at, 0)))
         return MO_ERROR_INVALID_PARAMETER;
-      if (h->language_type == 6 && candidate_order(s, lang, 1, true) != MO_OK) return MO_ERROR_INVALID_PARAMETER;
+      if (h->language_type == MO_LANG_KOREAN_LATIN && candidate_order(s, lang, 1, true) != MO_OK)
+        return MO_ERROR_INVALID_PARAMETER;
       return MO_OK;
-    case 4: case 21:
+    case MO_LANG_CHINESE_SIMPLIFIED: case MO_LANG_CHINESE_TRADITIONAL:
       return failed(pvs_ocrpost_replace_char_dic(srch, p, at, 0)) ? MO_ERROR_INVALID_PARAMETER : MO_OK;
-    case 7: case 22:
+    case MO_LANG_CHINESE_SIMPLIFIED_LATIN: case MO_LANG_CHINESE_TRADITIONAL_LATIN:
       if (candidate_order(s, lang, 1, false) != MO_OK || failed(pvs_ocrpost_replace_char_dic(srch, p, at, 0)))
         return MO_ERROR_INVALID_PARAMETER;
       return MO_OK;

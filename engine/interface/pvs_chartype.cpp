@@ -31,7 +31,7 @@ bool small_kana(MO_UINT32 c) { return listed(kSmallKana, c); }
 bool kanji_numeral(MO_UINT32 c) { return listed(kKanjiNumerals, c); }
 
 bool kanji(MO_UINT32 c, MO_UINT32 language_id) {
-  if (language_id >= 23 && language_id <= 25) return in(c, 0xB0A1, 0xF7FE);
+  if (language_id >= PVS_LANG_ID_CHINESE_CARD && language_id <= PVS_LANG_ID_LATIN) return in(c, 0xB0A1, 0xF7FE);
   return in(c, 0x889F, 0x9872) || in(c, 0x989F, 0x9FFC) || in(c, 0xE040, 0xEAA4) || c == 0x8158 || c == 0x815A;
 }
 

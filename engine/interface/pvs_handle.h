@@ -33,6 +33,22 @@
 #define PVS_OPT_VERTICAL 0x200u
 #define PVS_OPT_DIRECTION_MASK 0x700u
 
+/* Language ids of the presets: the language type, but one id for every Latin-script type. Ids
+ * 23 to 25 take GB2312 codes for kanji, 8 and 9 Shift-JIS. */
+#define PVS_LANG_ID_JAPANESE 2
+#define PVS_LANG_ID_KOREAN 3
+#define PVS_LANG_ID_CHINESE_SIMPLIFIED 4
+#define PVS_LANG_ID_JAPANESE_LATIN 5
+#define PVS_LANG_ID_KOREAN_LATIN 6
+#define PVS_LANG_ID_CHINESE_SIMPLIFIED_LATIN 7
+#define PVS_LANG_ID_JAPANESE_CARD 8
+#define PVS_LANG_ID_JAPANESE_LATIN_CARD 9
+#define PVS_LANG_ID_CHINESE_TRADITIONAL 21
+#define PVS_LANG_ID_CHINESE_TRADITIONAL_LATIN 22
+#define PVS_LANG_ID_CHINESE_CARD 23
+#define PVS_LANG_ID_CHINESE_LATIN_CARD 24
+#define PVS_LANG_ID_LATIN 25
+
 /* Preset in force: class masks (upright, italic, vertical), language mask, option words, language
  * id and sub-language, recognition dictionaries. */
 typedef struct PVS_PRESET_GROUP {

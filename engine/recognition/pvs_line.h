@@ -41,8 +41,8 @@ constexpr uint16_t PVS_ATTR_FULL_SIZE = 0x0100;
 
 // Line stages (high byte of the step state).
 constexpr uint16_t PVS_LS_START = 256, PVS_LS_BIN = 512, PVS_LS_PREP = 768, PVS_LS_PASS1 = 1024,
-                   PVS_LS_PASS2 = 1280, PVS_LS_S1536 = 1536, PVS_LS_S1792 = 1792, PVS_LS_SPACE = 2048,
-                   PVS_LS_S2304 = 2304, PVS_LS_CORR = 2560;
+                   PVS_LS_PASS2 = 1280, PVS_LS_AFTER_PASS2 = 1536, PVS_LS_BEFORE_SPACE = 1792,
+                   PVS_LS_SPACE = 2048, PVS_LS_AFTER_SPACE = 2304, PVS_LS_CORR = 2560;
 
 // Character-image buffer: the plane between the line image and the record areas.
 constexpr uint32_t PVS_CHAR_IMAGE_BYTES = 279040 - 262144;
@@ -52,7 +52,9 @@ inline uint8_t* pvs_char_image(PVS_HANDLE* p) {
 }
 
 // The card presets: Latin cuts over lines of kanji, kana, digits and letters.
-inline bool pvs_card_preset(const PVS_HANDLE* p) { return p->preset.lang_id == 8 || p->preset.lang_id == 23; }
+inline bool pvs_card_preset(const PVS_HANDLE* p) {
+  return p->preset.lang_id == PVS_LANG_ID_JAPANESE_CARD || p->preset.lang_id == PVS_LANG_ID_CHINESE_CARD;
+}
 
 // A box in band pixels: left column, top row, width, height.
 struct PVS_BOX {

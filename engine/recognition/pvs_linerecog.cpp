@@ -13,7 +13,7 @@ namespace {
 
 constexpr int32_t kLineMissing = pvs_missing(PVS_M_LINE), kLineRange = pvs_range(PVS_M_LINE);
 constexpr int32_t kBinMissing = pvs_missing(PVS_M_BIN), kBinRange = pvs_range(PVS_M_BIN);
-constexpr uint16_t kStageMask = 0xFF00;
+constexpr uint16_t kStageMask = 0xFF00, kStepMask = 0x00FF;
 
 // Card-test scratch in the first record area of the line work.
 struct CardScratch {
@@ -159,7 +159,7 @@ int32_t stage_reread(PVS_HANDLE* p) {
     p->line.rcog.max_height = first->max_height;
   }
   lr.reread = 0;
-  p->line.state = p->line.work.char_num > 0 ? PVS_LS_S1792 : 0;
+  p->line.state = p->line.work.char_num > 0 ? PVS_LS_BEFORE_SPACE : 0;
   return 0;
 }
 
@@ -184,8 +184,7 @@ int32_t stage_prepare(PVS_HANDLE* p) {
   lr.band_w = W;
   lr.band_h = height;
   const uint8_t* band = bin + top * W;
-  const int32_t id = p->preset.lang_id;
-  if (id == 8 || id == 23) {
+  if (pvs_card_preset(p)) {
     CardScratch* scratch = static_cast<CardScratch*>(pvs_mem_at(p, p->line.area1, sizeof(CardScratch)));
     if (!scratch) return kLineMissing;
     int32_t aside = 0;
@@ -244,7 +243,7 @@ void pitch_statistics(PVS_HANDLE* p) {
   int full = 0, entries = 0;
   for (int k = 0; k < n; ++k) {
     const PVS_CHAR& c = s.ch[k];
-    if (c.cand_num <= 0 || !(c.attr[0] & 0x100)) continue;
+    if (c.cand_num <= 0 || !(c.attr[0] & PVS_ATTR_FULL_SIZE)) continue;
     ++full;
     if (c.cut_id == 0) {
       const int b = pvs_char_score(&c, 0) / 4;
@@ -266,7 +265,7 @@ void pitch_statistics(PVS_HANDLE* p) {
     int32_t count = 0;
     for (int k = 0; k < n; ++k) {
       const PVS_CHAR& c = s.ch[k];
-      if (c.cand_num <= 0 || !(c.attr[0] & 0x100) || pvs_char_score(&c, 0) > limit) continue;
+      if (c.cand_num <= 0 || !(c.attr[0] & PVS_ATTR_FULL_SIZE) || pvs_char_score(&c, 0) > limit) continue;
       widths += c.width;
       ++count;
     }
@@ -282,7 +281,7 @@ void pitch_statistics(PVS_HANDLE* p) {
   int32_t largest = 0;
   for (int k = 0; k < n; ++k) {
     const PVS_CHAR& c = s.ch[k];
-    if (c.cand_num <= 0 || !(c.attr[0] & 0x100) || c.width > lr.pitch + lr.pitch / 8) continue;
+    if (c.cand_num <= 0 || !(c.attr[0] & PVS_ATTR_FULL_SIZE) || c.width > lr.pitch + lr.pitch / 8) continue;
     const int32_t sc = pvs_char_score(&c, 0);
     if (sc > largest) largest = sc;
   }
@@ -591,7 +590,7 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass) {
   const uint32_t opt = p->preset.option;
   const bool latin = (opt & PVS_OPT_LATIN_CUTS) != 0;
   const bool card_preset = pvs_card_preset(p);
-  const int d = p->line.state & 0xFF;
+  const int d = p->line.state & kStepMask;
 
   auto end_pass = [&](bool full) -> int32_t {
     const int32_t from = lr.position;
@@ -794,7 +793,7 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass) {
   s.char_num = d + 1;
   lr.position = next > lr.position ? next : lr.position;
   if (lr.position > W) lr.position = W;
-  p->line.state = static_cast<uint16_t>((p->line.state & kStageMask) | ((d + 1) & 0xFF));
+  p->line.state = static_cast<uint16_t>((p->line.state & kStageMask) | ((d + 1) & kStepMask));
   if (p->line.char_limit != 0 && d + 1 >= p->line.char_limit) return end_pass(false);
   if (d + 1 > 99) return end_pass(true);
   return 0;
@@ -818,7 +817,7 @@ int32_t pvs_linerecog(PVS_HANDLE* p) {
       // A line read twice is binarised first as one drawn larger, then as one read at its own size.
       const int32_t scale = lr.reread == 2 ? PVS_SCALE_ONE : p->line.work.scale;
       rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep, scale, lr.reread == 1);
-      if (rc == 0 && (p->line.state & 0xFF) == 0) p->line.state = PVS_LS_PREP;
+      if (rc == 0 && (p->line.state & kStepMask) == 0) p->line.state = PVS_LS_PREP;
       break;
     }
     case PVS_LS_PREP:
@@ -838,20 +837,20 @@ int32_t pvs_linerecog(PVS_HANDLE* p) {
       }
       if (p->line.rcog.unusable != 0) {
         lr.second_ready = 0;
-        p->line.state = p->line.work.char_num > 0 ? PVS_LS_S1536 : 0;
+        p->line.state = p->line.work.char_num > 0 ? PVS_LS_AFTER_PASS2 : 0;
         break;
       }
-      rc = pass_step(p, lr.pass, PVS_LS_S1536);
+      rc = pass_step(p, lr.pass, PVS_LS_AFTER_PASS2);
       if (p->line.state != PVS_LS_PASS2 && (p->line.state & kStageMask) != PVS_LS_PASS2) lr.second_ready = 0;
       break;
-    case PVS_LS_S1536:
+    case PVS_LS_AFTER_PASS2:
       if (lr.reread != 0) {
         rc = stage_reread(p);
         break;
       }
-      p->line.state = PVS_LS_S1792;
+      p->line.state = PVS_LS_BEFORE_SPACE;
       break;
-    case PVS_LS_S1792:
+    case PVS_LS_BEFORE_SPACE:
       p->line.state = PVS_LS_SPACE;
       break;
     case PVS_LS_SPACE:
@@ -862,9 +861,9 @@ int32_t pvs_linerecog(PVS_HANDLE* p) {
           rc = 0;
         }
       }
-      if (rc == 0) p->line.state = PVS_LS_S2304;
+      if (rc == 0) p->line.state = PVS_LS_AFTER_SPACE;
       break;
-    case PVS_LS_S2304:
+    case PVS_LS_AFTER_SPACE:
       p->line.state = PVS_LS_CORR;
       break;
     case PVS_LS_CORR:
@@ -880,7 +879,7 @@ int32_t pvs_linerecog(PVS_HANDLE* p) {
   }
   if (rc < 0) return rc;
   // A second reading that ends early still meets the choice.
-  if (p->line.state == 0 && lr.reread == 2) p->line.state = PVS_LS_S1536;
+  if (p->line.state == 0 && lr.reread == 2) p->line.state = PVS_LS_AFTER_PASS2;
   if (p->line.state == 0) return lr.result;
   return 0;
 }

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     vantrel::pageio::EngineHandle engine;
     MO_INT32 rc = engine.open(kScale);
     const MO_HANDLE h = engine.h;
-    if (rc == MO_OK) rc = mo_dtstr_init(h, 2048, 64, 4, 1, distortion ? 1 : 2);
+    if (rc == MO_OK) rc = mo_dtstr_init(h, MO_LAYOUT_LINES, MO_DIRECTION_DECIDE, MO_COLOUR_DECIDE, MO_SKEW_OFF,
+                                        distortion ? MO_DISTORTION_ON : MO_DISTORTION_OFF);
     if (rc != MO_OK) {
         std::fprintf(stderr, "vantrel-detect: engine set-up failed: %s\n", vantrel::pageio::statusName(rc));
         return 1;

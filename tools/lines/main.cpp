@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kScale = 5;
-constexpr MO_INT32 kVertical = 32;
 
 const char* const kUsageHead =
     "usage: vantrel-lines [--lang jp|en] [--] IMAGE\n"
@@ -141,8 +140,9 @@ int main(int argc, char** argv) {
   MO_INT32 rc = engine.open(kScale);
   const MO_HANDLE h = engine.h;
   // Detection under the Japanese-English preset, as the drivers do.
-  if (rc == MO_OK) rc = mo_set_language(h, 9, je.data(), words.data(), nullptr);
-  if (rc == MO_OK) rc = mo_dtstr_init(h, 2048, 64, 4, 1, 1);
+  if (rc == MO_OK) rc = mo_set_language(h, MO_LANG_JAPANESE_LATIN_CARD, je.data(), words.data(), nullptr);
+  if (rc == MO_OK) rc = mo_dtstr_init(h, MO_LAYOUT_LINES, MO_DIRECTION_DECIDE, MO_COLOUR_DECIDE, MO_SKEW_OFF,
+                                      MO_DISTORTION_ON);
   if (rc != MO_OK) {
     std::fprintf(stderr, "vantrel-lines: engine set-up failed: %s\n", vantrel::pageio::statusName(rc));
     return 1;
@@ -175,20 +175,21 @@ int main(int argc, char** argv) {
   // quarter turn, which brings a vertical page back with its strings read as vertical lines.
   PageTurns turns;
   bool turned = true;
-  const MO_INT32 charDirection = direction == kVertical ? 2 : 0;
-  if (count > 0 && direction == kVertical) turned = turns.turn(h, &page, &rotation, &W, &H, 2);
+  const MO_INT32 charDirection = direction == MO_DIRECTION_VERTICAL ? MO_CHARDIR_QUARTER_CCW : MO_CHARDIR_UPRIGHT;
+  if (count > 0 && direction == MO_DIRECTION_VERTICAL)
+    turned = turns.turn(h, &page, &rotation, &W, &H, MO_ROTATE_CW);
   if (turned && count > 0) rc = mo_ocr_all_init(h, 0);
   const char* failed = rc != MO_OK ? "recognition set-up failed" : nullptr;
-  if (turned && rc == MO_OK && (charDirection == 1 || charDirection == 2))
-    turned = turns.turn(h, &page, &rotation, &W, &H, 3);
-  MO_INT32 stringDirection = 16;
+  if (turned && rc == MO_OK && (charDirection == MO_CHARDIR_UPSIDE_DOWN || charDirection == MO_CHARDIR_QUARTER_CCW))
+    turned = turns.turn(h, &page, &rotation, &W, &H, MO_ROTATE_HALF);
+  MO_INT32 stringDirection = MO_DIRECTION_HORIZONTAL;
   if (lang == "en") {
-    if (rc == MO_OK) rc = mo_set_language(h, 1, latin.data(), latinWords.data(), nullptr);
+    if (rc == MO_OK) rc = mo_set_language(h, MO_LANG_ENGLISH, latin.data(), latinWords.data(), nullptr);
     if (!failed && rc != MO_OK) failed = "engine set-up failed";
   } else {
-    if (turned && rc == MO_OK && (charDirection == 2 || charDirection == 3))
-      turned = turns.turn(h, &page, &rotation, &W, &H, 2);
-    if (mo_dtstr_get_direction(h, &stringDirection) != MO_OK) stringDirection = 16;
+    if (turned && rc == MO_OK && (charDirection == MO_CHARDIR_QUARTER_CCW || charDirection == MO_CHARDIR_QUARTER_CW))
+      turned = turns.turn(h, &page, &rotation, &W, &H, MO_ROTATE_CW);
+    if (mo_dtstr_get_direction(h, &stringDirection) != MO_OK) stringDirection = MO_DIRECTION_HORIZONTAL;
   }
   if (failed || !turned) {
     if (failed)

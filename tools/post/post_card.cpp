@@ -16,7 +16,9 @@ namespace postcard {
 
 namespace {
 
-bool latin_preset(int preset) { return preset == 1 || (preset >= 16 && preset <= 19); }
+bool latin_preset(int preset) {
+  return preset == MO_LANG_ENGLISH || (preset >= MO_LANG_GERMAN && preset <= MO_LANG_SPANISH);
+}
 
 // One UTF-8 character to its code: CP932 on Japanese cards, Latin-1 where it fits on Latin cards.
 std::uint16_t encode_one(const std::string &ch, bool latin) {
@@ -432,11 +434,12 @@ RunResult run_card(const Card &card, const std::string &resource_dir) {
   const bool vertical = card.direction == 32;
   p->line.vertical = vertical ? 1 : 0;
   PVS_STRING *raw = pvs_raw_list(p);
-  const bool sets_aside = p->preset.lang_id == 8 || p->preset.lang_id == 23;
+  const bool sets_aside = p->preset.lang_id == PVS_LANG_ID_JAPANESE_CARD ||
+      p->preset.lang_id == PVS_LANG_ID_CHINESE_CARD;
   for (int i = 0; i < n; ++i)
     fill_raw(&raw[i], card.lines[i], card.lines[i].text, i, vertical, p, sets_aside && card.lines[i].p1_empty);
 
-  if ((rc = mo_post(h, 1, 1, 1023, n == 0 ? 1 : n, 0)) != MO_OK) return fail("mo_post", rc);
+  if ((rc = mo_post(h, 1, 1, MO_CATEGORY_ALL, n == 0 ? 1 : n, 0)) != MO_OK) return fail("mo_post", rc);
 
   if (card.preset2 != 0) {
     MO_INT32 count = 0;
@@ -473,7 +476,7 @@ RunResult run_card(const Card &card, const std::string &resource_dir) {
       }
     }
     // the second call covers the post list as it now stands, split parts included
-    if ((rc = mo_post(h, 1, 1, 1023, count < 1 ? 1 : count, 0)) != MO_OK) return fail("mo_post", rc);
+    if ((rc = mo_post(h, 1, 1, MO_CATEGORY_ALL, count < 1 ? 1 : count, 0)) != MO_OK) return fail("mo_post", rc);
   }
 
   MO_INT32 count = 0;
@@ -512,7 +515,7 @@ std::vector<Score> score_card(const Card &card, const RunResult &result) {
       const Line &l = card.lines[i];
       for (const Expect &e : l.expects) {
         if (e.category != name) continue;
-        if (name == "ZIPCODE" && card.preset1 == 1) continue;
+        if (name == "ZIPCODE" && card.preset1 == MO_LANG_ENGLISH) continue;
         ++s.expected;
         std::string got;
         for (const Field &f : result.fields)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/mt_types.h"
+#include "detection/mt_types.h"
 #include "interface/pvs_string.h"
 
 namespace postcard {

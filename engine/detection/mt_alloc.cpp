@@ -35,12 +35,12 @@ int64_t smallest_need(int32_t s) {
 int16_t mt_alloc(MT_WORK **rec, uint8_t *work, int32_t w, int32_t h, int32_t s, MT_RESULT *result) {
     if (rec == nullptr || *rec != nullptr || work == nullptr || result == nullptr || !mt_scale_ok(s) ||
         w < 32 || h < 32 || w > 1920 || h > 1920)
-        return -200;
+        return MT_ERR_ALLOC;
     int64_t A, L;
     int32_t d;
-    if (!plane_bytes(w, h, s, &A, &L, &d) || d > 30000) return -200;
+    if (!plane_bytes(w, h, s, &A, &L, &d) || d > 30000) return MT_ERR_ALLOC;
     int64_t C = 2 * (A + L) + MT_FIXED_BYTES;
-    if (C < smallest_need(s) || C > largest_need(s, false)) return -201;
+    if (C < smallest_need(s) || C > largest_need(s, false)) return MT_ERR_ALLOC_SIZE;
     MT_WORK *r = reinterpret_cast<MT_WORK *>(work);
     uint32_t off = MT_WORK_SIZE;
     uint32_t p0 = off;

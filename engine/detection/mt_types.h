@@ -3,6 +3,7 @@
 #define VANTREL_MT_TYPES_H
 
 #include "mo_api.h"
+#include "mt_codes.h"
 
 #ifdef __cplusplus
 extern "C" {

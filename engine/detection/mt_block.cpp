@@ -27,7 +27,7 @@ bool live(const MT_COMPONENT &c) { return c.state == 1 && c.id > 0; }
 // Splits component `id` at row `bound`: rows from bound down (below) or above it go to a new entry.
 int16_t split_at(MT_WORK *rec, int32_t id, int32_t bound, bool lower_part, int16_t *lab) {
     MT_COMPONENT *t = mt_comps(rec);
-    if (rec->comp_count >= MT_MAX_ID) return -1601;
+    if (rec->comp_count >= MT_MAX_ID) return MT_ERR_COMPONENTS_FULL;
     MT_COMPONENT &c = t[id];
     const int32_t top = c.y0, bottom = c.y0 + c.height - 1, left = c.x0, right = c.x0 + c.width - 1;
     const int32_t nid = rec->comp_count + 1;
@@ -40,8 +40,8 @@ int16_t split_at(MT_WORK *rec, int32_t id, int32_t bound, bool lower_part, int16
                                  : mt_make_window(rec, top, bound - 1, left, right);
     MT_WINDOW kept = lower_part ? mt_make_window(rec, top, bound - 1, left, right)
                                 : mt_make_window(rec, bound, bottom, left, right);
-    if (mt_create_rect(rec, &moved, id, lab, nid) != 0) return -1600;
-    if (mt_create_rect(rec, &kept, id, lab, id) != 0) return -1600;
+    if (mt_create_rect(rec, &moved, id, lab, nid) != 0) return MT_ERR_CUT_HORIZONTALLY;
+    if (mt_create_rect(rec, &kept, id, lab, id) != 0) return MT_ERR_CUT_HORIZONTALLY;
     return 0;
 }
 
@@ -67,14 +67,14 @@ MT_WINDOW mt_make_window(const MT_WORK *rec, int32_t top, int32_t bottom, int32_
 }
 
 int16_t mt_make_domain(MT_WORK *rec, const MT_WINDOW *win, int16_t *map) {
-    if (!window_ok(rec, win) || map == nullptr) return -1300;
+    if (!window_ok(rec, win) || map == nullptr) return MT_ERR_MAKE_DOMAIN;
     const MT_COMPONENT *t = mt_comps(rec);
     const int32_t top = win->top, bottom = win->bottom;
     for (int32_t r = top; r <= bottom; ++r) map[r] = 0;
     for (int32_t i = 1; i <= rec->comp_count; ++i) {
         const MT_COMPONENT &c = t[i];
         if (!live(c) || !inside(c, win)) continue;
-        if (c.height < 1) return -1301;
+        if (c.height < 1) return MT_ERR_MAKE_DOMAIN_FLAT;
         const int32_t y = c.y0, h = c.height;
         const int16_t id = c.id;
         auto in = [&](int32_t r) { return r >= top && r <= bottom; };
@@ -108,7 +108,7 @@ int16_t mt_make_domain(MT_WORK *rec, const MT_WINDOW *win, int16_t *map) {
 }
 
 int16_t mt_make_histgram(MT_WORK *rec, const MT_WINDOW *win, int16_t *profile) {
-    if (!window_ok(rec, win) || profile == nullptr) return -1400;
+    if (!window_ok(rec, win) || profile == nullptr) return MT_ERR_MAKE_HISTGRAM;
     const MT_COMPONENT *t = mt_comps(rec);
     int16_t *lo = profile;
     int16_t *hi = mt_scratch(rec) + SCR_MAP;
@@ -131,7 +131,7 @@ int16_t mt_make_histgram(MT_WORK *rec, const MT_WINDOW *win, int16_t *profile) {
 }
 
 int16_t mt_make_ctt_hist(MT_WORK *rec, const MT_WINDOW *win, int16_t *profile) {
-    if (!window_ok(rec, win) || profile == nullptr) return -3700;
+    if (!window_ok(rec, win) || profile == nullptr) return MT_ERR_MAKE_CTT_HIST;
     const MT_COMPONENT *t = mt_comps(rec);
     const int32_t mid = (win->top + win->bottom) / 2;
     int16_t *top = mt_scratch(rec) + SCR_MAP;
@@ -153,9 +153,9 @@ int16_t mt_make_ctt_hist(MT_WORK *rec, const MT_WINDOW *win, int16_t *profile) {
 }
 
 int16_t mt_check_strname(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch) {
-    if (!window_ok(rec, win) || scratch == nullptr) return -2300;
+    if (!window_ok(rec, win) || scratch == nullptr) return MT_ERR_CHECK_STRNAME;
     int16_t *p = scratch + SCR_COLS;
-    if (mt_make_histgram(rec, win, p) != 0) return -2300;
+    if (mt_make_histgram(rec, win, p) != 0) return MT_ERR_CHECK_STRNAME;
     int32_t run = 0, longest = 0, empty = 0;
     for (int32_t x = win->left; x <= win->right; ++x) {
         if (p[x] == 0) {
@@ -172,7 +172,7 @@ int16_t mt_check_strname(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch) {
 }
 
 int16_t mt_check_oneline(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch) {
-    if (!window_ok(rec, win) || scratch == nullptr) return -1800;
+    if (!window_ok(rec, win) || scratch == nullptr) return MT_ERR_CHECK_ONELINE;
     const int32_t H = win->bottom - win->top + 1;
     if (H <= 4) return 0;
     const MT_COMPONENT *t = mt_comps(rec);
@@ -182,7 +182,7 @@ int16_t mt_check_oneline(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch) {
             hs += t[i].height;
             ++n;
         }
-    if (n == 0) return -1801;
+    if (n == 0) return MT_ERR_CHECK_ONELINE_NOT_ONE;
     const int64_t mean = hs / n;
     int16_t *rows = scratch + SCR_ROWS;
     for (int32_t r = 0; r < H; ++r) rows[r] = 0;
@@ -200,11 +200,11 @@ int16_t mt_check_oneline(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch) {
             if (r >= 0 && r < H) sum += rows[r];
         if (10 * sum > 8 * u) return 0;
     }
-    return -1801;
+    return MT_ERR_CHECK_ONELINE_NOT_ONE;
 }
 
 int16_t mt_check_string_number(MT_WORK *rec, const MT_WINDOW *win, int32_t components, int32_t *lines) {
-    if (!window_ok(rec, win) || lines == nullptr || components < 0) return -1700;
+    if (!window_ok(rec, win) || lines == nullptr || components < 0) return MT_ERR_CHECK_STRING_NUMBER;
     const int32_t H = win->bottom - win->top + 1, s = rec->scale;
     int32_t size[7];
     bool usable[6];
@@ -240,8 +240,8 @@ int16_t mt_check_string_number(MT_WORK *rec, const MT_WINDOW *win, int32_t compo
                 }
                 MT_WINDOW band = mt_make_window(rec, top, bottom, win->left, win->right);
                 const int16_t rc = mt_check_oneline(rec, &band, scr);
-                if (rc == -1801) all = false;
-                else if (rc != 0) return -1700;
+                if (rc == MT_ERR_CHECK_ONELINE_NOT_ONE) all = false;
+                else if (rc != 0) return MT_ERR_CHECK_STRING_NUMBER;
             }
             if (all) found = i + 1;
         }
@@ -277,7 +277,8 @@ int16_t mt_check_string_number(MT_WORK *rec, const MT_WINDOW *win, int32_t compo
 
 int16_t mt_histgram_string_number(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, int32_t *lines,
                                   int32_t *bounds) {
-    if (!window_ok(rec, win) || scratch == nullptr || lines == nullptr || bounds == nullptr) return -2600;
+    if (!window_ok(rec, win) || scratch == nullptr || lines == nullptr ||
+        bounds == nullptr) return MT_ERR_HISTGRAM_STRING_NUMBER;
     const int32_t N = win->bottom - win->top + 1, width = win->right - win->left + 1;
     bounds[0] = win->top;
     if (N <= 14 || (N <= 21 && 100 * N <= 160 * width && 100 * width <= 160 * N)) {
@@ -320,7 +321,8 @@ int16_t mt_histgram_string_number(MT_WORK *rec, const MT_WINDOW *win, int16_t *s
 }
 
 int16_t mt_cut_vertically(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, int32_t *pieces, int32_t *count) {
-    if (!window_ok(rec, win) || scratch == nullptr || pieces == nullptr || count == nullptr) return -2000;
+    if (!window_ok(rec, win) || scratch == nullptr || pieces == nullptr ||
+        count == nullptr) return MT_ERR_CUT_VERTICALLY;
     const int32_t s = rec->scale, g = win->bottom - win->top + 1;
     int16_t *p = scratch + SCR_COLS;
     *count = 0;
@@ -361,7 +363,7 @@ int16_t mt_cut_vertically(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, 
             prev_strong = strong;
         }
     }
-    if (mt_make_histgram(rec, win, p) != 0) return -2000;
+    if (mt_make_histgram(rec, win, p) != 0) return MT_ERR_CUT_VERTICALLY;
     int32_t cw, cv, cu;
     if (rec->layout == 2048) {
         cw = 3; cv = 6; cu = 30;
@@ -437,10 +439,10 @@ int16_t mt_cut_vertically(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, 
 }
 
 int16_t mt_cut_smallbig(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, int32_t *pieces, int32_t *count) {
-    if (!window_ok(rec, win) || scratch == nullptr || pieces == nullptr || count == nullptr) return -3600;
+    if (!window_ok(rec, win) || scratch == nullptr || pieces == nullptr || count == nullptr) return MT_ERR_CUT_SMALLBIG;
     const int32_t s = rec->scale, H = win->bottom - win->top + 1;
     int16_t *p = scratch + SCR_CTT;
-    if (mt_make_ctt_hist(rec, win, p) != 0) return -3600;
+    if (mt_make_ctt_hist(rec, win, p) != 0) return MT_ERR_CUT_SMALLBIG;
     int32_t(*runs)[5] = rec->runs;  // peak, length, big, first, last
     int32_t nr = 0;
     for (int32_t x = win->left; x <= win->right && nr < MT_RUNS - 1;) {
@@ -525,21 +527,21 @@ int16_t mt_cut_smallbig(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, in
 }
 
 int16_t mt_cut_horizontally(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, int16_t *lab) {
-    if (!window_ok(rec, win) || scratch == nullptr || lab == nullptr) return -1600;
+    if (!window_ok(rec, win) || scratch == nullptr || lab == nullptr) return MT_ERR_CUT_HORIZONTALLY;
     const int32_t H = win->bottom - win->top + 1, width = win->right - win->left + 1, s = rec->scale;
     MT_COMPONENT *t = mt_comps(rec);
     int32_t L = 1;
     if (rec->layout == 2048 || rec->layout == 16384) {
         const int16_t one = mt_check_strname(rec, win, scratch);
-        if (one < 0) return -1600;
+        if (one < 0) return MT_ERR_CUT_HORIZONTALLY;
         if (one == 1 && H - 1 > 8 && width - 1 > 53) {
-            if (mt_check_string_number(rec, win, rec->comp_count, &L) != 0) return -1600;
+            if (mt_check_string_number(rec, win, rec->comp_count, &L) != 0) return MT_ERR_CUT_HORIZONTALLY;
         }
     }
     int32_t bounds[8];
     bool from_hist = false;
     if (L == -1) {
-        if (mt_histgram_string_number(rec, win, scratch, &L, bounds) != 0) return -1600;
+        if (mt_histgram_string_number(rec, win, scratch, &L, bounds) != 0) return MT_ERR_CUT_HORIZONTALLY;
         from_hist = true;
     } else {
         if (L < 1) L = 1;
@@ -560,11 +562,11 @@ int16_t mt_cut_horizontally(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch
         const int32_t bottom = c.y0 + c.height - 1;
         if (k < L - 1 && bottom - (bounds[k + 1] - 1) > reach) {
             const int16_t rc = split_at(rec, i, bounds[k + 1], true, lab);
-            if (rc != 0) return rc == -1601 ? -1601 : -1600;
+            if (rc != 0) return rc == MT_ERR_COMPONENTS_FULL ? MT_ERR_COMPONENTS_FULL : MT_ERR_CUT_HORIZONTALLY;
         }
         if (k > 0 && bounds[k] - t[i].y0 > reach) {
             const int16_t rc = split_at(rec, i, bounds[k], false, lab);
-            if (rc != 0) return rc == -1601 ? -1601 : -1600;
+            if (rc != 0) return rc == MT_ERR_COMPONENTS_FULL ? MT_ERR_COMPONENTS_FULL : MT_ERR_CUT_HORIZONTALLY;
         }
     }
     if (from_hist && L > 1) {
@@ -572,7 +574,7 @@ int16_t mt_cut_horizontally(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch
         for (int32_t i = 1; i <= originals; ++i) {
             const MT_COMPONENT c = t[i];
             if (!live(c) || !inside(c, win)) continue;
-            if (rec->comp_count >= MT_MAX_ID) return -1601;
+            if (rec->comp_count >= MT_MAX_ID) return MT_ERR_COMPONENTS_FULL;
             const int32_t nid = ++rec->comp_count;
             t[nid] = c;
             t[nid].id = static_cast<int16_t>(nid);
@@ -584,8 +586,8 @@ int16_t mt_cut_horizontally(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch
         if (line_id[k] == 0 || bounds[k] > bounds[k + 1] - 1) continue;
         MT_WINDOW line = mt_make_window(rec, bounds[k], bounds[k + 1] - 1, win->left, win->right);
         int32_t pc[2 * MAX_PIECES], np = 0, rg[6], nrg = 0;
-        if (mt_cut_vertically(rec, &line, scratch, pc, &np) != 0) return -1600;
-        if (mt_cut_smallbig(rec, &line, scratch, rg, &nrg) != 0) return -1600;
+        if (mt_cut_vertically(rec, &line, scratch, pc, &np) != 0) return MT_ERR_CUT_HORIZONTALLY;
+        if (mt_cut_smallbig(rec, &line, scratch, rg, &nrg) != 0) return MT_ERR_CUT_HORIZONTALLY;
         if (np == 0 || nrg == 0) continue;
         int32_t ip = 0, ir = 0, from = win->left;
         for (int32_t guard = 0; guard < 16 && ip < np && ir < nrg; ++guard) {
@@ -612,13 +614,14 @@ int16_t mt_cut_horizontally(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch
 }
 
 int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, int16_t *lab, int32_t depth) {
-    if (!window_ok(rec, win) || scratch == nullptr || lab == nullptr || depth < 0 || depth > MAX_DEPTH) return -1500;
+    if (!window_ok(rec, win) || scratch == nullptr || lab == nullptr || depth < 0 ||
+        depth > MAX_DEPTH) return MT_ERR_STRING_DIVIDE;
     if (depth == MAX_DEPTH) {
         const int16_t rc = mt_cut_horizontally(rec, win, scratch, lab);
-        return rc == -1601 ? rc : (rc != 0 ? -1500 : 0);
+        return rc == MT_ERR_COMPONENTS_FULL ? rc : (rc != 0 ? MT_ERR_STRING_DIVIDE : 0);
     }
     int16_t *map = mt_flags(rec);
-    if (mt_make_domain(rec, win, map) != 0) return -1500;
+    if (mt_make_domain(rec, win, map) != 0) return MT_ERR_STRING_DIVIDE;
     int32_t band_start = -1;
     int16_t cur = 0;
     int32_t last_end = win->top - 1;
@@ -653,7 +656,7 @@ int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, i
         const int32_t band_end = r > win->bottom ? win->bottom : r;
         MT_WINDOW band = mt_make_window(rec, band_start, band_end, win->left, win->right);
         int32_t pieces[2 * MAX_PIECES], np = 0;
-        if (mt_cut_vertically(rec, &band, scratch, pieces, &np) != 0) return -1500;
+        if (mt_cut_vertically(rec, &band, scratch, pieces, &np) != 0) return MT_ERR_STRING_DIVIDE;
         if (np <= 1) {
             MT_WINDOW piece = band;
             if (np == 1) {
@@ -661,7 +664,7 @@ int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, i
                 piece.right = pieces[1];
             }
             const int16_t rc = mt_cut_horizontally(rec, &piece, scratch, lab);
-            if (rc != 0) return rc == -1601 ? rc : -1500;
+            if (rc != 0) return rc == MT_ERR_COMPONENTS_FULL ? rc : MT_ERR_STRING_DIVIDE;
         } else {
             for (int32_t i = 0; i < np; ++i) {
                 MT_WINDOW piece = band;
@@ -678,7 +681,7 @@ int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, i
 }
 
 int16_t mt_connect_rect_multi(MT_WORK *rec) {
-    if (!mt_plane_ok(rec) || rec->comp_count < 1 || rec->comp_count > MT_MAX_ID) return -1200;
+    if (!mt_plane_ok(rec) || rec->comp_count < 1 || rec->comp_count > MT_MAX_ID) return MT_ERR_CONNECT_RECT;
     const int32_t sw = rec->plane_w, sh = rec->plane_h, s = rec->scale;
     MT_COMPONENT *t = mt_comps(rec);
     int16_t *lab = mt_plane(rec, rec->p1_rotated);
@@ -686,7 +689,7 @@ int16_t mt_connect_rect_multi(MT_WORK *rec) {
     int16_t *scr = mt_scratch(rec);
     MT_WINDOW whole = mt_make_window(rec, 0, sh - 1, 0, sw - 1);
     int16_t rc = mt_make_domain(rec, &whole, map);
-    if (rc != 0) return rc == -1301 ? rc : -1200;
+    if (rc != 0) return rc == MT_ERR_MAKE_DOMAIN_FLAT ? rc : MT_ERR_CONNECT_RECT;
     // Text bands touching the top or bottom border go.
     const int32_t e = imin(sh / 2 - 2, 20 / s + 1);
     int32_t N = 0, Nb = 0;
@@ -759,7 +762,7 @@ int16_t mt_connect_rect_multi(MT_WORK *rec) {
     ++na;
     for (int32_t a = 0; a < na; ++a) {
         rc = mt_string_divide(rec, &rec->area[a], scr, lab, 0);
-        if (rc != 0) return rc == -1601 || rc == -1301 ? rc : -1200;
+        if (rc != 0) return rc == MT_ERR_COMPONENTS_FULL || rc == MT_ERR_MAKE_DOMAIN_FLAT ? rc : MT_ERR_CONNECT_RECT;
     }
     for (int32_t i = 1; i <= rec->comp_count; ++i) {
         MT_COMPONENT &c = t[i];

@@ -24,27 +24,27 @@ int32_t component_count(const MT_WORK *rec) {
 int16_t mt_correct_alloc(MT_WORK **rec, uint8_t *work, int32_t W, int32_t H, int32_t s) {
     if (rec == nullptr || *rec != nullptr || work == nullptr || !mt_scale_ok(s) || W < 32 || W > 1920 ||
         H < 32 || H > 1920)
-        return -10200;
+        return MT_ERR_CORRECT_ALLOC;
     // The detector's carving already gives every plane room for the whole page;
     // the vote tables follow its areas.
     MT_RESULT scratch_result;
     int16_t rc = mt_alloc(rec, work, W, H, s, &scratch_result);
-    if (rc == -201) return -10201;
-    if (rc != 0) return -10200;
+    if (rc == MT_ERR_ALLOC_SIZE) return MT_ERR_CORRECT_ALLOC_SIZE;
+    if (rc != 0) return MT_ERR_CORRECT_ALLOC;
     return 0;
 }
 
 int16_t mt_correct_tables(uint8_t *work, int32_t W, int32_t H, int32_t s, int32_t **lines, int32_t **angles) {
-    if (work == nullptr || lines == nullptr || angles == nullptr) return -10200;
+    if (work == nullptr || lines == nullptr || angles == nullptr) return MT_ERR_CORRECT_ALLOC;
     int32_t C = 0, rs = 0;
-    if (mt_calculate_size(W, H, &C, &rs, s) != 0 || C <= 0) return -10201;
+    if (mt_calculate_size(W, H, &C, &rs, s) != 0 || C <= 0) return MT_ERR_CORRECT_ALLOC_SIZE;
     *lines = reinterpret_cast<int32_t *>(work + C);
     *angles = *lines + MT_LINE_ROWS * MT_LINE_SLOPES;
     return 0;
 }
 
 int16_t mt_correct_HoughAB(MT_WORK *rec, int32_t *lines) {
-    if (rec == nullptr || lines == nullptr || rec->plane_w <= 0 || rec->plane_h <= 0) return -10400;
+    if (rec == nullptr || lines == nullptr || rec->plane_w <= 0 || rec->plane_h <= 0) return MT_ERR_CORRECT_HOUGH_AB;
     for (int32_t i = 0; i < MT_LINE_ROWS * MT_LINE_SLOPES; ++i) lines[i] = 0;
     const int32_t sw = rec->plane_w, sh = rec->plane_h;
     const MT_COMPONENT *comps = mt_comps(rec);
@@ -65,13 +65,14 @@ int16_t mt_correct_HoughAB(MT_WORK *rec, int32_t *lines) {
     int32_t counted = 0;
     for (int32_t v = 19; v >= 0; --v) {
         counted += hist[v];
-        if (counted > 15) return v > 5 ? 0 : -10501;
+        if (counted > 15) return v > 5 ? 0 : MT_ERR_CORRECT_NO_PEAK;
     }
-    return -10501;
+    return MT_ERR_CORRECT_NO_PEAK;
 }
 
 int16_t mt_correct_HoughRT(const int32_t *lines, int32_t *angles, int32_t *angle, int32_t *distance) {
-    if (lines == nullptr || angles == nullptr || angle == nullptr || distance == nullptr) return -10500;
+    if (lines == nullptr || angles == nullptr || angle == nullptr ||
+        distance == nullptr) return MT_ERR_CORRECT_HOUGH_RT;
     for (int32_t i = 0; i < MT_ANGLE_DISTANCES * MT_ANGLE_COLUMNS; ++i) angles[i] = 0;
     int32_t cosv[MT_ANGLE_COLUMNS], sinv[MT_ANGLE_COLUMNS];
     for (int32_t k = 0; k < MT_ANGLE_COLUMNS; ++k) {
@@ -107,7 +108,7 @@ int16_t mt_correct_HoughRT(const int32_t *lines, int32_t *angles, int32_t *angle
         if (sums[k] != sums[0]) all_equal = false;
         if (sums[k] > sums[best]) best = k;
     }
-    if (sums[best] == 0 || all_equal) return -10501;
+    if (sums[best] == 0 || all_equal) return MT_ERR_CORRECT_NO_PEAK;
     // A tilted column must be clearly ahead of the level one (by more than 8 %),
     // else text of uneven lengths on a straight page reads as a keystone.
     const int32_t level = 9;
@@ -124,18 +125,18 @@ int16_t mt_correct_ABpeak(const int32_t *lines, int32_t angle, int32_t distance,
                           MT_WORK *rec) {
     if (lines == nullptr || rec == nullptr || angle < 171 || angle > 188 || distance < -250 ||
         distance > 250 || sw <= 0 || sh <= 0)
-        return -10600;
+        return MT_ERR_CORRECT_AB_PEAK;
     const int32_t g = angle + 90;
     const int64_t cg = mt_costable(g);
     int64_t q, P;
     if (cg != 0) {
         const int64_t sa = mt_sintable(angle);
-        if (sa == 0) return -10601;
+        if (sa == 0) return MT_ERR_CORRECT_NO_LINE;
         q = -1000 * static_cast<int64_t>(mt_sintable(g)) / cg;
         P = (static_cast<int64_t>(distance) * 65536 / sa) * 1000;
     } else {
         // Parallel lines within one slope step of level need no correction.
-        if (distance >= -1 && distance <= 1) return -10601;
+        if (distance >= -1 && distance <= 1) return MT_ERR_CORRECT_NO_LINE;
         q = 0;
         P = -1000 * static_cast<int64_t>(distance);
     }
@@ -151,7 +152,7 @@ int16_t mt_correct_ABpeak(const int32_t *lines, int32_t angle, int32_t distance,
         if (voted(o, slope_at(o))) o1 = o, x1 = slope_at(o);
     for (int32_t o = MT_LINE_ROWS - 1; o >= 0 && o2 < 0; --o)
         if (voted(o, slope_at(o))) o2 = o, x2 = slope_at(o);
-    if (o1 < 0 || o2 < 0) return -10601;
+    if (o1 < 0 || o2 < 0) return MT_ERR_CORRECT_NO_LINE;
     // The line with the larger intercept (smaller row) is the top line.
     if (o2 < o1) {
         int32_t to = o1;
@@ -167,20 +168,20 @@ int16_t mt_correct_ABpeak(const int32_t *lines, int32_t angle, int32_t distance,
 }
 
 int16_t mt_correct_avgheight(MT_WORK *rec, int32_t *height) {
-    if (rec == nullptr || height == nullptr) return -10300;
+    if (rec == nullptr || height == nullptr) return MT_ERR_CORRECT_AVGHEIGHT;
     const MT_COMPONENT *comps = mt_comps(rec);
     const int32_t n = component_count(rec);
     int64_t sum = 0, count = 0;
     for (int32_t id = 1; id <= n; ++id)
         if (kept(comps[id])) sum += comps[id].height, ++count;
-    if (count == 0) return -10301;
+    if (count == 0) return MT_ERR_CORRECT_AVGHEIGHT_NONE;
     *height = static_cast<int32_t>((sum + count / 2) / count);
     return 0;
 }
 
 int16_t mt_correct_apex4(int32_t sw, int32_t sh, int32_t height, MT_WORK *rec) {
     if (rec == nullptr || sw <= 0 || sh <= 0 || height < 0 || !mt_scale_ok(rec->scale) || rec->page_w < 32)
-        return -10700;
+        return MT_ERR_CORRECT_APEX4;
     const int64_t hw = sw / 2, hh = sh / 2, s = rec->scale, m = height;
     const int64_t a0 = rec->affine[0], b0 = rec->affine[1], a1 = rec->affine[2], b1 = rec->affine[3];
     const int32_t right = rec->page_w - 1;

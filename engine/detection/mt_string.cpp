@@ -267,7 +267,7 @@ void mt_sort_strings(MT_STRING *st, int32_t n) {
 }
 
 int16_t mt_adjust_horizontally(MT_WORK *rec) {
-    if (!mt_plane_ok(rec) || rec->comp_count < 1 || rec->comp_count > MT_MAX_ID) return -2100;
+    if (!mt_plane_ok(rec) || rec->comp_count < 1 || rec->comp_count > MT_MAX_ID) return MT_ERR_ADJUST_HORIZONTALLY;
     const int32_t n = rec->comp_count, s = rec->scale;
     MT_COMPONENT *t = mt_comps(rec);
     int16_t *map = mt_flags(rec);
@@ -279,7 +279,7 @@ int16_t mt_adjust_horizontally(MT_WORK *rec) {
     int64_t hsum = 0;
     for (int32_t i = 1; i <= n; ++i) {
         if (!is_box(t[i])) continue;
-        if (box_h(t[i]) <= 0) return -2101;
+        if (box_h(t[i]) <= 0) return MT_ERR_ADJUST_HORIZONTALLY_FLAT;
         // The mean height counts boxes of string size: specks of noise would pull it down.
         if (box_h(t[i]) >= 20 / s && box_w(t[i]) >= 20 / s) {
             hsum += box_h(t[i]);
@@ -289,7 +289,7 @@ int16_t mt_adjust_horizontally(MT_WORK *rec) {
         for (int32_t k = i; k > nb + 1; --k) t[k] = t[k - 1];
         t[++nb] = c;
     }
-    if (nb == 0) return -2100;
+    if (nb == 0) return MT_ERR_ADJUST_HORIZONTALLY;
     const int32_t e = ne > 0 ? static_cast<int32_t>(hsum / ne) : 0;
     int32_t end = nb;
     for (int32_t pass = 0; pass < nb && end > 1; ++pass) {
@@ -334,7 +334,7 @@ int16_t mt_adjust_horizontally(MT_WORK *rec) {
 
 int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result) {
     if (!mt_plane_ok(rec) || result == nullptr || rec->comp_count < 0 || rec->comp_count > MT_COMPONENTS)
-        return -2200;
+        return MT_ERR_ADJUST_VERTICALLY;
     const int32_t n = rec->comp_count, s = rec->scale, pw = rec->plane_w, ph = rec->plane_h;
     MT_COMPONENT *t = mt_comps(rec);
     int32_t end = n - 1;
@@ -356,7 +356,7 @@ int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result) {
     for (int32_t i = 0; i < m; ++i) {
         const MT_COMPONENT &c = t[i];
         const int32_t x = c.x0, y = c.y0, w = c.width, h = c.height, num = c.strno;
-        if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > pw || y + h > ph) return -2200;
+        if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > pw || y + h > ph) return MT_ERR_ADJUST_VERTICALLY;
         // A horizontal string gets one plane pixel more on each side across it: the thin tops
         // of tall letters often leave no mark in the reduced plane. Vertical strings keep the
         // component's width, which reads their columns better.
@@ -393,13 +393,13 @@ int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result) {
 }
 
 int16_t mt_result_marge(MT_WORK *rec, MT_RESULT *result) {
-    if (rec == nullptr || result == nullptr) return -2700;
+    if (rec == nullptr || result == nullptr) return MT_ERR_RESULT_MARGE;
     if (result->count < 0 || result->count > MT_STRING_MAX || result->count2 < 0 ||
         result->count2 > MT_STRING_MAX)
-        return -2700;
-    if (result->direction != 16 && result->direction != 32) return -2700;
+        return MT_ERR_RESULT_MARGE;
+    if (result->direction != 16 && result->direction != 32) return MT_ERR_RESULT_MARGE;
     const int32_t colour = result->colour;
-    if (colour != 1 && colour != 2 && colour != 4) return -2700;
+    if (colour != 1 && colour != 2 && colour != 4) return MT_ERR_RESULT_MARGE;
     int32_t n1 = result->count, n2 = result->count2;
     if (colour == 2) n1 = remove_covered(result->str, n1, result->str2, n2);
     else n2 = remove_covered(result->str2, n2, result->str, n1);

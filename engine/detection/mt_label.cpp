@@ -47,7 +47,7 @@ void finish_box(MT_COMPONENT &c) {
 }  // namespace
 
 int16_t mt_label(MT_WORK *rec) {
-    if (!mt_plane_ok(rec) || rec->threshold < 0) return -700;
+    if (!mt_plane_ok(rec) || rec->threshold < 0) return MT_ERR_LABEL;
     const int32_t w = rec->plane_w, h = rec->plane_h, T = rec->threshold;
     const int16_t *ink = mt_plane(rec, rec->ink_sel);
     int16_t *lab = mt_plane(rec, rec->p0_label);
@@ -75,7 +75,7 @@ int16_t mt_label(MT_WORK *rec) {
             } else if (v != 0) {
                 lab[i] = static_cast<int16_t>(v);
             } else {
-                if (next >= MT_EQUIV - 1) return -701;
+                if (next >= MT_EQUIV - 1) return MT_ERR_LABEL_PROVISIONAL_FULL;
                 ++next;
                 eq[next] = static_cast<int16_t>(next);
                 lab[i] = static_cast<int16_t>(next);
@@ -90,13 +90,13 @@ int16_t mt_label(MT_WORK *rec) {
     for (int32_t i = 1; i <= next; ++i) {
         if (eq[i] == i) {
             ++m;
-            if (m > MT_MAX_ID) return -702;
+            if (m > MT_MAX_ID) return MT_ERR_LABEL_COMPONENTS_FULL;
             eq[i] = static_cast<int16_t>(-m);  // mark as renumbered
         } else {
             eq[i] = eq[eq[i]];
         }
     }
-    if (m <= 1) return -703;
+    if (m <= 1) return MT_ERR_LABEL_TOO_FEW;
     MT_COMPONENT *t = mt_comps(rec);
     for (int32_t i = 0; i < MT_COMPONENTS; ++i) {
         MT_COMPONENT &c = t[i];
@@ -135,14 +135,14 @@ int16_t mt_label(MT_WORK *rec) {
 }
 
 int16_t mt_create_rect(MT_WORK *rec, const MT_WINDOW *win, int32_t label, int16_t *plane, int32_t component) {
-    if (!mt_plane_ok(rec) || win == nullptr || plane == nullptr) return -1900;
+    if (!mt_plane_ok(rec) || win == nullptr || plane == nullptr) return MT_ERR_CREATE_RECT;
     const int32_t w = rec->plane_w, h = rec->plane_h;
     if (win->top < 0 || win->left < 0 || win->bottom >= h || win->right >= w || win->top > win->bottom ||
         win->left > win->right)
-        return -1900;
+        return MT_ERR_CREATE_RECT;
     if (label < 1 || label > MT_MAX_ID || component < 1 || component > MT_MAX_ID || rec->comp_count < 1 ||
         rec->comp_count > MT_MAX_ID)
-        return -1900;
+        return MT_ERR_CREATE_RECT;
     MT_COMPONENT &c = mt_comps(rec)[component];
     int32_t x0 = win->right, y0 = win->bottom, x1 = win->left, y1 = win->top, n = 0;
     for (int32_t y = win->top; y <= win->bottom; ++y) {
@@ -171,7 +171,7 @@ int16_t mt_create_rect(MT_WORK *rec, const MT_WINDOW *win, int32_t label, int16_
 }
 
 int16_t mt_log_nrej(MT_WORK *rec, int32_t *sumH, int32_t *sumW, int32_t *n) {
-    if (!mt_plane_ok(rec) || sumH == nullptr || sumW == nullptr || n == nullptr) return -810;
+    if (!mt_plane_ok(rec) || sumH == nullptr || sumW == nullptr || n == nullptr) return MT_ERR_LOG_NREJ;
     const int32_t g = rec->threshold;
     int32_t P, M;
     if (rec->layout == 2048 || rec->layout == 16384) {
@@ -193,15 +193,15 @@ int16_t mt_log_nrej(MT_WORK *rec, int32_t *sumH, int32_t *sumW, int32_t *n) {
             reject(rec, c);
         }
     });
-    if (!ok) return -810;
+    if (!ok) return MT_ERR_LOG_NREJ;
     *sumH = hsum;
     *sumW = wsum;
     *n = cnt;
-    return cnt == 0 ? -801 : 0;
+    return cnt == 0 ? MT_ERR_REJECT_NOISE_NONE_LEFT : 0;
 }
 
 int16_t mt_under_line_nrej(MT_WORK *rec) {
-    if (!mt_plane_ok(rec)) return -880;
+    if (!mt_plane_ok(rec)) return MT_ERR_UNDER_LINE_NREJ;
     if (rec->comp_count > MT_MAX_ID - 1) return 0;
     const int32_t w = rec->plane_w, s = rec->scale;
     MT_COMPONENT *t = mt_comps(rec);
@@ -209,7 +209,7 @@ int16_t mt_under_line_nrej(MT_WORK *rec) {
     int16_t *hist = mt_plane(rec, rec->hist);
     for (int32_t i = 1; i < MT_COMPONENTS; ++i) {
         if (t[i].state == 0) break;
-        if (!entry_ok(rec, t[i])) return -880;
+        if (!entry_ok(rec, t[i])) return MT_ERR_UNDER_LINE_NREJ;
         MT_COMPONENT &c = t[i];
         if (c.state != 1 || 3 * c.width < w || c.height * s < 40 || c.height > 150 / s) continue;
         const int32_t top = c.y0, bottom = c.y0 + c.height - 1, left = c.x0, right = c.x0 + c.width - 1;
@@ -235,7 +235,7 @@ int16_t mt_under_line_nrej(MT_WORK *rec) {
         if (rec->comp_count >= MT_MAX_ID) break;  // no room for the split-off part
         MT_WINDOW upper = {rec->comp_table, 0, top, F - 1, left, right};
         int16_t rc = mt_create_rect(rec, &upper, c.id, lab, c.id);
-        if (rc != 0) return -880;
+        if (rc != 0) return MT_ERR_UNDER_LINE_NREJ;
         const int32_t nid = ++rec->comp_count;
         MT_COMPONENT &p = t[nid];
         p.width = c.width;
@@ -245,16 +245,16 @@ int16_t mt_under_line_nrej(MT_WORK *rec) {
         p.id = static_cast<int16_t>(nid);
         MT_WINDOW lower = {rec->comp_table, 0, F, bottom, left, right};
         rc = mt_create_rect(rec, &lower, c.id, lab, nid);
-        if (rc != 0) return -880;
+        if (rc != 0) return MT_ERR_UNDER_LINE_NREJ;
         mt_flags(rec)[nid] = 1;  // the rule part is judged by the later tests
     }
     return 0;
 }
 
 int16_t mt_size_nrej(MT_WORK *rec, int32_t sumH, int32_t sumW, int32_t n) {
-    if (!mt_plane_ok(rec) || n < 1 || n > MT_MAX_ID) return -820;
+    if (!mt_plane_ok(rec) || n < 1 || n > MT_MAX_ID) return MT_ERR_SIZE_NREJ;
     const int64_t lim = static_cast<int64_t>(MT_COMPONENTS) * 1920 / rec->scale;
-    if (sumH < 0 || sumW < 0 || sumH > lim || sumW > lim) return -820;
+    if (sumH < 0 || sumW < 0 || sumH > lim || sumW > lim) return MT_ERR_SIZE_NREJ;
     int32_t k = n;
     bool ok = walk_kept(rec, [&](MT_COMPONENT &c) {
         if (static_cast<int64_t>(k) * c.width > 12LL * sumW || static_cast<int64_t>(k) * c.height > 9LL * sumH) {
@@ -262,29 +262,29 @@ int16_t mt_size_nrej(MT_WORK *rec, int32_t sumH, int32_t sumW, int32_t n) {
             if (k > 1) --k;
         }
     });
-    return ok ? 0 : -820;
+    return ok ? 0 : MT_ERR_SIZE_NREJ;
 }
 
 int16_t mt_wh_nrej(MT_WORK *rec) {
-    if (!mt_plane_ok(rec)) return -840;
+    if (!mt_plane_ok(rec)) return MT_ERR_WH_NREJ;
     const int32_t w = rec->plane_w, h = rec->plane_h;
     bool ok = walk_kept(rec, [&](MT_COMPONENT &c) {
         if (100 * c.width >= 60 * w || 100 * c.height >= 60 * h) reject(rec, c);
     });
-    return ok ? 0 : -840;
+    return ok ? 0 : MT_ERR_WH_NREJ;
 }
 
 int16_t mt_touch_nrej(MT_WORK *rec) {
-    if (!mt_plane_ok(rec)) return -860;
+    if (!mt_plane_ok(rec)) return MT_ERR_TOUCH_NREJ;
     const int32_t w = rec->plane_w, h = rec->plane_h;
     bool ok = walk_kept(rec, [&](MT_COMPONENT &c) {
         if (c.x0 <= 2 || c.y0 <= 2 || c.x0 + c.width - 1 >= w - 3 || c.y0 + c.height - 1 >= h - 3) reject(rec, c);
     });
-    return ok ? 0 : -860;
+    return ok ? 0 : MT_ERR_TOUCH_NREJ;
 }
 
 int16_t mt_characteristic_nrej(MT_WORK *rec) {
-    if (!mt_plane_ok(rec)) return -870;
+    if (!mt_plane_ok(rec)) return MT_ERR_CHARACTERISTIC_NREJ;
     const int32_t w = rec->plane_w;
     const int32_t strong = (rec->layout == 2048 || rec->layout == 16384 ? 8 : 4) * rec->threshold;
     const int16_t *lab = mt_plane(rec, rec->p0_label);
@@ -305,11 +305,12 @@ int16_t mt_characteristic_nrej(MT_WORK *rec) {
         }
         if (10 * Es < 6 * E || 10 * S < 4 * c.count) reject(rec, c);
     });
-    return ok ? 0 : -870;
+    return ok ? 0 : MT_ERR_CHARACTERISTIC_NREJ;
 }
 
 int16_t mt_reject_noize(MT_WORK *rec, int32_t row, int32_t mode) {
-    if (!mt_plane_ok(rec) || (mode != 4096 && mode != 8192) || row < 0 || row >= rec->plane_h) return -800;
+    if (!mt_plane_ok(rec) || (mode != 4096 && mode != 8192) || row < 0 ||
+        row >= rec->plane_h) return MT_ERR_REJECT_NOISE;
     int32_t sumH = 0, sumW = 0, n = 0;
     int16_t rc = mt_log_nrej(rec, &sumH, &sumW, &n);
     if (rc != 0) return rc;
@@ -319,6 +320,6 @@ int16_t mt_reject_noize(MT_WORK *rec, int32_t row, int32_t mode) {
     if ((rc = mt_touch_nrej(rec)) != 0) return rc;
     if ((rc = mt_characteristic_nrej(rec)) != 0) return rc;
     int32_t kept = 0;
-    if (!walk_kept(rec, [&](MT_COMPONENT &) { ++kept; })) return -800;
-    return kept == 0 ? -801 : 0;
+    if (!walk_kept(rec, [&](MT_COMPONENT &) { ++kept; })) return MT_ERR_REJECT_NOISE;
+    return kept == 0 ? MT_ERR_REJECT_NOISE_NONE_LEFT : 0;
 }

@@ -36,15 +36,15 @@ bool reduce_args_ok(const uint8_t *page, const MT_WORK *rec, int32_t fill_colour
 }  // namespace
 
 int16_t mt_affine_map(const int32_t *affine, int32_t W, int32_t s, MT_AFFINE_MAP *map) {
-    if (affine == nullptr || map == nullptr || W < 32 || W > 1920 || !mt_scale_ok(s)) return -410;
+    if (affine == nullptr || map == nullptr || W < 32 || W > 1920 || !mt_scale_ok(s)) return MT_ERR_RESIZE_AFFINE;
     const int64_t f = (-50000 - static_cast<int64_t>(affine[0]) * W) / 100000;
     const int64_t sq = static_cast<int64_t>(W) * W + f * f;
-    if (sq > INT32_MAX) return -411;
+    if (sq > INT32_MAX) return MT_ERR_RESIZE_AFFINE_DEGENERATE;
     const int64_t L = mt_sqrt(static_cast<int32_t>(sq));
-    if (L <= 0) return -411;
+    if (L <= 0) return MT_ERR_RESIZE_AFFINE_DEGENERATE;
     const int64_t C = (L / 2 + 1024 * static_cast<int64_t>(W)) / L;
     const int64_t S = (L / 2 + 1024 * f) / L;
-    if (C == 0 || S == 0) return -411;
+    if (C == 0 || S == 0) return MT_ERR_RESIZE_AFFINE_DEGENERATE;
     map->C = static_cast<int32_t>(C);
     map->S = static_cast<int32_t>(S);
     map->half_w = W / 2;
@@ -59,11 +59,11 @@ void mt_affine_sample(const MT_AFFINE_MAP *m, int32_t x, int32_t y, int64_t *X, 
 }
 
 int16_t mt_proj_map(const int32_t *apex, int32_t W, MT_PROJ_MAP *map) {
-    if (apex == nullptr || map == nullptr || W < 32 || W > 1920) return -420;
+    if (apex == nullptr || map == nullptr || W < 32 || W > 1920) return MT_ERR_RESIZE_PROJTRANS;
     const int32_t right = W - 1;
-    if (apex[0] != 0 || apex[2] != right || apex[4] != right || apex[6] != 0) return -420;
+    if (apex[0] != 0 || apex[2] != right || apex[4] != right || apex[6] != 0) return MT_ERR_RESIZE_PROJTRANS;
     const int64_t yTL = apex[1], yTR = apex[3], yBR = apex[5], yBL = apex[7];
-    if (yTL >= yBL || yTR >= yBR) return -420;
+    if (yTL >= yBL || yTR >= yBR) return MT_ERR_RESIZE_PROJTRANS;
     const int64_t top = yTL < yTR ? yTL : yTR, bottom = yBR > yBL ? yBR : yBL;
     map->W = W;
     map->yTL = apex[1];
@@ -137,20 +137,20 @@ void reduce(const uint8_t *page, MT_WORK *rec, int32_t fill_colour, const Sample
 }  // namespace
 
 int16_t mt_resize_affine(const uint8_t *page, MT_WORK *rec, int32_t fill_colour) {
-    if (!reduce_args_ok(page, rec, fill_colour)) return -410;
+    if (!reduce_args_ok(page, rec, fill_colour)) return MT_ERR_RESIZE_AFFINE;
     Sampler sm{};
     sm.kind = MT_CORRECT_AFFINE;
     const int16_t rc = mt_affine_map(rec->affine, rec->page_w, rec->scale, &sm.affine);
-    if (rc != 0) return rc == -410 ? -410 : -411;
+    if (rc != 0) return rc == MT_ERR_RESIZE_AFFINE ? MT_ERR_RESIZE_AFFINE : MT_ERR_RESIZE_AFFINE_DEGENERATE;
     reduce(page, rec, fill_colour, sm);
     return 0;
 }
 
 int16_t mt_resize_projtrans(const uint8_t *page, MT_WORK *rec, int32_t fill_colour) {
-    if (!reduce_args_ok(page, rec, fill_colour)) return -420;
+    if (!reduce_args_ok(page, rec, fill_colour)) return MT_ERR_RESIZE_PROJTRANS;
     Sampler sm{};
     sm.kind = MT_CORRECT_PROJECTIVE;
-    if (mt_proj_map(rec->apex, rec->page_w, &sm.proj) != 0) return -420;
+    if (mt_proj_map(rec->apex, rec->page_w, &sm.proj) != 0) return MT_ERR_RESIZE_PROJTRANS;
     reduce(page, rec, fill_colour, sm);
     return 0;
 }
@@ -219,8 +219,8 @@ uint8_t rewrite_pixel(const Sampler &sm, const Rewrite &area, const uint8_t *pag
 int16_t rewrite_step(uint8_t *page, int32_t W, int32_t H, uint8_t *work, const Sampler &sm,
                      const MT_STRING *strings, int32_t count, uint16_t *state, int16_t bad) {
     const Rewrite area = rewrite_area(work, W, H);
-    if (*state == 0x800 && (*area.counter < 0 || *area.counter > MT_STRING_MAX)) return bad;
-    if (*state == 0x700) {
+    if (*state == MT_STATE_REWRITE_NEXT && (*area.counter < 0 || *area.counter > MT_STRING_MAX)) return bad;
+    if (*state == MT_STATE_REWRITE) {
         for (int32_t x = 0; x < MT_REWRITE_COLUMNS; ++x) {
             area.t0[x] = area.t1[x] = area.t2[x] = 0;
             if (x >= W) continue;
@@ -237,15 +237,15 @@ int16_t rewrite_step(uint8_t *page, int32_t W, int32_t H, uint8_t *work, const S
         }
         *area.counter = 0;
     }
-    if (*state == 0x800)
+    if (*state == MT_STATE_REWRITE_NEXT)
         *area.counter += MT_REWRITE_BATCH;
     else
-        *state = 0x800;
+        *state = MT_STATE_REWRITE_NEXT;
     const int32_t first = *area.counter;
     int32_t last = first + MT_REWRITE_BATCH - 1;
     if (first + MT_REWRITE_BATCH >= count - 1) {
         last = count - 1;
-        *state = 0x900;
+        *state = MT_STATE_REWRITE_DONE;
     }
     for (int32_t i = first; i <= last && i < count; ++i) {
         int32_t x0, y0, x1, y1;
@@ -256,7 +256,7 @@ int16_t rewrite_step(uint8_t *page, int32_t W, int32_t H, uint8_t *work, const S
             for (int32_t x = x0; x <= x1; ++x) row[x] = rewrite_pixel(sm, area, page, W, H, x, y, fill);
         }
     }
-    if (*state == 0x900) {
+    if (*state == MT_STATE_REWRITE_DONE) {
         for (int32_t i = 0; i < count; ++i) {
             int32_t x0, y0, x1, y1;
             if (!clamp_box(strings[i], W, H, &x0, &y0, &x1, &y1)) continue;
@@ -274,26 +274,26 @@ bool rewrite_args_ok(const uint8_t *page, int32_t W, int32_t H, const uint8_t *w
     if (page == nullptr || work == nullptr || params == nullptr || state == nullptr) return false;
     if (W < 32 || W > 1920 || H < 32 || H > 1920 || !mt_scale_ok(s)) return false;
     if (count < 0 || count > MT_STRING_MAX || (count > 0 && strings == nullptr)) return false;
-    return *state == 0x700 || *state == 0x800;
+    return *state == MT_STATE_REWRITE || *state == MT_STATE_REWRITE_NEXT;
 }
 
 }  // namespace
 
 int16_t mt_string_rect_affine(uint8_t *page, int32_t W, int32_t H, uint8_t *work, const int32_t *affine,
                               const MT_STRING *strings, int32_t count, int32_t s, uint16_t *state) {
-    if (!rewrite_args_ok(page, W, H, work, affine, strings, count, s, state)) return -10900;
+    if (!rewrite_args_ok(page, W, H, work, affine, strings, count, s, state)) return MT_ERR_STRING_RECT_AFFINE;
     Sampler sm{};
     sm.kind = MT_CORRECT_AFFINE;
     int16_t rc = mt_affine_map(affine, W, s, &sm.affine);
-    if (rc != 0) return rc == -410 ? -10900 : -10901;
-    return rewrite_step(page, W, H, work, sm, strings, count, state, -10900);
+    if (rc != 0) return rc == MT_ERR_RESIZE_AFFINE ? MT_ERR_STRING_RECT_AFFINE : MT_ERR_STRING_RECT_AFFINE_DEGENERATE;
+    return rewrite_step(page, W, H, work, sm, strings, count, state, MT_ERR_STRING_RECT_AFFINE);
 }
 
 int16_t mt_string_rect_projtrans(uint8_t *page, int32_t W, int32_t H, uint8_t *work, const int32_t *apex,
                                  const MT_STRING *strings, int32_t count, int32_t s, uint16_t *state) {
-    if (!rewrite_args_ok(page, W, H, work, apex, strings, count, s, state)) return -10800;
+    if (!rewrite_args_ok(page, W, H, work, apex, strings, count, s, state)) return MT_ERR_STRING_RECT_PROJTRANS;
     Sampler sm{};
     sm.kind = MT_CORRECT_PROJECTIVE;
-    if (mt_proj_map(apex, W, &sm.proj) != 0) return -10800;
-    return rewrite_step(page, W, H, work, sm, strings, count, state, -10800);
+    if (mt_proj_map(apex, W, &sm.proj) != 0) return MT_ERR_STRING_RECT_PROJTRANS;
+    return rewrite_step(page, W, H, work, sm, strings, count, state, MT_ERR_STRING_RECT_PROJTRANS);
 }

@@ -19,7 +19,7 @@ MT_STRING *pass_strings(MT_WORK *rec, MT_RESULT *result, int32_t **count) {
 int16_t mt_hough(MT_WORK *rec, int32_t *angle) {
     if (!mt_plane_ok(rec) || angle == nullptr || rec->diag < 1 || rec->diag > 2715 / rec->scale + 1 ||
         rec->comp_count < 1 || rec->comp_count > MT_MAX_ID)
-        return -2900;
+        return MT_ERR_HOUGH;
     const int32_t d = rec->diag, sw = rec->plane_w, sh = rec->plane_h;
     const MT_COMPONENT *t = mt_comps(rec);
     int16_t *bins = mt_scratch(rec);
@@ -50,7 +50,7 @@ int16_t mt_hough(MT_WORK *rec, int32_t *angle) {
             *angle = g;
             return 0;
         }
-        if (N == 0) return -2901;
+        if (N == 0) return MT_ERR_HOUGH_NO_VOTE;
         const int64_t V = d * Q - sum * sum;
         if (!have) {
             have = true;
@@ -72,7 +72,7 @@ int16_t mt_hough(MT_WORK *rec, int32_t *angle) {
 
 int16_t mt_rotate(MT_WORK *rec, int32_t angle) {
     if (!mt_plane_ok(rec) || angle < -179 || angle > 179 || rec->comp_count < 1 || rec->comp_count > MT_MAX_ID)
-        return -1100;
+        return MT_ERR_ROTATE;
     const int32_t sw = rec->plane_w, sh = rec->plane_h, s = rec->scale;
     MT_COMPONENT *t = mt_comps(rec);
     const int16_t *flags = mt_flags(rec);
@@ -92,11 +92,11 @@ int16_t mt_rotate(MT_WORK *rec, int32_t angle) {
     for (int32_t i = 0; i < MT_COMPONENTS; ++i) map[i] = 0;
     int32_t o = sw, j = sh, S = 0, C = 1024;
     if (rec->skew) {
-        if (mt_get_sin(angle, &S) != 0 || mt_get_cos(angle, &C) != 0) return -1100;
+        if (mt_get_sin(angle, &S) != 0 || mt_get_cos(angle, &C) != 0) return MT_ERR_ROTATE;
         o = (iabs(sh * S) + iabs(sw * C)) / 1024;
         j = (iabs(sh * C) + iabs(sw * S)) / 1024;
         if (static_cast<int64_t>(o) * j > static_cast<int64_t>(rec->diag) * rec->diag || o < 1 || j < 1)
-            return -1100;
+            return MT_ERR_ROTATE;
     }
     int32_t ids = 0;
     for (int32_t f = 0; f < j; ++f) {
@@ -113,7 +113,7 @@ int16_t mt_rotate(MT_WORK *rec, int32_t angle) {
             if (label > 0 && label <= MT_MAX_ID && flags[label] == 1) {
                 nid = map[label];
                 if (nid == 0) {
-                    if (ids >= MT_MAX_ID) return -1001;
+                    if (ids >= MT_MAX_ID) return MT_ERR_ROTATE_KEPT_FULL;
                     nid = ++ids;
                     map[label] = static_cast<int16_t>(nid);
                     t[nid].id = static_cast<int16_t>(nid);
@@ -159,14 +159,14 @@ int16_t mt_rotate(MT_WORK *rec, int32_t angle) {
     rec->plane_w = o;
     rec->plane_h = j;
     rec->comp_count = kept;
-    return kept == 0 ? -1002 : 0;
+    return kept == 0 ? MT_ERR_ROTATE_NONE_LEFT : 0;
 }
 
 int16_t mt_extract_string(MT_WORK *rec, int32_t angle, MT_RESULT *result) {
-    if (rec == nullptr || result == nullptr || angle < -179 || angle > 179) return -3000;
+    if (rec == nullptr || result == nullptr || angle < -179 || angle > 179) return MT_ERR_EXTRACT_STRING;
     int32_t *count;
     MT_STRING *st = pass_strings(rec, result, &count);
-    if (*count < 1 || *count > MT_STRING_MAX) return -3000;
+    if (*count < 1 || *count > MT_STRING_MAX) return MT_ERR_EXTRACT_STRING;
     if (angle == 0) {
         for (int32_t i = 0; i < *count; ++i) st[i].angle = 0;
         return 0;
@@ -192,7 +192,7 @@ int16_t mt_extract_string(MT_WORK *rec, int32_t angle, MT_RESULT *result) {
                 done = true;
                 break;
             }
-            if (out == last_out) return -3000;
+            if (out == last_out) return MT_ERR_EXTRACT_STRING;
             last_out = out;
             // Clamp the corner inside the region and take it back into the rotated frame.
             int32_t px = ox[out], py = oy[out], qx, qy;
@@ -211,7 +211,7 @@ int16_t mt_extract_string(MT_WORK *rec, int32_t angle, MT_RESULT *result) {
                 if (py >= H) py = H - 1;
                 if (px < 0) px = 0;
                 if (px >= W) px = W - 1;
-                if (mt_rotate_point(rec, px, py, -angle, &qx, &qy, 4) != 0) return -3000;
+                if (mt_rotate_point(rec, px, py, -angle, &qx, &qy, 4) != 0) return MT_ERR_EXTRACT_STRING;
             }
             // Move the corner and its two edges.
             switch (out) {
@@ -223,7 +223,7 @@ int16_t mt_extract_string(MT_WORK *rec, int32_t angle, MT_RESULT *result) {
             e.width = e.x2 - e.x1 + 1;
             e.height = e.y4 - e.y1 + 1;
         }
-        if (!done) return -3000;
+        if (!done) return MT_ERR_EXTRACT_STRING;
     }
     return 0;
 }

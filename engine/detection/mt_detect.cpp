@@ -4,14 +4,11 @@
 
 namespace {
 
-enum : uint16_t {
-    ST_START = 0x100, ST_LABEL = 0x200, ST_BUILD = 0x300, ST_INK = 0x400,
-    ST_FINISH = 0x500, ST_TURN = 0x600, ST_REWRITE = 0x700, ST_REWRITE_NEXT = 0x800,
-};
-
 bool nothing_found(int32_t code) {
     switch (code) {
-    case -701: case -702: case -703: case -801: case -1001: case -1002: case -1301: case -1601: case -2901:
+    case MT_ERR_LABEL_PROVISIONAL_FULL: case MT_ERR_LABEL_COMPONENTS_FULL: case MT_ERR_LABEL_TOO_FEW:
+    case MT_ERR_REJECT_NOISE_NONE_LEFT: case MT_ERR_ROTATE_KEPT_FULL: case MT_ERR_ROTATE_NONE_LEFT:
+    case MT_ERR_MAKE_DOMAIN_FLAT: case MT_ERR_COMPONENTS_FULL: case MT_ERR_HOUGH_NO_VOTE:
         return true;
     default:
         return false;
@@ -19,10 +16,10 @@ bool nothing_found(int32_t code) {
 }
 
 int16_t select_error_code(int32_t code, MT_RESULT *result, int32_t decide) {
-    if (result == nullptr || decide > 1 || decide < 0) return -1;
+    if (result == nullptr || decide > 1 || decide < 0) return MT_BAD_ARGUMENT;
     result->last_code = code;
-    if (nothing_found(code)) return decide == 1 ? 0 : -2;
-    return -3;
+    if (nothing_found(code)) return decide == 1 ? 0 : MT_NOTHING_FOUND;
+    return MT_FAILED;
 }
 
 bool param_ok(const MT_PARAM *p) {
@@ -56,9 +53,9 @@ void end_pass(MT_WORK *rec, uint16_t *state) {
     rec->plane_h = rec->saved_h;
     if (rec->colour_decide == 1 && rec->pass_colour == 1) {
         rec->pass_colour = 2;
-        *state = ST_LABEL;
+        *state = MT_STATE_LABEL;
     } else {
-        *state = ST_FINISH;
+        *state = MT_STATE_FINISH;
     }
 }
 
@@ -146,16 +143,16 @@ int16_t build(MT_WORK *rec, MT_RESULT *result, uint16_t *state) {
             rec->plane_h = rec->saved_h;
             if (rec->colour_decide == 1) rec->pass_colour = 1;
             rec->pass_direction = 32;
-            *state = ST_TURN;
+            *state = MT_STATE_TURN;
             return 0;
         }
     }
     rc = mt_connect_rect_multi(rec);
     // A finding of the block step still leaves boxes to merge.
-    if (rc != 0 && rc != -1301 && rc != -1601) return rc;
+    if (rc != 0 && rc != MT_ERR_MAKE_DOMAIN_FLAT && rc != MT_ERR_COMPONENTS_FULL) return rc;
     if (rec->comp_count == 0) return no_strings(0);
     rc = mt_adjust_horizontally(rec);
-    if (rc == -2100 || (rc == 0 && rec->comp_count == 0)) return no_strings(0);
+    if (rc == MT_ERR_ADJUST_HORIZONTALLY || (rc == 0 && rec->comp_count == 0)) return no_strings(0);
     if (rc != 0) return rc;
     rc = mt_adjust_vertically(rec, result);
     if (rc != 0) return rc;
@@ -196,7 +193,7 @@ int16_t finish(MT_WORK *rec, MT_RESULT *result, const MT_PARAM *param, uint16_t 
         result->str[k++] = e;
     }
     result->count = k;
-    *state = param->distortion == 1 ? ST_REWRITE : 0;
+    *state = param->distortion == MO_DISTORTION_ON ? MT_STATE_REWRITE : MT_STATE_DONE;
     return 0;
 }
 
@@ -205,13 +202,13 @@ int16_t finish(MT_WORK *rec, MT_RESULT *result, const MT_PARAM *param, uint16_t 
 int16_t rewrite(uint8_t *page, int32_t W, int32_t H, uint8_t *work, MT_RESULT *result, const MT_PARAM *param,
                 uint16_t *state) {
     int16_t rc = 0;
-    if (result->correction == 1)
+    if (result->correction == MT_CORRECT_AFFINE)
         rc = mt_string_rect_affine(page, W, H, work, result->affine, result->str, result->count, param->scale, state);
-    else if (result->correction == 2)
+    else if (result->correction == MT_CORRECT_PROJECTIVE)
         rc = mt_string_rect_projtrans(page, W, H, work, result->apex, result->str, result->count, param->scale, state);
     else
-        *state = 0x900;
-    if (rc == 0 && *state == 0x900) *state = 0;
+        *state = MT_STATE_REWRITE_DONE;
+    if (rc == 0 && *state == MT_STATE_REWRITE_DONE) *state = MT_STATE_DONE;
     return rc;
 }
 
@@ -220,52 +217,54 @@ int16_t rewrite(uint8_t *page, int32_t W, int32_t H, uint8_t *work, MT_RESULT *r
 int16_t mt_div_detect_string(uint8_t *page, int32_t W, int32_t H, int32_t x, int32_t y, int32_t w,
                              int32_t h, uint8_t *work, MT_RESULT *result, const MT_PARAM *param,
                              uint16_t *state) {
-    if (page == nullptr || work == nullptr || result == nullptr || param == nullptr || state == nullptr) return -1;
+    if (page == nullptr || work == nullptr || result == nullptr || param == nullptr ||
+        state == nullptr) return MT_BAD_ARGUMENT;
     if (W < 32 || W > 1920 || H < 32 || H > 1920 || x < 0 || x > W - 32 || y < 0 || y > H - 32 || w < 32 ||
         w > W || h < 32 || h > H || x + w > W || y + h > H || !param_ok(param))
-        return -1;
+        return MT_BAD_ARGUMENT;
     const uint16_t st = *state;
-    if (st != ST_START && st != ST_LABEL && st != ST_BUILD && st != ST_INK && st != ST_FINISH && st != ST_TURN &&
-        st != ST_REWRITE && st != ST_REWRITE_NEXT)
-        return -1;
+    if (st != MT_STATE_START && st != MT_STATE_LABEL && st != MT_STATE_BUILD && st != MT_STATE_INK &&
+        st != MT_STATE_FINISH && st != MT_STATE_TURN &&
+        st != MT_STATE_REWRITE && st != MT_STATE_REWRITE_NEXT)
+        return MT_BAD_ARGUMENT;
     MT_WORK *rec = nullptr;
     const int32_t decide = param->colour == 4 ? 1 : 0;
-    if (st != ST_REWRITE_NEXT) {
+    if (st != MT_STATE_REWRITE_NEXT) {
         const int16_t rc = mt_alloc(&rec, work, w, h, param->scale, result);
         if (rc != 0) return select_error_code(rc, result, 0);
     } else {
         rec = reinterpret_cast<MT_WORK *>(work);
     }
-    if (st != ST_START) {
+    if (st != MT_STATE_START) {
         // Later steps run only on the job, page and region that the start fixed.
         if (result->mode != MT_RESULT_MODE_STARTED || !same_page(rec, W, H, x, y, w, h) || rec->scale != param->scale ||
             rec->layout != param->layout_mode || rec->colour_decide != decide)
-            return -1;
+            return MT_BAD_ARGUMENT;
     }
-    if (st == ST_LABEL || st == ST_BUILD || st == ST_INK || st == ST_TURN)
+    if (st == MT_STATE_LABEL || st == MT_STATE_BUILD || st == MT_STATE_INK || st == MT_STATE_TURN)
         rec->ink_sel = rec->pass_colour == 2 ? rec->ink2 : rec->ink1;
     int16_t rc = 0;
     switch (st) {
-    case ST_START:
+    case MT_STATE_START:
         rc = start(page, W, H, x, y, w, h, rec, result, param);
-        if (rc == 0) *state = ST_INK;
+        if (rc == 0) *state = MT_STATE_INK;
         break;
-    case ST_INK:
+    case MT_STATE_INK:
         rc = mt_make_binary(rec);
-        if (rc == 0) *state = ST_TURN;
+        if (rc == 0) *state = MT_STATE_TURN;
         break;
-    case ST_TURN:
+    case MT_STATE_TURN:
         rc = mt_set_direction(rec, rec->pass_direction);
         if (rc == 0) {
             rec->saved_w = rec->plane_w;
             rec->saved_h = rec->plane_h;
-            *state = ST_LABEL;
+            *state = MT_STATE_LABEL;
         }
         break;
-    case ST_LABEL:
+    case MT_STATE_LABEL:
         rc = mt_label(rec);
         if (rc == 0) {
-            *state = ST_BUILD;
+            *state = MT_STATE_BUILD;
         } else if (nothing_found(rc) && rec->colour_decide == 1) {
             select_error_code(rc, result, 1);
             int32_t *count;
@@ -275,10 +274,10 @@ int16_t mt_div_detect_string(uint8_t *page, int32_t W, int32_t H, int32_t x, int
             return 0;
         }
         break;
-    case ST_BUILD:
+    case MT_STATE_BUILD:
         rc = build(rec, result, state);
         break;
-    case ST_FINISH:
+    case MT_STATE_FINISH:
         rc = finish(rec, result, param, state);
         break;
     default:
@@ -290,23 +289,23 @@ int16_t mt_div_detect_string(uint8_t *page, int32_t W, int32_t H, int32_t x, int
 }
 
 int16_t mt_get_string_number(const MT_RESULT *result, int32_t *n) {
-    if (result == nullptr || n == nullptr || result->count < 0 || result->count > MT_STRING_MAX) return -1;
-    if (result->mode != MT_RESULT_MODE_STARTED) return -1;
+    if (result == nullptr || n == nullptr || result->count < 0 || result->count > MT_STRING_MAX) return MT_BAD_ARGUMENT;
+    if (result->mode != MT_RESULT_MODE_STARTED) return MT_BAD_ARGUMENT;
     *n = result->count > MT_STRING_REPORTED ? MT_STRING_REPORTED : result->count;
     return 0;
 }
 
 int16_t mt_get_coordinate_value(const MT_RESULT *result, int32_t index, int32_t *x1, int32_t *y1, int32_t *x2,
                                 int32_t *y2, int32_t *x3, int32_t *y3, int32_t *x4, int32_t *y4) {
-    if (result == nullptr || !x1 || !y1 || !x2 || !y2 || !x3 || !y3 || !x4 || !y4) return -1;
+    if (result == nullptr || !x1 || !y1 || !x2 || !y2 || !x3 || !y3 || !x4 || !y4) return MT_BAD_ARGUMENT;
     const int32_t W = result->page_width, H = result->page_height;
     if (W < 32 || W > 1920 || H < 32 || H > 1920 || result->count < 0 || result->count > MT_STRING_MAX ||
         index < 0 || index >= result->count || result->mode != MT_RESULT_MODE_STARTED)
-        return -1;
+        return MT_BAD_ARGUMENT;
     const MT_STRING &e = result->str[index];
     const int32_t xs[4] = {e.x1, e.x2, e.x3, e.x4}, ys[4] = {e.y1, e.y2, e.y3, e.y4};
     for (int k = 0; k < 4; ++k)
-        if (xs[k] < 0 || xs[k] >= W || ys[k] < 0 || ys[k] >= H) return -1;
+        if (xs[k] < 0 || xs[k] >= W || ys[k] < 0 || ys[k] >= H) return MT_BAD_ARGUMENT;
     *x1 = e.x1; *y1 = e.y1; *x2 = e.x2; *y2 = e.y2;
     *x3 = e.x3; *y3 = e.y3; *x4 = e.x4; *y4 = e.y4;
     return 0;
@@ -315,16 +314,16 @@ int16_t mt_get_coordinate_value(const MT_RESULT *result, int32_t index, int32_t 
 int16_t mt_get_color(const MT_RESULT *result, int32_t index, int32_t *colour) {
     if (result == nullptr || colour == nullptr || result->mode != MT_RESULT_MODE_STARTED || result->count < 0 ||
         result->count > MT_STRING_MAX || index < 0 || index >= result->count)
-        return -1;
+        return MT_BAD_ARGUMENT;
     const int32_t c = result->str[index].colour;
-    if (c != 1 && c != 2) return -1;
+    if (c != 1 && c != 2) return MT_BAD_ARGUMENT;
     *colour = c;
     return 0;
 }
 
 int16_t mt_get_direction(const MT_RESULT *result, int32_t *direction) {
-    if (result == nullptr || direction == nullptr) return -1;
-    if (result->direction != 16 && result->direction != 32) return -1;
+    if (result == nullptr || direction == nullptr) return MT_BAD_ARGUMENT;
+    if (result->direction != 16 && result->direction != 32) return MT_BAD_ARGUMENT;
     *direction = result->direction;
     return 0;
 }

@@ -72,16 +72,16 @@ bool profile_score(const int32_t *p, int32_t n, int32_t g, int64_t *score) {
 // Thin strokes of the text's own colour give the strong, concentrated responses; the ring of
 // opposite response around them is weaker. The colour whose ink holds more response energy wins.
 int16_t mt_judge_color(MT_WORK *rec, int32_t *colour) {
-    if (rec == nullptr || colour == nullptr || !mt_plane_ok(rec)) return -3800;
+    if (rec == nullptr || colour == nullptr || !mt_plane_ok(rec)) return MT_ERR_JUDGE_COLOR;
     const MT_COMPONENT *t = mt_comps(rec);
     for (int32_t i = 1; i <= MT_MAX_ID - 1; ++i) {
         if (t[i].state == 0) break;
-        if (t[i].id < 1 || t[i].id > MT_MAX_ID || (t[i].state != 1 && t[i].state != -1)) return -3800;
+        if (t[i].id < 1 || t[i].id > MT_MAX_ID || (t[i].state != 1 && t[i].state != -1)) return MT_ERR_JUDGE_COLOR;
     }
     const int16_t *ink1 = mt_plane(rec, rec->ink1);
     const int16_t *ink2 = mt_plane(rec, rec->ink2);
     const int64_t area = static_cast<int64_t>(rec->saved_w) * rec->saved_h;
-    if (area <= 0 || area > static_cast<int64_t>(rec->plane_area)) return -3800;
+    if (area <= 0 || area > static_cast<int64_t>(rec->plane_area)) return MT_ERR_JUDGE_COLOR;
     const int32_t T = rec->threshold;
     int64_t e1 = 0, e2 = 0;
     for (int64_t i = 0; i < area; ++i) {
@@ -95,7 +95,7 @@ int16_t mt_judge_color(MT_WORK *rec, int32_t *colour) {
 int16_t mt_auto_direction(MT_WORK *rec, int32_t *direction) {
     if (rec == nullptr || direction == nullptr || rec->plane_w < 2 || rec->plane_h < 2 || rec->plane_w > 2715 ||
         rec->plane_h > 2715)
-        return -2500;
+        return MT_ERR_AUTO_DIRECTION;
     const int32_t w = rec->plane_w, h = rec->plane_h;
     const MT_COMPONENT *t = mt_comps(rec);
     int64_t sw = 0, sh = 0, n = 0;
@@ -105,7 +105,7 @@ int16_t mt_auto_direction(MT_WORK *rec, int32_t *direction) {
         sh += t[i].height;
         ++n;
     }
-    if (n == 0) return -2500;
+    if (n == 0) return MT_ERR_AUTO_DIRECTION;
     const int32_t mw = static_cast<int32_t>(sw / n), mh = static_cast<int32_t>(sh / n);
     int32_t *prof = reinterpret_cast<int32_t *>(mt_flags(rec));
     const int16_t *lab = mt_plane(rec, rec->p1_rotated);
@@ -113,22 +113,22 @@ int16_t mt_auto_direction(MT_WORK *rec, int32_t *direction) {
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) prof[x] += lab[static_cast<int64_t>(y) * w + x] != 0;
     int64_t col_score, row_score;
-    if (!profile_score(prof, w, mw, &col_score)) return -2500;
+    if (!profile_score(prof, w, mw, &col_score)) return MT_ERR_AUTO_DIRECTION;
     for (int32_t y = 0; y < h; ++y) {
         int32_t c = 0;
         for (int32_t x = 0; x < w; ++x) c += lab[static_cast<int64_t>(y) * w + x] != 0;
         prof[y] = c;
     }
-    if (!profile_score(prof, h, mh, &row_score)) return -2500;
+    if (!profile_score(prof, h, mh, &row_score)) return MT_ERR_AUTO_DIRECTION;
     *direction = col_score < row_score ? 16 : 32;
     return 0;
 }
 
 int16_t mt_set_direction(MT_WORK *rec, int32_t direction) {
-    if (rec == nullptr || (direction != 16 && direction != 32) || !mt_plane_ok(rec)) return -300;
+    if (rec == nullptr || (direction != 16 && direction != 32) || !mt_plane_ok(rec)) return MT_ERR_SET_DIRECTION;
     if (rec->page_w < 32 || rec->page_w > 1920 || rec->page_h < 32 || rec->page_h > 1920 || rec->region_w < 32 ||
         rec->region_h < 32)
-        return -300;
+        return MT_ERR_SET_DIRECTION;
     if (direction == 16) return 0;
     const int32_t sw = rec->plane_w, sh = rec->plane_h;
     const int64_t area = static_cast<int64_t>(sw) * sh;
@@ -158,11 +158,12 @@ int16_t mt_set_direction(MT_WORK *rec, int32_t direction) {
 }
 
 int16_t mt_back_direction(MT_WORK *rec, MT_RESULT *result, int32_t direction, int32_t layout) {
-    if (rec == nullptr || result == nullptr || layout != 0x2000 || (direction != 16 && direction != 32)) return -1000;
+    if (rec == nullptr || result == nullptr || layout != 0x2000 || (direction != 16 && direction != 32))
+        return MT_ERR_BACK_DIRECTION;
     if (direction == 16) return 0;
-    if (rec->region_h < 1 || rec->region_h > 1920) return -300;
+    if (rec->region_h < 1 || rec->region_h > 1920) return MT_ERR_SET_DIRECTION;
     const int32_t n = result->count;
-    if (n < 0 || n > MT_STRING_MAX) return -1000;
+    if (n < 0 || n > MT_STRING_MAX) return MT_ERR_BACK_DIRECTION;
     const int32_t W = rec->page_w, H = rec->page_h;
     int64_t limw = W, limh = H;
     if (rec->skew) {
@@ -173,8 +174,8 @@ int16_t mt_back_direction(MT_WORK *rec, MT_RESULT *result, int32_t direction, in
         const MT_STRING &e = result->str[i];
         const int32_t xs[4] = {e.x1, e.x2, e.x3, e.x4}, ys[4] = {e.y1, e.y2, e.y3, e.y4};
         for (int k = 0; k < 4; ++k)
-            if (xs[k] < 0 || xs[k] >= W || ys[k] < 0 || ys[k] >= H) return -1000;
-        if (e.width > limw || e.height > limh) return -1000;
+            if (xs[k] < 0 || xs[k] >= W || ys[k] < 0 || ys[k] >= H) return MT_ERR_BACK_DIRECTION;
+        if (e.width > limw || e.height > limh) return MT_ERR_BACK_DIRECTION;
     }
     const int32_t f = rec->region_h - 1;
     for (int32_t i = 0; i < n; ++i) {

@@ -26,11 +26,11 @@ void clear_frame(int16_t *plane, int32_t w, int32_t h) {
 }  // namespace
 
 int16_t mt_resize(const uint8_t *page, MT_WORK *rec) {
-    if (page == nullptr || !mt_plane_ok(rec)) return -400;
+    if (page == nullptr || !mt_plane_ok(rec)) return MT_ERR_RESIZE;
     const int32_t s = rec->scale, W = rec->page_w, H = rec->page_h;
-    if (W < 32 || W > 1920 || H < 32 || H > 1920 || rec->region_x < 0 || rec->region_y < 0) return -400;
+    if (W < 32 || W > 1920 || H < 32 || H > 1920 || rec->region_x < 0 || rec->region_y < 0) return MT_ERR_RESIZE;
     const int32_t pw = rec->plane_w, ph = rec->plane_h;
-    if (rec->region_x + pw * s > W || rec->region_y + ph * s > H) return -400;
+    if (rec->region_x + pw * s > W || rec->region_y + ph * s > H) return MT_ERR_RESIZE;
     int16_t *out = mt_plane(rec, rec->p1_reduced);
     const int32_t half = s / 2;
     for (int32_t j = 0; j < ph; ++j) {
@@ -47,9 +47,9 @@ int16_t mt_resize(const uint8_t *page, MT_WORK *rec) {
 
 // Corrected reductions belong to the distortion correction; kind 0 reduces plainly.
 int16_t mt_resize_convert(const uint8_t *page, MT_WORK *rec, int32_t kind) {
-    if (rec == nullptr) return -400;
+    if (rec == nullptr) return MT_ERR_RESIZE;
     const int32_t c = rec->pass_colour;
-    if ((c != 1 && c != 2 && c != 4) || kind < 0 || kind > 2) return -400;
+    if ((c != 1 && c != 2 && c != 4) || kind < 0 || kind > 2) return MT_ERR_RESIZE;
     // Pixels that a corrected reduction reads from outside the page take the ground colour.
     const int32_t fill = rec->colour_decide == 1 ? 1 : c;
     if (kind == 1) return mt_resize_affine(page, rec, fill);
@@ -58,7 +58,7 @@ int16_t mt_resize_convert(const uint8_t *page, MT_WORK *rec, int32_t kind) {
 }
 
 int16_t mt_flat_img(MT_WORK *rec) {
-    if (!mt_plane_ok(rec)) return -500;
+    if (!mt_plane_ok(rec)) return MT_ERR_FLAT_IMG;
     const int32_t w = rec->plane_w, h = rec->plane_h;
     const int16_t *in = mt_plane(rec, rec->p1_reduced);
     int16_t *out = mt_plane(rec, rec->p0_smoothed);
@@ -84,7 +84,7 @@ int16_t mt_flat_img(MT_WORK *rec) {
 }
 
 int16_t mt_log_filter(MT_WORK *rec) {
-    if (!mt_plane_ok(rec)) return -600;
+    if (!mt_plane_ok(rec)) return MT_ERR_LOG_FILTER;
     const int32_t w = rec->plane_w, h = rec->plane_h;
     const int16_t *in = mt_plane(rec, rec->p0_smoothed);
     int16_t *out = mt_plane(rec, rec->p1_response);
@@ -109,10 +109,10 @@ int16_t mt_log_filter(MT_WORK *rec) {
 }
 
 int16_t mt_make_binary(MT_WORK *rec) {
-    if (!mt_plane_ok(rec)) return -2800;
+    if (!mt_plane_ok(rec)) return MT_ERR_MAKE_BINARY;
     const int32_t T = rec->threshold;
     const bool wide = rec->layout == 2048 || rec->layout == 16384;
-    if (T < 0 || T >= (wide ? 85 : 169)) return -2800;
+    if (T < 0 || T >= (wide ? 85 : 169)) return MT_ERR_MAKE_BINARY;
     const int32_t w = rec->plane_w, h = rec->plane_h;
     const bool make1 = rec->colour_decide == 1 || rec->pass_colour == 1;
     const bool make2 = rec->colour_decide == 1 || rec->pass_colour == 2;

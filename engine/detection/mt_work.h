@@ -27,6 +27,28 @@ struct MT_WINDOW {
 };
 static_assert(sizeof(MT_WINDOW) == 24);
 
+// Step states of the detection job (the handle's 16-bit step state) and of the distortion
+// correction that runs before it; the job is done at 0.
+enum : uint16_t {
+    MT_STATE_DONE = 0,
+    MT_STATE_CORRECT_START = 0x10,
+    MT_STATE_CORRECT_LABEL = 0x20,
+    MT_STATE_CORRECT_INK = 0x21,
+    MT_STATE_CORRECT_REJECT = 0x30,
+    MT_STATE_CORRECT_LINES = 0x40,
+    MT_STATE_CORRECT_APEX = 0x60,
+    MT_STATE_START = 0x100,
+    MT_STATE_LABEL = 0x200,
+    MT_STATE_BUILD = 0x300,
+    MT_STATE_INK = 0x400,
+    MT_STATE_FINISH = 0x500,
+    MT_STATE_TURN = 0x600,
+    MT_STATE_REWRITE = 0x700,
+    MT_STATE_REWRITE_NEXT = 0x800,
+    MT_STATE_REWRITE_DONE = 0x900,
+    MT_STATE_CORRECT_MASK = 0xff,   // a state with low bits belongs to the correction
+};
+
 // Capacities: components, largest id, label equivalences, profile runs, window areas.
 enum {
     MT_COMPONENTS = 10000,

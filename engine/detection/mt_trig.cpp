@@ -62,13 +62,13 @@ int32_t iabs(int32_t v) { return v < 0 ? -v : v; }
 }  // namespace
 
 int16_t mt_get_sin(int32_t angle, int32_t *value) {
-    if (value == nullptr || angle < -179 || angle > 179) return -3100;
+    if (value == nullptr || angle < -179 || angle > 179) return MT_ERR_GET_SIN;
     *value = angle < 0 ? -k_half_sin[-angle] : k_half_sin[angle];
     return 0;
 }
 
 int16_t mt_get_cos(int32_t angle, int32_t *value) {
-    if (value == nullptr || angle < -179 || angle > 179) return -3200;
+    if (value == nullptr || angle < -179 || angle > 179) return MT_ERR_GET_COS;
     *value = k_half_cos[iabs(angle)];
     return 0;
 }
@@ -107,11 +107,11 @@ bool mt_plane_ok(const MT_WORK *rec) {
 // Kind 3: rotated region frame -> region; kind 4: region -> rotated frame.
 int16_t mt_rotate_point(MT_WORK *rec, int32_t x, int32_t y, int32_t angle, int32_t *xo, int32_t *yo,
                         int32_t kind) {
-    if (rec == nullptr || xo == nullptr || yo == nullptr) return -3500;
+    if (rec == nullptr || xo == nullptr || yo == nullptr) return MT_ERR_ROTATE_POINT;
     int32_t S, C;
-    if (mt_get_sin(angle, &S) != 0 || mt_get_cos(angle, &C) != 0) return -3500;
+    if (mt_get_sin(angle, &S) != 0 || mt_get_cos(angle, &C) != 0) return MT_ERR_ROTATE_POINT;
     int64_t w = rec->region_w, h = rec->region_h;
-    if (w < 32 || h < 32 || w > 1920 || h > 1920) return -3500;
+    if (w < 32 || h < 32 || w > 1920 || h > 1920) return MT_ERR_ROTATE_POINT;
     // The rotated frame is measured with the region's own turn, whatever the sign.
     int32_t S0 = iabs(S), C0 = iabs(C);
     int64_t U = (h * S0 + w * C0) / 1024, V = (h * C0 + w * S0) / 1024;
@@ -121,9 +121,9 @@ int16_t mt_rotate_point(MT_WORK *rec, int32_t x, int32_t y, int32_t angle, int32
     } else if (kind == 4) {
         in_w = w; in_h = h; in_cx = w / 2; in_cy = h / 2; out_cx = U / 2; out_cy = V / 2;
     } else {
-        return -3500;
+        return MT_ERR_ROTATE_POINT;
     }
-    if (x < 0 || y < 0 || x >= in_w || y >= in_h) return -3500;
+    if (x < 0 || y < 0 || x >= in_w || y >= in_h) return MT_ERR_ROTATE_POINT;
     int64_t dx = x - in_cx, dy = y - in_cy;
     *xo = static_cast<int32_t>((C * dx - S * dy) / 1024 + out_cx);
     *yo = static_cast<int32_t>((S * dx + C * dy) / 1024 + out_cy);

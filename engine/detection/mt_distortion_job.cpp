@@ -8,12 +8,13 @@ namespace {
 int16_t select_error_code(int16_t code, MT_RESULT *result) {
     if (result != nullptr) result->last_code = code;
     switch (code) {
-    case -701: case -702: case -703: case -801: case -1001: case -1002:
-    case -10301: case -10501: case -10601:
-    case -411: case -420:
-        return -2;
+    case MT_ERR_LABEL_PROVISIONAL_FULL: case MT_ERR_LABEL_COMPONENTS_FULL: case MT_ERR_LABEL_TOO_FEW:
+    case MT_ERR_REJECT_NOISE_NONE_LEFT: case MT_ERR_ROTATE_KEPT_FULL: case MT_ERR_ROTATE_NONE_LEFT:
+    case MT_ERR_CORRECT_AVGHEIGHT_NONE: case MT_ERR_CORRECT_NO_PEAK: case MT_ERR_CORRECT_NO_LINE:
+    case MT_ERR_RESIZE_AFFINE_DEGENERATE: case MT_ERR_RESIZE_PROJTRANS:
+        return MT_NOTHING_FOUND;
     default:
-        return -3;
+        return MT_FAILED;
     }
 }
 
@@ -65,11 +66,11 @@ int16_t step(const uint8_t *page, int32_t W, int32_t H, int32_t colour, uint8_t 
     MT_WORK *rec = nullptr;
     int16_t rc = mt_correct_alloc(&rec, work, W, H, s);
     if (rc != 0) return rc;
-    if (*state == 0x10) {
+    if (*state == MT_STATE_CORRECT_START) {
         start(rec, W, H, colour, s, colour_in_use);
         clear_correction(result, rec);
     } else if (rec->page_w != W || rec->page_h != H || rec->scale != s) {
-        return -10200;
+        return MT_ERR_CORRECT_ALLOC;
     }
     rec->ink_sel = rec->pass_colour == 2 ? rec->ink2 : rec->ink1;
     int32_t *lines = nullptr, *angles = nullptr;
@@ -77,61 +78,61 @@ int16_t step(const uint8_t *page, int32_t W, int32_t H, int32_t colour, uint8_t 
     if (rc != 0) return rc;
 
     switch (*state) {
-    case 0x10:
+    case MT_STATE_CORRECT_START:
         if ((rc = mt_resize(page, rec)) != 0 || (rc = mt_flat_img(rec)) != 0 || (rc = mt_log_filter(rec)) != 0)
             return rc;
-        *state = 0x21;
+        *state = MT_STATE_CORRECT_INK;
         return 0;
-    case 0x21:
+    case MT_STATE_CORRECT_INK:
         if ((rc = mt_make_binary(rec)) != 0) return rc;
-        *state = 0x20;
+        *state = MT_STATE_CORRECT_LABEL;
         return 0;
-    case 0x20:
+    case MT_STATE_CORRECT_LABEL:
         if ((rc = mt_label(rec)) != 0) return rc;
-        *state = 0x30;
+        *state = MT_STATE_CORRECT_REJECT;
         return 0;
-    case 0x30: {
+    case MT_STATE_CORRECT_REJECT: {
         if ((rc = mt_reject_noize(rec, 0, 8192)) != 0) return rc;
         if (colour == 4 && *colour_in_use == 1) {
             int32_t judged = 1;
             if ((rc = mt_judge_color(rec, &judged)) != 0) return rc;
             if (judged == 2) {
                 *colour_in_use = rec->pass_colour = 2;
-                *state = 0x20;
+                *state = MT_STATE_CORRECT_LABEL;
                 return 0;
             }
         }
         if ((rc = mt_rotate(rec, 0)) != 0) return rc;
         if ((rc = mt_correct_HoughAB(rec, lines)) != 0) return rc;
-        *state = 0x40;
+        *state = MT_STATE_CORRECT_LINES;
         return 0;
     }
-    case 0x40: {
+    case MT_STATE_CORRECT_LINES: {
         int32_t angle = 0, distance = 0;
         if ((rc = mt_correct_HoughRT(lines, angles, &angle, &distance)) != 0) return rc;
         if ((rc = mt_correct_ABpeak(lines, angle, distance, rec->plane_w, rec->plane_h, rec)) != 0) return rc;
         for (int32_t i = 0; i < 4; ++i) result->affine[i] = rec->affine[i];
         if (rec->affine[2] != 0 && rec->affine[0] == rec->affine[2]) {
-            if (!usable_affine(rec)) return -411;
+            if (!usable_affine(rec)) return MT_ERR_RESIZE_AFFINE_DEGENERATE;
             result->correction = MT_CORRECT_AFFINE;
-            *state = 0x100;
+            *state = MT_STATE_START;
         } else {
-            *state = 0x60;
+            *state = MT_STATE_CORRECT_APEX;
         }
         return 0;
     }
-    case 0x60: {
+    case MT_STATE_CORRECT_APEX: {
         int32_t height = 0;
         if ((rc = mt_correct_avgheight(rec, &height)) != 0) return rc;
         if ((rc = mt_correct_apex4(rec->plane_w, rec->plane_h, height, rec)) != 0) return rc;
-        if (!usable_projective(rec)) return -420;
+        if (!usable_projective(rec)) return MT_ERR_RESIZE_PROJTRANS;
         for (int32_t i = 0; i < 8; ++i) result->apex[i] = rec->apex[i];
         result->correction = MT_CORRECT_PROJECTIVE;
-        *state = 0x100;
+        *state = MT_STATE_START;
         return 0;
     }
     default:
-        return -10200;
+        return MT_ERR_CORRECT_ALLOC;
     }
 }
 
@@ -140,17 +141,19 @@ int16_t step(const uint8_t *page, int32_t W, int32_t H, int32_t colour, uint8_t 
 int16_t mt_div_correct_distortion(const uint8_t *page, int32_t W, int32_t H, int32_t colour, uint8_t *work,
                                   MT_RESULT *result, uint16_t *state, int32_t s, int32_t *colour_in_use) {
     if (page == nullptr || work == nullptr || result == nullptr || state == nullptr || colour_in_use == nullptr)
-        return -1;
-    if (W < 32 || W > 1920 || H < 32 || H > 1920 || !mt_scale_ok(s)) return -1;
-    if (colour != 1 && colour != 2 && colour != 4) return -1;
-    if (*colour_in_use != 1 && *colour_in_use != 2 && *colour_in_use != 4) return -1;
+        return MT_BAD_ARGUMENT;
+    if (W < 32 || W > 1920 || H < 32 || H > 1920 || !mt_scale_ok(s)) return MT_BAD_ARGUMENT;
+    if (colour != 1 && colour != 2 && colour != 4) return MT_BAD_ARGUMENT;
+    if (*colour_in_use != 1 && *colour_in_use != 2 && *colour_in_use != 4) return MT_BAD_ARGUMENT;
     const uint16_t at = *state;
-    if (at != 0x10 && at != 0x21 && at != 0x20 && at != 0x30 && at != 0x40 && at != 0x60) return -1;
+    if (at != MT_STATE_CORRECT_START && at != MT_STATE_CORRECT_INK && at != MT_STATE_CORRECT_LABEL &&
+        at != MT_STATE_CORRECT_REJECT && at != MT_STATE_CORRECT_LINES &&
+        at != MT_STATE_CORRECT_APEX) return MT_BAD_ARGUMENT;
     int16_t rc = step(page, W, H, colour, work, result, state, s, colour_in_use);
     if (rc == 0) return 0;
     // Nothing usable found: leave the page uncorrected.
     const int16_t sorted = select_error_code(rc, result);
-    if (sorted == -2) {
+    if (sorted == MT_NOTHING_FOUND) {
         result->correction = MT_CORRECT_NONE;
         MT_WORK *rec = reinterpret_cast<MT_WORK *>(work);
         clear_correction(result, rec);
