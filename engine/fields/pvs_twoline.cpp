@@ -199,7 +199,7 @@ MO_INT32 latin_keyword(PVS_HANDLE *p, PVS_SRCH_HANDLE *s, const PVS_STRING &B, M
       MO_UINT16 cat = 0;
       const MO_INT32 r = pvs_post_lookup_window(&B, start, len, s, &cat);
       if (r < 0) return r;
-      *found = r == 1 && (cat & 0xFFF0) == category;
+      *found = r == 1 && (cat & ~PVS_CAT_KEYWORD_FLAGS) == category;
     }
   }
   return PVS_OK;
