@@ -38,7 +38,7 @@ constexpr int kClientWaitSeconds = 10;
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's allocator keeps shadow memory and a quarantine of freed blocks (limited below).
-constexpr long kResidentGrowthBoundKiB = 160 * 1024;
+constexpr long kResidentGrowthBoundKiB = 96 * 1024;
 #else
 constexpr long kResidentGrowthBoundKiB = 48 * 1024;
 #endif
