@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -334,6 +335,43 @@ TEST_F(WireTest, ResidentMemoryStaysBoundedUnderHugeDeclarationsAndAJournalFlood
     EXPECT_LT(peak - baseline, kResidentGrowthBoundKiB);
     EXPECT_LT(resident - baseline, kResidentGrowthBoundKiB);
     EXPECT_TRUE(versionAnswered());
+}
+
+// Large bodies share a budget: one that finds no room while another is processed is refused
+// at its read time-out, and small calls pass meanwhile.
+TEST(BodyBudgetTest, ALargeBodyFindingNoRoomIsAnswered503)
+{
+    notestore::NoteStoreServer::Options options;
+    options.limits.bodyBudgetBytes = 1 << 20;
+    options.limits.smallBodyBytes = 1 << 10;
+    options.limits.readTimeoutMs = kTimeoutMs;
+    notestore::NoteStoreServer server(options);
+    server.start();
+    const std::string url = server.userStoreUrl();
+    const int port = std::stoi(url.substr(url.rfind(':') + 1));
+    notestore::Fault slow;
+    slow.kind = notestore::FaultKind::Slow;
+    slow.delayMs = 60000;  // held until the server stops
+    server.injectFault("checkVersion", slow);
+
+    const std::string large = post(checkVersionMessage([](TBinaryProtocol& p) {
+        p.writeFieldBegin("clientName", thrift::T_STRING, 1);
+        p.writeString(std::string(600 << 10, 'n'));
+        p.writeFieldEnd();
+    }));
+    RawConnection held(port);
+    ASSERT_TRUE(held.send(large));
+    for (int i = 0; i < 2000 && server.callCount("checkVersion") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(server.callCount("checkVersion"), 1);
+
+    RawConnection refused(port);
+    ASSERT_TRUE(refused.send(large));
+    EXPECT_EQ(refused.answer(), 503);
+    RawConnection small(port);
+    ASSERT_TRUE(small.send(post(kSoundCall)));
+    EXPECT_EQ(small.answer(), 200);
+    server.stop();
 }
 
 }  // namespace
