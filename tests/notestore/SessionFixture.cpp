@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QtGlobal>
 
@@ -32,6 +33,28 @@ QStringList ConsoleCapture::lines() const
 {
     std::lock_guard lock(gConsoleMutex);
     return gConsole;
+}
+
+void ensureCoreApplication()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "test_notestore";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+    }
+}
+
+QString startServiceProcess(QProcess& process, const QStringList& args, const QByteArray& passwordLine)
+{
+    process.start(QStringLiteral(VANTREL_BINARY_DIR "/bin/vantrel-notestore"), args);
+    if (!process.waitForStarted(30000))
+        return {};
+    process.write(passwordLine);
+    process.closeWriteChannel();
+    if (!process.waitForReadyRead(30000))
+        return {};
+    return QString::fromUtf8(process.readLine()).trimmed();
 }
 
 void SessionFixture::SetUp()

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,12 @@ public:
     QStringList lines() const;
     QString text() const { return lines().join(QLatin1Char('\n')); }
 };
+
+// For the tests that start the standalone service: a QCoreApplication, and the service started
+// with `args` and `passwordLine` on its standard input. Gives its first line ("userstore URL"),
+// empty when it printed none.
+void ensureCoreApplication();
+QString startServiceProcess(QProcess& process, const QStringList& args, const QByteArray& passwordLine);
 
 // A local note service with one account, and a session wired to it.
 class SessionFixture : public ::testing::Test {

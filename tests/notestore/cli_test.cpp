@@ -1,5 +1,4 @@
 // The standalone local service, and secrets kept out of files and console output.
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -14,26 +13,13 @@ const QString kServerBinary = QStringLiteral(VANTREL_BINARY_DIR "/bin/vantrel-no
 
 class CliTest : public SessionFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_notestore";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { ensureCoreApplication(); }
 };
 
 TEST_F(CliTest, ServesTheAccountWhosePasswordArrivesOnStandardInput)
 {
     QProcess p;
-    p.start(kServerBinary, {QStringLiteral("--user"), QStringLiteral("bob")});
-    ASSERT_TRUE(p.waitForStarted(30000));
-    p.write("bob-Pw-93kd\n");
-    p.closeWriteChannel();
-    ASSERT_TRUE(p.waitForReadyRead(30000));
-    const QString first = QString::fromUtf8(p.readLine()).trimmed();
+    const QString first = startServiceProcess(p, {QStringLiteral("--user"), QStringLiteral("bob")}, "bob-Pw-93kd\n");
     ASSERT_TRUE(first.startsWith(QStringLiteral("userstore http://127.0.0.1:"))) << first.toStdString();
     ASSERT_TRUE(first.endsWith(QStringLiteral("/edam/user")));
     EXPECT_FALSE(p.arguments().join(' ').contains(QStringLiteral("bob-Pw-93kd")));
@@ -79,6 +65,40 @@ TEST_F(CliTest, RefusesToStartWithoutUserOrPassword)
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), 2);
         EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    }
+}
+
+TEST_F(CliTest, RefusesANumberThatIsNotWholeOrOutOfRange)
+{
+    struct Case {
+        const char* option;
+        const char* value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--port", "12abc", "--port takes a whole number from 0 to 65535, not \"12abc\""},
+        {"--port", "", "--port takes a whole number from 0 to 65535"},
+        {"--port", "-1", "--port takes a whole number from 0 to 65535"},
+        {"--port", "+80", "--port takes a whole number from 0 to 65535"},
+        {"--port", " 80", "--port takes a whole number from 0 to 65535"},
+        {"--port", "0x50", "--port takes a whole number from 0 to 65535"},
+        {"--port", "65536", "--port takes a whole number from 0 to 65535"},
+        {"--port", "99999999999999999999", "--port takes a whole number from 0 to 65535"},
+        {"--max-connections", "0", "--max-connections takes a whole number from 1 to 4096"},
+        {"--read-timeout-ms", "1s", "--read-timeout-ms takes a whole number from 1 to 3600000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " '" + c.value + "'");
+        QProcess p;
+        p.start(kServerBinary, {QStringLiteral("--user"), QStringLiteral("bob"), QString::fromLatin1(c.option),
+                                QString::fromLatin1(c.value)});
+        ASSERT_TRUE(p.waitForStarted(30000));
+        p.write("pw\n");
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QString::fromLatin1(c.message)));
     }
 }
 

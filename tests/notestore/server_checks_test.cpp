@@ -1,6 +1,7 @@
 // The local service checks what it receives as the real service does.
 #include <functional>
 
+#include "NoteServiceClients.h"
 #include "SessionFixture.h"
 
 namespace {
@@ -99,6 +100,36 @@ TEST_F(ServerChecksTest, StaleTokenIsRefusedWithAuthExpired)
     } catch (const edam::EDAMUserException& e) {
         EXPECT_EQ(e.errorCode, edam::EDAMErrorCode::AUTH_EXPIRED);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServerChecksTest, JournalKeepsTheLatestCallsWithLongTextsCut)
+{
+    using notestore::NoteStoreServer;
+    server->clearJournal();
+    auto userStore = UserStoreConnection::open(server->userStoreUrl(), "journal-test", 10000, "");
+    const int calls = static_cast<int>(NoteStoreServer::kJournalEntries) + 3;
+    for (int i = 0; i < calls - 1; ++i)
+        ASSERT_TRUE(userStore->client->checkVersion("call-" + std::to_string(i), 1, 21)) << i;
+    std::string longName;
+    for (int i = 0; i < 2000; ++i)
+        longName += "\u20ac";  // three bytes each: the cut must not split one
+    ASSERT_TRUE(userStore->client->checkVersion(longName, 1, 21));
+
+    const auto journal = server->journal();
+    ASSERT_EQ(journal.size(), NoteStoreServer::kJournalEntries);
+    EXPECT_EQ(server->callCount("checkVersion"), calls);
+    EXPECT_EQ(journal.front().argument, "call-3");
+    EXPECT_EQ(journal[journal.size() - 2].argument, "call-" + std::to_string(calls - 2));
+    EXPECT_EQ(journal.back().argument, longName.substr(0, 1023));
+    EXPECT_LE(journal.back().argument.size(), NoteStoreServer::kJournalTextBytes);
+
+    server->clearJournal();
+    EXPECT_TRUE(server->journal().empty());
+    EXPECT_EQ(server->callCount("checkVersion"), 0);
 }
 
 }  // namespace

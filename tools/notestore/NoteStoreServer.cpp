@@ -6,7 +6,7 @@
 #include <csignal>
 #include <chrono>
 #include <condition_variable>
-#include <future>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -19,18 +19,11 @@
 #include <QUuid>
 #include <QXmlStreamReader>
 
-#include <thrift/protocol/TBinaryProtocol.h>
-#include <thrift/server/TThreadedServer.h>
-#include <thrift/transport/THttpServer.h>
 #include <thrift/transport/TSSLServerSocket.h>
 #include <thrift/transport/TSSLSocket.h>
 #include <thrift/transport/TServerSocket.h>
 #include <thrift/transport/TSocket.h>
 
-using apache::thrift::protocol::TBinaryProtocolFactory;
-using apache::thrift::server::TServerEventHandler;
-using apache::thrift::server::TThreadedServer;
-using apache::thrift::transport::THttpServerTransportFactory;
 using apache::thrift::transport::TServerSocket;
 using apache::thrift::transport::TSocket;
 using apache::thrift::transport::TSSLServerSocket;
@@ -173,7 +166,8 @@ struct NoteStoreServer::State {
     };
     std::map<std::string, Token> tokens;
     std::map<std::string, std::vector<Fault>> faults;
-    std::vector<JournalEntry> journal;
+    std::deque<JournalEntry> journal;
+    std::map<std::string, int> callCounts;
     bool versionAccepted = true;
     int findNotesCap = 0;
     std::string noteStoreUrl;
@@ -465,33 +459,28 @@ struct NoteStoreServer::State {
 
 namespace {
 
-thread_local std::shared_ptr<TTransport> tConnection;
-
-// Remembers the connection being served, so that a fault can drop it.
-class ConnectionTracker : public TServerEventHandler {
-public:
-    explicit ConnectionTracker(std::shared_ptr<std::promise<void>> ready) : ready_(std::move(ready)) {}
-    void preServe() override
-    {
-        if (ready_) {
-            ready_->set_value();
-            ready_.reset();
-        }
-    }
-    void processContext(void*, std::shared_ptr<TTransport> transport) override { tConnection = std::move(transport); }
-
-private:
-    std::shared_ptr<std::promise<void>> ready_;
-};
-
 using State = NoteStoreServer::State;
+
+// A text as the journal keeps it: at most kJournalTextBytes bytes, cut before a UTF-8 sequence.
+std::string journalText(const std::string& text)
+{
+    if (text.size() <= NoteStoreServer::kJournalTextBytes)
+        return text;
+    size_t end = NoteStoreServer::kJournalTextBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
 
 // Journals the call and applies the faults planned for it. Runs with the lock held and may
 // release it while an answer is held back.
 void enter(State& s, std::unique_lock<std::mutex>& lock, const char* method, const std::string& user,
            const std::string& argument)
 {
-    s.journal.push_back({method, user, argument});
+    if (s.journal.size() >= NoteStoreServer::kJournalEntries)
+        s.journal.pop_front();
+    s.journal.push_back({method, journalText(user), journalText(argument)});
+    ++s.callCounts[method];
     const auto it = s.faults.find(method);
     if (it == s.faults.end())
         return;
@@ -515,7 +504,7 @@ void enter(State& s, std::unique_lock<std::mutex>& lock, const char* method, con
         case FaultKind::NotFound:
             notFound("Note.guid", argument);
         case FaultKind::Drop:
-            if (auto socket = std::dynamic_pointer_cast<TSocket>(tConnection))
+            if (auto socket = std::dynamic_pointer_cast<TSocket>(currentConnection()))
                 ::shutdown(socket->getSocketFD(), SHUT_RDWR);
             return;
         case FaultKind::Slow:
@@ -771,10 +760,10 @@ private:
 
 struct NoteStoreServer::Running {
     std::shared_ptr<TSSLSocketFactory> tls;
-    std::shared_ptr<TThreadedServer> userServer;
-    std::shared_ptr<TThreadedServer> noteServer;
     std::shared_ptr<TServerSocket> userSocket;
     std::shared_ptr<TServerSocket> noteSocket;
+    std::unique_ptr<BoundedHttpServer> userServer;
+    std::unique_ptr<BoundedHttpServer> noteServer;
     std::thread userThread;
     std::thread noteThread;
 };
@@ -801,67 +790,36 @@ void NoteStoreServer::start()
             return std::make_shared<TSSLServerSocket>(options_.host, port, r->tls);
         return std::make_shared<TServerSocket>(options_.host, port);
     };
-    if (https) {
-        r->tls = std::make_shared<TSSLSocketFactory>();
-        r->tls->server(true);
-        r->tls->authenticate(false);
-        r->tls->loadCertificate(options_.certFile.c_str());
-        r->tls->loadPrivateKey(options_.keyFile.c_str());
-    }
-    r->userSocket = makeSocket(options_.userStorePort);
-    r->noteSocket = makeSocket(0);
-    auto http = std::make_shared<THttpServerTransportFactory>();
-    auto binary = std::make_shared<TBinaryProtocolFactory>();
-    r->userServer = std::make_shared<TThreadedServer>(
-        std::make_shared<edam::UserStoreProcessor>(std::make_shared<UserStoreHandler>(state_)), r->userSocket, http,
-        binary);
-    r->noteServer = std::make_shared<TThreadedServer>(
-        std::make_shared<edam::NoteStoreProcessor>(std::make_shared<NoteStoreHandler>(state_)), r->noteSocket, http,
-        binary);
-
-    auto launch = [](std::shared_ptr<TThreadedServer> server, std::thread& thread) {
-        auto ready = std::make_shared<std::promise<void>>();
-        auto listening = std::make_shared<std::promise<void>>();
-        auto started = ready->get_future();
-        auto failed = listening->get_future();
-        server->setServerEventHandler(std::make_shared<ConnectionTracker>(ready));
-        thread = std::thread([server, listening] {
-            try {
-                server->serve();
-                listening->set_value();
-            } catch (...) {
-                listening->set_exception(std::current_exception());
-            }
-        });
-        // Either the server listens, or serve() ends early with the reason.
-        while (started.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-            if (failed.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready) {
-                thread.join();
-                failed.get();
-                throw std::runtime_error("server ended before listening");
-            }
-        }
-    };
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->stopping = false;
-    }
     try {
-        launch(r->userServer, r->userThread);
-        launch(r->noteServer, r->noteThread);
-    } catch (const std::exception& e) {
-        if (r->userThread.joinable()) {
-            r->userServer->stop();
-            r->userThread.join();
+        if (https) {
+            r->tls = std::make_shared<TSSLSocketFactory>();
+            r->tls->server(true);
+            r->tls->authenticate(false);
+            r->tls->loadCertificate(options_.certFile.c_str());
+            r->tls->loadPrivateKey(options_.keyFile.c_str());
         }
+        r->userSocket = makeSocket(options_.userStorePort);
+        r->noteSocket = makeSocket(0);
+        r->userServer = std::make_unique<BoundedHttpServer>(
+            std::make_shared<edam::UserStoreProcessor>(std::make_shared<UserStoreHandler>(state_)), r->userSocket,
+            options_.limits);
+        r->noteServer = std::make_unique<BoundedHttpServer>(
+            std::make_shared<edam::NoteStoreProcessor>(std::make_shared<NoteStoreHandler>(state_)), r->noteSocket,
+            options_.limits);
+        r->userServer->listen();
+        r->noteServer->listen();
+    } catch (const std::exception& e) {
         throw std::runtime_error(std::string("cannot serve: ") + e.what());
     }
     {
         std::lock_guard lock(state_->mutex);
+        state_->stopping = false;
         const std::string scheme = https ? "https://" : "http://";
         state_->noteStoreUrl =
             scheme + options_.host + ":" + std::to_string(r->noteSocket->getPort()) + "/edam/note/s1";
     }
+    r->userThread = std::thread([server = r->userServer.get()] { server->serve(); });
+    r->noteThread = std::thread([server = r->noteServer.get()] { server->serve(); });
     running_ = std::move(r);
 }
 
@@ -989,20 +947,21 @@ void NoteStoreServer::expireTokens(const std::string& user)
 std::vector<JournalEntry> NoteStoreServer::journal() const
 {
     std::lock_guard lock(state_->mutex);
-    return state_->journal;
+    return {state_->journal.begin(), state_->journal.end()};
 }
 
 int NoteStoreServer::callCount(const std::string& method) const
 {
     std::lock_guard lock(state_->mutex);
-    return static_cast<int>(std::count_if(state_->journal.begin(), state_->journal.end(),
-                                          [&](const JournalEntry& e) { return e.method == method; }));
+    const auto it = state_->callCounts.find(method);
+    return it == state_->callCounts.end() ? 0 : it->second;
 }
 
 void NoteStoreServer::clearJournal()
 {
     std::lock_guard lock(state_->mutex);
     state_->journal.clear();
+    state_->callCounts.clear();
 }
 
 }  // namespace notestore

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BoundedHttpServer.h"
 #include "NoteStore.h"
 #include "UserStore.h"
 #include "notestore_constants.h"
@@ -46,6 +47,7 @@ public:
         std::string host = "127.0.0.1";
         std::string consumerKey;  // empty: any non-empty key is accepted
         std::string consumerSecret;
+        ServerLimits limits;  // per store: connections, time-outs, message sizes
     };
 
     NoteStoreServer();
@@ -77,7 +79,10 @@ public:
     void clearFaults();
     void expireTokens(const std::string& user);
 
-    // Call journal.
+    // Call journal: the latest kJournalEntries calls, each text cut to kJournalTextBytes bytes.
+    // callCount counts every call since the last clearJournal.
+    static constexpr size_t kJournalEntries = 4096;
+    static constexpr size_t kJournalTextBytes = 1024;
     std::vector<JournalEntry> journal() const;
     int callCount(const std::string& method) const;
     void clearJournal();

@@ -1,11 +1,14 @@
-// vantrel-notestore --user NAME [--port N] [--notes FILE]
+// vantrel-notestore --user NAME [--port N] [--notes FILE] [--max-connections N]
+//                   [--idle-timeout-ms N] [--read-timeout-ms N]
 // Serves one account of a local note service on loopback over HTTP. The account's password is
 // the first line of standard input. With --notes, the account starts with the notes of that
 // file, each checked as a created note. The first line printed is "userstore URL".
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <string>
 
 #include "NoteStoreServer.h"
@@ -15,9 +18,22 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: vantrel-notestore --user NAME [--port N] [--notes FILE]\n"
+    std::cerr << "usage: vantrel-notestore --user NAME [--port N] [--notes FILE] [--max-connections N]\n"
+                 "                         [--idle-timeout-ms N] [--read-timeout-ms N]\n"
                  "  The password is read from the first line of standard input.\n";
     return 2;
+}
+
+// A whole decimal number from `min` to `max`, nothing else (no sign, space or suffix).
+bool parseNumber(const std::string& text, int min, int max, int* value)
+{
+    int parsed = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, parsed);
+    if (text.empty() || text.front() == '-' || error != std::errc() || stop != end || parsed < min || parsed > max)
+        return false;
+    *value = parsed;
+    return true;
 }
 
 }  // namespace
@@ -27,20 +43,31 @@ int main(int argc, char** argv)
     std::string user;
     std::string notesFile;
     int port = 0;
+    notestore::ServerLimits limits;
+    struct Number {
+        int* value;
+        int min;
+        int max;
+    };
+    const std::map<std::string, Number> numbers = {
+        {"--port", {&port, 0, 65535}},
+        {"--max-connections", {&limits.maxConnections, 1, 4096}},
+        {"--idle-timeout-ms", {&limits.idleTimeoutMs, 1, 3600000}},
+        {"--read-timeout-ms", {&limits.readTimeoutMs, 1, 3600000}},
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--user" && i + 1 < argc) {
             user = argv[++i];
         } else if (arg == "--notes" && i + 1 < argc) {
             notesFile = argv[++i];
-        } else if (arg == "--port" && i + 1 < argc) {
-            try {
-                port = std::stoi(argv[++i]);
-            } catch (...) {
-                return usage();
+        } else if (const auto limit = numbers.find(arg); limit != numbers.end() && i + 1 < argc) {
+            const Number& n = limit->second;
+            if (!parseNumber(argv[++i], n.min, n.max, n.value)) {
+                std::cerr << "vantrel-notestore: " << arg << " takes a whole number from " << n.min << " to " << n.max
+                          << ", not \"" << argv[i] << "\"\n";
+                return 2;
             }
-            if (port < 0 || port > 65535)
-                return usage();
         } else {
             return usage();
         }
@@ -65,6 +92,7 @@ int main(int argc, char** argv)
 
     notestore::NoteStoreServer::Options options;
     options.userStorePort = port;
+    options.limits = limits;
     notestore::NoteStoreServer server(options);
     server.addAccount(user, password);
     std::fill(password.begin(), password.end(), '\0');
