@@ -102,6 +102,18 @@ TEST_F(CliTest, RefusesANumberThatIsNotWholeOrOutOfRange)
     }
 }
 
+TEST_F(CliTest, HelpGoesToStandardOutputAndEndsTheRun)
+{
+    QProcess p;
+    p.start(kServerBinary, {QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).startsWith(QStringLiteral("usage: vantrel-notestore")));
+    EXPECT_TRUE(p.readAllStandardError().isEmpty());
+}
+
 TEST_F(CliTest, StartsWithTheNotesOfAFileOnlyWhenEveryNoteIsSound)
 {
     QTemporaryDir dir;

@@ -12,17 +12,21 @@
 #include <string>
 
 #include "NoteStoreServer.h"
+#include "cli/args.h"
 #include "NotesFile.h"
 
 namespace {
 
-int usage()
-{
-    std::cerr << "usage: vantrel-notestore --user NAME [--port N] [--notes FILE] [--max-connections N]\n"
-                 "                         [--idle-timeout-ms N] [--read-timeout-ms N]\n"
-                 "  The password is read from the first line of standard input.\n";
-    return 2;
-}
+const char kUsage[] =
+    "usage: vantrel-notestore --user NAME [--port N] [--notes FILE] [--max-connections N]\n"
+    "                         [--idle-timeout-ms N] [--read-timeout-ms N]\n"
+    "  The password is read from the first line of standard input.\n"
+    "  --port N              user-store port on 127.0.0.1 (0..65535; 0 picks a free one)\n"
+    "  --notes FILE          notes the account starts with\n"
+    "  --max-connections N   connections served at once (1..4096)\n"
+    "  --idle-timeout-ms N   time a connection may wait for its request\n"
+    "  --read-timeout-ms N   time a request may take to arrive\n"
+    "  --help                this text\n";
 
 // A whole decimal number from `min` to `max`, nothing else (no sign, space or suffix).
 bool parseNumber(const std::string& text, int min, int max, int* value)
@@ -55,25 +59,30 @@ int main(int argc, char** argv)
         {"--idle-timeout-ms", {&limits.idleTimeoutMs, 1, 3600000}},
         {"--read-timeout-ms", {&limits.readTimeoutMs, 1, 3600000}},
     };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--user" && i + 1 < argc) {
-            user = argv[++i];
-        } else if (arg == "--notes" && i + 1 < argc) {
-            notesFile = argv[++i];
-        } else if (const auto limit = numbers.find(arg); limit != numbers.end() && i + 1 < argc) {
-            const Number& n = limit->second;
-            if (!parseNumber(argv[++i], n.min, n.max, n.value)) {
-                std::cerr << "vantrel-notestore: " << arg << " takes a whole number from " << n.min << " to " << n.max
-                          << ", not \"" << argv[i] << "\"\n";
-                return 2;
-            }
-        } else {
-            return usage();
+    vantrel::cli::Args args("vantrel-notestore", kUsage, argc, argv);
+    while (args.next()) {
+        std::string text;
+        if (args.value("--user", &user) || args.value("--notes", &notesFile)) {
+            if (args.stopped())
+                return args.status();
+            continue;
         }
+        const auto limit = numbers.find(args.current());
+        if (args.operand() || limit == numbers.end())
+            return args.refuse();
+        if (!args.value(limit->first.c_str(), &text))
+            return args.refuse();
+        if (args.stopped())
+            return args.status();
+        const Number& n = limit->second;
+        if (!parseNumber(text, n.min, n.max, n.value))
+            return args.fail(limit->first + " takes a whole number from " + std::to_string(n.min) + " to " +
+                             std::to_string(n.max) + ", not \"" + text + "\"");
     }
+    if (args.stopped())
+        return args.status();
     if (user.empty())
-        return usage();
+        return args.fail("--user NAME is needed");
 
     std::string password;
     if (!std::getline(std::cin, password) || password.empty()) {
