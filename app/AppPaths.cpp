@@ -15,7 +15,7 @@ QString& overriddenDir()
     static QString dir;
     return dir;
 }
-} // namespace
+}  // namespace
 
 QString AppPaths::documentsDir()
 {
@@ -26,8 +26,7 @@ QString AppPaths::documentsDir()
     }
     if (dir.isEmpty()) {
         dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        if (dir.isEmpty())
-            dir = QDir::homePath() + QStringLiteral("/.local/share/vantrel");
+        if (dir.isEmpty()) dir = QDir::homePath() + QStringLiteral("/.local/share/vantrel");
         dir += QStringLiteral("/Documents");
     }
     QDir().mkpath(dir);
@@ -42,11 +41,9 @@ void AppPaths::setDocumentsDir(const QString& dir)
 
 bool AppPaths::isPlainFileName(const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
     for (QChar c : name) {
-        if (c == u'/' || c == u'\\' || c.unicode() < 0x20)
-            return false;
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20) return false;
     }
     return true;
 }
@@ -58,7 +55,6 @@ QString AppPaths::storeFilePath()
 
 QString AppPaths::documentPath(const QString& name)
 {
-    if (!isPlainFileName(name))
-        return QString();
+    if (!isPlainFileName(name)) return QString();
     return documentsDir() + u'/' + name;
 }

@@ -11,8 +11,8 @@ QString CalendarGroups::header(const CalendarEvent& opening)
     // The month name as a person reads it; Common keeps the stored spelling of October.
     const QString name = opening.month == 10 ? QStringLiteral("  October") : Common::getStrMonth(opening.month);
     return QLocale(QLocale::English, QLocale::UnitedStates)
-               .toString(opening.eventDate.toLocalTime(), QStringLiteral("yyyy / MM"))
-           + name;
+               .toString(opening.eventDate.toLocalTime(), QStringLiteral("yyyy / MM")) +
+           name;
 }
 
 QList<CalendarGroup> CalendarGroups::make(const QList<CalendarEvent>& events)

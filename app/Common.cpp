@@ -26,8 +26,7 @@ Common* gInstance = nullptr;
 Common& Common::instance()
 {
     std::lock_guard lock(gInstanceMutex);
-    if (gInstance)
-        return *gInstance;
+    if (gInstance) return *gInstance;
     static Common* common = new Common;  // never freed
     return *common;
 }
@@ -100,8 +99,7 @@ void Common::setToast(SyncToast* toast)
 {
     std::lock_guard lock(stateMutex_);
     toast_ = toast;
-    if (toast)
-        toast->setDelegate(this);
+    if (toast) toast->setDelegate(this);
 }
 
 void Common::setSyncBody(std::function<void()> body)
@@ -184,17 +182,15 @@ QList<EvNotePtr> Common::filtered(Pred pred) const
 {
     QList<EvNotePtr> out;
     for (const EvNotePtr& card : localNotes()) {
-        if (pred(*card))
-            out.append(card);
+        if (pred(*card)) out.append(card);
     }
     return out;
 }
 
 QList<EvNotePtr> Common::notesScheduleSearchList(const QDateTime& from, const QDateTime& to) const
 {
-    return filtered([&](const EvNote& c) {
-        return c.createdDate().isValid() && c.createdDate() > from && c.createdDate() < to;
-    });
+    return filtered(
+        [&](const EvNote& c) { return c.createdDate().isValid() && c.createdDate() > from && c.createdDate() < to; });
 }
 
 QList<EvNotePtr> Common::favoritedNotes() const
@@ -226,11 +222,9 @@ QStringList Common::getExistTagNames() const
 {
     QStringList names;
     for (const EvNotePtr& card : localNotes()) {
-        if (!card->tags())
-            continue;
+        if (!card->tags()) continue;
         for (const QString& tag : *card->tags()) {
-            if (!names.contains(tag))
-                names.append(tag);
+            if (!names.contains(tag)) names.append(tag);
         }
     }
     return names;
@@ -238,25 +232,21 @@ QStringList Common::getExistTagNames() const
 
 bool Common::canSync() const
 {
-    if (!isNetworkAvailable())
-        return false;
+    if (!isNetworkAvailable()) return false;
     const auto s = settings();
-    if (s->value(kWifiSyncOnly, false).toBool() && !isWifiAvailable())
-        return false;
+    if (s->value(kWifiSyncOnly, false).toBool() && !isWifiAvailable()) return false;
     return !s->value(kNotebookName).toString().isEmpty();
 }
 
 bool Common::syncEvernote()
 {
-    if (!canSync())
-        return false;
+    if (!canSync()) return false;
     std::lock_guard lock(threadMutex_);
     if (syncRunning_) {
         syncPending_ = true;
         return true;
     }
-    if (syncThread_.joinable())
-        syncThread_.join();  // a finished run
+    if (syncThread_.joinable()) syncThread_.join();  // a finished run
     syncRunning_ = true;
     syncThread_ = std::thread([this] { runSyncLoop(); });
     return true;
@@ -292,8 +282,7 @@ void Common::waitForSync()
         threadIdle_.wait(lock, [this] { return !syncRunning_; });
         finished = std::move(syncThread_);
     }
-    if (finished.joinable())
-        finished.join();
+    if (finished.joinable()) finished.join();
 }
 
 void Common::syncNow()
@@ -308,8 +297,7 @@ std::shared_ptr<NetworkStatus> Common::network() const
 {
     {
         std::lock_guard lock(stateMutex_);
-        if (network_)
-            return network_;
+        if (network_) return network_;
     }
     static const std::shared_ptr<NetworkStatus> system = std::make_shared<NetworkStatusQt>();
     return system;
@@ -363,17 +351,14 @@ bool Common::isNotebookExist(const QString& name)
     Evernote& s = session();
     try {
         const auto notebooks = s.listNotebooks();
-        if (!notebooks)
-            return false;
+        if (!notebooks) return false;
         const std::string wanted = name.toStdString();
         for (const edam::Notebook& nb : *notebooks) {
-            if (nb.__isset.name && nb.name == wanted)
-                return true;
+            if (nb.__isset.name && nb.name == wanted) return true;
         }
         return false;
     } catch (const edam::EDAMUserException& e) {
-        if (e.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED)
-            s.logout();
+        if (e.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED) s.logout();
         return false;
     } catch (...) {
         return false;
@@ -387,11 +372,11 @@ void Common::showToast()
         std::lock_guard lock(stateMutex_);
         toast = toast_;
     }
-    if (!toast)
-        return;
-    const QString text = isJpLocale() ? QStringLiteral("Evernoteと同期中...")
-                                      : QStringLiteral("Synchronizing with Evernote");
-    QMetaObject::invokeMethod(toast, [toast, text] { toast->setText(text); }, Qt::QueuedConnection);
+    if (!toast) return;
+    const QString text =
+        isJpLocale() ? QStringLiteral("Evernoteと同期中...") : QStringLiteral("Synchronizing with Evernote");
+    QMetaObject::invokeMethod(
+        toast, [toast, text] { toast->setText(text); }, Qt::QueuedConnection);
 }
 
 bool Common::QVToastButtonShouldHide(const SyncToast&)
@@ -406,20 +391,18 @@ bool Common::isJpLocale() const
         std::lock_guard lock(stateMutex_);
         languages = languages_ ? *languages_ : QLocale::system().uiLanguages();
     }
-    if (languages.isEmpty())
-        return false;
+    if (languages.isEmpty()) return false;
     const QString first = languages.first();
-    return first == QLatin1String("ja") || first.startsWith(QLatin1String("ja-"))
-        || first.startsWith(QLatin1String("ja_"));
+    return first == QLatin1String("ja") || first.startsWith(QLatin1String("ja-")) ||
+           first.startsWith(QLatin1String("ja_"));
 }
 
 QString Common::getStrMonth(int month)
 {
-    static const char* const names[] = {"  January", "  February", "  March",     "  April",
-                                        "  May",     "  June",     "  July",      "  August",
+    static const char* const names[] = {"  January",   "  February", "  March",    "  April",
+                                        "  May",       "  June",     "  July",     "  August",
                                         "  September", "  Octomber", "  November", "  December"};
-    if (month < 1 || month > 12)
-        return QString();
+    if (month < 1 || month > 12) return QString();
     return QString::fromLatin1(names[month - 1]);
 }
 
@@ -459,8 +442,7 @@ void Common::showError(const QString& jpMessage, const QString& enMessage)
         alerts = alerts_;
     }
     const bool jp = isJpLocale();
-    if (!alerts)
-        return;
+    if (!alerts) return;
     alerts->showAlert(jp ? QStringLiteral("エラー") : QStringLiteral("Error"), jp ? jpMessage : enMessage,
                       QStringLiteral("OK"));
 }
@@ -472,8 +454,7 @@ void Common::showNetworkErr()
 
 void Common::showUserException(const edam::EDAMUserException& e)
 {
-    if (e.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED)
-        session().logout();
+    if (e.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED) session().logout();
     showError(jpMessageForErrorCode(int(e.errorCode)), QStringLiteral("Error happens"));
 }
 

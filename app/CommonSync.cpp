@@ -15,8 +15,7 @@ bool serviceCall(Evernote& session, F&& call)
         call();
         return true;
     } catch (const edam::EDAMUserException& e) {
-        if (e.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED)
-            session.logout();
+        if (e.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED) session.logout();
     } catch (...) {
     }
     return false;
@@ -35,18 +34,15 @@ void Common::threadLoop()
         }
     } end{*this};
 
-    if (userName().isEmpty())
-        return;
+    if (userName().isEmpty()) return;
     setSyncOn(true);
     showToast();
 
     Evernote& s = session();
     std::vector<edam::Notebook> notebooks;
-    if (!serviceCall(s, [&] { notebooks = s.listNotebooks().value(); }))
-        return;
+    if (!serviceCall(s, [&] { notebooks = s.listNotebooks().value(); })) return;
     const QString notebookName = settings()->value(kNotebookName).toString();
-    if (notebookName.isEmpty())
-        return;
+    if (notebookName.isEmpty()) return;
     edam::NoteFilter filter;
     bool restricted = false;
     for (const edam::Notebook& nb : notebooks) {
@@ -57,15 +53,13 @@ void Common::threadLoop()
         }
     }
     edam::NoteList listing;
-    if (!serviceCall(s, [&] { listing = s.findNotes(filter).value(); }))
-        return;
+    if (!serviceCall(s, [&] { listing = s.findNotes(filter).value(); })) return;
 
     QMap<QString, EvNotePtr> table;
     {
         std::lock_guard merging(mergeMutex_);
         for (const EvNotePtr& card : localNotes()) {
-            if (!card->isNew())
-                table.insert(card->guid(), card);
+            if (!card->isNew()) table.insert(card->guid(), card);
         }
     }
     for (const edam::Note& note : listing.notes) {
@@ -73,8 +67,7 @@ void Common::threadLoop()
         // The note is still on the service, whatever becomes of its card this run.
         table.remove(guid);
         std::optional<EvNote> built = EvNote::initWithEDAMNote(note);
-        if (!built || built->isIncomplete())
-            continue;
+        if (!built || built->isIncomplete()) continue;
         addNote(std::make_shared<EvNote>(std::move(*built)), false);
     }
 
@@ -119,15 +112,13 @@ bool Common::mergeNote(const EvNotePtr& card, bool toCloud)
                 }
             }
         }
-        if (!local)
-            localNotes_.append(card);
+        if (!local) localNotes_.append(card);
     }
     bool result = true;
     auto replaceLocal = [&] {
         std::lock_guard lock(listMutex_);
         const qsizetype i = localNotes_.indexOf(local);
-        if (i >= 0)
-            localNotes_[i] = card;
+        if (i >= 0) localNotes_[i] = card;
     };
     if (local && toCloud) {
         card->saveToLocal();
@@ -145,8 +136,7 @@ bool Common::mergeNote(const EvNotePtr& card, bool toCloud)
     } else {
         card->saveToLocal();
         card->loadPhotosFromEverNote();
-        if (toCloud)
-            result = card->sendToEvernote();
+        if (toCloud) result = card->sendToEvernote();
     }
     return result;
 }

@@ -19,13 +19,12 @@ const QString& storedPassword()
     static const QString empty = QStringLiteral("");
     return empty;
 }
-} // namespace
+}  // namespace
 
 DaoAccount::DaoAccount() : m_path(getDbFilePath())
 {
     SqliteDb db(m_path);
-    if (db.exec(kCreate))
-        db.exec(kScrub);
+    if (db.exec(kCreate)) db.exec(kScrub);
 }
 
 QString DaoAccount::getDbFilePath()
@@ -40,8 +39,7 @@ std::optional<Account> DaoAccount::add(const Account& account)
     st.bind(1, account.user);
     st.bind(2, storedPassword());
     const int64_t id = st.execInsert();
-    if (id <= 0)
-        return std::nullopt;
+    if (id <= 0) return std::nullopt;
     Account added = account;
     added.accountId = static_cast<int32_t>(id);
     return added;

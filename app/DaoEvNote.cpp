@@ -41,8 +41,7 @@ void bindCard(SqliteStatement& st, const EvNote& card)
 
 bool openStore(SqliteDb& db)
 {
-    if (!db.isOpen())
-        return false;
+    if (!db.isOpen()) return false;
     return db.exec(kCreate);
 }
 
@@ -59,8 +58,7 @@ int updateRow(SqliteDb& db, const EvNote& card)
     SqliteStatement st(db, kUpdate);
     bindCard(st, card);
     st.bind(10, card.noteId());
-    if (!st.exec())
-        return -1;
+    if (!st.exec()) return -1;
     return db.changes();
 }
 
@@ -93,7 +91,7 @@ bool isGuidlessRow(SqliteDb& db, int32_t id)
     return st.step() && st.isNull(0);
 }
 
-} // namespace
+}  // namespace
 
 QString DaoEvNote::dbFilePath()
 {
@@ -109,8 +107,7 @@ bool DaoEvNote::create()
 int32_t DaoEvNote::add(const EvNote& card)
 {
     SqliteDb db(dbFilePath());
-    if (!openStore(db))
-        return 0;
+    if (!openStore(db)) return 0;
     return insertRow(db, card);
 }
 
@@ -118,8 +115,7 @@ QList<EvNote> DaoEvNote::notes()
 {
     QList<EvNote> cards;
     SqliteDb db(dbFilePath());
-    if (!openStore(db))
-        return cards;
+    if (!openStore(db)) return cards;
     SqliteStatement st(db, kSelectAll);
     int row = 0;
     while (st.step()) {
@@ -136,24 +132,21 @@ QList<EvNote> DaoEvNote::notes()
 int32_t DaoEvNote::getId(const QString& guid)
 {
     SqliteDb db(dbFilePath());
-    if (!openStore(db))
-        return -1;
+    if (!openStore(db)) return -1;
     return idOfGuid(db, guid);
 }
 
 bool DaoEvNote::isExistNote(const QString& guid)
 {
     SqliteDb db(dbFilePath());
-    if (!openStore(db))
-        return false;
+    if (!openStore(db)) return false;
     return existsGuid(db, guid);
 }
 
 bool DaoEvNote::remove(const QString& guid)
 {
     SqliteDb db(dbFilePath());
-    if (!openStore(db))
-        return false;
+    if (!openStore(db)) return false;
     SqliteStatement st(db, kDeleteGuid);
     st.bind(1, guid);
     return st.exec();
@@ -168,8 +161,7 @@ bool DaoEvNote::removeById(int32_t id)
 bool DaoEvNote::update(const EvNote& card)
 {
     SqliteDb db(dbFilePath());
-    if (!openStore(db))
-        return false;
+    if (!openStore(db)) return false;
     return updateRow(db, card) >= 0;
 }
 
@@ -182,11 +174,9 @@ bool DaoEvNote::deleteCache()
 bool DaoEvNote::save(EvNote& card)
 {
     SqliteDb db(dbFilePath());
-    if (!openStore(db))
-        return false;
+    if (!openStore(db)) return false;
     SqliteTransaction tx(db);
-    if (!tx.ok())
-        return false;
+    if (!tx.ok()) return false;
     const int32_t previousId = card.noteId();
     if (!card.isNew() && existsGuid(db, card.guid())) {
         card.setNoteId(idOfGuid(db, card.guid()));
@@ -199,10 +189,8 @@ bool DaoEvNote::save(EvNote& card)
     // A card stored before it had a GUID is found by its row id.
     if (previousId > 0 && isGuidlessRow(db, previousId)) {
         const int changed = updateRow(db, card);
-        if (changed < 0)
-            return false;
-        if (changed > 0)
-            return tx.commit();
+        if (changed < 0) return false;
+        if (changed > 0) return tx.commit();
     }
     card.setNoteId(0);
     const int32_t id = insertRow(db, card);

@@ -12,9 +12,9 @@ class DaoEvNote {
 public:
     static QString dbFilePath();
     static bool create();
-    static int32_t add(const EvNote& card);           // new row id, 0 on failure
-    static QList<EvNote> notes();                     // unreadable rows are skipped
-    static int32_t getId(const QString& guid);        // -1 when none
+    static int32_t add(const EvNote& card);     // new row id, 0 on failure
+    static QList<EvNote> notes();               // unreadable rows are skipped
+    static int32_t getId(const QString& guid);  // -1 when none
     static bool isExistNote(const QString& guid);
     static bool remove(const QString& guid);
     static bool removeById(int32_t id);

@@ -26,14 +26,13 @@ QString likePrefix(const QString& prefix)
     QString escaped;
     escaped.reserve(prefix.size() + 2);
     for (QChar c : prefix) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            escaped += u'\\';
+        if (c == u'\\' || c == u'%' || c == u'_') escaped += u'\\';
         escaped += c;
     }
     escaped += u'%';
     return escaped;
 }
-} // namespace
+}  // namespace
 
 DaoSearchHistory::DaoSearchHistory() : m_path(getDbFilePath())
 {
@@ -53,8 +52,7 @@ std::optional<SearchHistory> DaoSearchHistory::add(const SearchHistory& record)
     st.bind(1, record.word);
     st.bind(2, record.createdDate);
     const int64_t id = st.execInsert();
-    if (id <= 0)
-        return std::nullopt;
+    if (id <= 0) return std::nullopt;
     SearchHistory added = record;
     added.shId = static_cast<int32_t>(id);
     return added;
@@ -69,8 +67,7 @@ QList<SearchHistory> DaoSearchHistory::srcWords()
 
 std::optional<QList<SearchHistory>> DaoSearchHistory::matchedList(const QString& prefix)
 {
-    if (prefix.isEmpty())
-        return std::nullopt;
+    if (prefix.isEmpty()) return std::nullopt;
     SqliteDb db(m_path);
     SqliteStatement st(db, kMatch);
     st.bind(1, likePrefix(prefix));

@@ -24,10 +24,38 @@ struct RecognitionDrivers;
 class EvNote : public std::enable_shared_from_this<EvNote> {
 public:
     enum StringField {
-        Guid, Title, Content, Name, Name0, Name1, Kana0, Kana1, Company, Comkana,
-        Department, DepTitle, Tel, Fax, Email, Url, Zipcode, AddressPref, AddressCity,
-        Address, Memo, Remnants, SirBefore, MiddleName, SirAfter, NickName, ImAccount,
-        BirthDay, MiscDate, RelatedPerson, Country, StringFieldCount
+        Guid,
+        Title,
+        Content,
+        Name,
+        Name0,
+        Name1,
+        Kana0,
+        Kana1,
+        Company,
+        Comkana,
+        Department,
+        DepTitle,
+        Tel,
+        Fax,
+        Email,
+        Url,
+        Zipcode,
+        AddressPref,
+        AddressCity,
+        Address,
+        Memo,
+        Remnants,
+        SirBefore,
+        MiddleName,
+        SirAfter,
+        NickName,
+        ImAccount,
+        BirthDay,
+        MiscDate,
+        RelatedPerson,
+        Country,
+        StringFieldCount
     };
 
     // photo index -> (size -> image); size 0 is the full photo, > 0 a thumbnail's longer side.
@@ -45,9 +73,15 @@ public:
 
     EvNote() = default;
 
-#define EVNOTE_STRING(getter, Setter, id) \
-    const QString& getter() const { return m_str[id]; } \
-    void set##Setter(const QString& v) { m_str[id] = v; }
+#define EVNOTE_STRING(getter, Setter, id)                                                                              \
+    const QString& getter() const                                                                                      \
+    {                                                                                                                  \
+        return m_str[id];                                                                                              \
+    }                                                                                                                  \
+    void set##Setter(const QString& v)                                                                                 \
+    {                                                                                                                  \
+        m_str[id] = v;                                                                                                 \
+    }
     EVNOTE_STRING(guid, Guid, Guid)
     EVNOTE_STRING(title, Title, Title)
     EVNOTE_STRING(content, Content, Content)
@@ -81,31 +115,91 @@ public:
     EVNOTE_STRING(country, Country, Country)
 #undef EVNOTE_STRING
 
-    int32_t noteId() const { return m_noteId; }
-    void setNoteId(int32_t id) { m_noteId = id; }
-    const std::optional<QStringList>& photoFileNames() const { return m_photoFileNames; }
-    void setPhotoFileNames(const std::optional<QStringList>& names) { m_photoFileNames = names; }
-    const std::optional<QStringList>& tags() const { return m_tags; }
-    void setTags(const std::optional<QStringList>& tags) { m_tags = tags; }
-    const std::optional<ImageCache>& cachedImages() const { return m_cachedImages; }
-    void setCachedImages(const std::optional<ImageCache>& cache) { m_cachedImages = cache; }
-    const QDateTime& createdDate() const { return m_createdDate; }
-    void setCreatedDate(const QDateTime& d) { m_createdDate = d; }
-    const QDateTime& updatedDate() const { return m_updatedDate; }
-    void setUpdatedDate(const QDateTime& d) { m_updatedDate = d; }
-    const QDateTime& cachedDate() const { return m_cachedDate; }
-    void setCachedDate(const QDateTime& d) { m_cachedDate = d; }
-    bool isValid() const { return m_isValid; }
-    void setIsValid(bool v) { m_isValid = v; }
-    bool deleted() const { return m_deleted; }
-    void setDeleted(bool v) { m_deleted = v; }
+    int32_t noteId() const
+    {
+        return m_noteId;
+    }
+    void setNoteId(int32_t id)
+    {
+        m_noteId = id;
+    }
+    const std::optional<QStringList>& photoFileNames() const
+    {
+        return m_photoFileNames;
+    }
+    void setPhotoFileNames(const std::optional<QStringList>& names)
+    {
+        m_photoFileNames = names;
+    }
+    const std::optional<QStringList>& tags() const
+    {
+        return m_tags;
+    }
+    void setTags(const std::optional<QStringList>& tags)
+    {
+        m_tags = tags;
+    }
+    const std::optional<ImageCache>& cachedImages() const
+    {
+        return m_cachedImages;
+    }
+    void setCachedImages(const std::optional<ImageCache>& cache)
+    {
+        m_cachedImages = cache;
+    }
+    const QDateTime& createdDate() const
+    {
+        return m_createdDate;
+    }
+    void setCreatedDate(const QDateTime& d)
+    {
+        m_createdDate = d;
+    }
+    const QDateTime& updatedDate() const
+    {
+        return m_updatedDate;
+    }
+    void setUpdatedDate(const QDateTime& d)
+    {
+        m_updatedDate = d;
+    }
+    const QDateTime& cachedDate() const
+    {
+        return m_cachedDate;
+    }
+    void setCachedDate(const QDateTime& d)
+    {
+        m_cachedDate = d;
+    }
+    bool isValid() const
+    {
+        return m_isValid;
+    }
+    void setIsValid(bool v)
+    {
+        m_isValid = v;
+    }
+    bool deleted() const
+    {
+        return m_deleted;
+    }
+    void setDeleted(bool v)
+    {
+        m_deleted = v;
+    }
 
     // Field access by name ("name0", "depTitle", ...); unknown names read as absent.
     QString valueForField(const QString& fieldName) const;
     bool setValueForField(const QString& fieldName, const QString& value);
     static const char* fieldName(StringField id);
-    const QString& stringField(StringField id) const { return m_str[id]; }
-    void setStringField(StringField id, const QString& v) { m_str[id] = v; }
+    const QString& stringField(StringField id) const
+    {
+        return m_str[id];
+    }
+    void setStringField(StringField id, const QString& v)
+    {
+        m_str[id] = v;
+    }
 
     // The 27 labels of the labelled-text form, each with its field.
     static const std::vector<Label>& labels();
@@ -141,7 +235,7 @@ public:
     static QImage thumbnailOfImage(const QImage& image, int length);
     QImage cachedImageAtIndex(int index, int size) const;
     void setCachedImage(const QImage& image, int index, int size);
-    QString photoPath(int index) const;   // empty when there is no such photo or its name is unsafe
+    QString photoPath(int index) const;  // empty when there is no such photo or its name is unsafe
     // Downloads the card's photos when a file is missing; installed by the note-service layer.
     static void setPhotoDownloader(std::function<void(EvNote&)> downloader);
     // A GUID of the service's form (lower-case hex 8-4-4-4-12).
@@ -160,7 +254,10 @@ public:
     // until commitEdit; removing or rewriting a photo the original holds leaves its file alone
     // (a rewrite goes to a new file) until the edit is committed.
     std::shared_ptr<EvNote> editCopy() const;
-    bool isEditCopy() const { return m_editCopy; }
+    bool isEditCopy() const
+    {
+        return m_editCopy;
+    }
     // On the original: takes over everything the edited copy holds and removes the photo
     // files the edit dropped.
     void commitEdit(const EvNote& edited);
@@ -189,8 +286,14 @@ public:
 
     // Note service. A card built with a failed step is incomplete.
     static std::optional<EvNote> initWithEDAMNote(const edam::Note& note);
-    bool isIncomplete() const { return m_incomplete; }
-    void setIncomplete(bool v) { m_incomplete = v; }
+    bool isIncomplete() const
+    {
+        return m_incomplete;
+    }
+    void setIncomplete(bool v)
+    {
+        m_incomplete = v;
+    }
     bool loadPhotosFromEverNote();
     bool sendToEvernote();
     // The note that carries the card: title, tag names, content and a resource per readable photo.
@@ -234,5 +337,5 @@ private:
     bool m_deleted = false;
     bool m_incomplete = false;
     bool m_editCopy = false;
-    QStringList m_editWritten;   // photo files written by this edit copy
+    QStringList m_editWritten;  // photo files written by this edit copy
 };

@@ -33,8 +33,7 @@ std::shared_ptr<const RecognitionDrivers> drivers()
 std::optional<QByteArray> toCp932(const QString& text)
 {
     iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == iconv_t(-1))
-        return std::nullopt;
+    if (cd == iconv_t(-1)) return std::nullopt;
     QByteArray in = text.toUtf8();
     QByteArray out(in.size() * 2 + 4, '\0');
     char* src = in.data();
@@ -43,8 +42,7 @@ std::optional<QByteArray> toCp932(const QString& text)
     size_t dstLeft = size_t(out.size());
     const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
     iconv_close(cd);
-    if (r == size_t(-1))
-        return std::nullopt;
+    if (r == size_t(-1)) return std::nullopt;
     out.truncate(out.size() - qsizetype(dstLeft));
     return out;
 }
@@ -58,15 +56,13 @@ void EvNote::setRecognitionDrivers(std::shared_ptr<const RecognitionDrivers> d)
         std::lock_guard lock(gDriversMutex);
         gDrivers = std::move(d);
     }
-    if (lookup)
-        setCompanyReadingLookup([](const QString& name) { return companyReading(name, searchCompanyReading); });
+    if (lookup) setCompanyReadingLookup([](const QString& name) { return companyReading(name, searchCompanyReading); });
 }
 
 QString EvNote::decodeCp932(const QByteArray& bytes)
 {
     iconv_t cd = iconv_open("UTF-8", "CP932");
-    if (cd == iconv_t(-1))
-        return QString();
+    if (cd == iconv_t(-1)) return QString();
     QByteArray in = bytes;
     char* src = in.data();
     size_t srcLeft = size_t(in.size());
@@ -77,10 +73,8 @@ QString EvNote::decodeCp932(const QByteArray& bytes)
         size_t dstLeft = sizeof buffer;
         const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
         text += QString::fromUtf8(buffer, qsizetype(dst - buffer));
-        if (r != size_t(-1))
-            break;
-        if (errno == E2BIG)
-            continue;
+        if (r != size_t(-1)) break;
+        if (errno == E2BIG) continue;
         // a bad or cut sequence: one replacement character, then go on after its first byte
         text += QChar(0xFFFD);
         ++src;
@@ -92,8 +86,7 @@ QString EvNote::decodeCp932(const QByteArray& bytes)
 
 void EvNote::setOCRedAlone(bool alone)
 {
-    if (isOCRed() || isSeqORCed())
-        return;
+    if (isOCRed() || isSeqORCed()) return;
     QStringList list = tags().value_or(QStringList());
     list.append(QLatin1String(alone ? kTagScanned : kTagBulkScanned));
     setTags(list);
@@ -101,16 +94,14 @@ void EvNote::setOCRedAlone(bool alone)
 
 bool EvNote::applyOCRAlone(bool alone, bool again, bool toMemo)
 {
-    if (!again && (isOCRed() || isSeqORCed()))
-        return false;
+    if (!again && (isOCRed() || isSeqORCed())) return false;
     // refusal checked before the photo is read (which may download it)
     return applyOCRToImage(imageAtIndex(0), alone, true, toMemo);
 }
 
 bool EvNote::applyOCRToImage(const QImage& image, bool alone, bool again, bool toMemo)
 {
-    if (!again && (isOCRed() || isSeqORCed()))
-        return false;
+    if (!again && (isOCRed() || isSeqORCed())) return false;
     const auto d = drivers();
     QImage photo = image;
     QString text;
@@ -129,8 +120,7 @@ bool EvNote::applyOCRToImage(const QImage& image, bool alone, bool again, bool t
             driver(home, d->bundlePath.toStdString(), block.get(), block.get() + kPixelBlockHeader, photo.width(),
                    photo.height());
             QFile result(resultPath);
-            if (result.open(QIODevice::ReadOnly))
-                text = decodeCp932(result.readAll());
+            if (result.open(QIODevice::ReadOnly)) text = decodeCp932(result.readAll());
         }
     }
     setOCRedAlone(alone);
@@ -142,11 +132,9 @@ bool EvNote::applyOCRToImage(const QImage& image, bool alone, bool again, bool t
 QString EvNote::searchCompanyReading(const QString& word)
 {
     const auto d = drivers();
-    if (!d || !d->searchKana)
-        return QString();
+    if (!d || !d->searchKana) return QString();
     const auto sjis = toCp932(word);
-    if (!sjis || sjis->isEmpty())
-        return QString();
+    if (!sjis || sjis->isEmpty()) return QString();
     std::vector<uint16_t> codes;
     for (qsizetype i = 0; i < sjis->size(); ++i) {
         const uint8_t b = uint8_t(sjis->at(i));
@@ -166,10 +154,8 @@ QString EvNote::searchCompanyReading(const QString& word)
     }
     QByteArray bytes;
     for (uint16_t c : reading) {
-        if (c == 0)
-            break;
-        if (c > 0xFF)
-            bytes.append(char(c >> 8));
+        if (c == 0) break;
+        if (c > 0xFF) bytes.append(char(c >> 8));
         bytes.append(char(c & 0xFF));
     }
     return bytes.isEmpty() ? QString() : decodeCp932(bytes);
@@ -178,18 +164,15 @@ QString EvNote::searchCompanyReading(const QString& word)
 QString EvNote::companyReading(const QString& name, const std::function<QString(const QString&)>& lookup)
 {
     const QString trimmed = trimBlanks(name);
-    if (trimmed.isEmpty())
-        return QString();
+    if (trimmed.isEmpty()) return QString();
     const qsizetype n = trimmed.size();
     for (qsizetype k = n; k >= 1; --k) {
         const QString reading = lookup(trimmed.left(k));
-        if (!reading.isEmpty())
-            return reading + trimmed.mid(k);
+        if (!reading.isEmpty()) return reading + trimmed.mid(k);
     }
     for (qsizetype i = 1; i < n; ++i) {
         const QString reading = lookup(trimmed.mid(i));
-        if (!reading.isEmpty())
-            return trimmed.left(i) + reading;
+        if (!reading.isEmpty()) return trimmed.left(i) + reading;
     }
     return trimmed;
 }

@@ -41,8 +41,7 @@ bool quietCall(Evernote& session, F&& call)
     try {
         return call();
     } catch (const edam::EDAMUserException& e) {
-        if (e.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED)
-            session.logout();
+        if (e.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED) session.logout();
     } catch (...) {
     }
     return false;
@@ -54,8 +53,7 @@ QStringList photoNamesOf(const QString& guid, const std::vector<edam::Resource>&
     for (size_t i = 0; i < resources.size(); ++i) {
         const QString name = EvNote::photoFileNameForResource(
             guid, int(i), QString::fromStdString(resources[i].__isset.mime ? resources[i].mime : std::string()));
-        if (!name.isEmpty())
-            names.append(name);
+        if (!name.isEmpty()) names.append(name);
     }
     return names;
 }
@@ -72,8 +70,7 @@ std::vector<std::string> toStd(const QStringList& list)
 
 QString EvNote::photoFileNameForResource(const QString& guid, int position, const QString& mime)
 {
-    if (!isPhotoMime(mime.toStdString()))
-        return QString();
+    if (!isPhotoMime(mime.toStdString())) return QString();
     const QString ext = mime == QLatin1String("image/png") ? QStringLiteral("png") : QStringLiteral("jpg");
     return QStringLiteral("%1_%2.%3").arg(guid).arg(position).arg(ext);
 }
@@ -96,17 +93,14 @@ QString EvNote::cleanTitle(const QString& title)
     out.reserve(title.size());
     for (QChar c : title) {
         const auto cat = c.category();
-        if (cat == QChar::Other_Control)
-            continue;
-        if (cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph)
-            c = QLatin1Char(' ');
+        if (cat == QChar::Other_Control) continue;
+        if (cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph) c = QLatin1Char(' ');
         out.append(c);
     }
     out = trimBlanks(out);
     if (out.size() > kMaxTitleLength) {
         qsizetype cut = kMaxTitleLength;
-        if (out[cut - 1].isHighSurrogate())
-            --cut;
+        if (out[cut - 1].isHighSurrogate()) --cut;
         out = trimBlanks(out.left(cut));
     }
     return out.isEmpty() ? QStringLiteral("_") : out;
@@ -133,8 +127,7 @@ std::optional<EvNote> EvNote::initWithEDAMNote(const edam::Note& note)
 
     complete &= quietCall(session, [&] {
         const auto names = session.getTagNames(g);
-        if (!names)
-            return false;
+        if (!names) return false;
         QStringList tags;
         for (const std::string& n : *names)
             tags.append(QString::fromStdString(n));
@@ -149,8 +142,7 @@ std::optional<EvNote> EvNote::initWithEDAMNote(const edam::Note& note)
 
     complete &= quietCall(session, [&] {
         const auto content = session.getContent(g);
-        if (!content)
-            return false;
+        if (!content) return false;
         card.setContent(QString::fromStdString(*content));
         card.setPropertiesWithOCRResult(card.content(), false);
         return true;
@@ -158,21 +150,18 @@ std::optional<EvNote> EvNote::initWithEDAMNote(const edam::Note& note)
 
     complete &= quietCall(session, [&] {
         const auto full = session.getNote2(g);
-        if (!full)
-            return false;
+        if (!full) return false;
         card.setPhotoFileNames(photoNamesOf(guid, full->resources));
         return true;
     });
-    if (!card.photoFileNames())
-        card.setPhotoFileNames(QStringList());
+    if (!card.photoFileNames()) card.setPhotoFileNames(QStringList());
     card.setIncomplete(!complete);
     return card;
 }
 
 bool EvNote::loadPhotosFromEverNote()
 {
-    if (!isServiceGuid(guid()))
-        return false;
+    if (!isServiceGuid(guid())) return false;
     Evernote& session = Common::instance().session();
     std::optional<edam::Note> note;
     if (!quietCall(session, [&] {
@@ -184,12 +173,11 @@ bool EvNote::loadPhotosFromEverNote()
     for (size_t i = 0; i < note->resources.size(); ++i) {
         const edam::Resource& r = note->resources[i];
         const QString name = photoFileNameForResource(guid(), int(i), QString::fromStdString(r.mime));
-        if (name.isEmpty())
-            continue;
+        if (name.isEmpty()) continue;
         QSaveFile file(AppPaths::documentPath(name));
         const std::string& body = r.data.body;
-        if (!file.open(QIODevice::WriteOnly) || file.write(body.data(), qint64(body.size())) != qint64(body.size())
-            || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || file.write(body.data(), qint64(body.size())) != qint64(body.size()) ||
+            !file.commit())
             return false;
         names.append(name);
     }
@@ -203,8 +191,7 @@ bool allPhotosReadable(const EvNote& card)
 {
     for (int i = 0; i < card.getImageCount(); ++i) {
         const QString path = card.photoPath(i);
-        if (path.isEmpty() || !QFile::exists(path))
-            return false;
+        if (path.isEmpty() || !QFile::exists(path)) return false;
     }
     return true;
 }
@@ -239,8 +226,7 @@ bool EvNote::sendToEvernote()
     Common& common = Common::instance();
     Evernote& session = common.session();
     if (deleted()) {
-        if (!isServiceGuid(guid()))
-            return true;
+        if (!isServiceGuid(guid())) return true;
         try {
             session.deleteNote(guid().toStdString());
         } catch (const edam::EDAMUserException&) {
@@ -272,12 +258,10 @@ bool EvNote::sendToEvernote()
             common.showException(std::runtime_error(why));
             return false;
         };
-        if (!isServiceGuid(guid()))
-            return refuse("the card's GUID is not of the service's form");
+        if (!isServiceGuid(guid())) return refuse("the card's GUID is not of the service's form");
         try {
             const auto current = session.getNote2(guid().toStdString());
-            if (!current)
-                return refuse("the note could not be read");
+            if (!current) return refuse("the note could not be read");
             note = *current;
         } catch (...) {
             common.showAnyException(std::current_exception());
@@ -308,14 +292,11 @@ bool EvNote::sendToEvernote()
             const auto created = session.createNote(note);
             if (created && isServiceGuid(QString::fromStdString(created->guid))) {
                 setGuid(QString::fromStdString(created->guid));
-                if (created->__isset.created)
-                    setCreatedDate(fromMillis(created->created));
-                if (created->__isset.updated)
-                    setUpdatedDate(fromMillis(created->updated));
+                if (created->__isset.created) setCreatedDate(fromMillis(created->created));
+                if (created->__isset.updated) setUpdatedDate(fromMillis(created->updated));
             }
             ok = created.has_value();
-            if (!ok)
-                common.showException(std::runtime_error("the note was not created"));
+            if (!ok) common.showException(std::runtime_error("the note was not created"));
         } else {
             session.updateNote(note);
             setUpdatedDate(fromMillis(note.updated));
@@ -333,8 +314,7 @@ void EvNote::setFavorited(bool favorited)
 {
     QStringList list = tags().value_or(QStringList());
     const QString fav = QLatin1String(kTagFavorites);
-    if (favorited == list.contains(fav))
-        return;
+    if (favorited == list.contains(fav)) return;
     if (favorited)
         list.append(fav);
     else

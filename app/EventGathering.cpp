@@ -22,8 +22,7 @@ void EventGathering::start(const QDateTime& now, bool socialSync, Handlers handl
         eventArray_.append(CalendarEvent::make(e.title, e.start));
     // Counts only: titles are the user's own data.
     qDebug("Event count %d", int(eventArray_.size()));
-    if (!unreadable_.isEmpty() && handlers_.unreadable)
-        handlers_.unreadable(unreadable_);
+    if (!unreadable_.isEmpty() && handlers_.unreadable) handlers_.unreadable(unreadable_);
 
     if (!socialSync || !social_) {
         finish();
@@ -31,9 +30,10 @@ void EventGathering::start(const QDateTime& now, bool socialSync, Handlers handl
     }
     if (social_->isSessionValid()) {
         // The profile query of a held session; its answer is not used.
-        social_->requestMethod(QStringLiteral("fql.query"),
-                               {{QStringLiteral("query"), QStringLiteral("SELECT uid, name, pic FROM user WHERE uid=me()")}},
-                               QStringLiteral("POST"), [](const QVariant&) {}, [] {});
+        social_->requestMethod(
+            QStringLiteral("fql.query"),
+            {{QStringLiteral("query"), QStringLiteral("SELECT uid, name, pic FROM user WHERE uid=me()")}},
+            QStringLiteral("POST"), [](const QVariant&) {}, [] {});
         requestEvents();
         return;
     }
@@ -44,8 +44,7 @@ void EventGathering::login()
 {
     waitingForLogin_ = true;
     connect(social_, &SocialClient::loggedIn, this, [this] {
-        if (!waitingForLogin_)
-            return;
+        if (!waitingForLogin_) return;
         waitingForLogin_ = false;
         requestEvents();
     });
@@ -55,32 +54,26 @@ void EventGathering::login()
 
 void EventGathering::requestEvents()
 {
-    if (!social_ || !social_->isSessionValid())
-        return;
+    if (!social_ || !social_->isSessionValid()) return;
     currentAPICall_ = kSocialEventsCall;
     QPointer<EventGathering> self(this);
     social_->requestGraphPath(
         QStringLiteral("me/events"), {{QStringLiteral("since"), QStringLiteral("0")}},
         [self](const QVariant& result) {
-            if (self)
-                self->request(result);
+            if (self) self->request(result);
         },
         [self] {
-            if (!self || self->currentAPICall_ != kSocialEventsCall)
-                return;
+            if (!self || self->currentAPICall_ != kSocialEventsCall) return;
             self->currentAPICall_ = 0;
-            if (self->handlers_.requestFailed)
-                self->handlers_.requestFailed();
+            if (self->handlers_.requestFailed) self->handlers_.requestFailed();
         });
 }
 
 void EventGathering::request(const QVariant& result)
 {
     QVariant r = result;
-    if (r.typeId() == QMetaType::QVariantList && !r.toList().isEmpty())
-        r = r.toList().first();
-    if (currentAPICall_ != kSocialEventsCall)
-        return;
+    if (r.typeId() == QMetaType::QVariantList && !r.toList().isEmpty()) r = r.toList().first();
+    if (currentAPICall_ != kSocialEventsCall) return;
     currentAPICall_ = 0;
     const QVariantList data = r.toMap().value(QStringLiteral("data")).toList();
     if (data.isEmpty()) {
@@ -88,8 +81,7 @@ void EventGathering::request(const QVariant& result)
         return;
     }
     for (const QVariant& item : data)
-        if (const auto e = CalendarEvent::fromSocialItem(item))
-            eventArray_.append(*e);
+        if (const auto e = CalendarEvent::fromSocialItem(item)) eventArray_.append(*e);
     finish();
 }
 
@@ -97,6 +89,5 @@ void EventGathering::finish()
 {
     CalendarGroups::sort(eventArray_);
     Result result{eventArray_, CalendarGroups::makeArrayYearMonth(eventArray_), unreadable_};
-    if (handlers_.done)
-        handlers_.done(result);
+    if (handlers_.done) handlers_.done(result);
 }

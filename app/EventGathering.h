@@ -29,8 +29,8 @@ public:
         QStringList unreadable;  // calendars that could not be read
     };
     struct Handlers {
-        std::function<void(const Result&)> done;       // open the calendar
-        std::function<void()> requestFailed;           // the social request failed
+        std::function<void(const Result&)> done;             // open the calendar
+        std::function<void()> requestFailed;                 // the social request failed
         std::function<void(const QStringList&)> unreadable;  // told before anything else
     };
 

@@ -79,8 +79,7 @@ void Evernote::openNoteStoreLocked(int timeoutMs)
 Evernote::SignIn Evernote::connectLocked()
 {
     SignIn result;
-    if (authToken_)
-        return result;
+    if (authToken_) return result;
 
     // Version check: its failure reaches the caller of the operation.
     auto userStore = UserStoreConnection::open(config_.userStoreUrl.toStdString(), userAgent(),
@@ -92,12 +91,10 @@ Evernote::SignIn Evernote::connectLocked()
     }
 
     try {
-        if (!credentials_)
-            throw SignInUnavailable("no account");
+        if (!credentials_) throw SignInUnavailable("no account");
         const QString name = credentials_->userName();
         std::optional<QString> password = credentials_->password();
-        if (name.isEmpty() || !password)
-            throw SignInUnavailable("no stored password for the account");
+        if (name.isEmpty() || !password) throw SignInUnavailable("no stored password for the account");
         edam::AuthenticationResult auth;
         std::string secret = password->toStdString();
         password->fill(QChar(0));
@@ -112,8 +109,7 @@ Evernote::SignIn Evernote::connectLocked()
         if (!auth.__isset.noteStoreUrl || auth.noteStoreUrl.empty())
             throw SignInUnavailable("the service named no note store");
         noteStoreUri_ = auth.noteStoreUrl;
-        if (auth.__isset.user)
-            user_ = auth.user;
+        if (auth.__isset.user) user_ = auth.user;
         openNoteStoreLocked(config_.noteStoreTimeoutMs);
         authToken_ = auth.authenticationToken;
     } catch (const std::exception& e) {
@@ -143,8 +139,7 @@ auto Evernote::withNoteStore(F&& call) -> decltype(call(std::declval<edam::NoteS
 
     std::unique_lock lock(mutex_);
     signIn = connectLocked();
-    if (!noteStore_)
-        return decltype(call(std::declval<edam::NoteStoreClient&>(), std::string()))();
+    if (!noteStore_) return decltype(call(std::declval<edam::NoteStoreClient&>(), std::string()))();
     return callNoteStoreLocked(call);
 }
 
@@ -168,8 +163,7 @@ auto Evernote::callNoteStoreLocked(F&& call) -> decltype(call(std::declval<edam:
 
 Evernote::VersionAlertAfter::~VersionAlertAfter()
 {
-    if (!signIn.versionRefused)
-        return;
+    if (!signIn.versionRefused) return;
     try {
         session.showVersionAlert();
     } catch (...) {
@@ -183,8 +177,7 @@ void Evernote::connect()
         std::lock_guard lock(mutex_);
         signIn = connectLocked();
     }
-    if (signIn.versionRefused)
-        showVersionAlert();
+    if (signIn.versionRefused) showVersionAlert();
 }
 
 bool Evernote::connectCheck()
@@ -198,8 +191,7 @@ bool Evernote::connectCheck()
         signIn = connectLocked();
         connected = noteStore_ != nullptr;
     }
-    if (signIn.versionRefused)
-        showVersionAlert();
+    if (signIn.versionRefused) showVersionAlert();
     return connected;
 }
 
@@ -216,10 +208,9 @@ void Evernote::getUsage()
 
     std::lock_guard lock(mutex_);
     signIn = connectLocked();
-    auto userStore = UserStoreConnection::open(config_.userStoreUrl.toStdString(), userAgent(),
-                                               config_.usageTimeoutMs, config_.caBundle.toStdString());
-    if (!noteStoreUri_.empty())
-        openNoteStoreLocked(config_.usageTimeoutMs);
+    auto userStore = UserStoreConnection::open(config_.userStoreUrl.toStdString(), userAgent(), config_.usageTimeoutMs,
+                                               config_.caBundle.toStdString());
+    if (!noteStoreUri_.empty()) openNoteStoreLocked(config_.usageTimeoutMs);
     const std::string token = authToken_.value_or(std::string());
 
     bPremium_ = false;
@@ -233,8 +224,7 @@ void Evernote::getUsage()
     limitEnds_ = account.accounting.uploadLimitEnd;
     nextLimit_ = account.accounting.uploadLimitNextMonth;
 
-    if (!noteStore_)
-        return;
+    if (!noteStore_) return;
     edam::SyncState state;
     callNoteStoreLocked([&](edam::NoteStoreClient& c, const std::string& t) { c.getSyncState(state, t); });
     uploaded_ = state.__isset.uploaded ? state.uploaded : 0;

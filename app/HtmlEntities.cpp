@@ -13,6 +13,7 @@ struct Entity {
 };
 
 // U+00A0..U+00FF in order.
+// clang-format off
 constexpr std::array<const char*, 96> kLatin1 = {
     "nbsp", "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect",
     "uml", "copy", "ordf", "laquo", "not", "shy", "reg", "macr",
@@ -66,54 +67,47 @@ constexpr Entity kSymbols[] = {
     {"lceil", 8968}, {"rceil", 8969}, {"lfloor", 8970}, {"rfloor", 8971}, {"lang", 9001},
     {"rang", 9002}, {"loz", 9674}, {"spades", 9824}, {"clubs", 9827}, {"hearts", 9829},
     {"diams", 9830}};
+// clang-format on
 
-constexpr int kMaxNameLength = 8;     // longest entity name ("thetasym", "alefsym")
-constexpr int kMaxNumericDigits = 10; // longer references are malformed
+constexpr int kMaxNameLength = 8;      // longest entity name ("thetasym", "alefsym")
+constexpr int kMaxNumericDigits = 10;  // longer references are malformed
 
 bool nameEquals(QStringView name, const char* ascii)
 {
     qsizetype i = 0;
     for (; ascii[i] != '\0'; ++i) {
-        if (i >= name.size() || name[i].unicode() != static_cast<unsigned char>(ascii[i]))
-            return false;
+        if (i >= name.size() || name[i].unicode() != static_cast<unsigned char>(ascii[i])) return false;
     }
     return i == name.size();
 }
 
 bool xmlAllowed(char32_t c)
 {
-    if (c < 0x20)
-        return c == 0x09 || c == 0x0A || c == 0x0D;
-    if (c >= 0xD800 && c <= 0xDFFF)
-        return false;
+    if (c < 0x20) return c == 0x09 || c == 0x0A || c == 0x0D;
+    if (c >= 0xD800 && c <= 0xDFFF) return false;
     return c != 0xFFFE && c != 0xFFFF;
 }
 
 const char* specialName(char32_t c)
 {
     for (const Entity& e : kSpecial) {
-        if (e.code == c)
-            return e.name;
+        if (e.code == c) return e.name;
     }
     return nullptr;
 }
 
 void appendCodePoint(QString& out, char32_t c)
 {
-    if (c > 0x10FFFF || c == 0 || (c >= 0xD800 && c <= 0xDFFF))
-        c = 0xFFFD;
+    if (c > 0x10FFFF || c == 0 || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
     out.append(QString::fromUcs4(&c, 1));
 }
 
 int hexValue(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
     return -1;
 }
 
@@ -134,13 +128,11 @@ bool decodeAt(const QString& text, qsizetype pos, QString& out, qsizetype& consu
         uint64_t value = 0;
         while (i < n && i - digitsStart < kMaxNumericDigits) {
             const int d = hexValue(text[i]);
-            if (d < 0 || d >= base)
-                break;
+            if (d < 0 || d >= base) break;
             value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
             ++i;
         }
-        if (i == digitsStart || i >= n || text[i] != u';')
-            return false;
+        if (i == digitsStart || i >= n || text[i] != u';') return false;
         appendCodePoint(out, value > 0x10FFFF ? 0xFFFD : static_cast<char32_t>(value));
         consumed = i + 1 - pos;
         return true;
@@ -148,31 +140,26 @@ bool decodeAt(const QString& text, qsizetype pos, QString& out, qsizetype& consu
     const qsizetype nameStart = i;
     while (i < n && i - nameStart <= kMaxNameLength && text[i].isLetterOrNumber() && text[i].unicode() < 0x80)
         ++i;
-    if (i == nameStart || i >= n || text[i] != u';')
-        return false;
+    if (i == nameStart || i >= n || text[i] != u';') return false;
     const char32_t code = HtmlEntities::lookup(QStringView(text).mid(nameStart, i - nameStart));
-    if (code == 0)
-        return false;
+    if (code == 0) return false;
     appendCodePoint(out, code);
     consumed = i + 1 - pos;
     return true;
 }
 
-} // namespace
+}  // namespace
 
 char32_t HtmlEntities::lookup(QStringView name)
 {
     for (size_t k = 0; k < kLatin1.size(); ++k) {
-        if (nameEquals(name, kLatin1[k]))
-            return static_cast<char32_t>(0xA0 + k);
+        if (nameEquals(name, kLatin1[k])) return static_cast<char32_t>(0xA0 + k);
     }
     for (const Entity& e : kSpecial) {
-        if (nameEquals(name, e.name))
-            return e.code;
+        if (nameEquals(name, e.name)) return e.code;
     }
     for (const Entity& e : kSymbols) {
-        if (nameEquals(name, e.name))
-            return e.code;
+        if (nameEquals(name, e.name)) return e.code;
     }
     return 0;
 }
@@ -184,8 +171,7 @@ QString HtmlEntities::encode(const QString& text)
     const QList<uint> codes = text.toUcs4();
     for (uint u : codes) {
         const char32_t c = static_cast<char32_t>(u);
-        if (!xmlAllowed(c))
-            continue;
+        if (!xmlAllowed(c)) continue;
         if (c == 0x0A) {
             out += QLatin1String("&#10;");
         } else if (c == 0x0D) {
@@ -203,8 +189,7 @@ QString HtmlEntities::encode(const QString& text)
 
 QString HtmlEntities::decode(const QString& text)
 {
-    if (!text.contains(u'&'))
-        return text;
+    if (!text.contains(u'&')) return text;
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();

@@ -9,7 +9,7 @@
 // One photo as a note resource.
 struct NoteResource {
     QByteArray body;
-    QByteArray bodyHash;   // 16-byte MD5 of body
+    QByteArray bodyHash;  // 16-byte MD5 of body
     QString mime;
     QString fileName;
 };

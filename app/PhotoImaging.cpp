@@ -38,8 +38,7 @@ void stretchContrast(cv::Mat& bgr)
     double high = 0;
     cv::minMaxLoc(grey, &low, &high);
     const float d = float(high - low);
-    if (d <= 0)
-        return;
+    if (d <= 0) return;
     bgr.convertTo(bgr, -1, 255.0f / d, -low * 255.0f / d);
 }
 
@@ -52,8 +51,7 @@ cv::Mat cornerHomography(const PhotoImaging::Corners& corners, QSize out)
 {
     std::vector<cv::Point2d> src;
     for (const QPointF& p : corners) {
-        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
-            return cv::Mat();
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) return cv::Mat();
         src.emplace_back(p.x(), p.y());
     }
     const double right = out.width() - 1;
@@ -65,19 +63,16 @@ cv::Mat cornerHomography(const PhotoImaging::Corners& corners, QSize out)
     } catch (const cv::Exception&) {
         return cv::Mat();
     }
-    if (h.empty() || h.rows != 3 || h.cols != 3 || !cv::checkRange(h))
-        return cv::Mat();
+    if (h.empty() || h.rows != 3 || h.cols != 3 || !cv::checkRange(h)) return cv::Mat();
     for (size_t i = 0; i < src.size(); ++i) {
         const double* r = h.ptr<double>(0);
         const double x = src[i].x;
         const double y = src[i].y;
         const double w = r[6] * x + r[7] * y + r[8];
-        if (!(std::abs(w) > 1e-12))
-            return cv::Mat();
+        if (!(std::abs(w) > 1e-12)) return cv::Mat();
         const double u = (r[0] * x + r[1] * y + r[2]) / w;
         const double v = (r[3] * x + r[4] * y + r[5]) / w;
-        if (!(std::hypot(u - dst[i].x, v - dst[i].y) <= kCornerTolerance))
-            return cv::Mat();
+        if (!(std::hypot(u - dst[i].x, v - dst[i].y) <= kCornerTolerance)) return cv::Mat();
     }
     return h;
 }
@@ -94,18 +89,15 @@ QSize PhotoImaging::scaledSize(QSize size)
 {
     const int w = size.width();
     const int h = size.height();
-    if (w <= kMaxSide && h <= kMaxSide)
-        return size;
-    if (w > h)
-        return QSize(kMaxSide, int(float(h) * float(kMaxSide) / float(w)));
+    if (w <= kMaxSide && h <= kMaxSide) return size;
+    if (w > h) return QSize(kMaxSide, int(float(h) * float(kMaxSide) / float(w)));
     return QSize(int(float(w) * float(kMaxSide) / float(h)), kMaxSide);
 }
 
 QImage PhotoImaging::scaledPhoto(const QImage& photo)
 {
     const QSize size = scaledSize(photo.size());
-    if (size == photo.size())
-        return photo;
+    if (size == photo.size()) return photo;
     return photo.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
@@ -113,8 +105,7 @@ QImage PhotoImaging::cameraImage(const QImage& captured, int orientation)
 {
     const QImage scaled = scaledPhoto(captured);
     const int angle = angleForOrientation(orientation);
-    if (angle == 0 || scaled.isNull())
-        return scaled;
+    if (angle == 0 || scaled.isNull()) return scaled;
     // Qt turns clockwise for a positive angle (y grows downwards), as the camera's 90 does.
     return scaled.transformed(QTransform().rotate(angle));
 }
@@ -125,8 +116,7 @@ QImage PhotoImaging::readPickedPhoto(const QString& path, QString* error)
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull()) {
-        if (error)
-            *error = reader.errorString();
+        if (error) *error = reader.errorString();
         return QImage();
     }
     return scaledPhoto(image);
@@ -135,12 +125,9 @@ QImage PhotoImaging::readPickedPhoto(const QString& path, QString* error)
 QImage PhotoImaging::rotated(const QImage& image, int angle)
 {
     int a = angle % 360;
-    if (a < 0)
-        a += 360;
-    if (a % 90 != 0)
-        return QImage();
-    if (a == 0)
-        return image;
+    if (a < 0) a += 360;
+    if (a % 90 != 0) return QImage();
+    if (a == 0) return image;
     // The view's 270 is a quarter turn clockwise, Qt's +90.
     return image.transformed(QTransform().rotate(360 - a));
 }
@@ -159,8 +146,7 @@ QPointF PhotoImaging::remapToImage(QPointF viewPoint, QSizeF imageSize, QSizeF v
     const qreal h = imageSize.height();
     const qreal vw = viewSize.width();
     const qreal vh = viewSize.height();
-    if (w <= 0 || h <= 0 || vw <= 0 || vh <= 0)
-        return QPointF(0, 0);
+    if (w <= 0 || h <= 0 || vw <= 0 || vh <= 0) return QPointF(0, 0);
     qreal s;
     qreal dx = 0;
     qreal dy = 0;
@@ -176,11 +162,9 @@ QPointF PhotoImaging::remapToImage(QPointF viewPoint, QSizeF imageSize, QSizeF v
 
 std::optional<QImage> PhotoImaging::straightened(const QImage& turned, QSize outputSize, const Corners& corners)
 {
-    if (turned.isNull() || outputSize.isEmpty())
-        return std::nullopt;
+    if (turned.isNull() || outputSize.isEmpty()) return std::nullopt;
     const cv::Mat h = cornerHomography(corners, outputSize);
-    if (h.empty())
-        return std::nullopt;
+    if (h.empty()) return std::nullopt;
     const cv::Mat src = toBgr(turned);
     cv::Mat dst;
     try {
@@ -197,15 +181,13 @@ QImage PhotoImaging::displayImage(const QImage& original, int angle, bool correc
                                   const Corners& corners)
 {
     const QImage turned = rotated(original, angle);
-    if (!correction || editMode || turned.isNull())
-        return turned;
+    if (!correction || editMode || turned.isNull()) return turned;
     return straightened(turned, correctedSize(original.size(), angle), corners).value_or(turned);
 }
 
 QImage PhotoImaging::stretchedContrast(const QImage& image)
 {
-    if (image.isNull())
-        return image;
+    if (image.isNull()) return image;
     cv::Mat bgr = toBgr(image);
     stretchContrast(bgr);
     return fromBgr(bgr);

@@ -11,8 +11,8 @@
 struct RecognitionDrivers {
     // home, bundle, block start, first pixel row (block + 56), width, height. Writes
     // "<home>/tmp/result.txt". The block stays the caller's.
-    using Driver = std::function<int(const std::string& home, const std::string& bundle, uint8_t* block,
-                                     uint8_t* rows, int width, int height)>;
+    using Driver = std::function<int(const std::string& home, const std::string& bundle, uint8_t* block, uint8_t* rows,
+                                     int width, int height)>;
     Driver applyNcaf;     // Japanese cards
     Driver applyNcaf_en;  // Latin-script cards
     // Company reading of a word in the engine's character form (2-byte codes, 0-terminated);

@@ -20,8 +20,7 @@ SqliteDb::SqliteDb(const QString& path)
 
 SqliteDb::~SqliteDb()
 {
-    if (m_db)
-        sqlite3_close(m_db);
+    if (m_db) sqlite3_close(m_db);
 }
 
 bool SqliteDb::exec(const char* sql)
@@ -70,8 +69,7 @@ SqliteStatement::SqliteStatement(SqliteDb& db, const char* sql) : m_db(db)
 
 SqliteStatement::~SqliteStatement()
 {
-    if (m_stmt)
-        sqlite3_finalize(m_stmt);
+    if (m_stmt) sqlite3_finalize(m_stmt);
 }
 
 void SqliteStatement::fail()
@@ -82,8 +80,7 @@ void SqliteStatement::fail()
 
 void SqliteStatement::bind(int index, const QString& text)
 {
-    if (!ok())
-        return;
+    if (!ok()) return;
     int rc;
     if (text.isNull()) {
         rc = sqlite3_bind_null(m_stmt, index);
@@ -91,47 +88,38 @@ void SqliteStatement::bind(int index, const QString& text)
         const QByteArray utf8 = text.toUtf8();
         rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
     }
-    if (rc != SQLITE_OK)
-        fail();
+    if (rc != SQLITE_OK) fail();
 }
 
 void SqliteStatement::bind(int index, const QByteArray& blob)
 {
-    if (!ok())
-        return;
-    const int rc = blob.isNull()
-        ? sqlite3_bind_null(m_stmt, index)
-        : sqlite3_bind_blob(m_stmt, index, blob.constData(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
-    if (rc != SQLITE_OK)
-        fail();
+    if (!ok()) return;
+    const int rc = blob.isNull() ? sqlite3_bind_null(m_stmt, index)
+                                 : sqlite3_bind_blob(m_stmt, index, blob.constData(), static_cast<int>(blob.size()),
+                                                     SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) fail();
 }
 
 void SqliteStatement::bind(int index, int64_t value)
 {
-    if (ok() && sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK)
-        fail();
+    if (ok() && sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK) fail();
 }
 
 void SqliteStatement::bind(int index, const QDateTime& date)
 {
-    if (!ok())
-        return;
+    if (!ok()) return;
     const int rc = date.isValid()
-        ? sqlite3_bind_double(m_stmt, index, static_cast<double>(date.toMSecsSinceEpoch()) / 1000.0)
-        : sqlite3_bind_null(m_stmt, index);
-    if (rc != SQLITE_OK)
-        fail();
+                       ? sqlite3_bind_double(m_stmt, index, static_cast<double>(date.toMSecsSinceEpoch()) / 1000.0)
+                       : sqlite3_bind_null(m_stmt, index);
+    if (rc != SQLITE_OK) fail();
 }
 
 bool SqliteStatement::step()
 {
-    if (!ok())
-        return false;
+    if (!ok()) return false;
     const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc != SQLITE_DONE)
-        fail();
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) fail();
     return false;
 }
 
@@ -159,30 +147,25 @@ int64_t SqliteStatement::columnInt(int column) const
 
 QString SqliteStatement::columnText(int column) const
 {
-    if (isNull(column))
-        return QString();
+    if (isNull(column)) return QString();
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     const int size = sqlite3_column_bytes(m_stmt, column);
-    if (!text || size <= 0)
-        return QStringLiteral("");
+    if (!text || size <= 0) return QStringLiteral("");
     return QString::fromUtf8(text, size);
 }
 
 QByteArray SqliteStatement::columnBlob(int column) const
 {
-    if (isNull(column))
-        return QByteArray();
+    if (isNull(column)) return QByteArray();
     const void* data = sqlite3_column_blob(m_stmt, column);
     const int size = sqlite3_column_bytes(m_stmt, column);
-    if (!data || size <= 0)
-        return QByteArray("");
+    if (!data || size <= 0) return QByteArray("");
     return QByteArray(static_cast<const char*>(data), size);
 }
 
 QDateTime SqliteStatement::columnDate(int column) const
 {
-    if (isNull(column))
-        return QDateTime();
+    if (isNull(column)) return QDateTime();
     const double seconds = sqlite3_column_double(m_stmt, column);
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0 + (seconds >= 0 ? 0.5 : -0.5)));
 }
@@ -194,17 +177,14 @@ SqliteTransaction::SqliteTransaction(SqliteDb& db) : m_db(db)
 
 SqliteTransaction::~SqliteTransaction()
 {
-    if (m_active)
-        m_db.exec("ROLLBACK;");
+    if (m_active) m_db.exec("ROLLBACK;");
 }
 
 bool SqliteTransaction::commit()
 {
-    if (!m_active)
-        return false;
+    if (!m_active) return false;
     m_active = false;
-    if (m_db.exec("COMMIT;"))
-        return true;
+    if (m_db.exec("COMMIT;")) return true;
     m_db.exec("ROLLBACK;");
     return false;
 }

@@ -20,12 +20,12 @@ public:
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     bool ok() const { return m_stmt != nullptr && m_ok; }
-    void bind(int index, const QString& text);        // null QString -> NULL
-    void bind(int index, const QByteArray& blob);     // null QByteArray -> NULL
+    void bind(int index, const QString& text);     // null QString -> NULL
+    void bind(int index, const QByteArray& blob);  // null QByteArray -> NULL
     void bind(int index, int64_t value);
     void bind(int index, bool value) { bind(index, static_cast<int64_t>(value ? 1 : 0)); }
     void bind(int index, int32_t value) { bind(index, static_cast<int64_t>(value)); }
-    void bind(int index, const QDateTime& date);      // seconds since 1970 as a real; invalid -> NULL
+    void bind(int index, const QDateTime& date);  // seconds since 1970 as a real; invalid -> NULL
     // Runs one step; true while a row is available. Errors are logged and end the run.
     bool step();
     // Runs to completion; true when no error occurred.
@@ -61,7 +61,7 @@ public:
     bool execWithId(const char* sql, int64_t id);
     int64_t lastInsertRowId() const;
     int changes() const;
-    void logError() const;   // "DB Error %d: %s"
+    void logError() const;  // "DB Error %d: %s"
     sqlite3* handle() const { return m_db; }
 
 private:

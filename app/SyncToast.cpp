@@ -10,8 +10,7 @@ void SyncToast::setText(const QString& text)
 
 void SyncToast::show()
 {
-    if (shown_)
-        return;
+    if (shown_) return;
     shown_ = true;
     timer_ = new QTimer(this);
     timer_->setInterval(kPollMs);
@@ -22,14 +21,12 @@ void SyncToast::show()
 
 void SyncToast::updateStatus()
 {
-    if (delegate_ && delegate_->QVToastButtonShouldHide(*this))
-        hide();
+    if (delegate_ && delegate_->QVToastButtonShouldHide(*this)) hide();
 }
 
 void SyncToast::hide()
 {
-    if (!shown_)
-        return;
+    if (!shown_) return;
     shown_ = false;
     if (timer_) {
         timer_->stop();

@@ -7,8 +7,7 @@ UserDefaults::UserDefaults(std::unique_ptr<QSettings> store, QVariantMap registe
 
 QVariant UserDefaults::value(const QString& key, const QVariant& defaultValue) const
 {
-    if (store_->contains(key))
-        return store_->value(key);
+    if (store_->contains(key)) return store_->value(key);
     return registered_.value(key, defaultValue);
 }
 

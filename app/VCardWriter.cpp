@@ -19,7 +19,7 @@ QString part(const QString& value)
     return value.isNull() ? QString(QLatin1String("")) : value;
 }
 
-} // namespace
+}  // namespace
 
 QString VCardWriter::escapeText(const QString& value)
 {
@@ -28,12 +28,17 @@ QString VCardWriter::escapeText(const QString& value)
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
         switch (c.unicode()) {
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case u',': out += QLatin1String("\\,"); break;
-        case u';': out += QLatin1String("\\;"); break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u',':
+            out += QLatin1String("\\,");
+            break;
+        case u';':
+            out += QLatin1String("\\;");
+            break;
         case u'\r':
-            if (i + 1 < value.size() && value[i + 1] == u'\n')
-                ++i;
+            if (i + 1 < value.size() && value[i + 1] == u'\n') ++i;
             out += QLatin1String("\\n");
             break;
         case u'\n':
@@ -42,8 +47,7 @@ QString VCardWriter::escapeText(const QString& value)
             out += QLatin1String("\\n");
             break;
         default:
-            if (c.category() == QChar::Other_Control && c != u'\t')
-                break;
+            if (c.category() == QChar::Other_Control && c != u'\t') break;
             out += c;
         }
     }
@@ -68,12 +72,11 @@ QByteArray VCardWriter::foldLine(const QByteArray& line)
         // never inside a UTF-8 sequence: back up over continuation bytes
         while (cut > pos && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
             --cut;
-        if (cut == pos)
-            cut = pos + room;
+        if (cut == pos) cut = pos + room;
         out += line.mid(pos, cut - pos);
         out += "\r\n ";
         pos = cut;
-        room = kMaxLineOctets - 1;   // the leading blank counts
+        room = kMaxLineOctets - 1;  // the leading blank counts
     }
     out += line.mid(pos);
     out += "\r\n";
@@ -82,8 +85,7 @@ QByteArray VCardWriter::foldLine(const QByteArray& line)
 
 QByteArray VCardWriter::pictureData(const QImage& photo)
 {
-    if (photo.isNull())
-        return QByteArray();
+    if (photo.isNull()) return QByteArray();
     QImage square(kPictureSize, kPictureSize, QImage::Format_ARGB32);
     square.fill(Qt::white);
     {
@@ -109,8 +111,8 @@ QString VCardWriter::suggestedFileName(const EvNote& card)
 {
     QString base;
     for (QChar c : displayName(card).trimmed()) {
-        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control
-            || c == u'\u2028' || c == u'\u2029')
+        if (c == u'/' || c == u'\\' || c == u':' || c.category() == QChar::Other_Control || c == u'\u2028' ||
+            c == u'\u2029')
             base += u'_';
         else
             base += c;
@@ -118,8 +120,7 @@ QString VCardWriter::suggestedFileName(const EvNote& card)
     while (base.startsWith(u'.') || base.startsWith(u'-'))
         base.remove(0, 1);
     base = base.trimmed().left(100);
-    if (base.isEmpty())
-        base = QStringLiteral("contact");
+    if (base.isEmpty()) base = QStringLiteral("contact");
     return base + QStringLiteral(".vcf");
 }
 
@@ -130,28 +131,25 @@ QByteArray VCardWriter::write(const EvNote& card, const QImage& photo)
     addLine(out, QStringLiteral("VERSION:4.0"));
     addLine(out, QStringLiteral("FN:") + escapeText(displayName(card)));
     addLine(out, QStringLiteral("N:") + structured({part(card.name0()), part(card.name1()), {}, {}, {}}));
-    if (!card.kana0().isEmpty())
-        addLine(out, QStringLiteral("X-PHONETIC-LAST-NAME:") + escapeText(card.kana0()));
-    if (!card.kana1().isEmpty())
-        addLine(out, QStringLiteral("X-PHONETIC-FIRST-NAME:") + escapeText(card.kana1()));
+    if (!card.kana0().isEmpty()) addLine(out, QStringLiteral("X-PHONETIC-LAST-NAME:") + escapeText(card.kana0()));
+    if (!card.kana1().isEmpty()) addLine(out, QStringLiteral("X-PHONETIC-FIRST-NAME:") + escapeText(card.kana1()));
     if (!card.company().isEmpty() || !card.department().isEmpty()) {
         QStringList org{part(card.company())};
-        if (!card.department().isEmpty())
-            org.append(card.department());
+        if (!card.department().isEmpty()) org.append(card.department());
         addLine(out, QStringLiteral("ORG:") + structured(org));
     }
-    if (!card.email().isEmpty())
-        addLine(out, QStringLiteral("EMAIL:") + escapeText(card.email()));
-    if (!card.tel().isEmpty())
-        addLine(out, QStringLiteral("TEL;VALUE=text;TYPE=voice:") + escapeText(card.tel()));
-    if (!card.fax().isEmpty())
-        addLine(out, QStringLiteral("TEL;VALUE=text;TYPE=work,fax:") + escapeText(card.fax()));
-    if (!card.url().isEmpty())
-        addLine(out, QStringLiteral("URL;TYPE=home:") + escapeText(card.url()));
+    if (!card.email().isEmpty()) addLine(out, QStringLiteral("EMAIL:") + escapeText(card.email()));
+    if (!card.tel().isEmpty()) addLine(out, QStringLiteral("TEL;VALUE=text;TYPE=voice:") + escapeText(card.tel()));
+    if (!card.fax().isEmpty()) addLine(out, QStringLiteral("TEL;VALUE=text;TYPE=work,fax:") + escapeText(card.fax()));
+    if (!card.url().isEmpty()) addLine(out, QStringLiteral("URL;TYPE=home:") + escapeText(card.url()));
     // post office box; extended; street; locality; region; postal code; country
-    addLine(out, QStringLiteral("ADR:")
-                     + structured({{}, {}, part(card.address()), part(card.addressCity()), part(card.addressPref()),
-                                   part(card.zipcode()), {}}));
+    addLine(out, QStringLiteral("ADR:") + structured({{},
+                                                      {},
+                                                      part(card.address()),
+                                                      part(card.addressCity()),
+                                                      part(card.addressPref()),
+                                                      part(card.zipcode()),
+                                                      {}}));
     const QByteArray picture = pictureData(photo);
     if (!picture.isEmpty())
         addLine(out, QStringLiteral("PHOTO:data:image/png;base64,") + QString::fromLatin1(picture.toBase64()));

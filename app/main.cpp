@@ -55,8 +55,7 @@ int main(int argc, char* argv[])
     delegate.didFinishLaunching(false);
     alerts->setWindow(delegate.window());
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState s) {
-        if (s == Qt::ApplicationActive)
-            delegate.applicationDidBecomeActive();
+        if (s == Qt::ApplicationActive) delegate.applicationDidBecomeActive();
     });
     delegate.window()->show();
 

@@ -8,18 +8,16 @@
 void AlertPresenterWidgets::showAlert(const QString& title, const QString& message, const QString& button)
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
+    if (!app) return;
     if (QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(app, [this, title, message, button] { showAlert(title, message, button); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [this, title, message, button] { showAlert(title, message, button); }, Qt::QueuedConnection);
         return;
     }
     open(title, message, {button}, 0, nullptr);
 }
 
-void AlertPresenterWidgets::ask(const QString& title, const QString& message, const QStringList& buttons,
-                                Answer answer)
+void AlertPresenterWidgets::ask(const QString& title, const QString& message, const QStringList& buttons, Answer answer)
 {
     // The first button of a question is its "no": Escape answers it.
     open(title, message, buttons, 0, std::move(answer));
@@ -37,8 +35,7 @@ void AlertPresenterWidgets::open(const QString& title, const QString& message, c
     box->setObjectName(QStringLiteral("alert"));
     box->setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
     box->setText(title.isEmpty() ? message : QStringLiteral("<b>%1</b>").arg(title.toHtmlEscaped()));
-    if (!title.isEmpty())
-        box->setInformativeText(message.toHtmlEscaped());
+    if (!title.isEmpty()) box->setInformativeText(message.toHtmlEscaped());
     box->setTextFormat(Qt::RichText);
     box->setStyleSheet(QStringLiteral("QLabel { min-width: 280px; }"));
     box->setWindowModality(window_ ? Qt::WindowModal : Qt::ApplicationModal);
@@ -50,12 +47,10 @@ void AlertPresenterWidgets::open(const QString& title, const QString& message, c
     }
     if (!added.isEmpty()) {
         box->setDefaultButton(qobject_cast<QPushButton*>(added.last()));
-        if (cancelIndex >= 0 && cancelIndex < added.size())
-            box->setEscapeButton(added[cancelIndex]);
+        if (cancelIndex >= 0 && cancelIndex < added.size()) box->setEscapeButton(added[cancelIndex]);
     }
     QObject::connect(box, &QMessageBox::buttonClicked, box, [added, answer](QAbstractButton* clicked) {
-        if (answer)
-            answer(int(added.indexOf(clicked)));
+        if (answer) answer(int(added.indexOf(clicked)));
     });
     box->open();
 }

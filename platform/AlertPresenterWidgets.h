@@ -14,7 +14,6 @@ public:
     void actionSheet(const QString& title, const QStringList& buttons, Answer answer) override;
 
 private:
-    void open(const QString& title, const QString& message, const QStringList& buttons, int cancelIndex,
-              Answer answer);
+    void open(const QString& title, const QString& message, const QStringList& buttons, int cancelIndex, Answer answer);
     QPointer<QWidget> window_;
 };

@@ -17,8 +17,7 @@ void ContactExporterFile::exportContact(QWidget* parent, const QString& fileName
                                         std::function<void(Result)> done)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    auto* dialog = new QFileDialog(parent, QString(), QDir(folder).filePath(fileName),
-                                   QStringLiteral("vCard (*.vcf)"));
+    auto* dialog = new QFileDialog(parent, QString(), QDir(folder).filePath(fileName), QStringLiteral("vCard (*.vcf)"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("vcf"));
     dialog->setWindowModality(Qt::WindowModal);
@@ -26,8 +25,7 @@ void ContactExporterFile::exportContact(QWidget* parent, const QString& fileName
     auto answered = std::make_shared<bool>(false);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [vcard, done, answered](const QString& path) {
         *answered = true;
-        if (done)
-            done(writeFile(path, vcard) ? Result::Saved : Result::Failed);
+        if (done) done(writeFile(path, vcard) ? Result::Saved : Result::Failed);
     });
     QObject::connect(dialog, &QDialog::rejected, dialog, [done, answered] {
         if (!*answered && done) {

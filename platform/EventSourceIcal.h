@@ -15,8 +15,7 @@ public:
     std::vector<Event> events(const QDateTime& from, const QDateTime& to, QStringList* problems) override;
 
     // The events of one calendar text; false when it is not an iCalendar text.
-    static bool parse(const QByteArray& text, const QDateTime& from, const QDateTime& to,
-                      std::vector<Event>& out);
+    static bool parse(const QByteArray& text, const QDateTime& from, const QDateTime& to, std::vector<Event>& out);
     // Files under the named paths, in a stable order: each file as named, a folder's .ics
     // files by name (subfolders included).
     static QStringList calendarFiles(const QStringList& paths);

@@ -21,10 +21,8 @@ void removeOldFolders()
     const QDateTime limit = QDateTime::currentDateTimeUtc().addDays(-1);
     for (const QFileInfo& info :
          temp.entryInfoList({QLatin1String(kFolderPrefix) + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (info.isSymLink() || info.ownerId() != ::getuid())
-            continue;
-        if (info.lastModified().toUTC() < limit)
-            QDir(info.absoluteFilePath()).removeRecursively();
+        if (info.isSymLink() || info.ownerId() != ::getuid()) continue;
+        if (info.lastModified().toUTC() < limit) QDir(info.absoluteFilePath()).removeRecursively();
     }
 }
 
@@ -36,7 +34,7 @@ QString safeBaseName(const QString& path, int n)
     return base;
 }
 
-} // namespace
+}  // namespace
 
 bool MailComposerXdg::isAvailable() const
 {
@@ -61,8 +59,7 @@ std::optional<QStringList> MailComposerXdg::copyAttachments(const QStringList& f
         QString target = folder + u'/' + base;
         for (int k = 2; QFile::exists(target); ++k)
             target = folder + u'/' + QStringLiteral("%1-%2").arg(k).arg(base);
-        if (!QFile::copy(file, target))
-            return std::nullopt;
+        if (!QFile::copy(file, target)) return std::nullopt;
         copies.append(target);
     }
     return copies;
@@ -71,19 +68,16 @@ std::optional<QStringList> MailComposerXdg::copyAttachments(const QStringList& f
 bool MailComposerXdg::compose(const Mail& message)
 {
     const QString program = QStandardPaths::findExecutable(QLatin1String(kProgram));
-    if (program.isEmpty())
-        return false;
+    if (program.isEmpty()) return false;
     removeOldFolders();
     QStringList copies;
     if (!message.attachments.isEmpty()) {
         QTemporaryDir folder(QDir::tempPath() + u'/' + QLatin1String(kFolderPrefix) + QStringLiteral("XXXXXX"));
-        if (!folder.isValid())
-            return false;
+        if (!folder.isValid()) return false;
         const auto copied = copyAttachments(message.attachments, folder.path());
-        if (!copied)
-            return false;
+        if (!copied) return false;
         copies = *copied;
-        folder.setAutoRemove(false);   // the mail program reads the files after we return
+        folder.setAutoRemove(false);  // the mail program reads the files after we return
     }
     return QProcess::startDetached(program, arguments(message, copies));
 }

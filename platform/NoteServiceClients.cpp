@@ -4,12 +4,13 @@
 
 template <class Client>
 std::unique_ptr<ServiceConnection<Client>> ServiceConnection<Client>::open(const std::string& url,
-                                                                           const std::string& userAgent,
-                                                                           int timeoutMs, const std::string& caBundle)
+                                                                           const std::string& userAgent, int timeoutMs,
+                                                                           const std::string& caBundle)
 {
     auto c = std::make_unique<ServiceConnection>();
     c->transport = openServiceTransport(url, userAgent, timeoutMs, caBundle);
-    c->client = std::make_unique<Client>(std::make_shared<apache::thrift::protocol::TBinaryProtocol>(c->transport.http));
+    c->client =
+        std::make_unique<Client>(std::make_shared<apache::thrift::protocol::TBinaryProtocol>(c->transport.http));
     c->url = url;
     c->timeoutMs = timeoutMs;
     return c;

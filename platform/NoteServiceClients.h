@@ -16,8 +16,8 @@ struct ServiceConnection {
     std::string url;
     int timeoutMs = 0;
 
-    static std::unique_ptr<ServiceConnection> open(const std::string& url, const std::string& userAgent,
-                                                   int timeoutMs, const std::string& caBundle);
+    static std::unique_ptr<ServiceConnection> open(const std::string& url, const std::string& userAgent, int timeoutMs,
+                                                   const std::string& caBundle);
 };
 
 using UserStoreConnection = ServiceConnection<edam::UserStoreClient>;

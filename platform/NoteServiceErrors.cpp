@@ -8,20 +8,13 @@
 
 std::string noteServiceExceptionName(const std::exception& e)
 {
-    if (dynamic_cast<const edam::EDAMUserException*>(&e))
-        return "EDAMUserException";
-    if (dynamic_cast<const edam::EDAMSystemException*>(&e))
-        return "EDAMSystemException";
-    if (dynamic_cast<const edam::EDAMNotFoundException*>(&e))
-        return "EDAMNotFoundException";
-    if (dynamic_cast<const apache::thrift::transport::TTransportException*>(&e))
-        return "TTransportException";
-    if (dynamic_cast<const apache::thrift::protocol::TProtocolException*>(&e))
-        return "TProtocolException";
-    if (dynamic_cast<const apache::thrift::TApplicationException*>(&e))
-        return "TApplicationException";
-    if (dynamic_cast<const apache::thrift::TException*>(&e))
-        return "TException";
+    if (dynamic_cast<const edam::EDAMUserException*>(&e)) return "EDAMUserException";
+    if (dynamic_cast<const edam::EDAMSystemException*>(&e)) return "EDAMSystemException";
+    if (dynamic_cast<const edam::EDAMNotFoundException*>(&e)) return "EDAMNotFoundException";
+    if (dynamic_cast<const apache::thrift::transport::TTransportException*>(&e)) return "TTransportException";
+    if (dynamic_cast<const apache::thrift::protocol::TProtocolException*>(&e)) return "TProtocolException";
+    if (dynamic_cast<const apache::thrift::TApplicationException*>(&e)) return "TApplicationException";
+    if (dynamic_cast<const apache::thrift::TException*>(&e)) return "TException";
     return "std::exception";
 }
 

@@ -45,8 +45,7 @@ public:
         header += "User-Agent: " + userAgent_ + "\r\n";
         header += "Connection: close\r\n\r\n";
 
-        if (transport_->isOpen())
-            transport_->close();
+        if (transport_->isOpen()) transport_->close();
         // Forget whatever is left of an earlier answer.
         readBuffer_.resetBuffer();
         httpPos_ = 0;
@@ -76,8 +75,7 @@ private:
 
 bool ServiceEndpoint::isLoopbackHost(const std::string& host)
 {
-    if (host == "localhost")
-        return true;
+    if (host == "localhost") return true;
     QHostAddress address;
     return address.setAddress(QString::fromStdString(host)) && address.isLoopback();
 }
@@ -98,10 +96,8 @@ ServiceEndpoint ServiceEndpoint::parse(const std::string& url)
         throw TTransportException(TTransportException::BAD_ARGS, "plain http is allowed only to a loopback address");
     e.port = u.port(e.tls ? 443 : 80);
     QByteArray path = u.path(QUrl::FullyEncoded).toUtf8();
-    if (path.isEmpty())
-        path = "/";
-    if (u.hasQuery())
-        path += "?" + u.query(QUrl::FullyEncoded).toUtf8();
+    if (path.isEmpty()) path = "/";
+    if (u.hasQuery()) path += "?" + u.query(QUrl::FullyEncoded).toUtf8();
     e.path = path.toStdString();
     return e;
 }

@@ -32,5 +32,5 @@ struct ServiceTransport {
     std::shared_ptr<apache::thrift::transport::TTransport> http;
 };
 
-ServiceTransport openServiceTransport(const std::string& url, const std::string& userAgent,
-                                      int timeoutMs, const std::string& caBundle);
+ServiceTransport openServiceTransport(const std::string& url, const std::string& userAgent, int timeoutMs,
+                                      const std::string& caBundle);

@@ -34,8 +34,7 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), Qt::black);
-        if (frame_.isNull())
-            return;
+        if (frame_.isNull()) return;
         const QSizeF filled = QSizeF(frame_.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
         const QRectF target(QPointF((width() - filled.width()) / 2, (height() - filled.height()) / 2), filled);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -62,11 +61,9 @@ bool PhotoSourceQt::hasCamera() const
 
 bool PhotoSourceQt::ensureSession()
 {
-    if (m_session)
-        return m_camera && m_camera->isAvailable();
+    if (m_session) return m_camera && m_camera->isAvailable();
     const auto inputs = QMediaDevices::videoInputs();
-    if (inputs.isEmpty())
-        return false;
+    if (inputs.isEmpty()) return false;
     m_session = std::make_unique<QMediaCaptureSession>();
     m_camera = std::make_unique<QCamera>(QMediaDevices::defaultVideoInput());
     m_capture = std::make_unique<QImageCapture>();
@@ -83,8 +80,7 @@ bool PhotoSourceQt::hasFlash() const
 
 bool PhotoSourceQt::setFlash(bool on)
 {
-    if (!hasFlash())
-        return false;
+    if (!hasFlash()) return false;
     const QCamera::FlashMode mode = on ? QCamera::FlashOn : QCamera::FlashOff;
     m_camera->setFlashMode(mode);
     return m_camera->flashMode() == mode;
@@ -92,8 +88,7 @@ bool PhotoSourceQt::setFlash(bool on)
 
 void PhotoSourceQt::startPreview(QWidget* host)
 {
-    if (!host || !ensureSession())
-        return;
+    if (!host || !ensureSession()) return;
     if (!m_preview || m_host != host) {
         stopPreview();
         m_host = host;
@@ -107,8 +102,7 @@ void PhotoSourceQt::startPreview(QWidget* host)
         QObject::connect(m_sink.get(), &QVideoSink::videoFrameChanged, preview, &PreviewWidget::setFrame);
         m_session->setVideoSink(m_sink.get());
     }
-    if (!m_camera->isActive())
-        m_camera->start();
+    if (!m_camera->isActive()) m_camera->start();
 }
 
 bool PhotoSourceQt::eventFilter(QObject* watched, QEvent* event)
@@ -120,13 +114,10 @@ bool PhotoSourceQt::eventFilter(QObject* watched, QEvent* event)
 
 void PhotoSourceQt::stopPreview()
 {
-    if (m_camera)
-        m_camera->stop();
-    if (m_session)
-        m_session->setVideoSink(nullptr);
+    if (m_camera) m_camera->stop();
+    if (m_session) m_session->setVideoSink(nullptr);
     m_sink.reset();
-    if (m_host)
-        m_host->removeEventFilter(this);
+    if (m_host) m_host->removeEventFilter(this);
     delete m_preview;
     m_host = nullptr;
 }
@@ -146,15 +137,13 @@ void PhotoSourceQt::captureStill(std::function<void(const QImage&)> done)
     }
     QObject::connect(m_capture.get(), &QImageCapture::imageCaptured, context,
                      [context, id, done](int captured, const QImage& image) {
-                         if (captured != id)
-                             return;
+                         if (captured != id) return;
                          context->deleteLater();
                          done(image);
                      });
     QObject::connect(m_capture.get(), &QImageCapture::errorOccurred, context,
                      [context, id, done](int failed, QImageCapture::Error, const QString&) {
-                         if (failed != id)
-                             return;
+                         if (failed != id) return;
                          context->deleteLater();
                          done(QImage());
                      });
@@ -166,8 +155,7 @@ void PhotoSourceQt::pickPhoto(QWidget* parent, std::function<void(const QString&
     for (const QByteArray& format : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    auto* dialog = new QFileDialog(parent, QString(), pictures,
-                                   QStringLiteral("Images (%1)").arg(patterns.join(u' ')));
+    auto* dialog = new QFileDialog(parent, QString(), pictures, QStringLiteral("Images (%1)").arg(patterns.join(u' ')));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setWindowModality(Qt::WindowModal);

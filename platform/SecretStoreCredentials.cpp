@@ -19,7 +19,6 @@ QString SecretStoreCredentials::userName() const
 std::optional<QString> SecretStoreCredentials::password() const
 {
     const QString name = userName();
-    if (name.isEmpty())
-        return std::nullopt;
+    if (name.isEmpty()) return std::nullopt;
     return store_.readSecret(name);
 }

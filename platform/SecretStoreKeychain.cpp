@@ -53,8 +53,7 @@ std::optional<QString> SecretStoreKeychain::readSecret(const QString& account)
         auto job = std::make_unique<QKeychain::ReadPasswordJob>(service_);
         job->setAutoDelete(false);
         job->setKey(account);
-        if (runJob(job.get()))
-            secret = job->textData();
+        if (runJob(job.get())) secret = job->textData();
     });
     return secret;
 }

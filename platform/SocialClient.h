@@ -38,11 +38,10 @@ public:
     // Forgets the session, here and in the secret store.
     virtual void logout() = 0;
     // GET of a graph path ("me/events") with its parameters.
-    virtual void requestGraphPath(const QString& path, const QVariantMap& params, Reply reply,
-                                  Failure failed) = 0;
+    virtual void requestGraphPath(const QString& path, const QVariantMap& params, Reply reply, Failure failed) = 0;
     // A method call ("fql.query") with its parameters and HTTP method.
-    virtual void requestMethod(const QString& method, const QVariantMap& params,
-                               const QString& httpMethod, Reply reply, Failure failed) = 0;
+    virtual void requestMethod(const QString& method, const QVariantMap& params, const QString& httpMethod, Reply reply,
+                               Failure failed) = 0;
 
 signals:
     // The session events: the token and expiry are stored by then.

@@ -33,10 +33,11 @@ QByteArray formBody(const QList<std::pair<QString, QString>>& fields)
 
 void answerBrowser(QTcpSocket* socket, const char* status, const QString& text)
 {
-    const QByteArray body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Vantrel</title></head><body><p>"
-                            + text.toHtmlEscaped().toUtf8() + "</p></body></html>";
-    socket->write(QByteArray("HTTP/1.1 ") + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "
-                  + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    const QByteArray body =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Vantrel</title></head><body><p>" +
+        text.toHtmlEscaped().toUtf8() + "</p></body></html>";
+    socket->write(QByteArray("HTTP/1.1 ") + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
 }
 
@@ -44,19 +45,14 @@ void answerBrowser(QTcpSocket* socket, const char* status, const QString& text)
 
 SocialClientGraph::SocialClientGraph(SocialConfig config, std::shared_ptr<SecretStore> secrets, OpenUrl openUrl,
                                      Now now, QObject* parent)
-    : SocialClient(parent),
-      config_(std::move(config)),
-      secrets_(std::move(secrets)),
-      openUrl_(std::move(openUrl)),
+    : SocialClient(parent), config_(std::move(config)), secrets_(std::move(secrets)), openUrl_(std::move(openUrl)),
       now_(std::move(now))
 {
     net_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    if (!secrets_)
-        return;
+    if (!secrets_) return;
     const auto token = secrets_->readSecret(QLatin1String(kTokenKey));
     const auto expiry = secrets_->readSecret(QLatin1String(kExpiryKey));
-    if (token && expiry)
-        setAccessToken(*token, QDateTime::fromString(*expiry, Qt::ISODate));
+    if (token && expiry) setAccessToken(*token, QDateTime::fromString(*expiry, Qt::ISODate));
 }
 
 SocialClientGraph::~SocialClientGraph() = default;
@@ -75,8 +71,8 @@ void SocialClientGraph::setAccessToken(const QString& token, const QDateTime& ex
 void SocialClientGraph::login()
 {
     listener_.reset();
-    if (config_.appId.isEmpty() || !SocialConfig::isAcceptableUrl(config_.authUrl)
-        || !SocialConfig::isAcceptableUrl(config_.tokenUrl)) {
+    if (config_.appId.isEmpty() || !SocialConfig::isAcceptableUrl(config_.authUrl) ||
+        !SocialConfig::isAcceptableUrl(config_.tokenUrl)) {
         QTimer::singleShot(0, this, [this] { emit loginFailed(); });
         return;
     }
@@ -107,14 +103,12 @@ void SocialClientGraph::login()
     q.addQueryItem(QStringLiteral("code_challenge"), QString::fromLatin1(challenge));
     q.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
     url.setQuery(q);
-    if (openUrl_)
-        openUrl_(url);
+    if (openUrl_) openUrl_(url);
 }
 
 void SocialClientGraph::onCallback()
 {
-    if (!listener_)
-        return;
+    if (!listener_) return;
     while (QTcpSocket* socket = listener_->nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -130,22 +124,21 @@ void SocialClientGraph::onCallback()
                 return;
             }
             const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
-            const QUrl target = line.size() == 3 && line[0] == "GET"
-                                    ? QUrl(QString::fromLatin1(line[1]), QUrl::StrictMode) : QUrl();
+            const QUrl target =
+                line.size() == 3 && line[0] == "GET" ? QUrl(QString::fromLatin1(line[1]), QUrl::StrictMode) : QUrl();
             if (!target.isValid() || target.path() != QLatin1String("/callback")) {
                 answerBrowser(socket, "404 Not Found", QStringLiteral("Not found."));
                 return;
             }
             const QUrlQuery q(target);
             const QString code = q.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-            const bool ok = listener_ && !state_.isEmpty()
-                            && q.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) == QLatin1String(state_)
-                            && !code.isEmpty();
+            const bool ok = listener_ && !state_.isEmpty() &&
+                            q.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) == QLatin1String(state_) &&
+                            !code.isEmpty();
             answerBrowser(socket, ok ? "200 OK" : "400 Bad Request",
                           ok ? QStringLiteral("Signed in. You may close this page and return to Vantrel.")
                              : QStringLiteral("The sign-in did not complete."));
-            if (!listener_)
-                return;
+            if (!listener_) return;
             if (ok)
                 exchangeCode(code);
             else
@@ -162,12 +155,12 @@ void SocialClientGraph::exchangeCode(const QString& code)
                                       {QStringLiteral("code"), code},
                                       {QStringLiteral("code_verifier"), QString::fromLatin1(verifier_)}});
     // The listener has done its work; one code is taken.
-    if (listener_)
-        listener_->close();
+    if (listener_) listener_->close();
     state_.clear();
     QNetworkRequest r = request(QUrl(config_.tokenUrl));
     r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    send(r, "POST", body, [this](const QVariant& v) { takeToken(v, false); }, [this] { finishLogin(false); });
+    send(
+        r, "POST", body, [this](const QVariant& v) { takeToken(v, false); }, [this] { finishLogin(false); });
 }
 
 void SocialClientGraph::takeToken(const QVariant& reply, bool extension)
@@ -176,11 +169,9 @@ void SocialClientGraph::takeToken(const QVariant& reply, bool extension)
     const QString token = m.value(QStringLiteral("access_token")).toString();
     bool ok = false;
     const qint64 seconds = m.value(QStringLiteral("expires_in")).toLongLong(&ok);
-    if (extension)
-        extending_ = false;
+    if (extension) extending_ = false;
     if (token.isEmpty() || !ok || seconds <= 0) {
-        if (!extension)
-            finishLogin(false);
+        if (!extension) finishLogin(false);
         return;
     }
     token_ = token;
@@ -195,12 +186,10 @@ void SocialClientGraph::takeToken(const QVariant& reply, bool extension)
 
 void SocialClientGraph::finishLogin(bool ok)
 {
-    if (!loginActive_)
-        return;
+    if (!loginActive_) return;
     loginActive_ = false;
     // Deleting the listener from inside its own signal is left to the event loop.
-    if (listener_)
-        listener_.release()->deleteLater();
+    if (listener_) listener_.release()->deleteLater();
     redirect_.clear();
     state_.clear();
     verifier_.clear();
@@ -212,8 +201,7 @@ void SocialClientGraph::finishLogin(bool ok)
 
 void SocialClientGraph::storeSession()
 {
-    if (!secrets_)
-        return;
+    if (!secrets_) return;
     secrets_->writeSecret(QLatin1String(kTokenKey), token_);
     secrets_->writeSecret(QLatin1String(kExpiryKey), expiry_.toUTC().toString(Qt::ISODate));
 }
@@ -222,15 +210,15 @@ void SocialClientGraph::extendAccessTokenIfNeeded()
 {
     if (extending_ || !isSessionValid() || config_.appId.isEmpty() || !SocialConfig::isAcceptableUrl(config_.tokenUrl))
         return;
-    if (refreshed_.isValid() && refreshed_.secsTo(now_()) < kExtendAfterSeconds)
-        return;
+    if (refreshed_.isValid() && refreshed_.secsTo(now_()) < kExtendAfterSeconds) return;
     extending_ = true;
     const QByteArray body = formBody({{QStringLiteral("grant_type"), QStringLiteral("fb_exchange_token")},
                                       {QStringLiteral("client_id"), config_.appId},
                                       {QStringLiteral("fb_exchange_token"), token_}});
     QNetworkRequest r = request(QUrl(config_.tokenUrl));
     r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    send(r, "POST", body, [this](const QVariant& v) { takeToken(v, true); }, [this] { extending_ = false; });
+    send(
+        r, "POST", body, [this](const QVariant& v) { takeToken(v, true); }, [this] { extending_ = false; });
 }
 
 void SocialClientGraph::logout()
@@ -272,7 +260,8 @@ void SocialClientGraph::requestGraphPath(const QString& path, const QVariantMap&
 void SocialClientGraph::requestMethod(const QString& method, const QVariantMap& params, const QString& httpMethod,
                                       Reply reply, Failure failed)
 {
-    const QUrl url(config_.graphUrl + QStringLiteral("/method/") + QString::fromLatin1(QUrl::toPercentEncoding(method)));
+    const QUrl url(config_.graphUrl + QStringLiteral("/method/") +
+                   QString::fromLatin1(QUrl::toPercentEncoding(method)));
     if (!isSessionValid() || !SocialConfig::isAcceptableUrl(config_.graphUrl) || !url.isValid()) {
         QTimer::singleShot(0, this, [failed] { failed(); });
         return;

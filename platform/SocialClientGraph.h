@@ -23,8 +23,9 @@ public:
     using OpenUrl = std::function<void(const QUrl&)>;
 
     // Takes the stored session, if any, from the secret store.
-    SocialClientGraph(SocialConfig config, std::shared_ptr<SecretStore> secrets, OpenUrl openUrl,
-                      Now now = [] { return QDateTime::currentDateTimeUtc(); }, QObject* parent = nullptr);
+    SocialClientGraph(
+        SocialConfig config, std::shared_ptr<SecretStore> secrets, OpenUrl openUrl,
+        Now now = [] { return QDateTime::currentDateTimeUtc(); }, QObject* parent = nullptr);
     ~SocialClientGraph() override;
 
     bool isSessionValid() const override;
@@ -32,10 +33,9 @@ public:
     void login() override;
     void extendAccessTokenIfNeeded() override;
     void logout() override;
-    void requestGraphPath(const QString& path, const QVariantMap& params, Reply reply,
-                          Failure failed) override;
-    void requestMethod(const QString& method, const QVariantMap& params, const QString& httpMethod,
-                       Reply reply, Failure failed) override;
+    void requestGraphPath(const QString& path, const QVariantMap& params, Reply reply, Failure failed) override;
+    void requestMethod(const QString& method, const QVariantMap& params, const QString& httpMethod, Reply reply,
+                       Failure failed) override;
 
     // The address the browser returns to during a login; empty otherwise.
     QUrl redirectUrl() const { return redirect_; }
@@ -46,8 +46,7 @@ private:
     void exchangeCode(const QString& code);
     void takeToken(const QVariant& reply, bool extension);
     void storeSession();
-    void send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body, Reply reply,
-              Failure failed);
+    void send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body, Reply reply, Failure failed);
     QNetworkRequest request(const QUrl& url) const;
 
     SocialConfig config_;

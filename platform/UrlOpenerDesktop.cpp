@@ -10,13 +10,11 @@ bool UrlOpenerDesktop::canOpenScheme(const QString& scheme) const
         return true;
     // Ask the desktop's MIME database for a handler of x-scheme-handler/<scheme>.
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (xdgMime.isEmpty())
-        return false;
+    if (xdgMime.isEmpty()) return false;
     QProcess query;
-    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
-                          QStringLiteral("x-scheme-handler/") + scheme});
-    if (!query.waitForFinished(3000))
-        return false;
+    query.start(xdgMime,
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
+    if (!query.waitForFinished(3000)) return false;
     return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
 }
 

@@ -45,13 +45,14 @@ std::string formatted(const char *format, ...)
 // A console line as an outcome's detail: one line, its call's bracket closed.
 std::string detailOf(std::string line)
 {
-    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+        line.pop_back();
     const size_t open = line.find('(');
     if (open != std::string::npos && line.find(')', open) == std::string::npos) line += ')';
     return line;
 }
 
-} // namespace
+}  // namespace
 
 void ncafTrace(const char *format, ...)
 {
@@ -72,8 +73,8 @@ std::recursive_mutex &recognitionMutex()
 
 const char *statusName(int status, char (&scratch)[16])
 {
-    static const char *const status_code[] = {"MO_OK", "MO_NG", " ", "MO_ERROR_INVALID_PARAMETER",
-                                              "MO_UNANALYZABLE", "MO_ERROR_INVALID_HANDLE"};
+    static const char *const status_code[] = {
+        "MO_OK", "MO_NG", " ", "MO_ERROR_INVALID_PARAMETER", "MO_UNANALYZABLE", "MO_ERROR_INVALID_HANDLE"};
     if (status <= 0 && status >= -5) return status_code[-status];
     std::snprintf(scratch, sizeof scratch, "%d", status);
     return scratch;
@@ -159,7 +160,7 @@ bool sameFile(const SharedDictionary &d, const struct stat &st)
            d.modified.tv_sec == st.st_mtim.tv_sec && d.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<unsigned char> *sharedDictionary(const char *dir, const char *name, DictionaryCheck check,
                                                    std::string *problem)
@@ -213,21 +214,35 @@ constexpr MO_UINT32 kAllCategories = MO_CATEGORY_ALL;
 const char *label(MO_UINT32 category)
 {
     switch (category) {
-    case MO_CATEGORY_TEL: return "TEL:";
-    case MO_CATEGORY_EMAIL: return "E-MAIL:";
-    case MO_CATEGORY_URL: return "URL:";
-    case MO_CATEGORY_ADDRESS: return "ADDRESS:";
-    case MO_CATEGORY_ZIPCODE: return "ZIPCODE:";
-    case MO_CATEGORY_NAME: return "NAME:";
-    case MO_CATEGORY_COMPANY: return "COMPANY:";
-    case MO_CATEGORY_FAX: return "FAX:";
-    case MO_CATEGORY_DEPARTMENT: return "DEPARTMENT:";
-    case MO_CATEGORY_TITLE: return "TITLE:";
-    default: return "";
+    case MO_CATEGORY_TEL:
+        return "TEL:";
+    case MO_CATEGORY_EMAIL:
+        return "E-MAIL:";
+    case MO_CATEGORY_URL:
+        return "URL:";
+    case MO_CATEGORY_ADDRESS:
+        return "ADDRESS:";
+    case MO_CATEGORY_ZIPCODE:
+        return "ZIPCODE:";
+    case MO_CATEGORY_NAME:
+        return "NAME:";
+    case MO_CATEGORY_COMPANY:
+        return "COMPANY:";
+    case MO_CATEGORY_FAX:
+        return "FAX:";
+    case MO_CATEGORY_DEPARTMENT:
+        return "DEPARTMENT:";
+    case MO_CATEGORY_TITLE:
+        return "TITLE:";
+    default:
+        return "";
     }
 }
 
-void put(std::FILE *f, const char *s) { std::fputs(s, f); }
+void put(std::FILE *f, const char *s)
+{
+    std::fputs(s, f);
+}
 
 void putBytes(std::FILE *f, const std::uint8_t *s, size_t n)
 {
@@ -260,14 +275,15 @@ int lookup(const std::uint8_t *image, const std::uint8_t *key, std::uint8_t (&ka
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 bool writeNameBlock(std::FILE *out, const std::uint8_t *name, const std::uint8_t *familyImage,
                     const std::uint8_t *givenImage, std::string *problem)
 {
     // Key: whole double-byte characters up to the first 0 byte, at most 50 of them.
     size_t len = 0;
-    while (len < MO_NJ_MAX_KEY && name[len] != 0) ++len;
+    while (len < MO_NJ_MAX_KEY && name[len] != 0)
+        ++len;
     len &= ~static_cast<size_t>(1);
 
     std::uint8_t key[MO_NJ_MAX_KEY + 1];
@@ -313,9 +329,8 @@ namespace {
 
 enum Dic { kDicL, kDicCardJp, kDicJe, kNc, kNcL, kSei, kMei, kDicCount };
 
-const char *const kDicNames[kDicCount] = {"/pvsdicbig_l.dic", "/pvsdicbig_card_jp.dic", "/pvsdicbigje.dic",
-                                          "/nc.a",            "/nc_l.a",                "/sei.a",
-                                          "/mei.a"};
+const char *const kDicNames[kDicCount] = {
+    "/pvsdicbig_l.dic", "/pvsdicbig_card_jp.dic", "/pvsdicbigje.dic", "/nc.a", "/nc_l.a", "/sei.a", "/mei.a"};
 
 struct Run {
     const NcafEngine &e;
@@ -352,10 +367,7 @@ struct Run {
         return failedCall(formatted(format, statusName(ret, scratch)));
     }
 
-    bool allocated(const void *p)
-    {
-        return p != nullptr || fail(NcafOutcome::EngineFailure, "out of memory");
-    }
+    bool allocated(const void *p) { return p != nullptr || fail(NcafOutcome::EngineFailure, "out of memory"); }
 
     // The images are shared between runs (read once, checked once); the engine only reads them.
     bool loadDictionary(Dic d, bool word)
@@ -623,7 +635,7 @@ struct Run {
     }
 };
 
-} // namespace
+}  // namespace
 
 NcafOutcome runNcaf(const NcafEngine &engine, const char *path, const char *path2, unsigned char *bmp_buff,
                     unsigned char *color_buff, int w, int h, bool withNames)

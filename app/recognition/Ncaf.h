@@ -29,14 +29,14 @@ void ncafTrace(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // How a recognition run ended, for callers that need more than the result file.
 struct NcafOutcome {
     enum Kind {
-        Read,              // the run ended normally and wrote at least one line
-        NoText,            // the run ended normally (or found no string) and wrote nothing
-        EngineFailure,     // an engine call, a name lookup or an allocation failed
-        DictionaryFailure, // a dictionary is missing, unreadable or fails its check
-        ResultFileFailure, // the result file could not be opened or written
+        Read,               // the run ended normally and wrote at least one line
+        NoText,             // the run ended normally (or found no string) and wrote nothing
+        EngineFailure,      // an engine call, a name lookup or an allocation failed
+        DictionaryFailure,  // a dictionary is missing, unreadable or fails its check
+        ResultFileFailure,  // the result file could not be opened or written
     };
     Kind kind = Read;
-    std::string detail; // the failing step, or empty
+    std::string detail;  // the failing step, or empty
 };
 
 int load_bmp_buff(const char *dir, unsigned char *buffer, unsigned char **slot);

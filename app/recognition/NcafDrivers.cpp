@@ -14,8 +14,14 @@
 
 namespace {
 
-int validateRecognition(const MO_UINT8 *image, MO_UINT32 length) { return pvs_dic_validate(image, length); }
-int validateWord(const MO_UINT8 *image, MO_UINT32 length) { return mo_nj_validate(image, length); }
+int validateRecognition(const MO_UINT8 *image, MO_UINT32 length)
+{
+    return pvs_dic_validate(image, length);
+}
+int validateWord(const MO_UINT8 *image, MO_UINT32 length)
+{
+    return mo_nj_validate(image, length);
+}
 
 // mo_set_handle, then the kernel level named by VANTREL_KERNELS (scalar, sse2 or avx2) when set;
 // without it the engine keeps the widest level the processor runs.
@@ -80,9 +86,12 @@ const NcafEngine kEngine = {
     mo_post_judgment,
 };
 
-} // namespace
+}  // namespace
 
-const NcafEngine &ncafEngine() { return kEngine; }
+const NcafEngine &ncafEngine()
+{
+    return kEngine;
+}
 
 const char *ncafResourceDir()
 {
@@ -156,8 +165,7 @@ extern "C" unsigned char *searchKana(const unsigned char *word, const char *home
         }
         // The engine only reads the images.
         ret = mo_set_language(h, MO_LANG_JAPANESE, const_cast<MO_UINT8 *>(je->data()),
-                              const_cast<MO_UINT8 *>(jj->data()),
-                              const_cast<MO_UINT8 *>(index->data()));
+                              const_cast<MO_UINT8 *>(jj->data()), const_cast<MO_UINT8 *>(index->data()));
         if (ret != MO_OK) {
             ncafTrace("Error@mo_set_language(ret:=%s)\n", statusName(ret, scratch));
             break;
@@ -196,19 +204,19 @@ namespace {
 
 RecognitionDrivers::Driver copyingDriver(int (*driver)(char *, char *, unsigned char *, unsigned char *, int, int))
 {
-    return [driver](const std::string &home, const std::string &bundle, uint8_t *block, uint8_t *, int width,
-                    int height) {
-        if (block == nullptr || width <= 0 || height <= 0) return 0;
-        const size_t size = kPixelBlockHeader + 4 * static_cast<size_t>(width) * static_cast<size_t>(height);
-        auto *own = static_cast<unsigned char *>(std::malloc(size));
-        if (own == nullptr) return 0;
-        std::memcpy(own, block, size);
-        std::string h = home, b = bundle;
-        return driver(h.data(), b.data(), own, own + kPixelBlockHeader, width, height);
-    };
+    return
+        [driver](const std::string &home, const std::string &bundle, uint8_t *block, uint8_t *, int width, int height) {
+            if (block == nullptr || width <= 0 || height <= 0) return 0;
+            const size_t size = kPixelBlockHeader + 4 * static_cast<size_t>(width) * static_cast<size_t>(height);
+            auto *own = static_cast<unsigned char *>(std::malloc(size));
+            if (own == nullptr) return 0;
+            std::memcpy(own, block, size);
+            std::string h = home, b = bundle;
+            return driver(h.data(), b.data(), own, own + kPixelBlockHeader, width, height);
+        };
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<RecognitionDrivers> engineRecognitionDrivers(const QString &home, const QString &bundle)
 {

@@ -8,8 +8,7 @@
 const NcafEngine &ncafEngine();
 
 // The two recognition drivers (the pixel block is theirs; both return 0).
-extern "C" int applyNcaf_en(char *path, char *path2, unsigned char *bmp_buff, unsigned char *color_buff, int w,
-                            int h);
+extern "C" int applyNcaf_en(char *path, char *path2, unsigned char *bmp_buff, unsigned char *color_buff, int w, int h);
 extern "C" int applyNcaf(char *path, char *path2, unsigned char *bmp_buff, unsigned char *color_buff, int w, int h);
 
 // Reading of a word (2-byte codes, high byte first, closed by 0x0000): a malloc'd

@@ -18,7 +18,7 @@ void put32(unsigned char *p, unsigned v)
     put16(p + 2, (v >> 16) & 0xffff);
 }
 
-} // namespace
+}  // namespace
 
 unsigned char *buildPixelBlock(const QImage &photo)
 {

@@ -3,9 +3,7 @@
 #include "NcafDrivers.h"
 #include "RecognitionDrivers.h"
 
-RecognizerEngine::RecognizerEngine(QString home, QString bundle) : home_(std::move(home)), bundle_(std::move(bundle))
-{
-}
+RecognizerEngine::RecognizerEngine(QString home, QString bundle) : home_(std::move(home)), bundle_(std::move(bundle)) {}
 
 std::shared_ptr<const RecognitionDrivers> RecognizerEngine::drivers()
 {

@@ -51,8 +51,7 @@ double scanSeconds(const QStringList& photos, const QString& dataHome)
     QElapsedTimer timer;
     timer.start();
     scan.start(QStringLiteral(VANTREL_BINARY_DIR "/bin/vantrel-scan"), QStringList{"--lang", "en"} + photos);
-    if (!scan.waitForFinished(1800000) || scan.exitCode() != 0)
-        return -1;
+    if (!scan.waitForFinished(1800000) || scan.exitCode() != 0) return -1;
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -99,7 +98,8 @@ void BM_BulkRunRealDrivers(benchmark::State& state)
     session->setCredentials(delegate->credentials());
 
     // The engine's drivers, each run timed.
-    const std::shared_ptr<RecognitionDrivers> engine = engineRecognitionDrivers(home, QStringLiteral(VANTREL_RESOURCE_DIR));
+    const std::shared_ptr<RecognitionDrivers> engine =
+        engineRecognitionDrivers(home, QStringLiteral(VANTREL_RESOURCE_DIR));
     auto timed = std::make_shared<RecognitionDrivers>(*engine);
     auto engineNs = std::make_shared<std::atomic<int64_t>>(0);
     auto wrap = [engineNs](RecognitionDrivers::Driver inner) {
@@ -107,8 +107,8 @@ void BM_BulkRunRealDrivers(benchmark::State& state)
                                  int hgt) {
             const auto t0 = std::chrono::steady_clock::now();
             const int r = inner(h, b, block, rows, w, hgt);
-            *engineNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0)
-                             .count();
+            *engineNs +=
+                std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
             return r;
         };
     };
@@ -137,7 +137,8 @@ void BM_BulkRunRealDrivers(benchmark::State& state)
         state.PauseTiming();
         for (int i = 0; i < kCards; ++i)
             addPhotoNote(server, kUser, notebook, "card" + std::to_string(i), photos[size_t(i)]);
-        auto* bulk = qobject_cast<SeqOcrViewController*>(registry.make(QStringLiteral("SeqOcrViewController"), context));
+        auto* bulk =
+            qobject_cast<SeqOcrViewController*>(registry.make(QStringLiteral("SeqOcrViewController"), context));
         stack.setRoot(bulk);
         // shown and painted, its panel in place, before the probe starts
         QTest::qWait(500);
@@ -155,8 +156,7 @@ void BM_BulkRunRealDrivers(benchmark::State& state)
         QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
             worstNs = std::max(worstNs, since.nsecsElapsed() - 5'000'000);
             since.restart();
-            if (alerts->pendingCount() > 0)
-                loop.quit();
+            if (alerts->pendingCount() > 0) loop.quit();
         });
         since.start();
         probe.start();

@@ -93,7 +93,8 @@ struct World {
         const QColor tints[] = {QColor(40, 90, 160), QColor(160, 60, 40), QColor(30, 130, 90), QColor(120, 80, 150)};
         QList<QByteArray> faces;
         for (int i = 0; i < 8; ++i) {
-            CardSpec face{QStringLiteral("Name%1").arg(i), QStringLiteral("Given"), {}, QStringLiteral("Company %1").arg(i)};
+            CardSpec face{
+                QStringLiteral("Name%1").arg(i), QStringLiteral("Given"), {}, QStringLiteral("Company %1").arg(i)};
             face.tint = tints[i % 4];
             faces.append(cardPhoto(face, QSize(1600, 968)));
         }
@@ -149,8 +150,7 @@ int scrollEndToEnd(QListView* view, double& longestPaintMs)
         view->viewport()->repaint();
         longestPaintMs = std::max(longestPaintMs, paint.nsecsElapsed() / 1e6);
         ++pages;
-        if (bar->value() >= bar->maximum())
-            break;
+        if (bar->value() >= bar->maximum()) break;
         bar->setValue(bar->value() + bar->pageStep());
         QCoreApplication::processEvents();
     }
@@ -172,18 +172,16 @@ void runList(benchmark::State& state, bool tiles)
         ViewController* screen = w.registry->make(QStringLiteral("AllCardViewController"), *w.context, {{"type", 0}});
         w.stack->setRoot(screen);
         auto* list = static_cast<AllCardViewController*>(screen);
-        if (tiles)
-            list->layoutCard();
+        if (tiles) list->layoutCard();
         auto* view = list->findChild<QListView*>(QStringLiteral("cardTable"));
         view->viewport()->repaint();
         open = std::max(open, opening.nsecsElapsed() / 1e6);
         probe.start();
-        if (list->model()->cards().size() != kCards)
-            state.SkipWithError("the list does not hold every card");
+        if (list->model()->cards().size() != kCards) state.SkipWithError("the list does not hold every card");
         pages = scrollEndToEnd(view, paint);
         longest = std::max(longest, probe.stopMs());
     }
-    state.counters["open_ms"] = open;  // made, filled and first painted, on the GUI thread
+    state.counters["open_ms"] = open;                 // made, filled and first painted, on the GUI thread
     state.counters["gui_longest_busy_ms"] = longest;  // while scrolling
     state.counters["page_paint_max_ms"] = paint;
     state.counters["pages"] = pages;

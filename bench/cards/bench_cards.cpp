@@ -67,7 +67,7 @@ void BM_ReadLabelledText(benchmark::State& state)
 }
 BENCHMARK(BM_ReadLabelledText);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

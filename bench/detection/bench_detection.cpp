@@ -8,7 +8,8 @@
 
 namespace {
 
-cv::Mat cardPage(vantrel::render::CardStyle style, int w, int h) {
+cv::Mat cardPage(vantrel::render::CardStyle style, int w, int h)
+{
     vantrel::render::FontSet fonts;
     vantrel::render::Card card;
     vantrel::render::Page page;
@@ -19,7 +20,8 @@ cv::Mat cardPage(vantrel::render::CardStyle style, int w, int h) {
     return page.image;
 }
 
-void run(benchmark::State& state, const cv::Mat& page) {
+void run(benchmark::State& state, const cv::Mat& page)
+{
     vantrel::detect_test::Engine engine;
     size_t strings = 0;
     for (auto _ : state) {
@@ -32,12 +34,14 @@ void run(benchmark::State& state, const cv::Mat& page) {
     state.counters["strings"] = static_cast<double>(strings);
 }
 
-void BM_DetectJapaneseCard(benchmark::State& state) {
+void BM_DetectJapaneseCard(benchmark::State& state)
+{
     static const cv::Mat page = cardPage(vantrel::render::CardStyle::Japanese, 1600, 1000);
     run(state, page);
 }
 
-void BM_DetectLatinCard(benchmark::State& state) {
+void BM_DetectLatinCard(benchmark::State& state)
+{
     static const cv::Mat page = cardPage(vantrel::render::CardStyle::Latin, 1600, 1000);
     run(state, page);
 }

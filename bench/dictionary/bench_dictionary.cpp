@@ -65,6 +65,6 @@ void BM_CompanyReading(benchmark::State &state)
 }
 BENCHMARK(BM_CompanyReading);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

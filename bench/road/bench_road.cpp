@@ -47,12 +47,12 @@ const QImage *cardPhoto(const CardCase &c, std::string *error)
     FontSet fonts;
     Card card;
     Page page;
-    if (!makeCard(c.style, 11, 1600, 960, c.font, fonts, &card, error) || !renderPage(card.pageSpec, fonts, &page, error))
+    if (!makeCard(c.style, 11, 1600, 960, c.font, fonts, &card, error) ||
+        !renderPage(card.pageSpec, fonts, &page, error))
         return nullptr;
-    const QImage photo =
-        QImage(page.image.data, page.image.cols, page.image.rows, static_cast<qsizetype>(page.image.step),
-               QImage::Format_Grayscale8)
-            .copy();
+    const QImage photo = QImage(page.image.data, page.image.cols, page.image.rows,
+                                static_cast<qsizetype>(page.image.step), QImage::Format_Grayscale8)
+                             .copy();
     return &photos.emplace(c.name, photo).first->second;
 }
 
@@ -124,7 +124,7 @@ void road(benchmark::State &state, const CardCase &c)
     Timer timer;
     for (auto _ : state) {
         state.PauseTiming();
-        unsigned char *block = buildPixelBlock(*photo); // the driver takes it over
+        unsigned char *block = buildPixelBlock(*photo);  // the driver takes it over
         state.ResumeTiming();
         timer.start();
         driver(const_cast<char *>(homePath.constData()), const_cast<char *>(bundle.constData()), block,
@@ -135,10 +135,16 @@ void road(benchmark::State &state, const CardCase &c)
     state.SetLabel(c.font);
 }
 
-void BM_RoadJapaneseCard(benchmark::State &state) { road(state, kJapanese); }
+void BM_RoadJapaneseCard(benchmark::State &state)
+{
+    road(state, kJapanese);
+}
 BENCHMARK(BM_RoadJapaneseCard)->Unit(benchmark::kMillisecond);
 
-void BM_RoadLatinCard(benchmark::State &state) { road(state, kLatin); }
+void BM_RoadLatinCard(benchmark::State &state)
+{
+    road(state, kLatin);
+}
 BENCHMARK(BM_RoadLatinCard)->Unit(benchmark::kMillisecond);
 
 #ifdef VANTREL_REFERENCE_OCR
@@ -163,8 +169,7 @@ void reference(benchmark::State &state, const CardCase &c)
     size_t textBytes = 0;
     for (auto _ : state) {
         timer.start();
-        api.SetImage(photo->constBits(), photo->width(), photo->height(), 1,
-                     static_cast<int>(photo->bytesPerLine()));
+        api.SetImage(photo->constBits(), photo->width(), photo->height(), 1, static_cast<int>(photo->bytesPerLine()));
         char *text = api.GetUTF8Text();
         timer.stop();
         textBytes = text != nullptr ? std::strlen(text) : 0;
@@ -176,10 +181,16 @@ void reference(benchmark::State &state, const CardCase &c)
     state.SetLabel(c.font);
 }
 
-void BM_ReferenceJapaneseCard(benchmark::State &state) { reference(state, kJapanese); }
+void BM_ReferenceJapaneseCard(benchmark::State &state)
+{
+    reference(state, kJapanese);
+}
 BENCHMARK(BM_ReferenceJapaneseCard)->Unit(benchmark::kMillisecond);
 
-void BM_ReferenceLatinCard(benchmark::State &state) { reference(state, kLatin); }
+void BM_ReferenceLatinCard(benchmark::State &state)
+{
+    reference(state, kLatin);
+}
 BENCHMARK(BM_ReferenceLatinCard)->Unit(benchmark::kMillisecond);
 #endif
 
@@ -192,8 +203,12 @@ void BM_DictionaryImages(benchmark::State &state)
         const char *name;
         bool word;
     };
-    const Image images[] = {{"/pvsdicbig_l.dic", false}, {"/pvsdicbig_card_jp.dic", false}, {"/pvsdicbigje.dic", false},
-                            {"/nc.a", true},             {"/nc_l.a", true},                 {"/sei.a", true},
+    const Image images[] = {{"/pvsdicbig_l.dic", false},
+                            {"/pvsdicbig_card_jp.dic", false},
+                            {"/pvsdicbigje.dic", false},
+                            {"/nc.a", true},
+                            {"/nc_l.a", true},
+                            {"/sei.a", true},
                             {"/mei.a", true}};
     for (auto _ : state) {
         for (const Image &image : images) {
@@ -225,7 +240,7 @@ void printComparison()
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

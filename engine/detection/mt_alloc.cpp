@@ -3,10 +3,14 @@
 
 namespace {
 
-int64_t align4(int64_t v) { return (v + 3) & ~static_cast<int64_t>(3); }
+int64_t align4(int64_t v)
+{
+    return (v + 3) & ~static_cast<int64_t>(3);
+}
 
 // Planes of a w x h region reduced by s: A per ink plane, L per rotation plane.
-bool plane_bytes(int32_t w, int32_t h, int32_t s, int64_t *A, int64_t *L, int32_t *d) {
+bool plane_bytes(int32_t w, int32_t h, int32_t s, int64_t *A, int64_t *L, int32_t *d)
+{
     int64_t sw = w / s, sh = h / s;
     int64_t sq = sw * sw + sh * sh;
     if (sq <= 0 || sq > 2147483647) return false;
@@ -18,23 +22,26 @@ bool plane_bytes(int32_t w, int32_t h, int32_t s, int64_t *A, int64_t *L, int32_
     return true;
 }
 
-int64_t largest_need(int32_t s, bool plus_odd) {
+int64_t largest_need(int32_t s, bool plus_odd)
+{
     int64_t a = 1920 / s, b = 2715 / s;
     int64_t m = 4 * (a * a + b * b) + 904476;
     if (m > 3717172) return plus_odd && ((b * b) & 1) ? m + 4 : m;
     return 3717172;
 }
 
-int64_t smallest_need(int32_t s) {
+int64_t smallest_need(int32_t s)
+{
     int64_t a = 45 / s - 1, b = 32 / s;
     return 4 * a * a + 2 * b * b + MT_FIXED_BYTES;
 }
 
 }  // namespace
 
-int16_t mt_alloc(MT_WORK **rec, uint8_t *work, int32_t w, int32_t h, int32_t s, MT_RESULT *result) {
-    if (rec == nullptr || *rec != nullptr || work == nullptr || result == nullptr || !mt_scale_ok(s) ||
-        w < 32 || h < 32 || w > 1920 || h > 1920)
+int16_t mt_alloc(MT_WORK **rec, uint8_t *work, int32_t w, int32_t h, int32_t s, MT_RESULT *result)
+{
+    if (rec == nullptr || *rec != nullptr || work == nullptr || result == nullptr || !mt_scale_ok(s) || w < 32 ||
+        h < 32 || w > 1920 || h > 1920)
         return MT_ERR_ALLOC;
     int64_t A, L;
     int32_t d;

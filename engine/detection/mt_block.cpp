@@ -7,10 +7,17 @@ namespace {
 enum { SCR_COLS = 0, SCR_CTT = 3000, SCR_ROWS = 6000, SCR_MAP = 9000 };
 enum { MAX_DEPTH = 5, MAX_PIECES = 7 };
 
-int32_t imax(int32_t a, int32_t b) { return a > b ? a : b; }
-int32_t imin(int32_t a, int32_t b) { return a < b ? a : b; }
+int32_t imax(int32_t a, int32_t b)
+{
+    return a > b ? a : b;
+}
+int32_t imin(int32_t a, int32_t b)
+{
+    return a < b ? a : b;
+}
 
-bool window_ok(const MT_WORK *rec, const MT_WINDOW *win) {
+bool window_ok(const MT_WORK *rec, const MT_WINDOW *win)
+{
     if (rec == nullptr || win == nullptr || !mt_plane_ok(rec)) return false;
     if (win->top < 0 || win->left < 0 || win->bottom >= rec->plane_h || win->right >= rec->plane_w ||
         win->top > win->bottom || win->left > win->right)
@@ -18,14 +25,19 @@ bool window_ok(const MT_WORK *rec, const MT_WINDOW *win) {
     return rec->comp_count >= 1 && rec->comp_count <= MT_MAX_ID;
 }
 
-bool inside(const MT_COMPONENT &c, const MT_WINDOW *win) {
+bool inside(const MT_COMPONENT &c, const MT_WINDOW *win)
+{
     return c.cx >= win->left && c.cx <= win->right && c.cy >= win->top && c.cy <= win->bottom;
 }
 
-bool live(const MT_COMPONENT &c) { return c.state == 1 && c.id > 0; }
+bool live(const MT_COMPONENT &c)
+{
+    return c.state == 1 && c.id > 0;
+}
 
 // Splits component `id` at row `bound`: rows from bound down (below) or above it go to a new entry.
-int16_t split_at(MT_WORK *rec, int32_t id, int32_t bound, bool lower_part, int16_t *lab) {
+int16_t split_at(MT_WORK *rec, int32_t id, int32_t bound, bool lower_part, int16_t *lab)
+{
     MT_COMPONENT *t = mt_comps(rec);
     if (rec->comp_count >= MT_MAX_ID) return MT_ERR_COMPONENTS_FULL;
     MT_COMPONENT &c = t[id];
@@ -36,16 +48,17 @@ int16_t split_at(MT_WORK *rec, int32_t id, int32_t bound, bool lower_part, int16
     p.id = static_cast<int16_t>(nid);
     p.state = 1;
     rec->comp_count = nid;
-    MT_WINDOW moved = lower_part ? mt_make_window(rec, bound, bottom, left, right)
-                                 : mt_make_window(rec, top, bound - 1, left, right);
-    MT_WINDOW kept = lower_part ? mt_make_window(rec, top, bound - 1, left, right)
-                                : mt_make_window(rec, bound, bottom, left, right);
+    MT_WINDOW moved =
+        lower_part ? mt_make_window(rec, bound, bottom, left, right) : mt_make_window(rec, top, bound - 1, left, right);
+    MT_WINDOW kept =
+        lower_part ? mt_make_window(rec, top, bound - 1, left, right) : mt_make_window(rec, bound, bottom, left, right);
     if (mt_create_rect(rec, &moved, id, lab, nid) != 0) return MT_ERR_CUT_HORIZONTALLY;
     if (mt_create_rect(rec, &kept, id, lab, id) != 0) return MT_ERR_CUT_HORIZONTALLY;
     return 0;
 }
 
-bool row_has_ink(const MT_WORK *rec, const int16_t *lab, const MT_WINDOW *win, int32_t row) {
+bool row_has_ink(const MT_WORK *rec, const int16_t *lab, const MT_WINDOW *win, int32_t row)
+{
     const int16_t *p = lab + static_cast<int64_t>(row) * rec->plane_w;
     for (int32_t x = win->left; x <= win->right; ++x)
         if (p[x] != 0) return true;
@@ -54,7 +67,8 @@ bool row_has_ink(const MT_WORK *rec, const int16_t *lab, const MT_WINDOW *win, i
 
 }  // namespace
 
-MT_WINDOW mt_make_window(const MT_WORK *rec, int32_t top, int32_t bottom, int32_t left, int32_t right) {
+MT_WINDOW mt_make_window(const MT_WORK *rec, int32_t top, int32_t bottom, int32_t left, int32_t right)
+{
     MT_WINDOW w;
     w.table = rec->comp_table;
     w.count = static_cast<uint32_t>(reinterpret_cast<const uint8_t *>(&rec->comp_count) -
@@ -66,11 +80,13 @@ MT_WINDOW mt_make_window(const MT_WORK *rec, int32_t top, int32_t bottom, int32_
     return w;
 }
 
-int16_t mt_make_domain(MT_WORK *rec, const MT_WINDOW *win, int16_t *map) {
+int16_t mt_make_domain(MT_WORK *rec, const MT_WINDOW *win, int16_t *map)
+{
     if (!window_ok(rec, win) || map == nullptr) return MT_ERR_MAKE_DOMAIN;
     const MT_COMPONENT *t = mt_comps(rec);
     const int32_t top = win->top, bottom = win->bottom;
-    for (int32_t r = top; r <= bottom; ++r) map[r] = 0;
+    for (int32_t r = top; r <= bottom; ++r)
+        map[r] = 0;
     for (int32_t i = 1; i <= rec->comp_count; ++i) {
         const MT_COMPONENT &c = t[i];
         if (!live(c) || !inside(c, win)) continue;
@@ -98,7 +114,8 @@ int16_t mt_make_domain(MT_WORK *rec, const MT_WINDOW *win, int16_t *map) {
                 if (!in(r)) continue;
                 const int16_t o = map[r];
                 if (o != 0 && o != d) {
-                    for (int32_t q = r; q <= bottom && map[q] == o; ++q) map[q] = d;
+                    for (int32_t q = r; q <= bottom && map[q] == o; ++q)
+                        map[q] = d;
                 }
                 map[r] = d;
             }
@@ -107,7 +124,8 @@ int16_t mt_make_domain(MT_WORK *rec, const MT_WINDOW *win, int16_t *map) {
     return 0;
 }
 
-int16_t mt_make_histgram(MT_WORK *rec, const MT_WINDOW *win, int16_t *profile) {
+int16_t mt_make_histgram(MT_WORK *rec, const MT_WINDOW *win, int16_t *profile)
+{
     if (!window_ok(rec, win) || profile == nullptr) return MT_ERR_MAKE_HISTGRAM;
     const MT_COMPONENT *t = mt_comps(rec);
     int16_t *lo = profile;
@@ -130,12 +148,14 @@ int16_t mt_make_histgram(MT_WORK *rec, const MT_WINDOW *win, int16_t *profile) {
     return 0;
 }
 
-int16_t mt_make_ctt_hist(MT_WORK *rec, const MT_WINDOW *win, int16_t *profile) {
+int16_t mt_make_ctt_hist(MT_WORK *rec, const MT_WINDOW *win, int16_t *profile)
+{
     if (!window_ok(rec, win) || profile == nullptr) return MT_ERR_MAKE_CTT_HIST;
     const MT_COMPONENT *t = mt_comps(rec);
     const int32_t mid = (win->top + win->bottom) / 2;
     int16_t *top = mt_scratch(rec) + SCR_MAP;
-    for (int32_t x = win->left; x <= win->right; ++x) top[x] = 32767;
+    for (int32_t x = win->left; x <= win->right; ++x)
+        top[x] = 32767;
     for (int32_t i = 1; i <= rec->comp_count; ++i) {
         const MT_COMPONENT &c = t[i];
         if (!live(c) || !inside(c, win)) continue;
@@ -145,14 +165,18 @@ int16_t mt_make_ctt_hist(MT_WORK *rec, const MT_WINDOW *win, int16_t *profile) {
             if (a < top[x]) top[x] = static_cast<int16_t>(a);
     }
     for (int32_t x = win->left; x <= win->right; ++x) {
-        if (top[x] == 32767) profile[x] = 0;
-        else if (top[x] == mid) profile[x] = 1;
-        else profile[x] = static_cast<int16_t>(mid - top[x]);
+        if (top[x] == 32767)
+            profile[x] = 0;
+        else if (top[x] == mid)
+            profile[x] = 1;
+        else
+            profile[x] = static_cast<int16_t>(mid - top[x]);
     }
     return 0;
 }
 
-int16_t mt_check_strname(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch) {
+int16_t mt_check_strname(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch)
+{
     if (!window_ok(rec, win) || scratch == nullptr) return MT_ERR_CHECK_STRNAME;
     int16_t *p = scratch + SCR_COLS;
     if (mt_make_histgram(rec, win, p) != 0) return MT_ERR_CHECK_STRNAME;
@@ -171,7 +195,8 @@ int16_t mt_check_strname(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch) {
     return (H / 2 >= longest || E < 26) ? 1 : 0;
 }
 
-int16_t mt_check_oneline(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch) {
+int16_t mt_check_oneline(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch)
+{
     if (!window_ok(rec, win) || scratch == nullptr) return MT_ERR_CHECK_ONELINE;
     const int32_t H = win->bottom - win->top + 1;
     if (H <= 4) return 0;
@@ -185,7 +210,8 @@ int16_t mt_check_oneline(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch) {
     if (n == 0) return MT_ERR_CHECK_ONELINE_NOT_ONE;
     const int64_t mean = hs / n;
     int16_t *rows = scratch + SCR_ROWS;
-    for (int32_t r = 0; r < H; ++r) rows[r] = 0;
+    for (int32_t r = 0; r < H; ++r)
+        rows[r] = 0;
     int32_t u = 0;
     for (int32_t i = 1; i <= rec->comp_count; ++i) {
         const MT_COMPONENT &c = t[i];
@@ -203,13 +229,16 @@ int16_t mt_check_oneline(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch) {
     return MT_ERR_CHECK_ONELINE_NOT_ONE;
 }
 
-int16_t mt_check_string_number(MT_WORK *rec, const MT_WINDOW *win, int32_t components, int32_t *lines) {
+int16_t mt_check_string_number(MT_WORK *rec, const MT_WINDOW *win, int32_t components, int32_t *lines)
+{
     if (!window_ok(rec, win) || lines == nullptr || components < 0) return MT_ERR_CHECK_STRING_NUMBER;
     const int32_t H = win->bottom - win->top + 1, s = rec->scale;
     int32_t size[7];
     bool usable[6];
-    for (int32_t i = 0; i < 7; ++i) size[i] = H / (i + 1);
-    for (int32_t i = 0; i < 6; ++i) usable[i] = i == 0 || size[i] != size[i - 1];
+    for (int32_t i = 0; i < 7; ++i)
+        size[i] = H / (i + 1);
+    for (int32_t i = 0; i < 6; ++i)
+        usable[i] = i == 0 || size[i] != size[i - 1];
     int32_t cls[6] = {0, 0, 0, 0, 0, 0}, total = 0;
     const MT_COMPONENT *t = mt_comps(rec);
     for (int32_t i = 1; i <= rec->comp_count; ++i) {
@@ -240,8 +269,10 @@ int16_t mt_check_string_number(MT_WORK *rec, const MT_WINDOW *win, int32_t compo
                 }
                 MT_WINDOW band = mt_make_window(rec, top, bottom, win->left, win->right);
                 const int16_t rc = mt_check_oneline(rec, &band, scr);
-                if (rc == MT_ERR_CHECK_ONELINE_NOT_ONE) all = false;
-                else if (rc != 0) return MT_ERR_CHECK_STRING_NUMBER;
+                if (rc == MT_ERR_CHECK_ONELINE_NOT_ONE)
+                    all = false;
+                else if (rc != 0)
+                    return MT_ERR_CHECK_STRING_NUMBER;
             }
             if (all) found = i + 1;
         }
@@ -256,7 +287,8 @@ int16_t mt_check_string_number(MT_WORK *rec, const MT_WINDOW *win, int32_t compo
         for (int32_t r = win->top; r <= win->bottom; ++r) {
             const int16_t *row = lab + static_cast<int64_t>(r) * rec->plane_w;
             int32_t n = 0;
-            for (int32_t x = win->left; x <= win->right; ++x) n += row[x] != 0;
+            for (int32_t x = win->left; x <= win->right; ++x)
+                n += row[x] != 0;
             rows[r - win->top] = n;
             if (n > peak) peak = n;
         }
@@ -275,10 +307,10 @@ int16_t mt_check_string_number(MT_WORK *rec, const MT_WINDOW *win, int32_t compo
     return 0;
 }
 
-int16_t mt_histgram_string_number(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, int32_t *lines,
-                                  int32_t *bounds) {
-    if (!window_ok(rec, win) || scratch == nullptr || lines == nullptr ||
-        bounds == nullptr) return MT_ERR_HISTGRAM_STRING_NUMBER;
+int16_t mt_histgram_string_number(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, int32_t *lines, int32_t *bounds)
+{
+    if (!window_ok(rec, win) || scratch == nullptr || lines == nullptr || bounds == nullptr)
+        return MT_ERR_HISTGRAM_STRING_NUMBER;
     const int32_t N = win->bottom - win->top + 1, width = win->right - win->left + 1;
     bounds[0] = win->top;
     if (N <= 14 || (N <= 21 && 100 * N <= 160 * width && 100 * width <= 160 * N)) {
@@ -292,7 +324,8 @@ int16_t mt_histgram_string_number(MT_WORK *rec, const MT_WINDOW *win, int16_t *s
     for (int32_t r = 0; r < N; ++r) {
         const int16_t *row = lab + static_cast<int64_t>(win->top + r) * rec->plane_w;
         int32_t n = 0;
-        for (int32_t x = win->left; x <= win->right; ++x) n += row[x] != 0;
+        for (int32_t x = win->left; x <= win->right; ++x)
+            n += row[x] != 0;
         sq[r] = n >= 46341 ? 2147483647 : n * n;
         if (sq[r] > T) T = sq[r];
     }
@@ -320,9 +353,10 @@ int16_t mt_histgram_string_number(MT_WORK *rec, const MT_WINDOW *win, int16_t *s
     return 0;
 }
 
-int16_t mt_cut_vertically(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, int32_t *pieces, int32_t *count) {
-    if (!window_ok(rec, win) || scratch == nullptr || pieces == nullptr ||
-        count == nullptr) return MT_ERR_CUT_VERTICALLY;
+int16_t mt_cut_vertically(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, int32_t *pieces, int32_t *count)
+{
+    if (!window_ok(rec, win) || scratch == nullptr || pieces == nullptr || count == nullptr)
+        return MT_ERR_CUT_VERTICALLY;
     const int32_t s = rec->scale, g = win->bottom - win->top + 1;
     int16_t *p = scratch + SCR_COLS;
     *count = 0;
@@ -331,7 +365,8 @@ int16_t mt_cut_vertically(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, 
         int32_t A = 0;
         for (int32_t x = win->left; x <= win->right; ++x) {
             int32_t n = 0;
-            for (int32_t y = win->top; y <= win->bottom; ++y) n += lab[static_cast<int64_t>(y) * rec->plane_w + x] != 0;
+            for (int32_t y = win->top; y <= win->bottom; ++y)
+                n += lab[static_cast<int64_t>(y) * rec->plane_w + x] != 0;
             p[x] = static_cast<int16_t>(n);
             if (n > A) A = n;
         }
@@ -366,11 +401,17 @@ int16_t mt_cut_vertically(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, 
     if (mt_make_histgram(rec, win, p) != 0) return MT_ERR_CUT_VERTICALLY;
     int32_t cw, cv, cu;
     if (rec->layout == 2048) {
-        cw = 3; cv = 6; cu = 30;
+        cw = 3;
+        cv = 6;
+        cu = 30;
     } else if (rec->layout == 16384) {
-        cw = 3; cv = 6; cu = 20;
+        cw = 3;
+        cv = 6;
+        cu = 20;
     } else {
-        cw = 2; cv = 6; cu = 6;
+        cw = 2;
+        cv = 6;
+        cu = 6;
     }
     cw = imax(cw / s, 1);
     cv = imax(cv / s, 1);
@@ -384,7 +425,8 @@ int16_t mt_cut_vertically(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, 
             if (run_start < 0) run_start = x;
         } else if (run_start >= 0) {
             if (x - run_start < n)
-                for (int32_t q = run_start; q < x; ++q) p[q] = 100;
+                for (int32_t q = run_start; q < x; ++q)
+                    p[q] = 100;
             run_start = -1;
         }
     }
@@ -399,7 +441,8 @@ int16_t mt_cut_vertically(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, 
             continue;
         }
         const int32_t start = x;
-        while (x <= win->right && p[x] != 0) ++x;
+        while (x <= win->right && p[x] != 0)
+            ++x;
         const int32_t end = x - 1;
         last_ink = end;
         if (np >= MAX_PIECES - 1) {
@@ -438,7 +481,8 @@ int16_t mt_cut_vertically(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, 
     return 0;
 }
 
-int16_t mt_cut_smallbig(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, int32_t *pieces, int32_t *count) {
+int16_t mt_cut_smallbig(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, int32_t *pieces, int32_t *count)
+{
     if (!window_ok(rec, win) || scratch == nullptr || pieces == nullptr || count == nullptr) return MT_ERR_CUT_SMALLBIG;
     const int32_t s = rec->scale, H = win->bottom - win->top + 1;
     int16_t *p = scratch + SCR_CTT;
@@ -475,8 +519,10 @@ int16_t mt_cut_smallbig(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, in
         return 0;
     }
     int32_t T = 0;
-    for (int32_t i = 0; i < nr; ++i) T = imax(T, runs[i][0]);
-    for (int32_t i = 0; i < nr; ++i) runs[i][2] = 100 * runs[i][0] > 65 * T;
+    for (int32_t i = 0; i < nr; ++i)
+        T = imax(T, runs[i][0]);
+    for (int32_t i = 0; i < nr; ++i)
+        runs[i][2] = 100 * runs[i][0] > 65 * T;
     // Small runs between two big ones become big when the stretch is short.
     int32_t left_big = -1;
     for (int32_t i = 0; i < nr; ++i) {
@@ -484,7 +530,8 @@ int16_t mt_cut_smallbig(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, in
         if (left_big >= 0 && i - left_big > 1) {
             const int32_t span = runs[i - 1][4] - runs[left_big + 1][3] + 1;
             if (span < 2 * H)
-                for (int32_t k = i - 1; k > left_big; --k) runs[k][2] = 1;
+                for (int32_t k = i - 1; k > left_big; --k)
+                    runs[k][2] = 1;
         }
         left_big = i;
     }
@@ -502,7 +549,8 @@ int16_t mt_cut_smallbig(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, in
             const bool cut_ab = (a[2] && a[0] > 59 && 16 * b[0] / 10 < T) || (b[2] && b[0] > 59 && 16 * a[0] / 10 < T);
             if (cut_ab) {
                 int32_t wsum = 0;
-                for (int32_t k = i + 1; k < nr && runs[k][2] == b[2]; ++k) wsum += runs[k][1];
+                for (int32_t k = i + 1; k < nr && runs[k][2] == b[2]; ++k)
+                    wsum += runs[k][1];
                 if (wsum > 40 / s) {
                     if (nc == 2) {
                         too_many = true;
@@ -526,7 +574,8 @@ int16_t mt_cut_smallbig(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, in
     return 0;
 }
 
-int16_t mt_cut_horizontally(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, int16_t *lab) {
+int16_t mt_cut_horizontally(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, int16_t *lab)
+{
     if (!window_ok(rec, win) || scratch == nullptr || lab == nullptr) return MT_ERR_CUT_HORIZONTALLY;
     const int32_t H = win->bottom - win->top + 1, width = win->right - win->left + 1, s = rec->scale;
     MT_COMPONENT *t = mt_comps(rec);
@@ -546,7 +595,8 @@ int16_t mt_cut_horizontally(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch
     } else {
         if (L < 1) L = 1;
         if (L > 6) L = 6;
-        for (int32_t i = 0; i < L; ++i) bounds[i] = win->top + i * H / L;
+        for (int32_t i = 0; i < L; ++i)
+            bounds[i] = win->top + i * H / L;
         bounds[L] = win->bottom + 1;
     }
     const int32_t originals = rec->comp_count;
@@ -556,7 +606,8 @@ int16_t mt_cut_horizontally(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch
         MT_COMPONENT &c = t[i];
         if (!live(c) || !inside(c, win)) continue;
         int32_t k = 0;
-        while (k < L - 1 && c.cy >= bounds[k + 1]) ++k;
+        while (k < L - 1 && c.cy >= bounds[k + 1])
+            ++k;
         if (line_id[k] == 0) line_id[k] = c.id;
         c.strno = static_cast<int16_t>(line_id[k]);
         const int32_t bottom = c.y0 + c.height - 1;
@@ -613,9 +664,10 @@ int16_t mt_cut_horizontally(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch
     return 0;
 }
 
-int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, int16_t *lab, int32_t depth) {
-    if (!window_ok(rec, win) || scratch == nullptr || lab == nullptr || depth < 0 ||
-        depth > MAX_DEPTH) return MT_ERR_STRING_DIVIDE;
+int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, int16_t *lab, int32_t depth)
+{
+    if (!window_ok(rec, win) || scratch == nullptr || lab == nullptr || depth < 0 || depth > MAX_DEPTH)
+        return MT_ERR_STRING_DIVIDE;
     if (depth == MAX_DEPTH) {
         const int16_t rc = mt_cut_horizontally(rec, win, scratch, lab);
         return rc == MT_ERR_COMPONENTS_FULL ? rc : (rc != 0 ? MT_ERR_STRING_DIVIDE : 0);
@@ -647,7 +699,8 @@ int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, i
         // of one large character (apart at the plane's scale) leave a map gap with ink in every
         // row: such a gap does not close the band.
         int32_t next = r;
-        while (next <= win->bottom && map[next] == 0 && row_has_ink(rec, lab, win, next)) ++next;
+        while (next <= win->bottom && map[next] == 0 && row_has_ink(rec, lab, win, next))
+            ++next;
         if (next > r && next <= win->bottom && map[next] != 0) {
             cur = map[next];
             r = next;
@@ -680,7 +733,8 @@ int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, i
     return 0;
 }
 
-int16_t mt_connect_rect_multi(MT_WORK *rec) {
+int16_t mt_connect_rect_multi(MT_WORK *rec)
+{
     if (!mt_plane_ok(rec) || rec->comp_count < 1 || rec->comp_count > MT_MAX_ID) return MT_ERR_CONNECT_RECT;
     const int32_t sw = rec->plane_w, sh = rec->plane_h, s = rec->scale;
     MT_COMPONENT *t = mt_comps(rec);
@@ -696,23 +750,29 @@ int16_t mt_connect_rect_multi(MT_WORK *rec) {
     if (e >= 1) {
         if (map[2] != 0) {
             int32_t r = 2;
-            while (r < 2 + e && map[r] != 0) ++r;
-            while (r < 2 + e && map[r] == 0) ++r;
+            while (r < 2 + e && map[r] != 0)
+                ++r;
+            while (r < 2 + e && map[r] == 0)
+                ++r;
             N = r - 2;
         }
         if (map[sh - 3] != 0) {
             int32_t r = sh - 3;
-            while (r > sh - 3 - e && map[r] != 0) --r;
-            while (r > sh - 3 - e && map[r] == 0) --r;
+            while (r > sh - 3 - e && map[r] != 0)
+                --r;
+            while (r > sh - 3 - e && map[r] == 0)
+                --r;
             Nb = sh - 3 - r;
         }
     }
     for (int32_t y = 0; y < N && y < sh; ++y)
-        for (int32_t x = 0; x < sw; ++x) lab[static_cast<int64_t>(y) * sw + x] = 0;
+        for (int32_t x = 0; x < sw; ++x)
+            lab[static_cast<int64_t>(y) * sw + x] = 0;
     for (int32_t k = 0; k < Nb; ++k) {
         const int32_t y = sh - 3 - k;
         if (y < 0) break;
-        for (int32_t x = 0; x < sw; ++x) lab[static_cast<int64_t>(y) * sw + x] = 0;
+        for (int32_t x = 0; x < sw; ++x)
+            lab[static_cast<int64_t>(y) * sw + x] = 0;
     }
     int16_t *idmap = scr + SCR_MAP;  // old id -> new id (10,000 entries fit in the scratch tail)
     int32_t m = 0;
@@ -727,7 +787,8 @@ int16_t mt_connect_rect_multi(MT_WORK *rec) {
         t[m] = c;
         idmap[i] = static_cast<int16_t>(m);
     }
-    for (int32_t i = m + 1; i <= rec->comp_count; ++i) t[i].state = 0;
+    for (int32_t i = m + 1; i <= rec->comp_count; ++i)
+        t[i].state = 0;
     for (int64_t p = 0; p < static_cast<int64_t>(sw) * sh; ++p)
         if (lab[p] > 0) lab[p] = lab[p] <= MT_MAX_ID ? idmap[lab[p]] : 0;
     rec->comp_count = m;
@@ -735,11 +796,15 @@ int16_t mt_connect_rect_multi(MT_WORK *rec) {
     // Column areas at wide empty gaps.
     int16_t *cols = scr + SCR_COLS;
     int32_t M = 0;
-    for (int32_t x = 0; x < sw; ++x) cols[x] = 0;
+    for (int32_t x = 0; x < sw; ++x)
+        cols[x] = 0;
     for (int32_t y = 0; y < sh; ++y)
-        for (int32_t x = 0; x < sw; ++x) cols[x] += lab[static_cast<int64_t>(y) * sw + x] != 0;
-    for (int32_t x = 0; x < sw; ++x) M = imax(M, cols[x]);
-    for (int32_t a = 0; a < MT_AREAS; ++a) rec->area[a] = mt_make_window(rec, -1, -1, -1, -1);
+        for (int32_t x = 0; x < sw; ++x)
+            cols[x] += lab[static_cast<int64_t>(y) * sw + x] != 0;
+    for (int32_t x = 0; x < sw; ++x)
+        M = imax(M, cols[x]);
+    for (int32_t a = 0; a < MT_AREAS; ++a)
+        rec->area[a] = mt_make_window(rec, -1, -1, -1, -1);
     int32_t na = 0, area_start = 0, k = 0;
     for (int32_t x = 0; x < sw; ++x) {
         if (cols[x] == 0) {
@@ -773,7 +838,8 @@ int16_t mt_connect_rect_multi(MT_WORK *rec) {
             }
     }
     // One holder per string number widens over its members.
-    for (int32_t i = 0; i < MT_COMPONENTS; ++i) map[i] = -1;
+    for (int32_t i = 0; i < MT_COMPONENTS; ++i)
+        map[i] = -1;
     for (int32_t i = 1; i <= rec->comp_count; ++i) {
         MT_COMPONENT &c = t[i];
         if (c.state != 1 || c.strno <= 0 || c.strno >= MT_COMPONENTS) continue;

@@ -10,20 +10,20 @@
 #define MT_FAILED (-3)
 
 #define MT_ERR_ALLOC (-200)
-#define MT_ERR_ALLOC_SIZE (-201)                  /* work area out of bounds */
+#define MT_ERR_ALLOC_SIZE (-201) /* work area out of bounds */
 #define MT_ERR_SET_DIRECTION (-300)
 #define MT_ERR_RESIZE (-400)
 #define MT_ERR_RESIZE_AFFINE (-410)
-#define MT_ERR_RESIZE_AFFINE_DEGENERATE (-411)    /* zero length or zero turn */
-#define MT_ERR_RESIZE_PROJTRANS (-420)            /* also apex points of the wrong shape */
+#define MT_ERR_RESIZE_AFFINE_DEGENERATE (-411) /* zero length or zero turn */
+#define MT_ERR_RESIZE_PROJTRANS (-420)         /* also apex points of the wrong shape */
 #define MT_ERR_FLAT_IMG (-500)
 #define MT_ERR_LOG_FILTER (-600)
 #define MT_ERR_LABEL (-700)
-#define MT_ERR_LABEL_PROVISIONAL_FULL (-701)      /* over 29,999 provisional labels */
-#define MT_ERR_LABEL_COMPONENTS_FULL (-702)       /* over 9,999 components */
-#define MT_ERR_LABEL_TOO_FEW (-703)               /* fewer than two components */
+#define MT_ERR_LABEL_PROVISIONAL_FULL (-701) /* over 29,999 provisional labels */
+#define MT_ERR_LABEL_COMPONENTS_FULL (-702)  /* over 9,999 components */
+#define MT_ERR_LABEL_TOO_FEW (-703)          /* fewer than two components */
 #define MT_ERR_REJECT_NOISE (-800)
-#define MT_ERR_REJECT_NOISE_NONE_LEFT (-801)      /* no component left */
+#define MT_ERR_REJECT_NOISE_NONE_LEFT (-801) /* no component left */
 #define MT_ERR_LOG_NREJ (-810)
 #define MT_ERR_SIZE_NREJ (-820)
 #define MT_ERR_WH_NREJ (-840)
@@ -31,23 +31,23 @@
 #define MT_ERR_CHARACTERISTIC_NREJ (-870)
 #define MT_ERR_UNDER_LINE_NREJ (-880)
 #define MT_ERR_BACK_DIRECTION (-1000)
-#define MT_ERR_ROTATE_KEPT_FULL (-1001)           /* over 9,999 kept components */
-#define MT_ERR_ROTATE_NONE_LEFT (-1002)           /* no component left */
+#define MT_ERR_ROTATE_KEPT_FULL (-1001) /* over 9,999 kept components */
+#define MT_ERR_ROTATE_NONE_LEFT (-1002) /* no component left */
 #define MT_ERR_ROTATE (-1100)
 #define MT_ERR_CONNECT_RECT (-1200)
 #define MT_ERR_MAKE_DOMAIN (-1300)
-#define MT_ERR_MAKE_DOMAIN_FLAT (-1301)           /* a component of height below 1 */
+#define MT_ERR_MAKE_DOMAIN_FLAT (-1301) /* a component of height below 1 */
 #define MT_ERR_MAKE_HISTGRAM (-1400)
 #define MT_ERR_STRING_DIVIDE (-1500)
 #define MT_ERR_CUT_HORIZONTALLY (-1600)
-#define MT_ERR_COMPONENTS_FULL (-1601)            /* component table full */
+#define MT_ERR_COMPONENTS_FULL (-1601) /* component table full */
 #define MT_ERR_CHECK_STRING_NUMBER (-1700)
 #define MT_ERR_CHECK_ONELINE (-1800)
-#define MT_ERR_CHECK_ONELINE_NOT_ONE (-1801)      /* the window is not one line */
+#define MT_ERR_CHECK_ONELINE_NOT_ONE (-1801) /* the window is not one line */
 #define MT_ERR_CREATE_RECT (-1900)
 #define MT_ERR_CUT_VERTICALLY (-2000)
-#define MT_ERR_ADJUST_HORIZONTALLY (-2100)        /* also no box */
-#define MT_ERR_ADJUST_HORIZONTALLY_FLAT (-2101)   /* a box of zero height */
+#define MT_ERR_ADJUST_HORIZONTALLY (-2100)      /* also no box */
+#define MT_ERR_ADJUST_HORIZONTALLY_FLAT (-2101) /* a box of zero height */
 #define MT_ERR_ADJUST_VERTICALLY (-2200)
 #define MT_ERR_CHECK_STRNAME (-2300)
 #define MT_ERR_CALCULATE_SIZE (-2400)
@@ -68,17 +68,17 @@
 
 /* Distortion correction. */
 #define MT_ERR_CORRECT_ALLOC (-10200)
-#define MT_ERR_CORRECT_ALLOC_SIZE (-10201)        /* work area out of bounds */
+#define MT_ERR_CORRECT_ALLOC_SIZE (-10201) /* work area out of bounds */
 #define MT_ERR_CORRECT_AVGHEIGHT (-10300)
-#define MT_ERR_CORRECT_AVGHEIGHT_NONE (-10301)    /* no component */
+#define MT_ERR_CORRECT_AVGHEIGHT_NONE (-10301) /* no component */
 #define MT_ERR_CORRECT_HOUGH_AB (-10400)
 #define MT_ERR_CORRECT_HOUGH_RT (-10500)
-#define MT_ERR_CORRECT_NO_PEAK (-10501)           /* too few strong cells, no clear angle or peak */
+#define MT_ERR_CORRECT_NO_PEAK (-10501) /* too few strong cells, no clear angle or peak */
 #define MT_ERR_CORRECT_AB_PEAK (-10600)
-#define MT_ERR_CORRECT_NO_LINE (-10601)           /* no line found */
+#define MT_ERR_CORRECT_NO_LINE (-10601) /* no line found */
 #define MT_ERR_CORRECT_APEX4 (-10700)
 #define MT_ERR_STRING_RECT_PROJTRANS (-10800)
 #define MT_ERR_STRING_RECT_AFFINE (-10900)
-#define MT_ERR_STRING_RECT_AFFINE_DEGENERATE (-10901)  /* zero length or zero turn */
+#define MT_ERR_STRING_RECT_AFFINE_DEGENERATE (-10901) /* zero length or zero turn */
 
 #endif

@@ -4,25 +4,34 @@
 
 namespace {
 
-bool nothing_found(int32_t code) {
+bool nothing_found(int32_t code)
+{
     switch (code) {
-    case MT_ERR_LABEL_PROVISIONAL_FULL: case MT_ERR_LABEL_COMPONENTS_FULL: case MT_ERR_LABEL_TOO_FEW:
-    case MT_ERR_REJECT_NOISE_NONE_LEFT: case MT_ERR_ROTATE_KEPT_FULL: case MT_ERR_ROTATE_NONE_LEFT:
-    case MT_ERR_MAKE_DOMAIN_FLAT: case MT_ERR_COMPONENTS_FULL: case MT_ERR_HOUGH_NO_VOTE:
+    case MT_ERR_LABEL_PROVISIONAL_FULL:
+    case MT_ERR_LABEL_COMPONENTS_FULL:
+    case MT_ERR_LABEL_TOO_FEW:
+    case MT_ERR_REJECT_NOISE_NONE_LEFT:
+    case MT_ERR_ROTATE_KEPT_FULL:
+    case MT_ERR_ROTATE_NONE_LEFT:
+    case MT_ERR_MAKE_DOMAIN_FLAT:
+    case MT_ERR_COMPONENTS_FULL:
+    case MT_ERR_HOUGH_NO_VOTE:
         return true;
     default:
         return false;
     }
 }
 
-int16_t select_error_code(int32_t code, MT_RESULT *result, int32_t decide) {
+int16_t select_error_code(int32_t code, MT_RESULT *result, int32_t decide)
+{
     if (result == nullptr || decide > 1 || decide < 0) return MT_BAD_ARGUMENT;
     result->last_code = code;
     if (nothing_found(code)) return decide == 1 ? 0 : MT_NOTHING_FOUND;
     return MT_FAILED;
 }
 
-bool param_ok(const MT_PARAM *p) {
+bool param_ok(const MT_PARAM *p)
+{
     return (p->layout_mode == 256 || p->layout_mode == 2048 || p->layout_mode == 4096 || p->layout_mode == 16384) &&
            (p->direction == 16 || p->direction == 32 || p->direction == 64) && mt_scale_ok(p->scale) &&
            (p->colour == 1 || p->colour == 2 || p->colour == 4) && (p->skew == 0 || p->skew == 1) &&
@@ -30,7 +39,8 @@ bool param_ok(const MT_PARAM *p) {
 }
 
 // A later step must see the page and region fixed at the start (possibly transposed).
-bool same_page(const MT_WORK *r, int32_t W, int32_t H, int32_t x, int32_t y, int32_t w, int32_t h) {
+bool same_page(const MT_WORK *r, int32_t W, int32_t H, int32_t x, int32_t y, int32_t w, int32_t h)
+{
     if (r->page_w == W && r->page_h == H && r->region_x == x && r->region_y == y && r->region_w == w &&
         r->region_h == h)
         return true;
@@ -38,7 +48,8 @@ bool same_page(const MT_WORK *r, int32_t W, int32_t H, int32_t x, int32_t y, int
            r->region_y == W - x - w;
 }
 
-MT_STRING *pass_array(MT_WORK *rec, MT_RESULT *result, int32_t **count) {
+MT_STRING *pass_array(MT_WORK *rec, MT_RESULT *result, int32_t **count)
+{
     if (rec->colour_decide == 1 && rec->pass_colour == 2) {
         *count = &result->count2;
         return result->str2;
@@ -48,7 +59,8 @@ MT_STRING *pass_array(MT_WORK *rec, MT_RESULT *result, int32_t **count) {
 }
 
 // End of a colour pass: the second colour when deciding, else the finish.
-void end_pass(MT_WORK *rec, uint16_t *state) {
+void end_pass(MT_WORK *rec, uint16_t *state)
+{
     rec->plane_w = rec->saved_w;
     rec->plane_h = rec->saved_h;
     if (rec->colour_decide == 1 && rec->pass_colour == 1) {
@@ -59,8 +71,9 @@ void end_pass(MT_WORK *rec, uint16_t *state) {
     }
 }
 
-int16_t start(const uint8_t *page, int32_t W, int32_t H, int32_t x, int32_t y, int32_t w, int32_t h,
-              MT_WORK *rec, MT_RESULT *result, const MT_PARAM *param) {
+int16_t start(const uint8_t *page, int32_t W, int32_t H, int32_t x, int32_t y, int32_t w, int32_t h, MT_WORK *rec,
+              MT_RESULT *result, const MT_PARAM *param)
+{
     const int32_t s = param->scale;
     rec->page_w = W;
     rec->page_h = H;
@@ -80,8 +93,10 @@ int16_t start(const uint8_t *page, int32_t W, int32_t H, int32_t x, int32_t y, i
     rec->centre_y = (h / 2) / s;
     rec->window_half = 50 / s;
     rec->diag = mt_sqrt(rec->plane_w * rec->plane_w + rec->plane_h * rec->plane_h);
-    for (int i = 0; i < 4; ++i) rec->affine[i] = result->affine[i];
-    for (int i = 0; i < 8; ++i) rec->apex[i] = result->apex[i];
+    for (int i = 0; i < 4; ++i)
+        rec->affine[i] = result->affine[i];
+    for (int i = 0; i < 8; ++i)
+        rec->apex[i] = result->apex[i];
     result->page_width = W;
     result->page_height = H;
     result->count = result->count2 = 0;
@@ -106,7 +121,8 @@ int16_t start(const uint8_t *page, int32_t W, int32_t H, int32_t x, int32_t y, i
 }
 
 // Noise rejection, skew, rotation, judgements and string building of one pass.
-int16_t build(MT_WORK *rec, MT_RESULT *result, uint16_t *state) {
+int16_t build(MT_WORK *rec, MT_RESULT *result, uint16_t *state)
+{
     int16_t rc = mt_reject_noize(rec, 0, 8192);
     int32_t angle = 0;
     if (rc == 0 && rec->skew == 1 && result->direction == 64) {
@@ -164,7 +180,8 @@ int16_t build(MT_WORK *rec, MT_RESULT *result, uint16_t *state) {
     return 0;
 }
 
-int16_t finish(MT_WORK *rec, MT_RESULT *result, const MT_PARAM *param, uint16_t *state) {
+int16_t finish(MT_WORK *rec, MT_RESULT *result, const MT_PARAM *param, uint16_t *state)
+{
     int16_t rc;
     if (rec->colour_decide == 1) {
         // A job that never judged the direction keeps the one its passes ran in.
@@ -172,7 +189,8 @@ int16_t finish(MT_WORK *rec, MT_RESULT *result, const MT_PARAM *param, uint16_t 
         rc = mt_result_marge(rec, result);
         if (rc != 0) return rc;
     } else {
-        for (int32_t i = 0; i < result->count; ++i) result->str[i].colour = rec->pass_colour;
+        for (int32_t i = 0; i < result->count; ++i)
+            result->str[i].colour = rec->pass_colour;
     }
     if (result->direction == 64) result->direction = rec->pass_direction;
     rc = mt_back_direction(rec, result, rec->pass_direction, 0x2000);
@@ -187,8 +205,14 @@ int16_t finish(MT_WORK *rec, MT_RESULT *result, const MT_PARAM *param, uint16_t 
     int32_t k = 0;
     for (int32_t i = 0; i < result->count; ++i) {
         MT_STRING e = result->str[i];
-        e.x1 += ox; e.x2 += ox; e.x3 += ox; e.x4 += ox;
-        e.y1 += oy; e.y2 += oy; e.y3 += oy; e.y4 += oy;
+        e.x1 += ox;
+        e.x2 += ox;
+        e.x3 += ox;
+        e.x4 += ox;
+        e.y1 += oy;
+        e.y2 += oy;
+        e.y3 += oy;
+        e.y4 += oy;
         if (static_cast<int64_t>(e.width) * e.height > 288000) continue;
         result->str[k++] = e;
     }
@@ -200,7 +224,8 @@ int16_t finish(MT_WORK *rec, MT_RESULT *result, const MT_PARAM *param, uint16_t 
 // Rewrites the page inside the found boxes through the stored correction, ten
 // strings a call; the last call copies them back and ends the job.
 int16_t rewrite(uint8_t *page, int32_t W, int32_t H, uint8_t *work, MT_RESULT *result, const MT_PARAM *param,
-                uint16_t *state) {
+                uint16_t *state)
+{
     int16_t rc = 0;
     if (result->correction == MT_CORRECT_AFFINE)
         rc = mt_string_rect_affine(page, W, H, work, result->affine, result->str, result->count, param->scale, state);
@@ -214,18 +239,17 @@ int16_t rewrite(uint8_t *page, int32_t W, int32_t H, uint8_t *work, MT_RESULT *r
 
 }  // namespace
 
-int16_t mt_div_detect_string(uint8_t *page, int32_t W, int32_t H, int32_t x, int32_t y, int32_t w,
-                             int32_t h, uint8_t *work, MT_RESULT *result, const MT_PARAM *param,
-                             uint16_t *state) {
-    if (page == nullptr || work == nullptr || result == nullptr || param == nullptr ||
-        state == nullptr) return MT_BAD_ARGUMENT;
-    if (W < 32 || W > 1920 || H < 32 || H > 1920 || x < 0 || x > W - 32 || y < 0 || y > H - 32 || w < 32 ||
-        w > W || h < 32 || h > H || x + w > W || y + h > H || !param_ok(param))
+int16_t mt_div_detect_string(uint8_t *page, int32_t W, int32_t H, int32_t x, int32_t y, int32_t w, int32_t h,
+                             uint8_t *work, MT_RESULT *result, const MT_PARAM *param, uint16_t *state)
+{
+    if (page == nullptr || work == nullptr || result == nullptr || param == nullptr || state == nullptr)
+        return MT_BAD_ARGUMENT;
+    if (W < 32 || W > 1920 || H < 32 || H > 1920 || x < 0 || x > W - 32 || y < 0 || y > H - 32 || w < 32 || w > W ||
+        h < 32 || h > H || x + w > W || y + h > H || !param_ok(param))
         return MT_BAD_ARGUMENT;
     const uint16_t st = *state;
     if (st != MT_STATE_START && st != MT_STATE_LABEL && st != MT_STATE_BUILD && st != MT_STATE_INK &&
-        st != MT_STATE_FINISH && st != MT_STATE_TURN &&
-        st != MT_STATE_REWRITE && st != MT_STATE_REWRITE_NEXT)
+        st != MT_STATE_FINISH && st != MT_STATE_TURN && st != MT_STATE_REWRITE && st != MT_STATE_REWRITE_NEXT)
         return MT_BAD_ARGUMENT;
     MT_WORK *rec = nullptr;
     const int32_t decide = param->colour == 4 ? 1 : 0;
@@ -288,7 +312,8 @@ int16_t mt_div_detect_string(uint8_t *page, int32_t W, int32_t H, int32_t x, int
     return 0;
 }
 
-int16_t mt_get_string_number(const MT_RESULT *result, int32_t *n) {
+int16_t mt_get_string_number(const MT_RESULT *result, int32_t *n)
+{
     if (result == nullptr || n == nullptr || result->count < 0 || result->count > MT_STRING_MAX) return MT_BAD_ARGUMENT;
     if (result->mode != MT_RESULT_MODE_STARTED) return MT_BAD_ARGUMENT;
     *n = result->count > MT_STRING_REPORTED ? MT_STRING_REPORTED : result->count;
@@ -296,22 +321,30 @@ int16_t mt_get_string_number(const MT_RESULT *result, int32_t *n) {
 }
 
 int16_t mt_get_coordinate_value(const MT_RESULT *result, int32_t index, int32_t *x1, int32_t *y1, int32_t *x2,
-                                int32_t *y2, int32_t *x3, int32_t *y3, int32_t *x4, int32_t *y4) {
+                                int32_t *y2, int32_t *x3, int32_t *y3, int32_t *x4, int32_t *y4)
+{
     if (result == nullptr || !x1 || !y1 || !x2 || !y2 || !x3 || !y3 || !x4 || !y4) return MT_BAD_ARGUMENT;
     const int32_t W = result->page_width, H = result->page_height;
-    if (W < 32 || W > 1920 || H < 32 || H > 1920 || result->count < 0 || result->count > MT_STRING_MAX ||
-        index < 0 || index >= result->count || result->mode != MT_RESULT_MODE_STARTED)
+    if (W < 32 || W > 1920 || H < 32 || H > 1920 || result->count < 0 || result->count > MT_STRING_MAX || index < 0 ||
+        index >= result->count || result->mode != MT_RESULT_MODE_STARTED)
         return MT_BAD_ARGUMENT;
     const MT_STRING &e = result->str[index];
     const int32_t xs[4] = {e.x1, e.x2, e.x3, e.x4}, ys[4] = {e.y1, e.y2, e.y3, e.y4};
     for (int k = 0; k < 4; ++k)
         if (xs[k] < 0 || xs[k] >= W || ys[k] < 0 || ys[k] >= H) return MT_BAD_ARGUMENT;
-    *x1 = e.x1; *y1 = e.y1; *x2 = e.x2; *y2 = e.y2;
-    *x3 = e.x3; *y3 = e.y3; *x4 = e.x4; *y4 = e.y4;
+    *x1 = e.x1;
+    *y1 = e.y1;
+    *x2 = e.x2;
+    *y2 = e.y2;
+    *x3 = e.x3;
+    *y3 = e.y3;
+    *x4 = e.x4;
+    *y4 = e.y4;
     return 0;
 }
 
-int16_t mt_get_color(const MT_RESULT *result, int32_t index, int32_t *colour) {
+int16_t mt_get_color(const MT_RESULT *result, int32_t index, int32_t *colour)
+{
     if (result == nullptr || colour == nullptr || result->mode != MT_RESULT_MODE_STARTED || result->count < 0 ||
         result->count > MT_STRING_MAX || index < 0 || index >= result->count)
         return MT_BAD_ARGUMENT;
@@ -321,7 +354,8 @@ int16_t mt_get_color(const MT_RESULT *result, int32_t index, int32_t *colour) {
     return 0;
 }
 
-int16_t mt_get_direction(const MT_RESULT *result, int32_t *direction) {
+int16_t mt_get_direction(const MT_RESULT *result, int32_t *direction)
+{
     if (result == nullptr || direction == nullptr) return MT_BAD_ARGUMENT;
     if (result->direction != 16 && result->direction != 32) return MT_BAD_ARGUMENT;
     *direction = result->direction;

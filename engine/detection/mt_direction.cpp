@@ -4,14 +4,16 @@
 namespace {
 
 template <typename T>
-void swap_values(T &a, T &b) {
+void swap_values(T &a, T &b)
+{
     T t = a;
     a = b;
     b = t;
 }
 
 // Score of one profile: variance of the counts outside long gaps times the number of high stretches.
-bool profile_score(const int32_t *p, int32_t n, int32_t g, int64_t *score) {
+bool profile_score(const int32_t *p, int32_t n, int32_t g, int64_t *score)
+{
     int32_t first = -1, last = -1;
     for (int32_t i = 0; i < n; ++i)
         if (p[i] > 0) {
@@ -30,7 +32,8 @@ bool profile_score(const int32_t *p, int32_t n, int32_t g, int64_t *score) {
                 low_start = i;
                 // Look ahead for the end of this stretch.
                 int32_t end = i;
-                while (end <= last && 100 * p[end] < 30 * g) ++end;
+                while (end <= last && 100 * p[end] < 30 * g)
+                    ++end;
                 if (end <= last && 100 * (end - i) > 90 * g) {
                     skip_from = i + 40 * g / 100 + 1;
                     skip_to = end - 1;
@@ -71,7 +74,8 @@ bool profile_score(const int32_t *p, int32_t n, int32_t g, int64_t *score) {
 
 // Thin strokes of the text's own colour give the strong, concentrated responses; the ring of
 // opposite response around them is weaker. The colour whose ink holds more response energy wins.
-int16_t mt_judge_color(MT_WORK *rec, int32_t *colour) {
+int16_t mt_judge_color(MT_WORK *rec, int32_t *colour)
+{
     if (rec == nullptr || colour == nullptr || !mt_plane_ok(rec)) return MT_ERR_JUDGE_COLOR;
     const MT_COMPONENT *t = mt_comps(rec);
     for (int32_t i = 1; i <= MT_MAX_ID - 1; ++i) {
@@ -92,7 +96,8 @@ int16_t mt_judge_color(MT_WORK *rec, int32_t *colour) {
     return 0;
 }
 
-int16_t mt_auto_direction(MT_WORK *rec, int32_t *direction) {
+int16_t mt_auto_direction(MT_WORK *rec, int32_t *direction)
+{
     if (rec == nullptr || direction == nullptr || rec->plane_w < 2 || rec->plane_h < 2 || rec->plane_w > 2715 ||
         rec->plane_h > 2715)
         return MT_ERR_AUTO_DIRECTION;
@@ -109,14 +114,17 @@ int16_t mt_auto_direction(MT_WORK *rec, int32_t *direction) {
     const int32_t mw = static_cast<int32_t>(sw / n), mh = static_cast<int32_t>(sh / n);
     int32_t *prof = reinterpret_cast<int32_t *>(mt_flags(rec));
     const int16_t *lab = mt_plane(rec, rec->p1_rotated);
-    for (int32_t x = 0; x < w; ++x) prof[x] = 0;
+    for (int32_t x = 0; x < w; ++x)
+        prof[x] = 0;
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) prof[x] += lab[static_cast<int64_t>(y) * w + x] != 0;
+        for (int32_t x = 0; x < w; ++x)
+            prof[x] += lab[static_cast<int64_t>(y) * w + x] != 0;
     int64_t col_score, row_score;
     if (!profile_score(prof, w, mw, &col_score)) return MT_ERR_AUTO_DIRECTION;
     for (int32_t y = 0; y < h; ++y) {
         int32_t c = 0;
-        for (int32_t x = 0; x < w; ++x) c += lab[static_cast<int64_t>(y) * w + x] != 0;
+        for (int32_t x = 0; x < w; ++x)
+            c += lab[static_cast<int64_t>(y) * w + x] != 0;
         prof[y] = c;
     }
     if (!profile_score(prof, h, mh, &row_score)) return MT_ERR_AUTO_DIRECTION;
@@ -124,7 +132,8 @@ int16_t mt_auto_direction(MT_WORK *rec, int32_t *direction) {
     return 0;
 }
 
-int16_t mt_set_direction(MT_WORK *rec, int32_t direction) {
+int16_t mt_set_direction(MT_WORK *rec, int32_t direction)
+{
     if (rec == nullptr || (direction != 16 && direction != 32) || !mt_plane_ok(rec)) return MT_ERR_SET_DIRECTION;
     if (rec->page_w < 32 || rec->page_w > 1920 || rec->page_h < 32 || rec->page_h > 1920 || rec->region_w < 32 ||
         rec->region_h < 32)
@@ -142,7 +151,8 @@ int16_t mt_set_direction(MT_WORK *rec, int32_t direction) {
             for (int32_t c = 0; c < sh; ++c)
                 dst[static_cast<int64_t>(r) * sh + c] = src[static_cast<int64_t>(c) * sw + (sw - 1 - r)];
         int16_t *back = mt_plane(rec, inks[k]);
-        for (int64_t i = 0; i < area; ++i) back[i] = dst[i];
+        for (int64_t i = 0; i < area; ++i)
+            back[i] = dst[i];
     }
     const int32_t cx = rec->centre_x, cy = rec->centre_y;
     rec->centre_x = cy;
@@ -157,7 +167,8 @@ int16_t mt_set_direction(MT_WORK *rec, int32_t direction) {
     return 0;
 }
 
-int16_t mt_back_direction(MT_WORK *rec, MT_RESULT *result, int32_t direction, int32_t layout) {
+int16_t mt_back_direction(MT_WORK *rec, MT_RESULT *result, int32_t direction, int32_t layout)
+{
     if (rec == nullptr || result == nullptr || layout != 0x2000 || (direction != 16 && direction != 32))
         return MT_ERR_BACK_DIRECTION;
     if (direction == 16) return 0;
@@ -181,10 +192,14 @@ int16_t mt_back_direction(MT_WORK *rec, MT_RESULT *result, int32_t direction, in
     for (int32_t i = 0; i < n; ++i) {
         MT_STRING &e = result->str[i];
         const MT_STRING o = e;
-        e.x1 = f - o.y4; e.y1 = o.x4;
-        e.x2 = f - o.y1; e.y2 = o.x1;
-        e.x3 = f - o.y2; e.y3 = o.x2;
-        e.x4 = f - o.y3; e.y4 = o.x3;
+        e.x1 = f - o.y4;
+        e.y1 = o.x4;
+        e.x2 = f - o.y1;
+        e.y2 = o.x1;
+        e.x3 = f - o.y2;
+        e.y3 = o.x2;
+        e.x4 = f - o.y3;
+        e.y4 = o.x3;
         e.width = o.height;
         e.height = o.width;
     }

@@ -34,8 +34,7 @@ int16_t mt_correct_HoughAB(MT_WORK *rec, int32_t *lines);
 // Angle vote over the line table: the common angle and distance. 0, -10500, or -10501 (no peak).
 int16_t mt_correct_HoughRT(const int32_t *lines, int32_t *angles, int32_t *angle, int32_t *distance);
 // The extreme lines at that angle into rec's affine words (sw x sh plane). 0, -10600, -10601.
-int16_t mt_correct_ABpeak(const int32_t *lines, int32_t angle, int32_t distance, int32_t sw, int32_t sh,
-                          MT_WORK *rec);
+int16_t mt_correct_ABpeak(const int32_t *lines, int32_t angle, int32_t distance, int32_t sw, int32_t sh, MT_WORK *rec);
 // Average component height into *height. 0, -10300, -10301 (none).
 int16_t mt_correct_avgheight(MT_WORK *rec, int32_t *height);
 // The four apex points of the projective fit into rec->apex. 0 or -10700.

@@ -4,16 +4,24 @@
 
 namespace {
 
-int64_t floor_div(int64_t a, int64_t b) {
+int64_t floor_div(int64_t a, int64_t b)
+{
     int64_t q = a / b;
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-uint64_t add_sat(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+uint64_t add_sat(uint64_t a, uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
 
-bool kept(const MT_COMPONENT &c) { return c.state == 1; }
+bool kept(const MT_COMPONENT &c)
+{
+    return c.state == 1;
+}
 
-int32_t component_count(const MT_WORK *rec) {
+int32_t component_count(const MT_WORK *rec)
+{
     int32_t n = rec->comp_count;
     if (n < 0) return 0;
     return n > MT_MAX_ID ? MT_MAX_ID : n;
@@ -21,9 +29,10 @@ int32_t component_count(const MT_WORK *rec) {
 
 }  // namespace
 
-int16_t mt_correct_alloc(MT_WORK **rec, uint8_t *work, int32_t W, int32_t H, int32_t s) {
-    if (rec == nullptr || *rec != nullptr || work == nullptr || !mt_scale_ok(s) || W < 32 || W > 1920 ||
-        H < 32 || H > 1920)
+int16_t mt_correct_alloc(MT_WORK **rec, uint8_t *work, int32_t W, int32_t H, int32_t s)
+{
+    if (rec == nullptr || *rec != nullptr || work == nullptr || !mt_scale_ok(s) || W < 32 || W > 1920 || H < 32 ||
+        H > 1920)
         return MT_ERR_CORRECT_ALLOC;
     // The detector's carving already gives every plane room for the whole page;
     // the vote tables follow its areas.
@@ -34,7 +43,8 @@ int16_t mt_correct_alloc(MT_WORK **rec, uint8_t *work, int32_t W, int32_t H, int
     return 0;
 }
 
-int16_t mt_correct_tables(uint8_t *work, int32_t W, int32_t H, int32_t s, int32_t **lines, int32_t **angles) {
+int16_t mt_correct_tables(uint8_t *work, int32_t W, int32_t H, int32_t s, int32_t **lines, int32_t **angles)
+{
     if (work == nullptr || lines == nullptr || angles == nullptr) return MT_ERR_CORRECT_ALLOC;
     int32_t C = 0, rs = 0;
     if (mt_calculate_size(W, H, &C, &rs, s) != 0 || C <= 0) return MT_ERR_CORRECT_ALLOC_SIZE;
@@ -43,9 +53,11 @@ int16_t mt_correct_tables(uint8_t *work, int32_t W, int32_t H, int32_t s, int32_
     return 0;
 }
 
-int16_t mt_correct_HoughAB(MT_WORK *rec, int32_t *lines) {
+int16_t mt_correct_HoughAB(MT_WORK *rec, int32_t *lines)
+{
     if (rec == nullptr || lines == nullptr || rec->plane_w <= 0 || rec->plane_h <= 0) return MT_ERR_CORRECT_HOUGH_AB;
-    for (int32_t i = 0; i < MT_LINE_ROWS * MT_LINE_SLOPES; ++i) lines[i] = 0;
+    for (int32_t i = 0; i < MT_LINE_ROWS * MT_LINE_SLOPES; ++i)
+        lines[i] = 0;
     const int32_t sw = rec->plane_w, sh = rec->plane_h;
     const MT_COMPONENT *comps = mt_comps(rec);
     const int32_t n = component_count(rec);
@@ -61,7 +73,8 @@ int16_t mt_correct_HoughAB(MT_WORK *rec, int32_t *lines) {
     }
     // Enough strong cells: more than 15 cells of at least 6 votes.
     int32_t hist[20] = {};
-    for (int32_t i = 0; i < MT_LINE_ROWS * MT_LINE_SLOPES; ++i) ++hist[lines[i] > 19 ? 19 : lines[i]];
+    for (int32_t i = 0; i < MT_LINE_ROWS * MT_LINE_SLOPES; ++i)
+        ++hist[lines[i] > 19 ? 19 : lines[i]];
     int32_t counted = 0;
     for (int32_t v = 19; v >= 0; --v) {
         counted += hist[v];
@@ -70,10 +83,12 @@ int16_t mt_correct_HoughAB(MT_WORK *rec, int32_t *lines) {
     return MT_ERR_CORRECT_NO_PEAK;
 }
 
-int16_t mt_correct_HoughRT(const int32_t *lines, int32_t *angles, int32_t *angle, int32_t *distance) {
-    if (lines == nullptr || angles == nullptr || angle == nullptr ||
-        distance == nullptr) return MT_ERR_CORRECT_HOUGH_RT;
-    for (int32_t i = 0; i < MT_ANGLE_DISTANCES * MT_ANGLE_COLUMNS; ++i) angles[i] = 0;
+int16_t mt_correct_HoughRT(const int32_t *lines, int32_t *angles, int32_t *angle, int32_t *distance)
+{
+    if (lines == nullptr || angles == nullptr || angle == nullptr || distance == nullptr)
+        return MT_ERR_CORRECT_HOUGH_RT;
+    for (int32_t i = 0; i < MT_ANGLE_DISTANCES * MT_ANGLE_COLUMNS; ++i)
+        angles[i] = 0;
     int32_t cosv[MT_ANGLE_COLUMNS], sinv[MT_ANGLE_COLUMNS];
     for (int32_t k = 0; k < MT_ANGLE_COLUMNS; ++k) {
         cosv[k] = mt_costable(k - 9);
@@ -86,8 +101,8 @@ int16_t mt_correct_HoughRT(const int32_t *lines, int32_t *angles, int32_t *angle
             if (v <= 2) continue;
             const int64_t v2 = v * v;
             for (int32_t k = 0; k < MT_ANGLE_COLUMNS; ++k) {
-                const int64_t num = 250LL * 65536 - static_cast<int64_t>(j - 100) * cosv[k] -
-                                    static_cast<int64_t>(n) * sinv[k];
+                const int64_t num =
+                    250LL * 65536 - static_cast<int64_t>(j - 100) * cosv[k] - static_cast<int64_t>(n) * sinv[k];
                 const int64_t d = floor_div(num, 65536);
                 if (d < 0 || d >= MT_ANGLE_DISTANCES) continue;
                 int32_t &cell = angles[d * MT_ANGLE_COLUMNS + k];
@@ -121,10 +136,10 @@ int16_t mt_correct_HoughRT(const int32_t *lines, int32_t *angles, int32_t *angle
     return 0;
 }
 
-int16_t mt_correct_ABpeak(const int32_t *lines, int32_t angle, int32_t distance, int32_t sw, int32_t sh,
-                          MT_WORK *rec) {
-    if (lines == nullptr || rec == nullptr || angle < 171 || angle > 188 || distance < -250 ||
-        distance > 250 || sw <= 0 || sh <= 0)
+int16_t mt_correct_ABpeak(const int32_t *lines, int32_t angle, int32_t distance, int32_t sw, int32_t sh, MT_WORK *rec)
+{
+    if (lines == nullptr || rec == nullptr || angle < 171 || angle > 188 || distance < -250 || distance > 250 ||
+        sw <= 0 || sh <= 0)
         return MT_ERR_CORRECT_AB_PEAK;
     const int32_t g = angle + 90;
     const int64_t cg = mt_costable(g);
@@ -167,7 +182,8 @@ int16_t mt_correct_ABpeak(const int32_t *lines, int32_t angle, int32_t distance,
     return 0;
 }
 
-int16_t mt_correct_avgheight(MT_WORK *rec, int32_t *height) {
+int16_t mt_correct_avgheight(MT_WORK *rec, int32_t *height)
+{
     if (rec == nullptr || height == nullptr) return MT_ERR_CORRECT_AVGHEIGHT;
     const MT_COMPONENT *comps = mt_comps(rec);
     const int32_t n = component_count(rec);
@@ -179,7 +195,8 @@ int16_t mt_correct_avgheight(MT_WORK *rec, int32_t *height) {
     return 0;
 }
 
-int16_t mt_correct_apex4(int32_t sw, int32_t sh, int32_t height, MT_WORK *rec) {
+int16_t mt_correct_apex4(int32_t sw, int32_t sh, int32_t height, MT_WORK *rec)
+{
     if (rec == nullptr || sw <= 0 || sh <= 0 || height < 0 || !mt_scale_ok(rec->scale) || rec->page_w < 32)
         return MT_ERR_CORRECT_APEX4;
     const int64_t hw = sw / 2, hh = sh / 2, s = rec->scale, m = height;

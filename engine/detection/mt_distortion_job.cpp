@@ -5,26 +5,38 @@ namespace {
 
 // Findings that skip the correction; every other code fails the job. A fit
 // that cannot be used (no component left, a degenerate map) also skips it.
-int16_t select_error_code(int16_t code, MT_RESULT *result) {
+int16_t select_error_code(int16_t code, MT_RESULT *result)
+{
     if (result != nullptr) result->last_code = code;
     switch (code) {
-    case MT_ERR_LABEL_PROVISIONAL_FULL: case MT_ERR_LABEL_COMPONENTS_FULL: case MT_ERR_LABEL_TOO_FEW:
-    case MT_ERR_REJECT_NOISE_NONE_LEFT: case MT_ERR_ROTATE_KEPT_FULL: case MT_ERR_ROTATE_NONE_LEFT:
-    case MT_ERR_CORRECT_AVGHEIGHT_NONE: case MT_ERR_CORRECT_NO_PEAK: case MT_ERR_CORRECT_NO_LINE:
-    case MT_ERR_RESIZE_AFFINE_DEGENERATE: case MT_ERR_RESIZE_PROJTRANS:
+    case MT_ERR_LABEL_PROVISIONAL_FULL:
+    case MT_ERR_LABEL_COMPONENTS_FULL:
+    case MT_ERR_LABEL_TOO_FEW:
+    case MT_ERR_REJECT_NOISE_NONE_LEFT:
+    case MT_ERR_ROTATE_KEPT_FULL:
+    case MT_ERR_ROTATE_NONE_LEFT:
+    case MT_ERR_CORRECT_AVGHEIGHT_NONE:
+    case MT_ERR_CORRECT_NO_PEAK:
+    case MT_ERR_CORRECT_NO_LINE:
+    case MT_ERR_RESIZE_AFFINE_DEGENERATE:
+    case MT_ERR_RESIZE_PROJTRANS:
         return MT_NOTHING_FOUND;
     default:
         return MT_FAILED;
     }
 }
 
-void clear_correction(MT_RESULT *result, MT_WORK *rec) {
+void clear_correction(MT_RESULT *result, MT_WORK *rec)
+{
     result->correction = MT_CORRECT_NONE;
-    for (int32_t i = 0; i < 8; ++i) result->apex[i] = rec->apex[i] = 0;
-    for (int32_t i = 0; i < 4; ++i) result->affine[i] = rec->affine[i] = 0;
+    for (int32_t i = 0; i < 8; ++i)
+        result->apex[i] = rec->apex[i] = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        result->affine[i] = rec->affine[i] = 0;
 }
 
-void start(MT_WORK *rec, int32_t W, int32_t H, int32_t colour, int32_t s, int32_t *colour_in_use) {
+void start(MT_WORK *rec, int32_t W, int32_t H, int32_t colour, int32_t s, int32_t *colour_in_use)
+{
     rec->page_w = W, rec->page_h = H;
     rec->region_x = 0, rec->region_y = 0, rec->region_w = W, rec->region_h = H;
     rec->plane_w = rec->saved_w = W / s;
@@ -47,12 +59,14 @@ void start(MT_WORK *rec, int32_t W, int32_t H, int32_t colour, int32_t s, int32_
 
 // The affine fit is usable when its turn is; the projective one when its
 // trapezoid is well formed and every column samples.
-bool usable_affine(const MT_WORK *rec) {
+bool usable_affine(const MT_WORK *rec)
+{
     MT_AFFINE_MAP map;
     return mt_affine_map(rec->affine, rec->page_w, rec->scale, &map) == 0;
 }
 
-bool usable_projective(const MT_WORK *rec) {
+bool usable_projective(const MT_WORK *rec)
+{
     MT_PROJ_MAP map;
     if (mt_proj_map(rec->apex, rec->page_w, &map) != 0) return false;
     for (int32_t i = 1; i < 8; i += 2)
@@ -62,7 +76,8 @@ bool usable_projective(const MT_WORK *rec) {
 }
 
 int16_t step(const uint8_t *page, int32_t W, int32_t H, int32_t colour, uint8_t *work, MT_RESULT *result,
-             uint16_t *state, int32_t s, int32_t *colour_in_use) {
+             uint16_t *state, int32_t s, int32_t *colour_in_use)
+{
     MT_WORK *rec = nullptr;
     int16_t rc = mt_correct_alloc(&rec, work, W, H, s);
     if (rc != 0) return rc;
@@ -111,7 +126,8 @@ int16_t step(const uint8_t *page, int32_t W, int32_t H, int32_t colour, uint8_t 
         int32_t angle = 0, distance = 0;
         if ((rc = mt_correct_HoughRT(lines, angles, &angle, &distance)) != 0) return rc;
         if ((rc = mt_correct_ABpeak(lines, angle, distance, rec->plane_w, rec->plane_h, rec)) != 0) return rc;
-        for (int32_t i = 0; i < 4; ++i) result->affine[i] = rec->affine[i];
+        for (int32_t i = 0; i < 4; ++i)
+            result->affine[i] = rec->affine[i];
         if (rec->affine[2] != 0 && rec->affine[0] == rec->affine[2]) {
             if (!usable_affine(rec)) return MT_ERR_RESIZE_AFFINE_DEGENERATE;
             result->correction = MT_CORRECT_AFFINE;
@@ -126,7 +142,8 @@ int16_t step(const uint8_t *page, int32_t W, int32_t H, int32_t colour, uint8_t 
         if ((rc = mt_correct_avgheight(rec, &height)) != 0) return rc;
         if ((rc = mt_correct_apex4(rec->plane_w, rec->plane_h, height, rec)) != 0) return rc;
         if (!usable_projective(rec)) return MT_ERR_RESIZE_PROJTRANS;
-        for (int32_t i = 0; i < 8; ++i) result->apex[i] = rec->apex[i];
+        for (int32_t i = 0; i < 8; ++i)
+            result->apex[i] = rec->apex[i];
         result->correction = MT_CORRECT_PROJECTIVE;
         *state = MT_STATE_START;
         return 0;
@@ -139,7 +156,8 @@ int16_t step(const uint8_t *page, int32_t W, int32_t H, int32_t colour, uint8_t 
 }  // namespace
 
 int16_t mt_div_correct_distortion(const uint8_t *page, int32_t W, int32_t H, int32_t colour, uint8_t *work,
-                                  MT_RESULT *result, uint16_t *state, int32_t s, int32_t *colour_in_use) {
+                                  MT_RESULT *result, uint16_t *state, int32_t s, int32_t *colour_in_use)
+{
     if (page == nullptr || work == nullptr || result == nullptr || state == nullptr || colour_in_use == nullptr)
         return MT_BAD_ARGUMENT;
     if (W < 32 || W > 1920 || H < 32 || H > 1920 || !mt_scale_ok(s)) return MT_BAD_ARGUMENT;
@@ -147,8 +165,8 @@ int16_t mt_div_correct_distortion(const uint8_t *page, int32_t W, int32_t H, int
     if (*colour_in_use != 1 && *colour_in_use != 2 && *colour_in_use != 4) return MT_BAD_ARGUMENT;
     const uint16_t at = *state;
     if (at != MT_STATE_CORRECT_START && at != MT_STATE_CORRECT_INK && at != MT_STATE_CORRECT_LABEL &&
-        at != MT_STATE_CORRECT_REJECT && at != MT_STATE_CORRECT_LINES &&
-        at != MT_STATE_CORRECT_APEX) return MT_BAD_ARGUMENT;
+        at != MT_STATE_CORRECT_REJECT && at != MT_STATE_CORRECT_LINES && at != MT_STATE_CORRECT_APEX)
+        return MT_BAD_ARGUMENT;
     int16_t rc = step(page, W, H, colour, work, result, state, s, colour_in_use);
     if (rc == 0) return 0;
     // Nothing usable found: leave the page uncorrected.

@@ -4,19 +4,30 @@
 
 namespace {
 
-uint8_t fill_value(int32_t colour) { return colour == 2 ? 0 : 255; }
+uint8_t fill_value(int32_t colour)
+{
+    return colour == 2 ? 0 : 255;
+}
 
-int32_t clamp_byte(int64_t v) { return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int32_t>(v)); }
+int32_t clamp_byte(int64_t v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : static_cast<int32_t>(v));
+}
 
-int32_t clamp32(int64_t v) {
+int32_t clamp32(int64_t v)
+{
     return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
 }
 
-bool inside(int64_t x, int64_t y, int32_t W, int32_t H) { return x >= 0 && y >= 0 && x < W && y < H; }
+bool inside(int64_t x, int64_t y, int32_t W, int32_t H)
+{
+    return x >= 0 && y >= 0 && x < W && y < H;
+}
 
 // Bilinear mix of four page bytes with fractions out of 1 << bits.
-int32_t mix(const uint8_t *page, int32_t W, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t fx,
-            int64_t fy, int32_t bits) {
+int32_t mix(const uint8_t *page, int32_t W, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t fx, int64_t fy,
+            int32_t bits)
+{
     const int64_t one = int64_t{1} << bits;
     const int64_t b00 = page[y0 * W + x0], b10 = page[y0 * W + x1];
     const int64_t b01 = page[y1 * W + x0], b11 = page[y1 * W + x1];
@@ -24,7 +35,8 @@ int32_t mix(const uint8_t *page, int32_t W, int64_t x0, int64_t y0, int64_t x1, 
     return clamp_byte((v + (one * one / 2)) >> (2 * bits));
 }
 
-bool reduce_args_ok(const uint8_t *page, const MT_WORK *rec, int32_t fill_colour) {
+bool reduce_args_ok(const uint8_t *page, const MT_WORK *rec, int32_t fill_colour)
+{
     if (page == nullptr || rec == nullptr || !mt_scale_ok(rec->scale) || !mt_plane_ok(rec)) return false;
     if (fill_colour != 1 && fill_colour != 2 && fill_colour != 4) return false;
     if (rec->page_w < 32 || rec->page_w > 1920 || rec->page_h < 32 || rec->page_h > 1920) return false;
@@ -35,7 +47,8 @@ bool reduce_args_ok(const uint8_t *page, const MT_WORK *rec, int32_t fill_colour
 
 }  // namespace
 
-int16_t mt_affine_map(const int32_t *affine, int32_t W, int32_t s, MT_AFFINE_MAP *map) {
+int16_t mt_affine_map(const int32_t *affine, int32_t W, int32_t s, MT_AFFINE_MAP *map)
+{
     if (affine == nullptr || map == nullptr || W < 32 || W > 1920 || !mt_scale_ok(s)) return MT_ERR_RESIZE_AFFINE;
     const int64_t f = (-50000 - static_cast<int64_t>(affine[0]) * W) / 100000;
     const int64_t sq = static_cast<int64_t>(W) * W + f * f;
@@ -52,13 +65,15 @@ int16_t mt_affine_map(const int32_t *affine, int32_t W, int32_t s, MT_AFFINE_MAP
     return 0;
 }
 
-void mt_affine_sample(const MT_AFFINE_MAP *m, int32_t x, int32_t y, int64_t *X, int64_t *Y) {
+void mt_affine_sample(const MT_AFFINE_MAP *m, int32_t x, int32_t y, int64_t *X, int64_t *Y)
+{
     const int64_t dx = x - m->half_w, dy = static_cast<int64_t>(y) - m->c;
     *X = static_cast<int64_t>(m->half_w) * 1024 + dx * m->C - dy * m->S;
     *Y = static_cast<int64_t>(m->c) * 1024 + dx * m->S + dy * m->C;
 }
 
-int16_t mt_proj_map(const int32_t *apex, int32_t W, MT_PROJ_MAP *map) {
+int16_t mt_proj_map(const int32_t *apex, int32_t W, MT_PROJ_MAP *map)
+{
     if (apex == nullptr || map == nullptr || W < 32 || W > 1920) return MT_ERR_RESIZE_PROJTRANS;
     const int32_t right = W - 1;
     if (apex[0] != 0 || apex[2] != right || apex[4] != right || apex[6] != 0) return MT_ERR_RESIZE_PROJTRANS;
@@ -77,14 +92,16 @@ int16_t mt_proj_map(const int32_t *apex, int32_t W, MT_PROJ_MAP *map) {
     return 0;
 }
 
-bool mt_proj_column(const MT_PROJ_MAP *m, int32_t x, int64_t *D, int64_t *X4) {
+bool mt_proj_column(const MT_PROJ_MAP *m, int32_t x, int64_t *D, int64_t *X4)
+{
     *D = ((m->W - 1) * m->HR + x * (m->HL - m->HR)) / 64;
     if (*D <= 0) return false;
     *X4 = x * m->xstep / *D;
     return true;
 }
 
-bool mt_proj_sample(const MT_PROJ_MAP *m, int32_t x, int32_t y, int64_t *X, int64_t *Y) {
+bool mt_proj_sample(const MT_PROJ_MAP *m, int32_t x, int32_t y, int64_t *X, int64_t *Y)
+{
     int64_t D, X4;
     if (!mt_proj_column(m, x, &D, &X4)) return false;
     *X = X4;
@@ -101,7 +118,8 @@ struct Sampler {
 };
 
 // Source position of a page position under either map, in 1 / (1 << *bits) pixels.
-bool map_point(const Sampler &sm, int32_t x, int32_t y, int64_t *X, int64_t *Y, int32_t *bits) {
+bool map_point(const Sampler &sm, int32_t x, int32_t y, int64_t *X, int64_t *Y, int32_t *bits)
+{
     if (sm.kind == MT_CORRECT_AFFINE) {
         mt_affine_sample(&sm.affine, x, y, X, Y);
         *bits = 10;
@@ -113,7 +131,8 @@ bool map_point(const Sampler &sm, int32_t x, int32_t y, int64_t *X, int64_t *Y, 
 
 // Corrected reduction: each reduced pixel mixes the samples of its first and
 // its second point (s / 2 further right and down) with the first point's fractions.
-void reduce(const uint8_t *page, MT_WORK *rec, int32_t fill_colour, const Sampler &sm) {
+void reduce(const uint8_t *page, MT_WORK *rec, int32_t fill_colour, const Sampler &sm)
+{
     const int32_t s = rec->scale, pw = rec->plane_w, ph = rec->plane_h, W = rec->page_w, H = rec->page_h;
     const int16_t fill = fill_value(fill_colour);
     int16_t *out = mt_plane(rec, rec->p1_reduced);
@@ -136,7 +155,8 @@ void reduce(const uint8_t *page, MT_WORK *rec, int32_t fill_colour, const Sample
 
 }  // namespace
 
-int16_t mt_resize_affine(const uint8_t *page, MT_WORK *rec, int32_t fill_colour) {
+int16_t mt_resize_affine(const uint8_t *page, MT_WORK *rec, int32_t fill_colour)
+{
     if (!reduce_args_ok(page, rec, fill_colour)) return MT_ERR_RESIZE_AFFINE;
     Sampler sm{};
     sm.kind = MT_CORRECT_AFFINE;
@@ -146,7 +166,8 @@ int16_t mt_resize_affine(const uint8_t *page, MT_WORK *rec, int32_t fill_colour)
     return 0;
 }
 
-int16_t mt_resize_projtrans(const uint8_t *page, MT_WORK *rec, int32_t fill_colour) {
+int16_t mt_resize_projtrans(const uint8_t *page, MT_WORK *rec, int32_t fill_colour)
+{
     if (!reduce_args_ok(page, rec, fill_colour)) return MT_ERR_RESIZE_PROJTRANS;
     Sampler sm{};
     sm.kind = MT_CORRECT_PROJECTIVE;
@@ -165,7 +186,8 @@ struct Rewrite {
     int32_t *counter;
 };
 
-Rewrite rewrite_area(uint8_t *work, int32_t W, int32_t H) {
+Rewrite rewrite_area(uint8_t *work, int32_t W, int32_t H)
+{
     const int64_t copy_bytes = (static_cast<int64_t>(W) * H + 3) & ~int64_t{3};
     Rewrite r;
     r.copy = work + MT_WORK_SIZE;
@@ -177,7 +199,8 @@ Rewrite rewrite_area(uint8_t *work, int32_t W, int32_t H) {
 }
 
 // A string's box clamped to the page; false when nothing of it is inside.
-bool clamp_box(const MT_STRING &str, int32_t W, int32_t H, int32_t *x0, int32_t *y0, int32_t *x1, int32_t *y1) {
+bool clamp_box(const MT_STRING &str, int32_t W, int32_t H, int32_t *x0, int32_t *y0, int32_t *x1, int32_t *y1)
+{
     if (str.width <= 0 || str.height <= 0) return false;
     int64_t l = str.x1, t = str.y1, r = static_cast<int64_t>(str.x1) + str.width - 1,
             b = static_cast<int64_t>(str.y1) + str.height - 1;
@@ -192,8 +215,9 @@ bool clamp_box(const MT_STRING &str, int32_t W, int32_t H, int32_t *x0, int32_t 
 }
 
 // One rewritten pixel: bilinear between the sample and its right and lower neighbours.
-uint8_t rewrite_pixel(const Sampler &sm, const Rewrite &area, const uint8_t *page, int32_t W, int32_t H,
-                      int32_t x, int32_t y, uint8_t fill) {
+uint8_t rewrite_pixel(const Sampler &sm, const Rewrite &area, const uint8_t *page, int32_t W, int32_t H, int32_t x,
+                      int32_t y, uint8_t fill)
+{
     int64_t X, Y;
     int32_t bits;
     if (sm.kind == MT_CORRECT_AFFINE) {
@@ -216,8 +240,9 @@ uint8_t rewrite_pixel(const Sampler &sm, const Rewrite &area, const uint8_t *pag
     return static_cast<uint8_t>(mix(page, W, x0, y0, x0 + 1, y0 + 1, X & mask, Y & mask, bits));
 }
 
-int16_t rewrite_step(uint8_t *page, int32_t W, int32_t H, uint8_t *work, const Sampler &sm,
-                     const MT_STRING *strings, int32_t count, uint16_t *state, int16_t bad) {
+int16_t rewrite_step(uint8_t *page, int32_t W, int32_t H, uint8_t *work, const Sampler &sm, const MT_STRING *strings,
+                     int32_t count, uint16_t *state, int16_t bad)
+{
     const Rewrite area = rewrite_area(work, W, H);
     if (*state == MT_STATE_REWRITE_NEXT && (*area.counter < 0 || *area.counter > MT_STRING_MAX)) return bad;
     if (*state == MT_STATE_REWRITE) {
@@ -253,7 +278,8 @@ int16_t rewrite_step(uint8_t *page, int32_t W, int32_t H, uint8_t *work, const S
         const uint8_t fill = fill_value(strings[i].colour);
         for (int32_t y = y0; y <= y1; ++y) {
             uint8_t *row = area.copy + static_cast<int64_t>(y) * W;
-            for (int32_t x = x0; x <= x1; ++x) row[x] = rewrite_pixel(sm, area, page, W, H, x, y, fill);
+            for (int32_t x = x0; x <= x1; ++x)
+                row[x] = rewrite_pixel(sm, area, page, W, H, x, y, fill);
         }
     }
     if (*state == MT_STATE_REWRITE_DONE) {
@@ -262,7 +288,8 @@ int16_t rewrite_step(uint8_t *page, int32_t W, int32_t H, uint8_t *work, const S
             if (!clamp_box(strings[i], W, H, &x0, &y0, &x1, &y1)) continue;
             for (int32_t y = y0; y <= y1; ++y) {
                 const int64_t at = static_cast<int64_t>(y) * W;
-                for (int32_t x = x0; x <= x1; ++x) page[at + x] = area.copy[at + x];
+                for (int32_t x = x0; x <= x1; ++x)
+                    page[at + x] = area.copy[at + x];
             }
         }
     }
@@ -270,7 +297,8 @@ int16_t rewrite_step(uint8_t *page, int32_t W, int32_t H, uint8_t *work, const S
 }
 
 bool rewrite_args_ok(const uint8_t *page, int32_t W, int32_t H, const uint8_t *work, const void *params,
-                     const MT_STRING *strings, int32_t count, int32_t s, const uint16_t *state) {
+                     const MT_STRING *strings, int32_t count, int32_t s, const uint16_t *state)
+{
     if (page == nullptr || work == nullptr || params == nullptr || state == nullptr) return false;
     if (W < 32 || W > 1920 || H < 32 || H > 1920 || !mt_scale_ok(s)) return false;
     if (count < 0 || count > MT_STRING_MAX || (count > 0 && strings == nullptr)) return false;
@@ -280,7 +308,8 @@ bool rewrite_args_ok(const uint8_t *page, int32_t W, int32_t H, const uint8_t *w
 }  // namespace
 
 int16_t mt_string_rect_affine(uint8_t *page, int32_t W, int32_t H, uint8_t *work, const int32_t *affine,
-                              const MT_STRING *strings, int32_t count, int32_t s, uint16_t *state) {
+                              const MT_STRING *strings, int32_t count, int32_t s, uint16_t *state)
+{
     if (!rewrite_args_ok(page, W, H, work, affine, strings, count, s, state)) return MT_ERR_STRING_RECT_AFFINE;
     Sampler sm{};
     sm.kind = MT_CORRECT_AFFINE;
@@ -290,7 +319,8 @@ int16_t mt_string_rect_affine(uint8_t *page, int32_t W, int32_t H, uint8_t *work
 }
 
 int16_t mt_string_rect_projtrans(uint8_t *page, int32_t W, int32_t H, uint8_t *work, const int32_t *apex,
-                                 const MT_STRING *strings, int32_t count, int32_t s, uint16_t *state) {
+                                 const MT_STRING *strings, int32_t count, int32_t s, uint16_t *state)
+{
     if (!rewrite_args_ok(page, W, H, work, apex, strings, count, s, state)) return MT_ERR_STRING_RECT_PROJTRANS;
     Sampler sm{};
     sm.kind = MT_CORRECT_PROJECTIVE;

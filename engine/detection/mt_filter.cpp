@@ -5,18 +5,16 @@
 namespace {
 
 const int32_t k_kernel[5][5] = {
-    {1, 6, 9, 6, 1},
-    {6, 11, -9, 11, 6},
-    {9, -9, -96, -9, 9},
-    {6, 11, -9, 11, 6},
-    {1, 6, 9, 6, 1},
+    {1, 6, 9, 6, 1}, {6, 11, -9, 11, 6}, {9, -9, -96, -9, 9}, {6, 11, -9, 11, 6}, {1, 6, 9, 6, 1},
 };
 
-void clear_frame(int16_t *plane, int32_t w, int32_t h) {
+void clear_frame(int16_t *plane, int32_t w, int32_t h)
+{
     for (int32_t y = 0; y < h; ++y) {
         int16_t *row = plane + static_cast<int64_t>(y) * w;
         if (y < 2 || y >= h - 2) {
-            for (int32_t x = 0; x < w; ++x) row[x] = 0;
+            for (int32_t x = 0; x < w; ++x)
+                row[x] = 0;
         } else {
             row[0] = row[1] = row[w - 2] = row[w - 1] = 0;
         }
@@ -25,7 +23,8 @@ void clear_frame(int16_t *plane, int32_t w, int32_t h) {
 
 }  // namespace
 
-int16_t mt_resize(const uint8_t *page, MT_WORK *rec) {
+int16_t mt_resize(const uint8_t *page, MT_WORK *rec)
+{
     if (page == nullptr || !mt_plane_ok(rec)) return MT_ERR_RESIZE;
     const int32_t s = rec->scale, W = rec->page_w, H = rec->page_h;
     if (W < 32 || W > 1920 || H < 32 || H > 1920 || rec->region_x < 0 || rec->region_y < 0) return MT_ERR_RESIZE;
@@ -46,7 +45,8 @@ int16_t mt_resize(const uint8_t *page, MT_WORK *rec) {
 }
 
 // Corrected reductions belong to the distortion correction; kind 0 reduces plainly.
-int16_t mt_resize_convert(const uint8_t *page, MT_WORK *rec, int32_t kind) {
+int16_t mt_resize_convert(const uint8_t *page, MT_WORK *rec, int32_t kind)
+{
     if (rec == nullptr) return MT_ERR_RESIZE;
     const int32_t c = rec->pass_colour;
     if ((c != 1 && c != 2 && c != 4) || kind < 0 || kind > 2) return MT_ERR_RESIZE;
@@ -57,7 +57,8 @@ int16_t mt_resize_convert(const uint8_t *page, MT_WORK *rec, int32_t kind) {
     return mt_resize(page, rec);
 }
 
-int16_t mt_flat_img(MT_WORK *rec) {
+int16_t mt_flat_img(MT_WORK *rec)
+{
     if (!mt_plane_ok(rec)) return MT_ERR_FLAT_IMG;
     const int32_t w = rec->plane_w, h = rec->plane_h;
     const int16_t *in = mt_plane(rec, rec->p1_reduced);
@@ -66,7 +67,8 @@ int16_t mt_flat_img(MT_WORK *rec) {
         const int16_t *r = in + static_cast<int64_t>(y) * w;
         int16_t *o = out + static_cast<int64_t>(y) * w;
         if (y == 0 || y == h - 1) {
-            for (int32_t x = 0; x < w; ++x) o[x] = r[x];
+            for (int32_t x = 0; x < w; ++x)
+                o[x] = r[x];
             continue;
         }
         o[0] = r[0];
@@ -83,7 +85,8 @@ int16_t mt_flat_img(MT_WORK *rec) {
     return 0;
 }
 
-int16_t mt_log_filter(MT_WORK *rec) {
+int16_t mt_log_filter(MT_WORK *rec)
+{
     if (!mt_plane_ok(rec)) return MT_ERR_LOG_FILTER;
     const int32_t w = rec->plane_w, h = rec->plane_h;
     const int16_t *in = mt_plane(rec, rec->p0_smoothed);
@@ -95,7 +98,8 @@ int16_t mt_log_filter(MT_WORK *rec) {
             int32_t v = 0;
             for (int32_t ky = 0; ky < 5; ++ky) {
                 const int16_t *q = in + static_cast<int64_t>(y + ky - 2) * w + x - 2;
-                for (int32_t kx = 0; kx < 5; ++kx) v += k_kernel[ky][kx] * q[kx];
+                for (int32_t kx = 0; kx < 5; ++kx)
+                    v += k_kernel[ky][kx] * q[kx];
             }
             const int32_t a = v < 0 ? -v : v;
             if (a > m) m = a;
@@ -108,7 +112,8 @@ int16_t mt_log_filter(MT_WORK *rec) {
     return 0;
 }
 
-int16_t mt_make_binary(MT_WORK *rec) {
+int16_t mt_make_binary(MT_WORK *rec)
+{
     if (!mt_plane_ok(rec)) return MT_ERR_MAKE_BINARY;
     const int32_t T = rec->threshold;
     const bool wide = rec->layout == 2048 || rec->layout == 16384;

@@ -3,15 +3,21 @@
 
 namespace {
 
-int16_t *eq_table(MT_WORK *rec) { return mt_flags(rec); }  // flag table continued by the scratch area
+int16_t *eq_table(MT_WORK *rec)
+{
+    return mt_flags(rec);
+}  // flag table continued by the scratch area
 
-int32_t find_root(const int16_t *eq, int32_t v) {
-    for (int32_t i = 0; i < MT_EQUIV && eq[v] != v; ++i) v = eq[v];
+int32_t find_root(const int16_t *eq, int32_t v)
+{
+    for (int32_t i = 0; i < MT_EQUIV && eq[v] != v; ++i)
+        v = eq[v];
     return v;
 }
 
 // An entry fit for a test: id 1..9,999, a known state, box inside the plane.
-bool entry_ok(const MT_WORK *rec, const MT_COMPONENT &c) {
+bool entry_ok(const MT_WORK *rec, const MT_COMPONENT &c)
+{
     if (c.state != 0 && c.state != 1 && c.state != -1) return false;
     if (c.state == 0) return true;
     return c.id >= 1 && c.id <= MT_MAX_ID && c.width >= 1 && c.height >= 1 && c.width <= rec->plane_w &&
@@ -21,7 +27,8 @@ bool entry_ok(const MT_WORK *rec, const MT_COMPONENT &c) {
 
 // Walk the used entries; calls fn(entry) for kept ones. Returns false on a bad entry.
 template <typename F>
-bool walk_kept(MT_WORK *rec, F fn) {
+bool walk_kept(MT_WORK *rec, F fn)
+{
     MT_COMPONENT *t = mt_comps(rec);
     for (int32_t i = 1; i < MT_COMPONENTS; ++i) {
         if (t[i].state == 0) break;
@@ -31,12 +38,14 @@ bool walk_kept(MT_WORK *rec, F fn) {
     return true;
 }
 
-void reject(MT_WORK *rec, MT_COMPONENT &c) {
+void reject(MT_WORK *rec, MT_COMPONENT &c)
+{
     c.state = -1;
     mt_flags(rec)[c.id] = -1;
 }
 
-void finish_box(MT_COMPONENT &c) {
+void finish_box(MT_COMPONENT &c)
+{
     const int32_t right = c.width, bottom = c.height;
     c.cx = static_cast<int16_t>((c.x0 + right) / 2);
     c.cy = static_cast<int16_t>((c.y0 + bottom) / 2);
@@ -46,7 +55,8 @@ void finish_box(MT_COMPONENT &c) {
 
 }  // namespace
 
-int16_t mt_label(MT_WORK *rec) {
+int16_t mt_label(MT_WORK *rec)
+{
     if (!mt_plane_ok(rec) || rec->threshold < 0) return MT_ERR_LABEL;
     const int32_t w = rec->plane_w, h = rec->plane_h, T = rec->threshold;
     const int16_t *ink = mt_plane(rec, rec->ink_sel);
@@ -134,7 +144,8 @@ int16_t mt_label(MT_WORK *rec) {
     return 0;
 }
 
-int16_t mt_create_rect(MT_WORK *rec, const MT_WINDOW *win, int32_t label, int16_t *plane, int32_t component) {
+int16_t mt_create_rect(MT_WORK *rec, const MT_WINDOW *win, int32_t label, int16_t *plane, int32_t component)
+{
     if (!mt_plane_ok(rec) || win == nullptr || plane == nullptr) return MT_ERR_CREATE_RECT;
     const int32_t w = rec->plane_w, h = rec->plane_h;
     if (win->top < 0 || win->left < 0 || win->bottom >= h || win->right >= w || win->top > win->bottom ||
@@ -170,16 +181,20 @@ int16_t mt_create_rect(MT_WORK *rec, const MT_WINDOW *win, int32_t label, int16_
     return 0;
 }
 
-int16_t mt_log_nrej(MT_WORK *rec, int32_t *sumH, int32_t *sumW, int32_t *n) {
+int16_t mt_log_nrej(MT_WORK *rec, int32_t *sumH, int32_t *sumW, int32_t *n)
+{
     if (!mt_plane_ok(rec) || sumH == nullptr || sumW == nullptr || n == nullptr) return MT_ERR_LOG_NREJ;
     const int32_t g = rec->threshold;
     int32_t P, M;
     if (rec->layout == 2048 || rec->layout == 16384) {
-        P = 40 * g; M = 250 * g;
+        P = 40 * g;
+        M = 250 * g;
     } else if (rec->layout == 4096) {
-        P = 20 * g; M = 200 * g;
+        P = 20 * g;
+        M = 200 * g;
     } else {
-        P = 20 * g; M = 50 * g;
+        P = 20 * g;
+        M = 50 * g;
     }
     int32_t hsum = 0, wsum = 0, cnt = 0;
     int16_t *flags = mt_flags(rec);
@@ -200,7 +215,8 @@ int16_t mt_log_nrej(MT_WORK *rec, int32_t *sumH, int32_t *sumW, int32_t *n) {
     return cnt == 0 ? MT_ERR_REJECT_NOISE_NONE_LEFT : 0;
 }
 
-int16_t mt_under_line_nrej(MT_WORK *rec) {
+int16_t mt_under_line_nrej(MT_WORK *rec)
+{
     if (!mt_plane_ok(rec)) return MT_ERR_UNDER_LINE_NREJ;
     if (rec->comp_count > MT_MAX_ID - 1) return 0;
     const int32_t w = rec->plane_w, s = rec->scale;
@@ -217,7 +233,8 @@ int16_t mt_under_line_nrej(MT_WORK *rec) {
         for (int32_t y = top; y <= bottom; ++y) {
             int32_t n = 0;
             const int16_t *row = lab + static_cast<int64_t>(y) * w;
-            for (int32_t x = left; x <= right; ++x) n += row[x] == c.id;
+            for (int32_t x = left; x <= right; ++x)
+                n += row[x] == c.id;
             hist[y - top] = static_cast<int16_t>(n);
             if (n > C) {
                 C = n;
@@ -251,7 +268,8 @@ int16_t mt_under_line_nrej(MT_WORK *rec) {
     return 0;
 }
 
-int16_t mt_size_nrej(MT_WORK *rec, int32_t sumH, int32_t sumW, int32_t n) {
+int16_t mt_size_nrej(MT_WORK *rec, int32_t sumH, int32_t sumW, int32_t n)
+{
     if (!mt_plane_ok(rec) || n < 1 || n > MT_MAX_ID) return MT_ERR_SIZE_NREJ;
     const int64_t lim = static_cast<int64_t>(MT_COMPONENTS) * 1920 / rec->scale;
     if (sumH < 0 || sumW < 0 || sumH > lim || sumW > lim) return MT_ERR_SIZE_NREJ;
@@ -265,7 +283,8 @@ int16_t mt_size_nrej(MT_WORK *rec, int32_t sumH, int32_t sumW, int32_t n) {
     return ok ? 0 : MT_ERR_SIZE_NREJ;
 }
 
-int16_t mt_wh_nrej(MT_WORK *rec) {
+int16_t mt_wh_nrej(MT_WORK *rec)
+{
     if (!mt_plane_ok(rec)) return MT_ERR_WH_NREJ;
     const int32_t w = rec->plane_w, h = rec->plane_h;
     bool ok = walk_kept(rec, [&](MT_COMPONENT &c) {
@@ -274,7 +293,8 @@ int16_t mt_wh_nrej(MT_WORK *rec) {
     return ok ? 0 : MT_ERR_WH_NREJ;
 }
 
-int16_t mt_touch_nrej(MT_WORK *rec) {
+int16_t mt_touch_nrej(MT_WORK *rec)
+{
     if (!mt_plane_ok(rec)) return MT_ERR_TOUCH_NREJ;
     const int32_t w = rec->plane_w, h = rec->plane_h;
     bool ok = walk_kept(rec, [&](MT_COMPONENT &c) {
@@ -283,7 +303,8 @@ int16_t mt_touch_nrej(MT_WORK *rec) {
     return ok ? 0 : MT_ERR_TOUCH_NREJ;
 }
 
-int16_t mt_characteristic_nrej(MT_WORK *rec) {
+int16_t mt_characteristic_nrej(MT_WORK *rec)
+{
     if (!mt_plane_ok(rec)) return MT_ERR_CHARACTERISTIC_NREJ;
     const int32_t w = rec->plane_w;
     const int32_t strong = (rec->layout == 2048 || rec->layout == 16384 ? 8 : 4) * rec->threshold;
@@ -308,9 +329,10 @@ int16_t mt_characteristic_nrej(MT_WORK *rec) {
     return ok ? 0 : MT_ERR_CHARACTERISTIC_NREJ;
 }
 
-int16_t mt_reject_noize(MT_WORK *rec, int32_t row, int32_t mode) {
-    if (!mt_plane_ok(rec) || (mode != 4096 && mode != 8192) || row < 0 ||
-        row >= rec->plane_h) return MT_ERR_REJECT_NOISE;
+int16_t mt_reject_noize(MT_WORK *rec, int32_t row, int32_t mode)
+{
+    if (!mt_plane_ok(rec) || (mode != 4096 && mode != 8192) || row < 0 || row >= rec->plane_h)
+        return MT_ERR_REJECT_NOISE;
     int32_t sumH = 0, sumW = 0, n = 0;
     int16_t rc = mt_log_nrej(rec, &sumH, &sumW, &n);
     if (rc != 0) return rc;

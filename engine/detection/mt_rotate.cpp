@@ -3,9 +3,13 @@
 
 namespace {
 
-int32_t iabs(int32_t v) { return v < 0 ? -v : v; }
+int32_t iabs(int32_t v)
+{
+    return v < 0 ? -v : v;
+}
 
-MT_STRING *pass_strings(MT_WORK *rec, MT_RESULT *result, int32_t **count) {
+MT_STRING *pass_strings(MT_WORK *rec, MT_RESULT *result, int32_t **count)
+{
     if (rec->colour_decide == 1 && rec->pass_colour == 2) {
         *count = &result->count2;
         return result->str2;
@@ -16,7 +20,8 @@ MT_STRING *pass_strings(MT_WORK *rec, MT_RESULT *result, int32_t **count) {
 
 }  // namespace
 
-int16_t mt_hough(MT_WORK *rec, int32_t *angle) {
+int16_t mt_hough(MT_WORK *rec, int32_t *angle)
+{
     if (!mt_plane_ok(rec) || angle == nullptr || rec->diag < 1 || rec->diag > 2715 / rec->scale + 1 ||
         rec->comp_count < 1 || rec->comp_count > MT_MAX_ID)
         return MT_ERR_HOUGH;
@@ -29,11 +34,13 @@ int16_t mt_hough(MT_WORK *rec, int32_t *angle) {
     for (int32_t g = -179; g <= 179; ++g) {
         int32_t S, C;
         if (mt_get_sin(g, &S) != 0 || mt_get_cos(g, &C) != 0) return -1;
-        for (int32_t i = 0; i < d; ++i) bins[i] = 0;
+        for (int32_t i = 0; i < d; ++i)
+            bins[i] = 0;
         for (int32_t i = 1; i <= rec->comp_count; ++i) {
             if (t[i].state == 0) break;
             if (t[i].state == -1) continue;
-            const int64_t v = (static_cast<int64_t>(t[i].cx - sw / 2) * -S + static_cast<int64_t>(t[i].cy - sh / 2) * C) / 1024;
+            const int64_t v =
+                (static_cast<int64_t>(t[i].cx - sw / 2) * -S + static_cast<int64_t>(t[i].cy - sh / 2) * C) / 1024;
             int64_t b = d / 2 + v;
             if (b < 0) b = 0;
             if (b > d - 1) b = d - 1;
@@ -70,7 +77,8 @@ int16_t mt_hough(MT_WORK *rec, int32_t *angle) {
     return 0;
 }
 
-int16_t mt_rotate(MT_WORK *rec, int32_t angle) {
+int16_t mt_rotate(MT_WORK *rec, int32_t angle)
+{
     if (!mt_plane_ok(rec) || angle < -179 || angle > 179 || rec->comp_count < 1 || rec->comp_count > MT_MAX_ID)
         return MT_ERR_ROTATE;
     const int32_t sw = rec->plane_w, sh = rec->plane_h, s = rec->scale;
@@ -89,7 +97,8 @@ int16_t mt_rotate(MT_WORK *rec, int32_t angle) {
         c.id = -1;
         c.strno = c.area = 0;
     }
-    for (int32_t i = 0; i < MT_COMPONENTS; ++i) map[i] = 0;
+    for (int32_t i = 0; i < MT_COMPONENTS; ++i)
+        map[i] = 0;
     int32_t o = sw, j = sh, S = 0, C = 1024;
     if (rec->skew) {
         if (mt_get_sin(angle, &S) != 0 || mt_get_cos(angle, &C) != 0) return MT_ERR_ROTATE;
@@ -149,7 +158,8 @@ int16_t mt_rotate(MT_WORK *rec, int32_t angle) {
         t[kept] = c;
         map[i] = static_cast<int16_t>(kept);
     }
-    for (int32_t i = kept + 1; i <= ids; ++i) t[i].state = 0;
+    for (int32_t i = kept + 1; i <= ids; ++i)
+        t[i].state = 0;
     if (kept != ids) {
         for (int64_t p = 0; p < static_cast<int64_t>(o) * j; ++p)
             if (dst[p] > 0) dst[p] = map[dst[p]];
@@ -162,13 +172,15 @@ int16_t mt_rotate(MT_WORK *rec, int32_t angle) {
     return kept == 0 ? MT_ERR_ROTATE_NONE_LEFT : 0;
 }
 
-int16_t mt_extract_string(MT_WORK *rec, int32_t angle, MT_RESULT *result) {
+int16_t mt_extract_string(MT_WORK *rec, int32_t angle, MT_RESULT *result)
+{
     if (rec == nullptr || result == nullptr || angle < -179 || angle > 179) return MT_ERR_EXTRACT_STRING;
     int32_t *count;
     MT_STRING *st = pass_strings(rec, result, &count);
     if (*count < 1 || *count > MT_STRING_MAX) return MT_ERR_EXTRACT_STRING;
     if (angle == 0) {
-        for (int32_t i = 0; i < *count; ++i) st[i].angle = 0;
+        for (int32_t i = 0; i < *count; ++i)
+            st[i].angle = 0;
         return 0;
     }
     const int32_t W = rec->region_w, H = rec->region_h;
@@ -186,8 +198,14 @@ int16_t mt_extract_string(MT_WORK *rec, int32_t angle, MT_RESULT *result) {
                     out = k;
             }
             if (out < 0) {
-                e.x1 = ox[0]; e.y1 = oy[0]; e.x2 = ox[1]; e.y2 = oy[1];
-                e.x3 = ox[2]; e.y3 = oy[2]; e.x4 = ox[3]; e.y4 = oy[3];
+                e.x1 = ox[0];
+                e.y1 = oy[0];
+                e.x2 = ox[1];
+                e.y2 = oy[1];
+                e.x3 = ox[2];
+                e.y3 = oy[2];
+                e.x4 = ox[3];
+                e.y4 = oy[3];
                 e.angle = angle;
                 done = true;
                 break;
@@ -203,10 +221,14 @@ int16_t mt_extract_string(MT_WORK *rec, int32_t angle, MT_RESULT *result) {
                 qx = px;
                 qy = py;
             } else {
-                if (px < 0) px = 0;
-                else if (px >= W) px = W - 1;
-                else if (py < 0) py = 0;
-                else if (py >= H) py = H - 1;
+                if (px < 0)
+                    px = 0;
+                else if (px >= W)
+                    px = W - 1;
+                else if (py < 0)
+                    py = 0;
+                else if (py >= H)
+                    py = H - 1;
                 if (py < 0) py = 0;
                 if (py >= H) py = H - 1;
                 if (px < 0) px = 0;
@@ -215,10 +237,22 @@ int16_t mt_extract_string(MT_WORK *rec, int32_t angle, MT_RESULT *result) {
             }
             // Move the corner and its two edges.
             switch (out) {
-            case 0: e.x1 = e.x4 = qx; e.y1 = e.y2 = qy; break;
-            case 1: e.x2 = e.x3 = qx; e.y1 = e.y2 = qy; break;
-            case 2: e.x2 = e.x3 = qx; e.y3 = e.y4 = qy; break;
-            default: e.x1 = e.x4 = qx; e.y3 = e.y4 = qy; break;
+            case 0:
+                e.x1 = e.x4 = qx;
+                e.y1 = e.y2 = qy;
+                break;
+            case 1:
+                e.x2 = e.x3 = qx;
+                e.y1 = e.y2 = qy;
+                break;
+            case 2:
+                e.x2 = e.x3 = qx;
+                e.y3 = e.y4 = qy;
+                break;
+            default:
+                e.x1 = e.x4 = qx;
+                e.y3 = e.y4 = qy;
+                break;
             }
             e.width = e.x2 - e.x1 + 1;
             e.height = e.y4 - e.y1 + 1;

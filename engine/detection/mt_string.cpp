@@ -5,24 +5,43 @@ namespace {
 
 constexpr int64_t kMinInkPercent = 15;
 
-int32_t iabs(int32_t v) { return v < 0 ? -v : v; }
-int32_t imin(int32_t a, int32_t b) { return a < b ? a : b; }
-int32_t imax(int32_t a, int32_t b) { return a > b ? a : b; }
+int32_t iabs(int32_t v)
+{
+    return v < 0 ? -v : v;
+}
+int32_t imin(int32_t a, int32_t b)
+{
+    return a < b ? a : b;
+}
+int32_t imax(int32_t a, int32_t b)
+{
+    return a > b ? a : b;
+}
 
 // Boxes hold their rightmost column and bottom row in width and height here.
-int32_t box_h(const MT_COMPONENT &c) { return c.height - c.y0 + 1; }
-int32_t box_w(const MT_COMPONENT &c) { return c.width - c.x0 + 1; }
-bool is_box(const MT_COMPONENT &c) { return c.state == 1 && c.strno != 0; }
+int32_t box_h(const MT_COMPONENT &c)
+{
+    return c.height - c.y0 + 1;
+}
+int32_t box_w(const MT_COMPONENT &c)
+{
+    return c.width - c.x0 + 1;
+}
+bool is_box(const MT_COMPONENT &c)
+{
+    return c.state == 1 && c.strno != 0;
+}
 
 struct Boxes {
     MT_WORK *rec;
     MT_COMPONENT *t;
-    int32_t n;       // boxes at t[1..n]
-    int16_t *map;    // id -> string number
+    int32_t n;     // boxes at t[1..n]
+    int16_t *map;  // id -> string number
     int32_t max_id;
 };
 
-void take_into(Boxes &b, MT_COMPONENT &q, MT_COMPONENT &p) {
+void take_into(Boxes &b, MT_COMPONENT &q, MT_COMPONENT &p)
+{
     if (p.x0 < q.x0) q.x0 = p.x0;
     if (p.y0 < q.y0) q.y0 = p.y0;
     if (p.width > q.width) q.width = p.width;
@@ -36,7 +55,8 @@ void take_into(Boxes &b, MT_COMPONENT &q, MT_COMPONENT &p) {
 }
 
 // After a merge into q, every box wholly inside q joins it.
-void absorb_inside(Boxes &b, MT_COMPONENT &q) {
+void absorb_inside(Boxes &b, MT_COMPONENT &q)
+{
     for (int32_t i = 1; i <= b.n; ++i) {
         MT_COMPONENT &r = b.t[i];
         if (&r == &q || !is_box(r)) continue;
@@ -44,7 +64,8 @@ void absorb_inside(Boxes &b, MT_COMPONENT &q) {
     }
 }
 
-bool overlaps_band(const Boxes &b, int32_t self, int32_t top, int32_t bottom, int32_t left, int32_t right) {
+bool overlaps_band(const Boxes &b, int32_t self, int32_t top, int32_t bottom, int32_t left, int32_t right)
+{
     for (int32_t i = 1; i <= b.n; ++i) {
         if (i == self) continue;
         const MT_COMPONENT &q = b.t[i];
@@ -54,7 +75,8 @@ bool overlaps_band(const Boxes &b, int32_t self, int32_t top, int32_t bottom, in
     return false;
 }
 
-void merge_wide_layouts(Boxes &b, int32_t e) {
+void merge_wide_layouts(Boxes &b, int32_t e)
+{
     MT_WORK *rec = b.rec;
     const int32_t s = rec->scale, sw = rec->plane_w;
     const int32_t Kf = rec->layout == 2048 ? 4 : 3, N = rec->layout == 2048 ? 2 : 9;
@@ -107,7 +129,8 @@ void merge_wide_layouts(Boxes &b, int32_t e) {
     }
 }
 
-void merge_other_layouts(Boxes &b, int32_t e) {
+void merge_other_layouts(Boxes &b, int32_t e)
+{
     MT_WORK *rec = b.rec;
     if (e <= 0) return;
     // Marks above a box.
@@ -154,16 +177,19 @@ void merge_other_layouts(Boxes &b, int32_t e) {
 }
 
 // Text fills a good part of its box; a chain of noise specks strung along a row does not.
-bool dense_enough(const MT_WORK *rec, const int16_t *sp, const MT_COMPONENT &c) {
+bool dense_enough(const MT_WORK *rec, const int16_t *sp, const MT_COMPONENT &c)
+{
     int64_t ink = 0;
     for (int32_t y = c.y0; y < c.y0 + c.height; ++y) {
         const int16_t *row = sp + static_cast<int64_t>(y) * rec->plane_w;
-        for (int32_t x = c.x0; x < c.x0 + c.width; ++x) ink += row[x] == c.strno;
+        for (int32_t x = c.x0; x < c.x0 + c.width; ++x)
+            ink += row[x] == c.strno;
     }
     return 100 * ink >= kMinInkPercent * c.width * c.height;
 }
 
-MT_STRING *pass_array(MT_WORK *rec, MT_RESULT *result, int32_t **count) {
+MT_STRING *pass_array(MT_WORK *rec, MT_RESULT *result, int32_t **count)
+{
     if (rec->colour_decide == 1 && rec->pass_colour != 1) {
         *count = &result->count2;
         return result->str2;
@@ -172,9 +198,13 @@ MT_STRING *pass_array(MT_WORK *rec, MT_RESULT *result, int32_t **count) {
     return result->str;
 }
 
-bool same_side(int32_t a, int32_t b) { return a != 0 && b != 0 && (a > 0) == (b > 0); }
+bool same_side(int32_t a, int32_t b)
+{
+    return a != 0 && b != 0 && (a > 0) == (b > 0);
+}
 
-bool corner_inside(const MT_STRING &o, int32_t px, int32_t py) {
+bool corner_inside(const MT_STRING &o, int32_t px, int32_t py)
+{
     const int32_t top = mt_check_area(o.x1, o.y1, o.x2, o.y2, px, py);
     const int32_t bottom = mt_check_area(o.x4, o.y4, o.x3, o.y3, px, py);
     const int32_t left = mt_check_area(o.x1, o.y1, o.x4, o.y4, px, py);
@@ -182,7 +212,8 @@ bool corner_inside(const MT_STRING &o, int32_t px, int32_t py) {
     return !same_side(top, bottom) && !same_side(left, right);
 }
 
-bool covered(const MT_STRING &c, const MT_STRING *others, int32_t n) {
+bool covered(const MT_STRING &c, const MT_STRING *others, int32_t n)
+{
     for (int32_t j = 0; j < n; ++j) {
         const int32_t k = corner_inside(others[j], c.x1, c.y1) + corner_inside(others[j], c.x2, c.y2) +
                           corner_inside(others[j], c.x3, c.y3) + corner_inside(others[j], c.x4, c.y4);
@@ -195,7 +226,8 @@ struct Rect {
     int64_t x0, y0, x1, y1;
 };
 
-Rect rect_of(const MT_STRING &e) {
+Rect rect_of(const MT_STRING &e)
+{
     Rect r{e.x1, e.y1, e.x1, e.y1};
     const int32_t xs[4] = {e.x1, e.x2, e.x3, e.x4}, ys[4] = {e.y1, e.y2, e.y3, e.y4};
     for (int k = 0; k < 4; ++k) {
@@ -207,13 +239,17 @@ Rect rect_of(const MT_STRING &e) {
     return r;
 }
 
-int64_t area(const Rect &r) { return (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1); }
+int64_t area(const Rect &r)
+{
+    return (r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
+}
 
 // The ring of opposite response around a line of text makes a box of the other colour that
 // encloses the line (holding at least 80 % of a string of the other pass), or, cut into an upper
 // and a lower part, boxes that lie at least half over that string: text of both colours cannot
 // share a place.
-bool rings_other(const MT_STRING &c, const MT_STRING *others, int32_t n) {
+bool rings_other(const MT_STRING &c, const MT_STRING *others, int32_t n)
+{
     const Rect a = rect_of(c);
     for (int32_t j = 0; j < n; ++j) {
         const Rect b = rect_of(others[j]);
@@ -227,7 +263,8 @@ bool rings_other(const MT_STRING &c, const MT_STRING *others, int32_t n) {
 }
 
 // A checked string goes when it lies inside a string of the other pass or rings one.
-int32_t remove_covered(MT_STRING *checked, int32_t n, const MT_STRING *others, int32_t m) {
+int32_t remove_covered(MT_STRING *checked, int32_t n, const MT_STRING *others, int32_t m)
+{
     int32_t k = 0;
     for (int32_t i = 0; i < n; ++i)
         if (!covered(checked[i], others, m) && !rings_other(checked[i], others, m)) checked[k++] = checked[i];
@@ -236,10 +273,13 @@ int32_t remove_covered(MT_STRING *checked, int32_t n, const MT_STRING *others, i
 
 }  // namespace
 
-int32_t mt_check_area(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py) {
+int32_t mt_check_area(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py)
+{
     int64_t v;
-    if (x1 == x2) v = static_cast<int64_t>(x1) - px;
-    else if (y1 == y2) v = static_cast<int64_t>(y1) - py;
+    if (x1 == x2)
+        v = static_cast<int64_t>(x1) - px;
+    else if (y1 == y2)
+        v = static_cast<int64_t>(y1) - py;
     else {
         const int64_t yl = y1 + static_cast<int64_t>(y2 - y1) * (px - x1) / (x2 - x1);
         v = 100 * (yl - py);
@@ -248,7 +288,8 @@ int32_t mt_check_area(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px
 }
 
 // Neighbours on one line swap when the later one lies further left.
-void mt_sort_strings(MT_STRING *st, int32_t n) {
+void mt_sort_strings(MT_STRING *st, int32_t n)
+{
     int32_t end = n - 1;
     for (int32_t pass = 0; pass < n && end > 0; ++pass) {
         int32_t last = 0;
@@ -266,12 +307,14 @@ void mt_sort_strings(MT_STRING *st, int32_t n) {
     }
 }
 
-int16_t mt_adjust_horizontally(MT_WORK *rec) {
+int16_t mt_adjust_horizontally(MT_WORK *rec)
+{
     if (!mt_plane_ok(rec) || rec->comp_count < 1 || rec->comp_count > MT_MAX_ID) return MT_ERR_ADJUST_HORIZONTALLY;
     const int32_t n = rec->comp_count, s = rec->scale;
     MT_COMPONENT *t = mt_comps(rec);
     int16_t *map = mt_flags(rec);
-    for (int32_t i = 0; i < MT_COMPONENTS; ++i) map[i] = 0;
+    for (int32_t i = 0; i < MT_COMPONENTS; ++i)
+        map[i] = 0;
     for (int32_t i = 1; i <= n; ++i)
         if (t[i].id > 0 && t[i].id <= MT_MAX_ID) map[t[i].id] = t[i].strno;
     // Boxes first, in table order, then sorted by left column.
@@ -286,7 +329,8 @@ int16_t mt_adjust_horizontally(MT_WORK *rec) {
             ++ne;
         }
         const MT_COMPONENT c = t[i];
-        for (int32_t k = i; k > nb + 1; --k) t[k] = t[k - 1];
+        for (int32_t k = i; k > nb + 1; --k)
+            t[k] = t[k - 1];
         t[++nb] = c;
     }
     if (nb == 0) return MT_ERR_ADJUST_HORIZONTALLY;
@@ -304,8 +348,10 @@ int16_t mt_adjust_horizontally(MT_WORK *rec) {
         end = last;
     }
     Boxes b{rec, t, nb, map, n};
-    if (rec->layout == 2048 || rec->layout == 16384) merge_wide_layouts(b, e);
-    else merge_other_layouts(b, e);
+    if (rec->layout == 2048 || rec->layout == 16384)
+        merge_wide_layouts(b, e);
+    else
+        merge_other_layouts(b, e);
     // Kept boxes back to x0, y0, width, height.
     for (int32_t i = 1; i <= nb; ++i) {
         MT_COMPONENT &c = t[i];
@@ -317,7 +363,8 @@ int16_t mt_adjust_horizontally(MT_WORK *rec) {
     const int16_t *lab = mt_plane(rec, rec->p1_rotated);
     int16_t *sp = mt_plane(rec, rec->p0_string);
     const int64_t area = static_cast<int64_t>(rec->plane_w) * rec->plane_h;
-    for (int64_t p = 0; p < area; ++p) sp[p] = lab[p] > 0 && lab[p] <= MT_MAX_ID ? map[lab[p]] : 0;
+    for (int64_t p = 0; p < area; ++p)
+        sp[p] = lab[p] > 0 && lab[p] <= MT_MAX_ID ? map[lab[p]] : 0;
     // Compaction.
     int32_t k = 0;
     for (int32_t i = 1; i <= nb; ++i) {
@@ -332,7 +379,8 @@ int16_t mt_adjust_horizontally(MT_WORK *rec) {
     return 0;
 }
 
-int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result) {
+int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result)
+{
     if (!mt_plane_ok(rec) || result == nullptr || rec->comp_count < 0 || rec->comp_count > MT_COMPONENTS)
         return MT_ERR_ADJUST_VERTICALLY;
     const int32_t n = rec->comp_count, s = rec->scale, pw = rec->plane_w, ph = rec->plane_h;
@@ -367,10 +415,14 @@ int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result) {
         const int32_t lo = u + v - 1 < ph ? u + v - 1 : ph - 1;
         for (int32_t q = x; q < x + w; ++q) {
             const int16_t top = sp[static_cast<int64_t>(u) * pw + q], bot = sp[static_cast<int64_t>(lo) * pw + q];
-            if (top == num) ++a;
-            else if (top != 0) ++f;
-            if (bot == num) ++a2;
-            else if (bot != 0) ++f2;
+            if (top == num)
+                ++a;
+            else if (top != 0)
+                ++f;
+            if (bot == num)
+                ++a2;
+            else if (bot != 0)
+                ++f2;
         }
         const int32_t Af = a == 0 ? s * f : s * f / a;
         const int32_t Bf = imin(s * f2 / imax(a2, 1), s);
@@ -392,18 +444,21 @@ int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result) {
     return 0;
 }
 
-int16_t mt_result_marge(MT_WORK *rec, MT_RESULT *result) {
+int16_t mt_result_marge(MT_WORK *rec, MT_RESULT *result)
+{
     if (rec == nullptr || result == nullptr) return MT_ERR_RESULT_MARGE;
-    if (result->count < 0 || result->count > MT_STRING_MAX || result->count2 < 0 ||
-        result->count2 > MT_STRING_MAX)
+    if (result->count < 0 || result->count > MT_STRING_MAX || result->count2 < 0 || result->count2 > MT_STRING_MAX)
         return MT_ERR_RESULT_MARGE;
     if (result->direction != 16 && result->direction != 32) return MT_ERR_RESULT_MARGE;
     const int32_t colour = result->colour;
     if (colour != 1 && colour != 2 && colour != 4) return MT_ERR_RESULT_MARGE;
     int32_t n1 = result->count, n2 = result->count2;
-    if (colour == 2) n1 = remove_covered(result->str, n1, result->str2, n2);
-    else n2 = remove_covered(result->str2, n2, result->str, n1);
-    for (int32_t i = 0; i < n1; ++i) result->str[i].colour = 1;
+    if (colour == 2)
+        n1 = remove_covered(result->str, n1, result->str2, n2);
+    else
+        n2 = remove_covered(result->str2, n2, result->str, n1);
+    for (int32_t i = 0; i < n1; ++i)
+        result->str[i].colour = 1;
     int32_t total = n1;
     for (int32_t i = 0; i < n2 && total < MT_STRING_MAX; ++i) {
         result->str[total] = result->str2[i];

@@ -2,6 +2,7 @@
 #include "mt_work.h"
 
 namespace {
+// clang-format off
 static const int32_t k_half_sin[180] = {
     0, 8, 17, 26, 35, 44, 53, 62, 71, 80, 89, 98,
     107, 115, 124, 133, 142, 151, 160, 169, 177, 186, 195, 204,
@@ -56,36 +57,48 @@ static const int32_t cos_table[91] = {
     20251, 19160, 18064, 16961, 15854, 14742, 13625, 12504, 11380, 10252, 9120, 7986,
     6850, 5711, 4571, 3429, 2287, 1143, 0,
 };
+// clang-format on
 
-int32_t iabs(int32_t v) { return v < 0 ? -v : v; }
+int32_t iabs(int32_t v)
+{
+    return v < 0 ? -v : v;
+}
 
 }  // namespace
 
-int16_t mt_get_sin(int32_t angle, int32_t *value) {
+int16_t mt_get_sin(int32_t angle, int32_t *value)
+{
     if (value == nullptr || angle < -179 || angle > 179) return MT_ERR_GET_SIN;
     *value = angle < 0 ? -k_half_sin[-angle] : k_half_sin[angle];
     return 0;
 }
 
-int16_t mt_get_cos(int32_t angle, int32_t *value) {
+int16_t mt_get_cos(int32_t angle, int32_t *value)
+{
     if (value == nullptr || angle < -179 || angle > 179) return MT_ERR_GET_COS;
     *value = k_half_cos[iabs(angle)];
     return 0;
 }
 
 // 65536 x sine of a whole-degree angle, folded by quadrant.
-int32_t mt_sintable(int32_t degrees) {
+int32_t mt_sintable(int32_t degrees)
+{
     int32_t a = degrees < 0 ? -(degrees % 360) : degrees % 360;
     if (degrees != 0 && a == 0) a = 360;
     int32_t v;
-    if (a <= 90) v = sin_table[a];
-    else if (a <= 180) v = sin_table[180 - a];
-    else if (a <= 270) v = -sin_table[a - 180];
-    else v = -sin_table[360 - a];
+    if (a <= 90)
+        v = sin_table[a];
+    else if (a <= 180)
+        v = sin_table[180 - a];
+    else if (a <= 270)
+        v = -sin_table[a - 180];
+    else
+        v = -sin_table[360 - a];
     return degrees < 0 ? -v : v;
 }
 
-int32_t mt_costable(int32_t degrees) {
+int32_t mt_costable(int32_t degrees)
+{
     int32_t a = degrees < 0 ? -(degrees % 360) : degrees % 360;
     if (degrees != 0 && a == 0) a = 360;
     if (a <= 90) return cos_table[a];
@@ -94,19 +107,21 @@ int32_t mt_costable(int32_t degrees) {
     return cos_table[360 - a];
 }
 
-bool mt_plane_size_ok(int32_t w, int32_t h, int32_t s, int32_t skew) {
+bool mt_plane_size_ok(int32_t w, int32_t h, int32_t s, int32_t skew)
+{
     if (!mt_scale_ok(s)) return false;
     int32_t lo = (skew ? 45 : 32) / s, hi = (skew ? 2715 : 1920) / s;
     return w >= lo && w <= hi && h >= lo && h <= hi;
 }
 
-bool mt_plane_ok(const MT_WORK *rec) {
+bool mt_plane_ok(const MT_WORK *rec)
+{
     return rec != nullptr && mt_plane_size_ok(rec->plane_w, rec->plane_h, rec->scale, rec->skew);
 }
 
 // Kind 3: rotated region frame -> region; kind 4: region -> rotated frame.
-int16_t mt_rotate_point(MT_WORK *rec, int32_t x, int32_t y, int32_t angle, int32_t *xo, int32_t *yo,
-                        int32_t kind) {
+int16_t mt_rotate_point(MT_WORK *rec, int32_t x, int32_t y, int32_t angle, int32_t *xo, int32_t *yo, int32_t kind)
+{
     if (rec == nullptr || xo == nullptr || yo == nullptr) return MT_ERR_ROTATE_POINT;
     int32_t S, C;
     if (mt_get_sin(angle, &S) != 0 || mt_get_cos(angle, &C) != 0) return MT_ERR_ROTATE_POINT;
@@ -117,9 +132,19 @@ int16_t mt_rotate_point(MT_WORK *rec, int32_t x, int32_t y, int32_t angle, int32
     int64_t U = (h * S0 + w * C0) / 1024, V = (h * C0 + w * S0) / 1024;
     int64_t in_w, in_h, in_cx, in_cy, out_cx, out_cy;
     if (kind == 3) {
-        in_w = U; in_h = V; in_cx = U / 2; in_cy = V / 2; out_cx = w / 2; out_cy = h / 2;
+        in_w = U;
+        in_h = V;
+        in_cx = U / 2;
+        in_cy = V / 2;
+        out_cx = w / 2;
+        out_cy = h / 2;
     } else if (kind == 4) {
-        in_w = w; in_h = h; in_cx = w / 2; in_cy = h / 2; out_cx = U / 2; out_cy = V / 2;
+        in_w = w;
+        in_h = h;
+        in_cx = w / 2;
+        in_cy = h / 2;
+        out_cx = U / 2;
+        out_cy = V / 2;
     } else {
         return MT_ERR_ROTATE_POINT;
     }

@@ -11,8 +11,8 @@ struct MT_COMPONENT {
     int16_t cx, cy;
     int32_t count;
     int32_t peak;
-    int32_t mean;           // mean response x 10 (sum while gathered)
-    int16_t state;          // 0 unused, 1 kept, -1 rejected
+    int32_t mean;   // mean response x 10 (sum while gathered)
+    int16_t state;  // 0 unused, 1 kept, -1 rejected
     int16_t id;
     int16_t strno;
     int16_t area;
@@ -46,7 +46,7 @@ enum : uint16_t {
     MT_STATE_REWRITE = 0x700,
     MT_STATE_REWRITE_NEXT = 0x800,
     MT_STATE_REWRITE_DONE = 0x900,
-    MT_STATE_CORRECT_MASK = 0xff,   // a state with low bits belongs to the correction
+    MT_STATE_CORRECT_MASK = 0xff,  // a state with low bits belongs to the correction
 };
 
 // Capacities: components, largest id, label equivalences, profile runs, window areas.
@@ -98,20 +98,31 @@ enum {
 };
 
 // The plane at byte offset off of the record.
-inline int16_t *mt_plane(MT_WORK *rec, uint32_t off) {
+inline int16_t *mt_plane(MT_WORK *rec, uint32_t off)
+{
     return reinterpret_cast<int16_t *>(reinterpret_cast<uint8_t *>(rec) + off);
 }
 // The component table (entries 1..comp_count).
-inline MT_COMPONENT *mt_comps(MT_WORK *rec) {
+inline MT_COMPONENT *mt_comps(MT_WORK *rec)
+{
     return reinterpret_cast<MT_COMPONENT *>(reinterpret_cast<uint8_t *>(rec) + rec->comp_table);
 }
 // The flag table.
-inline int16_t *mt_flags(MT_WORK *rec) { return mt_plane(rec, rec->flag_table); }
+inline int16_t *mt_flags(MT_WORK *rec)
+{
+    return mt_plane(rec, rec->flag_table);
+}
 // The scratch area.
-inline int16_t *mt_scratch(MT_WORK *rec) { return mt_plane(rec, rec->scratch); }
+inline int16_t *mt_scratch(MT_WORK *rec)
+{
+    return mt_plane(rec, rec->scratch);
+}
 
 // Scale divisors the detector takes: 1, 2, 4, 5.
-inline bool mt_scale_ok(int32_t s) { return s == 1 || s == 2 || s == 4 || s == 5; }
+inline bool mt_scale_ok(int32_t s)
+{
+    return s == 1 || s == 2 || s == 4 || s == 5;
+}
 // Plane sides accepted by the plane steps (wider when a skew turn is possible).
 bool mt_plane_ok(const MT_WORK *rec);
 // Plane sides accepted for a w x h region at scale s (wider bounds with skew).
@@ -131,8 +142,7 @@ int32_t mt_sintable(int32_t degrees);
 // 65536 x cosine of a whole-degree angle.
 int32_t mt_costable(int32_t degrees);
 // Maps (x, y) by angle between the region and its rotated frame (kind 3 back, 4 forth). 0 or -3500.
-int16_t mt_rotate_point(MT_WORK *rec, int32_t x, int32_t y, int32_t angle, int32_t *xo, int32_t *yo,
-                        int32_t kind);
+int16_t mt_rotate_point(MT_WORK *rec, int32_t x, int32_t y, int32_t angle, int32_t *xo, int32_t *yo, int32_t kind);
 
 // Reduction and filtering.
 // Plain reduction of the region by the scale into the reduced plane. 0 or -400.
@@ -164,8 +174,7 @@ int16_t mt_touch_nrej(MT_WORK *rec);
 // Rejects components by their ink characteristics (taller than 9). 0 or -870.
 int16_t mt_characteristic_nrej(MT_WORK *rec);
 // Box of component label of the window from the label plane into the table. 0 or -1900.
-int16_t mt_create_rect(MT_WORK *rec, const MT_WINDOW *window, int32_t label, int16_t *label_plane,
-                       int32_t component);
+int16_t mt_create_rect(MT_WORK *rec, const MT_WINDOW *window, int32_t label, int16_t *label_plane, int32_t component);
 
 // Skew and rotation.
 // Skew angle of the components' lines (Hough vote) into *angle. 0, -2900, -2901 (no vote).
@@ -193,16 +202,13 @@ int16_t mt_connect_rect_multi(MT_WORK *rec);
 // Marks the window's components on map. 0, -1300, or -1301 (an empty component).
 int16_t mt_make_domain(MT_WORK *rec, const MT_WINDOW *window, int16_t *map);
 // Divides a window into lines, recursively up to depth. 0, -1601, -1500.
-int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int16_t *label_plane,
-                         int32_t depth);
+int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int16_t *label_plane, int32_t depth);
 // Column pieces of a window by its ink profile into pieces, their number in *count. 0 or -2000.
-int16_t mt_cut_vertically(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int32_t *pieces,
-                          int32_t *count);
+int16_t mt_cut_vertically(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int32_t *pieces, int32_t *count);
 // Row bands of a window, by the string count and the row profile. 0 or -1600.
 int16_t mt_cut_horizontally(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int16_t *label_plane);
 // Pieces of a band between small and big characters (tops profile). 0 or -3600.
-int16_t mt_cut_smallbig(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int32_t *pieces,
-                        int32_t *count);
+int16_t mt_cut_smallbig(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int32_t *pieces, int32_t *count);
 // Ink profile of a window into profile. 0 or -1400.
 int16_t mt_make_histgram(MT_WORK *rec, const MT_WINDOW *window, int16_t *profile);
 // Profile of the component tops over a band, from its middle row. 0 or -3700.
@@ -234,9 +240,8 @@ int16_t mt_div_correct_distortion(const uint8_t *page, int32_t W, int32_t H, int
                                   MT_RESULT *result, uint16_t *state, int32_t s, int32_t *colour_in_use);
 
 // The job and the result getters.
-int16_t mt_div_detect_string(uint8_t *page, int32_t W, int32_t H, int32_t x, int32_t y, int32_t w,
-                             int32_t h, uint8_t *work, MT_RESULT *result, const MT_PARAM *param,
-                             uint16_t *state);
+int16_t mt_div_detect_string(uint8_t *page, int32_t W, int32_t H, int32_t x, int32_t y, int32_t w, int32_t h,
+                             uint8_t *work, MT_RESULT *result, const MT_PARAM *param, uint16_t *state);
 // Strings of a started result (at most 50) into *n. 0 or -1.
 int16_t mt_get_string_number(const MT_RESULT *result, int32_t *n);
 // Corners of string index, each on the page. 0 or -1.

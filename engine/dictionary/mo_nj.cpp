@@ -5,9 +5,8 @@
 
 namespace {
 
-constexpr uint32_t FID_SEARCH = 0x23, FID_SEARCH_KIND = 0x24, FID_WORD_DATA = 0x25,
-                   FID_GET_WORD = 0x27, FID_PUB_SEARCH = 0x2C, FID_PUB_WORD = 0x2D,
-                   FID_CANDIDATE = 0x42, FID_STROKE = 0x43;
+constexpr uint32_t FID_SEARCH = 0x23, FID_SEARCH_KIND = 0x24, FID_WORD_DATA = 0x25, FID_GET_WORD = 0x27,
+                   FID_PUB_SEARCH = 0x2C, FID_PUB_WORD = 0x2D, FID_CANDIDATE = 0x42, FID_STROKE = 0x43;
 
 enum class Kind { Basic, Learning, Other };
 
@@ -43,8 +42,7 @@ uint16_t operation_id(const uint8_t *img, uint32_t op)
     return static_cast<uint16_t>(id);
 }
 
-int16_t reader_search(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, int32_t learn, int16_t kind_error,
-                      NJD_MISSES *misses)
+int16_t reader_search(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, int32_t learn, int16_t kind_error, NJD_MISSES *misses)
 {
     const uint8_t *img = cursor_image(&cond->cursor);
     switch (kind_of(img)) {
@@ -84,7 +82,7 @@ int16_t key_itself(const MO_NJ_WORD *word, uint8_t *buf, uint16_t buf_len, uint3
     return static_cast<int16_t>(n);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -93,7 +91,7 @@ int16_t mo_njd_search_word(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, int32_t lear
     return mo_njd_search_word_misses(work, cond, learn, out_flag, nullptr);
 }
 
-} // extern "C"
+}  // extern "C"
 
 int16_t mo_njd_search_word_misses(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, int32_t learn, uint8_t *out_flag,
                                   NJD_MISSES *misses)
@@ -194,7 +192,7 @@ int16_t mo_nj_search_word(MO_NJ_WORK *work, MO_NJ_CONDITION *cond)
     return mo_nj_search_word_misses(work, cond, nullptr);
 }
 
-} // extern "C"
+}  // extern "C"
 
 int16_t mo_nj_search_word_misses(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, NJD_MISSES *misses)
 {
@@ -288,4 +286,4 @@ int16_t mo_nj_get_stroke(MO_NJ_WORK *work, MO_NJ_WORD *word, uint8_t *buf, uint1
     return r;
 }
 
-} // extern "C"
+}  // extern "C"

@@ -45,12 +45,7 @@ typedef struct {
 } MO_NJ_FILTER;
 
 /* Cursor states (low nibble of the state byte). */
-enum {
-    MO_NJ_ST_STARTED = 1,
-    MO_NJ_ST_ON_WORD = 2,
-    MO_NJ_ST_ENDED = 3,
-    MO_NJ_ST_NOT_FOUND = 4
-};
+enum { MO_NJ_ST_STARTED = 1, MO_NJ_ST_ON_WORD = 2, MO_NJ_ST_ENDED = 3, MO_NJ_ST_NOT_FOUND = 4 };
 
 /* Cursor: written only by the readers. Position words are 32-bit. */
 typedef struct {
@@ -64,19 +59,14 @@ typedef struct {
 } MO_NJ_CURSOR;
 
 /* Operations and modes of a search. */
-enum {
-    MO_NJ_OP_EXACT = 0,
-    MO_NJ_OP_PREFIX = 1,
-    MO_NJ_OP_WITH_NOTATION = 2,
-    MO_NJ_OP_NOTATION = 3
-};
+enum { MO_NJ_OP_EXACT = 0, MO_NJ_OP_PREFIX = 1, MO_NJ_OP_WITH_NOTATION = 2, MO_NJ_OP_NOTATION = 3 };
 
 /* Search condition, owned by the caller. */
 typedef struct {
     uint8_t operation;
     uint8_t mode;
     uint16_t key_len;
-    MO_NJ_PTR entry;    /* const MO_NJ_DIC_ENTRY * */
+    MO_NJ_PTR entry; /* const MO_NJ_DIC_ENTRY * */
     MO_NJ_FILTER front;
     MO_NJ_FILTER back;
     MO_NJ_PTR key;      /* const uint8_t * */
@@ -119,8 +109,7 @@ typedef struct {
 
 /* Fills a condition for a search (filters cleared, cursor left to the search). */
 static inline void mo_nj_set_condition(MO_NJ_CONDITION *cond, uint8_t operation, uint8_t mode,
-                                       const MO_NJ_DIC_ENTRY *entry, const uint8_t *key,
-                                       const uint8_t *notation)
+                                       const MO_NJ_DIC_ENTRY *entry, const uint8_t *key, const uint8_t *notation)
 {
     memset(cond, 0, sizeof *cond);
     cond->operation = operation;
@@ -131,8 +120,7 @@ static inline void mo_nj_set_condition(MO_NJ_CONDITION *cond, uint8_t operation,
 }
 
 /* Fills a dictionary entry: image and frequency range. */
-static inline void mo_nj_set_entry(MO_NJ_DIC_ENTRY *entry, const uint8_t *image, uint16_t min_freq,
-                                   uint16_t max_freq)
+static inline void mo_nj_set_entry(MO_NJ_DIC_ENTRY *entry, const uint8_t *image, uint16_t min_freq, uint16_t max_freq)
 {
     memset(entry, 0, sizeof *entry);
     mo_nj_ptr_set(&entry->image, image);
@@ -156,8 +144,7 @@ int32_t mo_nj_validate(const uint8_t *image, uint32_t length);
 
 /* Checks a dictionary whose notations are hexadecimal offsets into an index
    table: every offset and its length-prefixed text lie inside the table. */
-int32_t mo_nj_validate_index(const uint8_t *image, uint32_t length, const uint8_t *table,
-                             uint32_t table_length);
+int32_t mo_nj_validate_index(const uint8_t *image, uint32_t length, const uint8_t *table, uint32_t table_length);
 
 #ifdef __cplusplus
 }

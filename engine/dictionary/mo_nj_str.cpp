@@ -72,4 +72,4 @@ int32_t mo_nj_strncmp(const uint8_t *a, const uint8_t *b, int32_t n)
     return 0;
 }
 
-} // extern "C"
+}  // extern "C"

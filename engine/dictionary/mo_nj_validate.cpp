@@ -4,11 +4,13 @@
 
 namespace {
 
-constexpr int32_t BAD_ARGUMENT = -1, BAD_MAGIC = -2, BAD_KIND = -3, BAD_LENGTH = -4,
-                  BAD_HEADER = -5, BAD_STEM = -6, BAD_TRIE = -7, BAD_INDEX = -8, BAD_RING = -9,
-                  BAD_OFFSET = -10;
+constexpr int32_t BAD_ARGUMENT = -1, BAD_MAGIC = -2, BAD_KIND = -3, BAD_LENGTH = -4, BAD_HEADER = -5, BAD_STEM = -6,
+                  BAD_TRIE = -7, BAD_INDEX = -8, BAD_RING = -9, BAD_OFFSET = -10;
 
-bool inside(uint64_t at, uint64_t n, uint32_t limit) { return at + n <= limit; }
+bool inside(uint64_t at, uint64_t n, uint32_t limit)
+{
+    return at + n <= limit;
+}
 
 int32_t check_stem_fields(const njd::Basic &b, const njd::Stem &s)
 {
@@ -120,7 +122,7 @@ int32_t validate_learning(const uint8_t *img, uint32_t len)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -148,8 +150,7 @@ int32_t mo_nj_validate(const uint8_t *image, uint32_t length)
     return BAD_KIND;
 }
 
-int32_t mo_nj_validate_index(const uint8_t *image, uint32_t length, const uint8_t *table,
-                             uint32_t table_length)
+int32_t mo_nj_validate_index(const uint8_t *image, uint32_t length, const uint8_t *table, uint32_t table_length)
 {
     int32_t r = mo_nj_validate(image, length);
     if (r != 0) {
@@ -192,4 +193,4 @@ int32_t mo_nj_validate_index(const uint8_t *image, uint32_t length, const uint8_
     return 0;
 }
 
-} // extern "C"
+}  // extern "C"

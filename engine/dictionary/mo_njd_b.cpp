@@ -604,7 +604,7 @@ bool word_stem(const Basic &b, const MO_NJ_WORD *word, Stem *s)
     return njd::parse_stem(b, word->pos[1] + word->pos[0], s);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -635,7 +635,7 @@ int16_t mo_njd_b_search_word(const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *cursor)
     return mo_njd_b_search_word_misses(cond, cursor, nullptr);
 }
 
-} // extern "C"
+}  // extern "C"
 
 int16_t mo_njd_b_search_word_misses(const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *cursor, NJD_MISSES *misses)
 {
@@ -790,4 +790,4 @@ int16_t mo_njd_b_get_candidate(const MO_NJ_WORD *word, uint8_t *buf, uint16_t bu
     return static_cast<int16_t>(n);
 }
 
-} // extern "C"
+}  // extern "C"

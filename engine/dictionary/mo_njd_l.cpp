@@ -5,9 +5,8 @@
 
 namespace {
 
-constexpr uint32_t FID_CMP_COMPLETE = 0x19, FID_GET_WORD = 0x1B, FID_CANDIDATE = 0x1C,
-                   FID_STROKE = 0x1D, FID_RANGE = 0x20, FID_EVALUATE = 0x54,
-                   FID_SEQUENTIAL = 0x56;
+constexpr uint32_t FID_CMP_COMPLETE = 0x19, FID_GET_WORD = 0x1B, FID_CANDIDATE = 0x1C, FID_STROKE = 0x1D,
+                   FID_RANGE = 0x20, FID_EVALUATE = 0x54, FID_SEQUENTIAL = 0x56;
 constexpr uint32_t MAX_TEXT = 100;
 constexpr uint32_t MAX_CHAIN = 4;
 
@@ -37,11 +36,14 @@ bool read_ring(const uint8_t *img, Ring *r)
     }
     const uint64_t end = static_cast<uint64_t>(r->len) - 4;
     return r->count > 0 && r->size >= 6 && r->oldest < r->count &&
-           r->ring + static_cast<uint64_t>(r->count) * r->size <= end &&
-           r->yomi_idx + 2ull * r->entries <= end && r->hyouki_idx + 2ull * r->entries <= end;
+           r->ring + static_cast<uint64_t>(r->count) * r->size <= end && r->yomi_idx + 2ull * r->entries <= end &&
+           r->hyouki_idx + 2ull * r->entries <= end;
 }
 
-const uint8_t *record(const Ring &r, uint32_t n) { return r.img + r.ring + n * r.size; }
+const uint8_t *record(const Ring &r, uint32_t n)
+{
+    return r.img + r.ring + n * r.size;
+}
 
 struct Que {
     uint32_t number;
@@ -69,7 +71,10 @@ bool get_que(const Ring &r, uint32_t n, Que *q)
     return true;
 }
 
-bool is_start(const Que &q) { return q.type == 1 || q.type == 2; }
+bool is_start(const Que &q)
+{
+    return q.type == 1 || q.type == 2;
+}
 
 // Bytes [from, from + n) of a word's string stream (reading then notation),
 // gathered across continuation records. Length, or -1 for a broken record.
@@ -79,7 +84,7 @@ int32_t gather(const Ring &r, const Que &q, uint32_t from, uint32_t n, uint8_t *
         return -1;
     }
     uint32_t rec = q.number;
-    uint32_t at = 5; // byte within the record
+    uint32_t at = 5;  // byte within the record
     uint32_t pos = 0;
     const uint32_t end = from + n;
     for (uint32_t guard = 0; pos < end && guard < 4u * MAX_TEXT + 16u; ++guard) {
@@ -104,7 +109,10 @@ int32_t gather(const Ring &r, const Que &q, uint32_t from, uint32_t n, uint8_t *
     return static_cast<int32_t>(n);
 }
 
-int32_t get_string(const Ring &r, const Que &q, uint8_t *out) { return gather(r, q, 0, q.ylen, out); }
+int32_t get_string(const Ring &r, const Que &q, uint8_t *out)
+{
+    return gather(r, q, 0, q.ylen, out);
+}
 
 // Notation, or the reading (in katakana when flagged) when none is stored.
 int32_t get_hyouki(const Ring &r, const Que &q, uint8_t *out)
@@ -128,9 +136,15 @@ int32_t get_hyouki(const Ring &r, const Que &q, uint8_t *out)
     return n;
 }
 
-uint32_t index_of(const Ring &r, uint32_t op) { return op == MO_NJ_OP_NOTATION ? r.hyouki_idx : r.yomi_idx; }
+uint32_t index_of(const Ring &r, uint32_t op)
+{
+    return op == MO_NJ_OP_NOTATION ? r.hyouki_idx : r.yomi_idx;
+}
 
-uint32_t entry_record(const Ring &r, uint32_t op, uint32_t i) { return njd::be(r.img + index_of(r, op) + 2 * i, 2); }
+uint32_t entry_record(const Ring &r, uint32_t op, uint32_t i)
+{
+    return njd::be(r.img + index_of(r, op) + 2 * i, 2);
+}
 
 // The string an index compares by.
 int32_t index_string(const Ring &r, uint32_t op, const Que &q, uint8_t *out)
@@ -138,7 +152,10 @@ int32_t index_string(const Ring &r, uint32_t op, const Que &q, uint8_t *out)
     return op == MO_NJ_OP_NOTATION ? get_hyouki(r, q, out) : get_string(r, q, out);
 }
 
-uint32_t age(const Ring &r, uint32_t n) { return n >= r.oldest ? n - r.oldest : n + r.count - r.oldest; }
+uint32_t age(const Ring &r, uint32_t n)
+{
+    return n >= r.oldest ? n - r.oldest : n + r.count - r.oldest;
+}
 
 uint16_t get_hindo(const Ring &r, const MO_NJ_CURSOR *c, uint32_t n)
 {
@@ -176,7 +193,7 @@ int32_t str_que_cmp(const Ring &r, uint32_t op, uint32_t i, const uint8_t *key, 
     if (prefix || static_cast<uint32_t>(n) == klen) {
         return 0;
     }
-    return -1; // a longer entry sorts after the key
+    return -1;  // a longer entry sorts after the key
 }
 
 // Index range [first, last] of the entries matching the key; 1 found, 0 none
@@ -245,7 +262,7 @@ bool search_next_que(const Ring &r, uint32_t n, Que *q)
     for (uint32_t i = 1; i < r.count; ++i) {
         rec = rec + 1 == r.count ? 0 : rec + 1;
         if (rec == r.oldest) {
-            return false; // past the newest word
+            return false;  // past the newest word
         }
         if (!get_que(r, rec, q)) {
             return false;
@@ -369,7 +386,7 @@ int16_t get_candidate_by_evaluate(const Ring &r, const MO_NJ_CONDITION *cond, MO
             return njd::err(njd::K_BROKEN, FID_EVALUATE);
         }
         const uint32_t a = age(r, q.number);
-        if (a < limit && static_cast<int64_t>(a) > best_age && admitted(cond, q)) {
+        if (a<limit &&static_cast<int64_t>(a)> best_age && admitted(cond, q)) {
             best_age = a;
             best = i;
         }
@@ -405,7 +422,7 @@ bool word_que(const MO_NJ_WORD *word, Ring *r, Que *q)
            get_que(*r, rec, q);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -546,4 +563,4 @@ int16_t mo_njd_l_get_candidate(MO_NJ_WORK *work, const MO_NJ_WORD *word, uint8_t
     return static_cast<int16_t>(got);
 }
 
-} // extern "C"
+}  // extern "C"

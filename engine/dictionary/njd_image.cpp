@@ -3,7 +3,10 @@
 
 namespace njd {
 
-uint32_t image_kind(const uint8_t *img) { return be(img + 8, 4); }
+uint32_t image_kind(const uint8_t *img)
+{
+    return be(img + 8, 4);
+}
 
 uint32_t image_length(const uint8_t *img)
 {
@@ -44,8 +47,8 @@ bool read_basic(const uint8_t *img, Basic *b)
         return false;
     }
     b->stem_end = has_index(*b) ? b->idx_off : b->len - 4;
-    if (b->wn > 16 || b->wfront > 16 || b->wback > 16 || b->wfreq > 16 || b->wx > 16 ||
-        b->wr > 16 || b->ws > 32 || b->wc > 32 || b->wn == 0) {
+    if (b->wn > 16 || b->wfront > 16 || b->wback > 16 || b->wfreq > 16 || b->wx > 16 || b->wr > 16 || b->ws > 32 ||
+        b->wc > 32 || b->wn == 0) {
         return false;
     }
     if (b->trie_off < HEADER_SIZE || b->trie_off > b->stem_off || b->stem_off > b->stem_end ||
@@ -54,15 +57,13 @@ bool read_basic(const uint8_t *img, Basic *b)
     }
     if (has_index(*b)) {
         if (b->idx_w < 1 || b->idx_w > 4 ||
-            static_cast<uint64_t>(b->idx_off) + static_cast<uint64_t>(b->idx_n) * b->idx_w >
-                b->len - 4) {
+            static_cast<uint64_t>(b->idx_off) + static_cast<uint64_t>(b->idx_n) * b->idx_w > b->len - 4) {
             return false;
         }
     }
     if (b->char_n > 0) {
         if ((b->char_w != 1 && b->char_w != 2) ||
-            static_cast<uint64_t>(b->char_off) + static_cast<uint64_t>(b->char_n) * b->char_w >
-                b->len - 4 ||
+            static_cast<uint64_t>(b->char_off) + static_cast<uint64_t>(b->char_n) * b->char_w > b->len - 4 ||
             b->char_off < HEADER_SIZE) {
             return false;
         }
@@ -215,7 +216,7 @@ uint32_t yomi_char(const Basic &b, uint8_t code, uint8_t *out)
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 int32_t get_stem_yomi_string(const Basic &b, const Stem &end, uint8_t *buf, uint32_t cap)
 {
@@ -269,4 +270,4 @@ uint32_t pos_entry(const Basic &b, uint32_t index)
     return be(b.img + at, static_cast<int>(b.pos_w));
 }
 
-} // namespace njd
+}  // namespace njd

@@ -17,10 +17,10 @@ constexpr int16_t err(uint32_t kind, uint32_t fid)
 }
 
 // error kinds
-constexpr uint32_t K_NO_ENTRY = 0x00, K_NO_KEY = 0x01, K_NO_WORD = 0x05, K_KEY_LONG = 0x06,
-                   K_OPERATION = 0x09, K_MODE = 0x0A, K_NO_NOTATION = 0x0B, K_NOTATION_LONG = 0x0C,
-                   K_NO_CONDITION = 0x0D, K_KIND = 0x0E, K_BUFFER = 0x14, K_NO_RECORD = 0x19,
-                   K_NO_DATA = 0x1B, K_BROKEN = 0x22, K_FREQ_RANGE = 0x2B, K_NO_WORK = 0x2E;
+constexpr uint32_t K_NO_ENTRY = 0x00, K_NO_KEY = 0x01, K_NO_WORD = 0x05, K_KEY_LONG = 0x06, K_OPERATION = 0x09,
+                   K_MODE = 0x0A, K_NO_NOTATION = 0x0B, K_NOTATION_LONG = 0x0C, K_NO_CONDITION = 0x0D, K_KIND = 0x0E,
+                   K_BUFFER = 0x14, K_NO_RECORD = 0x19, K_NO_DATA = 0x1B, K_BROKEN = 0x22, K_FREQ_RANGE = 0x2B,
+                   K_NO_WORK = 0x2E;
 
 // Header bytes of a basic image; the two learning kinds.
 constexpr uint32_t HEADER_SIZE = 90;
@@ -37,12 +37,15 @@ inline uint32_t be(const uint8_t *p, int n)
 }
 
 // Shift-JIS lead byte.
-inline bool is_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline bool is_lead(uint8_t b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // Header of a basic image.
 struct Basic {
     const uint8_t *img;
-    uint32_t len; // 28 + both area sizes
+    uint32_t len;  // 28 + both area sizes
     uint32_t kind;
     uint32_t max_yomi, max_hyouki;
     uint8_t flags;
@@ -58,13 +61,25 @@ struct Basic {
 };
 
 // Header flag: a notation index is held.
-inline bool has_index(const Basic &b) { return (b.flags & 0x03) != 0; }
+inline bool has_index(const Basic &b)
+{
+    return (b.flags & 0x03) != 0;
+}
 // Header flag: readings are held.
-inline bool has_yomi(const Basic &b) { return (b.flags & 0x80) != 0; }
+inline bool has_yomi(const Basic &b)
+{
+    return (b.flags & 0x80) != 0;
+}
 // Bytes of the stem area.
-inline uint32_t stem_area(const Basic &b) { return b.stem_end - b.stem_off; }
+inline uint32_t stem_area(const Basic &b)
+{
+    return b.stem_end - b.stem_off;
+}
 // Bytes of the trie.
-inline uint32_t trie_size(const Basic &b) { return b.stem_off - b.trie_off; }
+inline uint32_t trie_size(const Basic &b)
+{
+    return b.stem_off - b.trie_off;
+}
 
 // Reads the header; false when the image cannot be a sound basic image.
 bool read_basic(const uint8_t *img, Basic *b);
@@ -105,11 +120,11 @@ inline bool bits(const uint8_t *p, uint32_t limit, uint64_t pos, uint32_t n, uin
 
 // One stem of the stem area as parsed: flags, table indexes, lengths and size in bytes.
 struct Stem {
-    uint32_t off; // stem-area offset
+    uint32_t off;  // stem-area offset
     bool end, kata;
     uint32_t freq_i, front_i, back_i;
-    uint32_t nlen, rlen; // notation bytes, reading characters
-    uint32_t hdr;        // header bytes
+    uint32_t nlen, rlen;  // notation bytes, reading characters
+    uint32_t hdr;         // header bytes
     uint32_t size;
 };
 // Parses the stem at stem-area offset off; false when it runs outside the area.
@@ -119,21 +134,30 @@ bool group_end(const Basic &b, uint32_t off, Stem *end);
 
 // One trie node as parsed: flags, label, child list and stem offsets, size in bytes.
 struct Node {
-    uint32_t off; // trie offset
+    uint32_t off;  // trie offset
     uint8_t flags;
     uint32_t nlabel;
-    uint32_t child; // trie offset of the child list (flags & 4)
-    uint32_t stem;  // stem-area offset (flags & 2)
+    uint32_t child;  // trie offset of the child list (flags & 4)
+    uint32_t stem;   // stem-area offset (flags & 2)
     uint8_t label[17];
     uint32_t size;
 };
 
 // The node is the last of its list.
-inline bool is_last(const Node &n) { return (n.flags & 0x8) != 0; }
+inline bool is_last(const Node &n)
+{
+    return (n.flags & 0x8) != 0;
+}
 // The node has a child list.
-inline bool has_child(const Node &n) { return (n.flags & 0x4) != 0; }
+inline bool has_child(const Node &n)
+{
+    return (n.flags & 0x4) != 0;
+}
 // The node ends a word (has a stem).
-inline bool has_stem(const Node &n) { return (n.flags & 0x2) != 0; }
+inline bool has_stem(const Node &n)
+{
+    return (n.flags & 0x2) != 0;
+}
 // Parses the trie node at trie offset off; false when it runs outside the trie.
 bool parse_node(const Basic &b, uint32_t off, Node *n);
 
@@ -160,6 +184,6 @@ inline void copy_position(const MO_NJ_CURSOR *c, MO_NJ_WORD *w)
 // Entry index of the part-of-speech table (0 outside it).
 uint32_t pos_entry(const Basic &b, uint32_t index);
 
-} // namespace njd
+}  // namespace njd
 
 #endif

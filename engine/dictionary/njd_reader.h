@@ -22,15 +22,13 @@ int16_t mo_njd_connect_test(const MO_NJ_CONDITION *cond, uint16_t front, uint16_
 
 // Learning kinds 0x00020002 and 0x00020003.
 // Search of a learning image (learn is not read): 1 and the cursor on the first word, 0 none, or an error.
-int16_t mo_njd_l_search_word(MO_NJ_WORK *work, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *cursor,
-                             int32_t learn);
+int16_t mo_njd_l_search_word(MO_NJ_WORK *work, const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *cursor, int32_t learn);
 // Word at the cursor of a learning image: 1, 0 at the end, or an error.
 int16_t mo_njd_l_get_word(MO_NJ_WORK *work, const MO_NJ_CURSOR *cursor, MO_NJ_WORD *word);
 // Reading of a learning word into buf; its length or an error.
 int16_t mo_njd_l_get_stroke(MO_NJ_WORK *work, const MO_NJ_WORD *word, uint8_t *buf, uint16_t buf_len);
 // Notation of a learning word into buf; its length or an error.
-int16_t mo_njd_l_get_candidate(MO_NJ_WORK *work, const MO_NJ_WORD *word, uint8_t *buf,
-                               uint16_t buf_len);
+int16_t mo_njd_l_get_candidate(MO_NJ_WORK *work, const MO_NJ_WORD *word, uint8_t *buf, uint16_t buf_len);
 
 // Checks the condition and dispatches the search by image kind (*out_flag cleared). 1, 0 or an error.
 int16_t mo_njd_search_word(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, int32_t learn, uint8_t *out_flag);
@@ -56,8 +54,8 @@ constexpr uint32_t NJD_MISS_SLOTS = 16;
 // The miss cache of one image: up to 16 key prefixes, replaced round robin once full.
 struct NJD_MISSES {
     const uint8_t *image;
-    uint32_t count; // prefixes held
-    uint32_t next;  // slot the next prefix takes once all are held
+    uint32_t count;  // prefixes held
+    uint32_t next;   // slot the next prefix takes once all are held
     uint8_t len[NJD_MISS_SLOTS];
     uint8_t key[NJD_MISS_SLOTS][MO_NJ_MAX_KEY];
 };

@@ -17,24 +17,26 @@ struct SimilarRule {
     uint8_t before, after;
 };
 
-#define PAIR_30_03(A, B, R) {A, B, R, 0, 3, 0}, {A, B, R, 0, 0, 3}
+#define PAIR_30_03(A, B, R)                                                                                            \
+    {A, B, R, 0, 3, 0},                                                                                                \
+    {                                                                                                                  \
+        A, B, R, 0, 0, 3                                                                                               \
+    }
 
 const SimilarRule similar_char[] = {
-    {0x0027, 0x0027, 0x0022, 0, 0, 0},
-    {'l', 0, 0x815B, 0, 3, 0}, {'l', 0, 0x815B, 0, 0, 3}, {'l', 0, 0x815B, 0, 13, 0}, {'l', 0, 0x815B, 0, 0, 13},
-    {'o', 0, 0x8142, 0, 11, 11}, {'o', 0, 0x8142, 0, 11, 2},
-    {0x8E4F, 0, 0x837E, 0, 3, 3}, {0x8E4F, 0, 0x837E, 0, 3, 2}, {0x8E4F, 0, 0x837E, 0, 1, 3},
-    {0x8E4F, 0, 0x837E, 0, 0, 15},
-    PAIR_30_03(0x8DCB, 0, 0x8349), PAIR_30_03(0x975B, 0, 0x835E), PAIR_30_03(0x8D48, 0, 0x8347),
-    PAIR_30_03(0x97CD, 0, 0x834A), PAIR_30_03(0x8754, 0, 0x815B), PAIR_30_03(0x8CFB, 0, 0x838D),
-    {'L', 0, 0x82B5, 0, 13, 11}, {'L', 0, 0x82B5, 0, 11, 13},
-    {0x93F1, 0, 0x836A, 0, 3, 3}, {0x93F1, 0, 0x836A, 0, 1, 3}, {0x93F1, 0, 0x836A, 0, 3, 2},
-    {0x93F1, 0, 0x836A, 0, 6, 3}, {0x93F1, 0, 0x836A, 0, 3, 6}, {0x93F1, 0, 0x836A, 0, 0, 15},
-    {0x97B9, 0, 0x8341, 0, 3, 0}, {0x97B9, 0, 0x8341, 0, 0, 3}, {0x97B9, 0, 0x8341, 0, 3, 3},
-    PAIR_30_03(0x82E8, 0, 0x838A), PAIR_30_03(0x82D7, 0, 0x8378),
-    PAIR_30_03(':', 0x836D, 0x8393), PAIR_30_03('J', 0x838C, 0x838B), PAIR_30_03('J', 0x82B5, 0x838B),
-    PAIR_30_03(')', 0x838C, 0x838B), PAIR_30_03(')', 0x82B5, 0x838B), PAIR_30_03('/', 0x82B5, 0x838B),
-    PAIR_30_03('/', 0x838C, 0x838B), PAIR_30_03('j', 0x838C, 0x838B),
+    {0x0027, 0x0027, 0x0022, 0, 0, 0}, {'l', 0, 0x815B, 0, 3, 0},       {'l', 0, 0x815B, 0, 0, 3},
+    {'l', 0, 0x815B, 0, 13, 0},        {'l', 0, 0x815B, 0, 0, 13},      {'o', 0, 0x8142, 0, 11, 11},
+    {'o', 0, 0x8142, 0, 11, 2},        {0x8E4F, 0, 0x837E, 0, 3, 3},    {0x8E4F, 0, 0x837E, 0, 3, 2},
+    {0x8E4F, 0, 0x837E, 0, 1, 3},      {0x8E4F, 0, 0x837E, 0, 0, 15},   PAIR_30_03(0x8DCB, 0, 0x8349),
+    PAIR_30_03(0x975B, 0, 0x835E),     PAIR_30_03(0x8D48, 0, 0x8347),   PAIR_30_03(0x97CD, 0, 0x834A),
+    PAIR_30_03(0x8754, 0, 0x815B),     PAIR_30_03(0x8CFB, 0, 0x838D),   {'L', 0, 0x82B5, 0, 13, 11},
+    {'L', 0, 0x82B5, 0, 11, 13},       {0x93F1, 0, 0x836A, 0, 3, 3},    {0x93F1, 0, 0x836A, 0, 1, 3},
+    {0x93F1, 0, 0x836A, 0, 3, 2},      {0x93F1, 0, 0x836A, 0, 6, 3},    {0x93F1, 0, 0x836A, 0, 3, 6},
+    {0x93F1, 0, 0x836A, 0, 0, 15},     {0x97B9, 0, 0x8341, 0, 3, 0},    {0x97B9, 0, 0x8341, 0, 0, 3},
+    {0x97B9, 0, 0x8341, 0, 3, 3},      PAIR_30_03(0x82E8, 0, 0x838A),   PAIR_30_03(0x82D7, 0, 0x8378),
+    PAIR_30_03(':', 0x836D, 0x8393),   PAIR_30_03('J', 0x838C, 0x838B), PAIR_30_03('J', 0x82B5, 0x838B),
+    PAIR_30_03(')', 0x838C, 0x838B),   PAIR_30_03(')', 0x82B5, 0x838B), PAIR_30_03('/', 0x82B5, 0x838B),
+    PAIR_30_03('/', 0x838C, 0x838B),   PAIR_30_03('j', 0x838C, 0x838B),
 };
 #undef PAIR_30_03
 
@@ -42,11 +44,26 @@ static_assert(sizeof similar_char / sizeof similar_char[0] == 54, "similar_char 
 
 const uint8_t symbol_str[] = {0xAA, 0xA1, '!', '$', '[', ']', '{', '}', ':', ';'};
 
-bool single(uint16_t c) { return c <= 0xFF; }
-bool digit_low(uint16_t c) { return (c & 0xFF) >= '0' && (c & 0xFF) <= '9'; }
-bool sb_digit(uint16_t c) { return single(c) && digit_low(c); }
-bool sb_upper(uint16_t c) { return single(c) && pvs_ocrpost_isupper(c); }
-bool sb_lower(uint16_t c) { return single(c) && pvs_ocrpost_islower(c); }
+bool single(uint16_t c)
+{
+    return c <= 0xFF;
+}
+bool digit_low(uint16_t c)
+{
+    return (c & 0xFF) >= '0' && (c & 0xFF) <= '9';
+}
+bool sb_digit(uint16_t c)
+{
+    return single(c) && digit_low(c);
+}
+bool sb_upper(uint16_t c)
+{
+    return single(c) && pvs_ocrpost_isupper(c);
+}
+bool sb_lower(uint16_t c)
+{
+    return single(c) && pvs_ocrpost_islower(c);
+}
 
 bool is_symbol(uint16_t c)
 {
@@ -58,7 +75,10 @@ bool is_symbol(uint16_t c)
     return false;
 }
 
-uint16_t first_code(const PVS_STRING *s, int32_t i) { return pvs_char_code(&s->ch[i], 0); }
+uint16_t first_code(const PVS_STRING *s, int32_t i)
+{
+    return pvs_char_code(&s->ch[i], 0);
+}
 
 void clear_char(PVS_CHAR *c)
 {
@@ -229,10 +249,16 @@ bool qualifies(uint16_t code, int32_t choice, uint32_t lang)
 }
 
 // Letters drawn as one upright stroke in many faces.
-bool is_bar(uint16_t c) { return c == 'l' || c == 'I' || c == '1' || c == '|'; }
+bool is_bar(uint16_t c)
+{
+    return c == 'l' || c == 'I' || c == '1' || c == '|';
+}
 
 // A character of a word: a letter, a digit or a bar.
-bool word_char(uint16_t c) { return sb_digit(c) || (single(c) && pvs_ocrpost_isalphabet(c)) || is_bar(c); }
+bool word_char(uint16_t c)
+{
+    return sb_digit(c) || (single(c) && pvs_ocrpost_isalphabet(c)) || is_bar(c);
+}
 
 // The kind the neighbours in its word (prev, next; 0 at the word's ends) give a bar read first,
 // by the candidate order's rules for an inner and a last letter, with a word's first letter taking
@@ -242,7 +268,7 @@ bool word_char(uint16_t c) { return sb_digit(c) || (single(c) && pvs_ocrpost_isa
 int32_t bar_choice(uint16_t own, uint16_t prev, uint16_t next, int32_t number, int32_t initials)
 {
     if (own == '1') {
-        return sb_upper(prev) && sb_upper(next) ? PVS_CHOICE_UPPER
+        return sb_upper(prev) && sb_upper(next)   ? PVS_CHOICE_UPPER
                : sb_lower(prev) && sb_lower(next) ? PVS_CHOICE_LOWER
                                                   : 0;
     }
@@ -300,7 +326,7 @@ int32_t order_sub(PVS_STRING *s, int32_t i, int32_t choice, int32_t lang_id, boo
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int32_t pvs_ocrpost_checked_string(PVS_HANDLE *p, int32_t position, int32_t list_flag, PVS_STRING **s)
 {
@@ -323,7 +349,10 @@ bool pvs_ocrpost_isupper(uint16_t code)
     return (b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7);
 }
 
-bool pvs_ocrpost_isalphabet(uint16_t code) { return pvs_ocrpost_islower(code) || pvs_ocrpost_isupper(code); }
+bool pvs_ocrpost_isalphabet(uint16_t code)
+{
+    return pvs_ocrpost_islower(code) || pvs_ocrpost_isupper(code);
+}
 
 int32_t pvs_ocrpost_kind_of(uint16_t code, int32_t lang_id)
 {
@@ -374,8 +403,8 @@ int32_t pvs_ocrpost_insert_space(PVS_HANDLE *p, PVS_STRING *s, int32_t first, in
     if (last < first) {
         last = s->char_num - 1;
     }
-    if (first < 0 || first > MAX_CHARS - 1 || last > MAX_CHARS - 1 || first >= last ||
-        s->char_num > MAX_CHARS - 1 || last >= s->char_num) {
+    if (first < 0 || first > MAX_CHARS - 1 || last > MAX_CHARS - 1 || first >= last || s->char_num > MAX_CHARS - 1 ||
+        last >= s->char_num) {
         return 0;
     }
     int64_t widths = 0;

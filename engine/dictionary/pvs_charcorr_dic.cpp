@@ -54,7 +54,10 @@ bool is_particle(uint16_t c)
     return false;
 }
 
-bool segment_end(uint16_t c) { return c == 0x0020 || c == 0x8141 || c == 0x8142; }
+bool segment_end(uint16_t c)
+{
+    return c == 0x0020 || c == 0x8141 || c == 0x8142;
+}
 
 // Words of the Japanese splitting inside one segment [from, to).
 int32_t japanese_words(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, PVS_STRING *s, int32_t from, int32_t to)
@@ -106,7 +109,7 @@ int32_t japanese_words(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, PVS_STRING *s, int32_t
     return r;
 }
 
-} // namespace
+}  // namespace
 
 int32_t pvs_ocrpost_add_simshape_code(PVS_CHAR *c)
 {
@@ -150,8 +153,8 @@ int32_t pvs_ocrpost_replace_char_dic_krcn_sub(uint8_t high, uint8_t low, int32_t
     }
 }
 
-int32_t pvs_ocrpost_revise_word(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, PVS_STRING *s, int32_t string_index,
-                                int32_t first, int32_t length)
+int32_t pvs_ocrpost_revise_word(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, PVS_STRING *s, int32_t string_index, int32_t first,
+                                int32_t length)
 {
     if (h == nullptr || p == nullptr || s == nullptr) {
         return PVS_OCRPOST_ERR_NULL;
@@ -206,7 +209,7 @@ int32_t pvs_ocrpost_replace_char_dic(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, int32_t 
     for (int32_t i = 0; i <= n && r == 0; ++i) {
         const uint16_t c = i < n ? pvs_char_code(&s->ch[i], 0) : 0;
         const bool sep = i == n || pvs_ocrpost_replace_char_dic_krcn_sub(static_cast<uint8_t>(c >> 8),
-                                                                          static_cast<uint8_t>(c & 0xFF), lang) != 0;
+                                                                         static_cast<uint8_t>(c & 0xFF), lang) != 0;
         if (!sep && ws < 0) {
             ws = i;
         } else if (sep && ws >= 0) {

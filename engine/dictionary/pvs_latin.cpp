@@ -15,8 +15,14 @@ constexpr uint16_t NO_CODE = 0x0000;
 constexpr uint16_t NO_SCORE = 0xFFFF;
 const uint8_t pvs_table_vowel[] = {'a', 'i', 'u', 'e', 'o', 'l'};
 
-bool capital(uint16_t c) { return c >= 'A' && c <= 'Z'; }
-uint16_t lowered(uint16_t c) { return static_cast<uint16_t>(c + ('a' - 'A')); }
+bool capital(uint16_t c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+uint16_t lowered(uint16_t c)
+{
+    return static_cast<uint16_t>(c + ('a' - 'A'));
+}
 
 bool keeps_double(uint16_t c)
 {
@@ -60,7 +66,10 @@ void keep_lookup(const PVS_SRCH_HANDLE *h, PVS_SRCH_KEPT *kept)
 }
 
 // Ending length to start with: 3 for a word of three characters, else 4.
-int32_t longest_ending(int32_t n) { return n == 3 ? 3 : 4; }
+int32_t longest_ending(int32_t n)
+{
+    return n == 3 ? 3 : 4;
+}
 
 // Looks the word's tail up in the endings dictionary, longest ending first.
 // On a hit, *m is the ending's length and *kept the lookup; otherwise *m is 0
@@ -96,7 +105,10 @@ int32_t notation_chars(const PVS_SRCH_HANDLE *h, uint16_t *out)
     return n;
 }
 
-bool is_none(const uint16_t *rep, int32_t n) { return n == 1 && rep[0] == 'x'; }
+bool is_none(const uint16_t *rep, int32_t n)
+{
+    return n == 1 && rep[0] == 'x';
+}
 
 // Stem rule: a doubled final letter other than those of pvs_table_vowel loses
 // the last of the pair.
@@ -130,8 +142,8 @@ int32_t try_endings_string(PVS_SRCH_HANDLE *h, PVS_STRING *s, int32_t stem, PVS_
         }
         s->char_num = n;
         if (n > 0) {
-            int32_t r = pvs_srch_rr_srch(h, s, PVS_SRCH_EXACT, 0, n, nullptr, 0, LATIN_SCORE, LATIN_CANDS,
-                                         PVS_SRCH_COMB_MAX);
+            int32_t r =
+                pvs_srch_rr_srch(h, s, PVS_SRCH_EXACT, 0, n, nullptr, 0, LATIN_SCORE, LATIN_CANDS, PVS_SRCH_COMB_MAX);
             if (r != 0 || h->result_len > 0) {
                 return r;
             }
@@ -159,8 +171,8 @@ int32_t search_lowering(PVS_SRCH_HANDLE *h, PVS_STRING *s)
         if (round > 0 && changed == 0) {
             continue;
         }
-        const int32_t r = pvs_srch_rr_srch(h, s, PVS_SRCH_EXACT, 0, n, nullptr, 0, LATIN_SCORE, LATIN_CANDS,
-                                           PVS_SRCH_COMB_MAX);
+        const int32_t r =
+            pvs_srch_rr_srch(h, s, PVS_SRCH_EXACT, 0, n, nullptr, 0, LATIN_SCORE, LATIN_CANDS, PVS_SRCH_COMB_MAX);
         if (r != 0 || h->result_len > 0) {
             return r;
         }
@@ -168,7 +180,7 @@ int32_t search_lowering(PVS_SRCH_HANDLE *h, PVS_STRING *s)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 const uint8_t *pvs_srch_endw_image(uint32_t *length)
 {

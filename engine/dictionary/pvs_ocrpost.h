@@ -29,7 +29,6 @@
 #define PVS_CHOICE_DIGIT 3
 #define PVS_CHOICE_KATAKANA 4
 
-
 // PVS_KIND_* of a character by its first candidate under the handle's language id.
 int32_t pvs_ocrpost_get_char_kind(const PVS_HANDLE *p, const PVS_CHAR *c);
 // PVS_KIND_* of a code under a language id.
@@ -71,7 +70,7 @@ int32_t pvs_ocrpost_replace_char_dic_krcn_sub(uint8_t high, uint8_t low, int32_t
 // Dictionary-word pass over a raw or post string: each word corrected through the search module.
 int32_t pvs_ocrpost_replace_char_dic(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, int32_t position, int32_t list_flag);
 // Word correction of length characters from first (words of one character or hiragana are left).
-int32_t pvs_ocrpost_revise_word(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, PVS_STRING *s, int32_t string_index,
-                                int32_t first, int32_t length);
+int32_t pvs_ocrpost_revise_word(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, PVS_STRING *s, int32_t string_index, int32_t first,
+                                int32_t length);
 
 #endif

@@ -4,8 +4,7 @@
 
 extern "C" {
 
-int32_t pvs_srch_set_dictionary(PVS_SRCH_HANDLE *h, const uint8_t *dic, const uint8_t *index,
-                                int32_t key_mode)
+int32_t pvs_srch_set_dictionary(PVS_SRCH_HANDLE *h, const uint8_t *dic, const uint8_t *index, int32_t key_mode)
 {
     if (h == nullptr) {
         return PVS_SRCH_ERR_NULL;
@@ -102,8 +101,14 @@ void pvs_srch_memset(void *dst, int32_t value, int32_t n)
     }
 }
 
-int32_t pvs_srch_strlen(const uint8_t *s) { return mo_nj_strlen(s); }
+int32_t pvs_srch_strlen(const uint8_t *s)
+{
+    return mo_nj_strlen(s);
+}
 
-void pvs_srch_strcpy(uint8_t *dst, const uint8_t *src) { mo_nj_strcpy(dst, src); }
+void pvs_srch_strcpy(uint8_t *dst, const uint8_t *src)
+{
+    mo_nj_strcpy(dst, src);
+}
 
-} // extern "C"
+}  // extern "C"

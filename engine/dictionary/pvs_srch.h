@@ -36,18 +36,18 @@
 // the keyword table.
 typedef struct {
     uint32_t magic;
-    MO_NJ_DIC_ENTRY entry;    // image, frequency range 0..63
-    uint32_t entry_zero;      // trailing word of the entry, 0
-    MO_NJ_WORD word;          // word record of the last lookup
-    MO_NJ_CONDITION cond;     // search condition of the last lookup
-    uint32_t key_mode;        // 1, 2 or 3
-    MO_NJ_PTR dic;            // word dictionary given at set-up
-    MO_NJ_PTR index;          // index table given at set-up, or NULL
-    int32_t result_len;       // characters; above 0 means found
+    MO_NJ_DIC_ENTRY entry;  // image, frequency range 0..63
+    uint32_t entry_zero;    // trailing word of the entry, 0
+    MO_NJ_WORD word;        // word record of the last lookup
+    MO_NJ_CONDITION cond;   // search condition of the last lookup
+    uint32_t key_mode;      // 1, 2 or 3
+    MO_NJ_PTR dic;          // word dictionary given at set-up
+    MO_NJ_PTR index;        // index table given at set-up, or NULL
+    int32_t result_len;     // characters; above 0 means found
     int32_t reading_len;
     int32_t notation_len;
-    int32_t index_pos;        // -1, or the index-table offset of the last result
-    uint32_t work_area;       // offset of the shared work area in the work memory
+    int32_t index_pos;   // -1, or the index-table offset of the last result
+    uint32_t work_area;  // offset of the shared work area in the work memory
     uint16_t result[PVS_SRCH_MAX_CHARS + 1];
     uint16_t reading[PVS_SRCH_MAX_CHARS + 1];
     uint16_t notation[PVS_SRCH_MAX_CHARS + 1];
@@ -73,8 +73,7 @@ extern "C" {
 
 // Attaches a word dictionary (and index table) with a key mode. 0, or
 // PVS_SRCH_ERR_NULL for a NULL handle, PVS_SRCH_ERR_RANGE for a key mode outside 1..3.
-int32_t pvs_srch_set_dictionary(PVS_SRCH_HANDLE *h, const uint8_t *dic, const uint8_t *index,
-                                int32_t key_mode);
+int32_t pvs_srch_set_dictionary(PVS_SRCH_HANDLE *h, const uint8_t *dic, const uint8_t *index, int32_t key_mode);
 
 // One lookup of a 0x0000-terminated word of 2-byte characters.
 int32_t pvs_srch_awnn(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t type);

@@ -94,7 +94,10 @@ int32_t encode_key(PVS_SRCH_HANDLE *h, const uint16_t *w, int32_t type)
     return at;
 }
 
-bool sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xF0); }
+bool sjis_lead(uint8_t b)
+{
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xF0);
+}
 
 // Shift-JIS bytes to characters, within len bytes; a final lone lead byte is a
 // single-byte character.
@@ -199,7 +202,7 @@ int32_t index_result(PVS_SRCH_HANDLE *h, const uint8_t *table)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int32_t pvs_srch_awnn_misses(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t type, NJD_MISSES *misses)
 {
@@ -288,4 +291,4 @@ int32_t pvs_srch_op(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t count)
     return 0;
 }
 
-} // extern "C"
+}  // extern "C"

@@ -32,7 +32,7 @@ void clear_result(PVS_SRCH_HANDLE *h)
     h->result[0] = 0;
 }
 
-} // namespace
+}  // namespace
 
 int32_t pvs_srch_select(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, int32_t mode, int32_t string_index, const uint16_t *word,
                         int32_t first, int32_t count)

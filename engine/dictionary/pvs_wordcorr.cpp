@@ -117,7 +117,7 @@ int32_t nth_position(const int32_t *cost, int32_t count, int32_t n, int32_t j, i
 static_assert(PVS_LW_SRCH_SCRATCH_BYTES >= PVS_SRCH_SCRATCH_BYTES, "carved scratch holds the combination search");
 static_assert(PVS_LW_SRCH_SCRATCH % 4 == 0, "scratch alignment");
 
-} // namespace
+}  // namespace
 
 int32_t pvs_srch_attach_work(PVS_SRCH_HANDLE *h, uint8_t *area, uint32_t length)
 {
@@ -144,8 +144,8 @@ int32_t pvs_srch_set_work_area(PVS_SRCH_HANDLE *h, PVS_HANDLE *p)
     if (p->line.line_work == 0) {
         return PVS_SRCH_ERR_RANGE;
     }
-    uint8_t *area = static_cast<uint8_t *>(pvs_mem_at(p, p->line.line_work + PVS_LW_SRCH_SCRATCH,
-                                                      PVS_LW_SRCH_SCRATCH_BYTES));
+    uint8_t *area =
+        static_cast<uint8_t *>(pvs_mem_at(p, p->line.line_work + PVS_LW_SRCH_SCRATCH, PVS_LW_SRCH_SCRATCH_BYTES));
     if (area == nullptr) {
         return PVS_SRCH_ERR_RANGE;
     }
@@ -161,7 +161,7 @@ int32_t pvs_srch_sort(PVS_SRCH_NODE *nodes, int32_t *first, const int32_t *value
         return PVS_SRCH_ERR_RANGE;
     }
     *first = -1;
-    int32_t tail = -1; // last node whose value is the largest so far
+    int32_t tail = -1;  // last node whose value is the largest so far
     for (int32_t e = 0; e < count; ++e) {
         nodes[e].entry = e;
         nodes[e].next = -1;
@@ -214,7 +214,7 @@ int32_t by_candi_combi(PVS_SRCH_HANDLE *h, const PVS_STRING *s, const uint8_t *p
     return pvs_srch_awnn_misses(h, word, type, misses);
 }
 
-} // namespace
+}  // namespace
 
 int32_t pvs_srch_by_candi_combi(PVS_SRCH_HANDLE *h, const PVS_STRING *s, const uint8_t *pos, int32_t count,
                                 uint16_t *word, int32_t prefix_len, int32_t first, int32_t type)
@@ -226,7 +226,7 @@ int32_t pvs_srch_same(PVS_SRCH_HANDLE *h, const PVS_STRING *s, int32_t type, int
                       const uint16_t *prefix, int32_t prefix_len, int32_t score_limit, int32_t cands,
                       int32_t comb_limit, int32_t plain)
 {
-    (void)plain; // the Latin repair of each combination serves a language id no preset gives
+    (void)plain;  // the Latin repair of each combination serves a language id no preset gives
     if (h == nullptr || s == nullptr) {
         return PVS_SRCH_ERR_NULL;
     }
@@ -361,8 +361,8 @@ int32_t pvs_srch_rr_srch(PVS_SRCH_HANDLE *h, const PVS_STRING *s, int32_t type, 
     if (r != 0 || h->result_len > 0) {
         return r;
     }
-    return pvs_srch_same(h, s, type, first, count, prefix_len > 0 ? prefix : nullptr, prefix_len, score_limit,
-                         cands, comb_limit, 0);
+    return pvs_srch_same(h, s, type, first, count, prefix_len > 0 ? prefix : nullptr, prefix_len, score_limit, cands,
+                         comb_limit, 0);
 }
 
 int32_t pvs_srch_tail(PVS_SRCH_HANDLE *h, const PVS_STRING *s, int32_t type, int32_t length)
@@ -394,7 +394,7 @@ int32_t working_string(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, PVS_STRING **s)
     return pvs_srch_set_work_area(h, p);
 }
 
-} // namespace
+}  // namespace
 
 int32_t pvs_srch_rr_post(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, int32_t first, int32_t count)
 {
@@ -416,8 +416,8 @@ int32_t pvs_srch_rr_post(PVS_SRCH_HANDLE *h, PVS_HANDLE *p, int32_t first, int32
     }
     const bool whole = first == 0 && count == 0;
     r = pvs_srch_same(h, s, count == 0 ? PVS_SRCH_PREFIX : PVS_SRCH_EXACT, first,
-                      count == 0 ? WHOLE_PREFIX_CHARS : count,
-                      nullptr, 0, PVS_SRCH_SCORE_MAX, PVS_SRCH_POS_MAX, PVS_SRCH_COMB_MAX, 0);
+                      count == 0 ? WHOLE_PREFIX_CHARS : count, nullptr, 0, PVS_SRCH_SCORE_MAX, PVS_SRCH_POS_MAX,
+                      PVS_SRCH_COMB_MAX, 0);
     if (r != 0) {
         return r;
     }

@@ -29,7 +29,7 @@ typedef struct {
 // entry, a cost and a node per combination, and the position bytes.
 typedef struct {
     uint32_t magic;
-    uint32_t length; // bytes of the region the header opens
+    uint32_t length;  // bytes of the region the header opens
     int32_t cost[PVS_SRCH_POS_MAX * PVS_SRCH_MAX_CHARS];
     PVS_SRCH_NODE cost_node[PVS_SRCH_POS_MAX * PVS_SRCH_MAX_CHARS];
     int32_t comb_cost[PVS_SRCH_COMB_MAX];

@@ -7,233 +7,273 @@
 namespace {
 
 /* Top-level domains an address on a card ends with, and second levels under country ones. */
-const char *const kTopLevel[] = {"com", "net", "org", "edu", "gov", "info", "biz", "jp", "uk", "de", "fr", "it",
-                                 "es", "nl", "ch", "at", "be", "se", "no", "dk", "fi", "ie", "us", "ca", "au",
-                                 "nz", "cn", "kr", "tw", "hk", "sg", "in", "eu", "io", "co", "tv", "me"};
+const char *const kTopLevel[] = {"com", "net", "org", "edu", "gov", "info", "biz", "jp", "uk", "de", "fr", "it", "es",
+                                 "nl",  "ch",  "at",  "be",  "se",  "no",   "dk",  "fi", "ie", "us", "ca", "au", "nz",
+                                 "cn",  "kr",  "tw",  "hk",  "sg",  "in",   "eu",  "io", "co", "tv", "me"};
 const char *const kSecondLevel[] = {"co", "ne", "or", "ac", "go", "ed", "gr", "lg", "ad", "org", "gov", "com", "net"};
 
-MO_INT32 count_of(const PVS_STRING *s) { return s->char_num < 0 ? 0 : (s->char_num > PVS_CHARS ? PVS_CHARS : s->char_num); }
+MO_INT32 count_of(const PVS_STRING *s)
+{
+    return s->char_num < 0 ? 0 : (s->char_num > PVS_CHARS ? PVS_CHARS : s->char_num);
+}
 
-MO_UINT16 code_at(const PVS_STRING *s, MO_INT32 i) { return pvs_char_code(&s->ch[i], 0); }
+MO_UINT16 code_at(const PVS_STRING *s, MO_INT32 i)
+{
+    return pvs_char_code(&s->ch[i], 0);
+}
 
-bool lower_letter(MO_UINT16 c) { return c >= 'a' && c <= 'z'; }
-bool upper_letter(MO_UINT16 c) { return c >= 'A' && c <= 'Z'; }
-bool digit(MO_UINT16 c) { return c >= '0' && c <= '9'; }
-MO_UINT16 to_lower(MO_UINT16 c) { return upper_letter(c) ? static_cast<MO_UINT16>(c + 0x20) : c; }
+bool lower_letter(MO_UINT16 c)
+{
+    return c >= 'a' && c <= 'z';
+}
+bool upper_letter(MO_UINT16 c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+bool digit(MO_UINT16 c)
+{
+    return c >= '0' && c <= '9';
+}
+MO_UINT16 to_lower(MO_UINT16 c)
+{
+    return upper_letter(c) ? static_cast<MO_UINT16>(c + 0x20) : c;
+}
 /* Shapes of one upright stroke. */
-bool stroke(MO_UINT16 c) { return c == 'l' || c == 'I' || c == '1' || c == '|' || c == 'i' || c == '!'; }
-bool bracket(MO_UINT16 c) { return c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}' || c == '<' || c == '>'; }
+bool stroke(MO_UINT16 c)
+{
+    return c == 'l' || c == 'I' || c == '1' || c == '|' || c == 'i' || c == '!';
+}
+bool bracket(MO_UINT16 c)
+{
+    return c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}' || c == '<' || c == '>';
+}
 
 /* The first of `codes` among the candidates of character i, or 0. */
-MO_UINT16 first_of(const PVS_STRING *s, MO_INT32 i, const char *codes) {
-  const PVS_CHAR *c = &s->ch[i];
-  const MO_INT32 n = c->cand_num < 0 ? 0 : (c->cand_num > PVS_CANDIDATES ? PVS_CANDIDATES : c->cand_num);
-  for (MO_INT32 k = 0; k < n; ++k)
-    for (const char *w = codes; *w != 0; ++w)
-      if (pvs_char_code(c, k) == static_cast<MO_UINT8>(*w)) return static_cast<MO_UINT16>(*w);
-  return 0;
+MO_UINT16 first_of(const PVS_STRING *s, MO_INT32 i, const char *codes)
+{
+    const PVS_CHAR *c = &s->ch[i];
+    const MO_INT32 n = c->cand_num < 0 ? 0 : (c->cand_num > PVS_CANDIDATES ? PVS_CANDIDATES : c->cand_num);
+    for (MO_INT32 k = 0; k < n; ++k)
+        for (const char *w = codes; *w != 0; ++w)
+            if (pvs_char_code(c, k) == static_cast<MO_UINT8>(*w)) return static_cast<MO_UINT16>(*w);
+    return 0;
 }
 
 /* Writes code as the only reading of character i. */
-void set_reading(PVS_STRING *s, MO_INT32 i, MO_UINT16 code) {
-  PVS_CHAR *c = &s->ch[i];
-  pvs_char_set_code(c, 0, code);
-  for (MO_INT32 k = 1; k < PVS_CANDIDATES; ++k) {
-    pvs_char_set_code(c, k, 0);
-    pvs_char_set_score(c, k, 0xFFFF);
-  }
-  c->cand_num = 1;
+void set_reading(PVS_STRING *s, MO_INT32 i, MO_UINT16 code)
+{
+    PVS_CHAR *c = &s->ch[i];
+    pvs_char_set_code(c, 0, code);
+    for (MO_INT32 k = 1; k < PVS_CANDIDATES; ++k) {
+        pvs_char_set_code(c, k, 0);
+        pvs_char_set_score(c, k, 0xFFFF);
+    }
+    c->cand_num = 1;
 }
 
 /* A copy of character `from` read as code, inserted before position at; false when full. */
-bool insert_char(PVS_STRING *s, MO_INT32 at, MO_INT32 from, MO_UINT16 code) {
-  const MO_INT32 n = count_of(s);
-  if (n >= PVS_CHARS || at < 0 || at > n || from < 0 || from >= n) return false;
-  PVS_CHAR copy = s->ch[from];
-  memmove(&s->ch[at + 1], &s->ch[at], sizeof(PVS_CHAR) * static_cast<size_t>(n - at));
-  s->ch[at] = copy;
-  s->ch[at].width = 0;
-  set_reading(s, at, code);
-  s->char_num = n + 1;
-  return true;
+bool insert_char(PVS_STRING *s, MO_INT32 at, MO_INT32 from, MO_UINT16 code)
+{
+    const MO_INT32 n = count_of(s);
+    if (n >= PVS_CHARS || at < 0 || at > n || from < 0 || from >= n) return false;
+    PVS_CHAR copy = s->ch[from];
+    memmove(&s->ch[at + 1], &s->ch[at], sizeof(PVS_CHAR) * static_cast<size_t>(n - at));
+    s->ch[at] = copy;
+    s->ch[at].width = 0;
+    set_reading(s, at, code);
+    s->char_num = n + 1;
+    return true;
 }
 
 /* Whether characters [from, to) read as word (small letters). */
-bool reads_as(const PVS_STRING *s, MO_INT32 from, MO_INT32 to, const char *word) {
-  const MO_INT32 len = static_cast<MO_INT32>(strlen(word));
-  if (to - from != len) return false;
-  for (MO_INT32 k = 0; k < len; ++k)
-    if (to_lower(code_at(s, from + k)) != static_cast<MO_UINT8>(word[k])) return false;
-  return true;
+bool reads_as(const PVS_STRING *s, MO_INT32 from, MO_INT32 to, const char *word)
+{
+    const MO_INT32 len = static_cast<MO_INT32>(strlen(word));
+    if (to - from != len) return false;
+    for (MO_INT32 k = 0; k < len; ++k)
+        if (to_lower(code_at(s, from + k)) != static_cast<MO_UINT8>(word[k])) return false;
+    return true;
 }
 
 template <size_t N>
-MO_INT32 known(const PVS_STRING *s, MO_INT32 from, MO_INT32 to, const char *const (&words)[N]) {
-  for (size_t w = 0; w < N; ++w)
-    if (reads_as(s, from, to, words[w])) return static_cast<MO_INT32>(strlen(words[w]));
-  return 0;
+MO_INT32 known(const PVS_STRING *s, MO_INT32 from, MO_INT32 to, const char *const (&words)[N])
+{
+    for (size_t w = 0; w < N; ++w)
+        if (reads_as(s, from, to, words[w])) return static_cast<MO_INT32>(strlen(words[w]));
+    return 0;
 }
 
-MO_INT32 find_code(const PVS_STRING *s, MO_INT32 from, MO_INT32 to, MO_UINT16 code) {
-  for (MO_INT32 i = from; i < to; ++i)
-    if (code_at(s, i) == code) return i;
-  return -1;
+MO_INT32 find_code(const PVS_STRING *s, MO_INT32 from, MO_INT32 to, MO_UINT16 code)
+{
+    for (MO_INT32 i = from; i < to; ++i)
+        if (code_at(s, i) == code) return i;
+    return -1;
 }
 
 /* The at sign read as two pieces, one of them a bracket ("l]", "(a", "[c"): the pair becomes "@". */
-void join_at_sign(PVS_STRING *s) {
-  const MO_INT32 n = count_of(s);
-  if (find_code(s, 0, n, '@') >= 0) return;
-  for (MO_INT32 i = 1; i + 1 < n; ++i) {
-    const MO_UINT16 a = code_at(s, i), b = code_at(s, i + 1);
-    auto piece = [](MO_UINT16 c) { return bracket(c) || stroke(c) || lower_letter(c) || upper_letter(c); };
-    if (!(bracket(a) || bracket(b)) || !piece(a) || !piece(b)) continue;
-    /* the host after it must hold a dot, and the pieces stand between address characters */
-    if (find_code(s, i + 2, n, '.') < 0 || bracket(code_at(s, i - 1)) || (i + 2 < n && bracket(code_at(s, i + 2))))
-      continue;
-    s->ch[i].width = s->ch[i + 1].x + s->ch[i + 1].width - s->ch[i].x;
-    set_reading(s, i, '@');
-    pvs_post_remove_chars(s, i + 1, 1);
-    return;
-  }
+void join_at_sign(PVS_STRING *s)
+{
+    const MO_INT32 n = count_of(s);
+    if (find_code(s, 0, n, '@') >= 0) return;
+    for (MO_INT32 i = 1; i + 1 < n; ++i) {
+        const MO_UINT16 a = code_at(s, i), b = code_at(s, i + 1);
+        auto piece = [](MO_UINT16 c) { return bracket(c) || stroke(c) || lower_letter(c) || upper_letter(c); };
+        if (!(bracket(a) || bracket(b)) || !piece(a) || !piece(b)) continue;
+        /* the host after it must hold a dot, and the pieces stand between address characters */
+        if (find_code(s, i + 2, n, '.') < 0 || bracket(code_at(s, i - 1)) || (i + 2 < n && bracket(code_at(s, i + 2))))
+            continue;
+        s->ch[i].width = s->ch[i + 1].x + s->ch[i + 1].width - s->ch[i].x;
+        set_reading(s, i, '@');
+        pvs_post_remove_chars(s, i + 1, 1);
+        return;
+    }
 }
 
 /* A label before the address ("E-mail:", "Mail ", a misread "E-maiI:"): everything up to the
  * last colon or space before the at sign, or a label word at the start followed by a stroke
  * that stood for the colon. */
-void drop_label(PVS_STRING *s) {
-  const MO_INT32 at = find_code(s, 1, count_of(s), '@');
-  if (at < 0) return;
-  MO_INT32 cut = -1;
-  for (MO_INT32 i = 0; i < at - 1; ++i) {
-    const MO_UINT16 c = code_at(s, i);
-    if (c == ':' || c == ' ' || c == ';') cut = i;
-  }
-  if (cut >= 0) {
-    pvs_post_remove_chars(s, 0, cut + 1);
-    return;
-  }
-  /* a label word read with strokes for its i and l, then a stroke or dot for the colon */
-  static const char *const kLabels[] = {"e-mail", "email"};
-  for (const char *label : kLabels) {
-    const MO_INT32 len = static_cast<MO_INT32>(strlen(label));
-    if (len + 2 > at) continue;
-    bool match = true;
-    for (MO_INT32 k = 0; k < len && match; ++k) {
-      const MO_UINT16 c = to_lower(code_at(s, k));
-      const MO_UINT8 want = static_cast<MO_UINT8>(label[k]);
-      match = c == want || ((want == 'i' || want == 'l') && stroke(c));
+void drop_label(PVS_STRING *s)
+{
+    const MO_INT32 at = find_code(s, 1, count_of(s), '@');
+    if (at < 0) return;
+    MO_INT32 cut = -1;
+    for (MO_INT32 i = 0; i < at - 1; ++i) {
+        const MO_UINT16 c = code_at(s, i);
+        if (c == ':' || c == ' ' || c == ';') cut = i;
     }
-    if (!match) continue;
-    const MO_UINT16 sep = code_at(s, len);
-    if (sep == '.' || sep == ',' || sep == '1' || sep == 'i' || sep == 'I' || sep == '|') {
-      pvs_post_remove_chars(s, 0, len + 1);
-      return;
+    if (cut >= 0) {
+        pvs_post_remove_chars(s, 0, cut + 1);
+        return;
     }
-  }
+    /* a label word read with strokes for its i and l, then a stroke or dot for the colon */
+    static const char *const kLabels[] = {"e-mail", "email"};
+    for (const char *label : kLabels) {
+        const MO_INT32 len = static_cast<MO_INT32>(strlen(label));
+        if (len + 2 > at) continue;
+        bool match = true;
+        for (MO_INT32 k = 0; k < len && match; ++k) {
+            const MO_UINT16 c = to_lower(code_at(s, k));
+            const MO_UINT8 want = static_cast<MO_UINT8>(label[k]);
+            match = c == want || ((want == 'i' || want == 'l') && stroke(c));
+        }
+        if (!match) continue;
+        const MO_UINT16 sep = code_at(s, len);
+        if (sep == '.' || sep == ',' || sep == '1' || sep == 'i' || sep == 'I' || sep == '|') {
+            pvs_post_remove_chars(s, 0, len + 1);
+            return;
+        }
+    }
 }
 
 /* Upright strokes: '1' in a run of digits; a small 'l' or 'i' (by the candidates' order) inside
  * a word of small letters, or for a capital I or bar where the address has no other capitals. */
-void strokes(PVS_STRING *s, MO_INT32 from, MO_INT32 to) {
-  bool capitals = false;
-  for (MO_INT32 i = from; i < to; ++i) {
-    const MO_UINT16 c = code_at(s, i);
-    capitals = capitals || (upper_letter(c) && c != 'I');
-  }
-  for (MO_INT32 i = from; i < to;) {
-    if (!stroke(code_at(s, i))) {
-      ++i;
-      continue;
+void strokes(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
+{
+    bool capitals = false;
+    for (MO_INT32 i = from; i < to; ++i) {
+        const MO_UINT16 c = code_at(s, i);
+        capitals = capitals || (upper_letter(c) && c != 'I');
     }
-    MO_INT32 end = i;
-    while (end < to && stroke(code_at(s, end))) ++end;
-    const MO_UINT16 before = i > from ? code_at(s, i - 1) : 0, after = end < to ? code_at(s, end) : 0;
-    const bool digits = digit(before) || digit(after);
-    const bool word = lower_letter(before) || lower_letter(after);
-    for (MO_INT32 k = i; k < end; ++k) {
-      const MO_UINT16 c = code_at(s, k);
-      if (digits) {
-        if (c != '1' && c != 'i' && (c != 'l' || first_of(s, k, "1") != 0)) set_reading(s, k, '1');
-        continue;
-      }
-      if (c == 'l' || c == 'i') continue;
-      const MO_UINT16 letter = first_of(s, k, "li");
-      if (word && letter != 0) set_reading(s, k, letter);
-      else if ((c == 'I' && !capitals) || c == '|' || c == '!') set_reading(s, k, letter != 0 ? letter : 'l');
+    for (MO_INT32 i = from; i < to;) {
+        if (!stroke(code_at(s, i))) {
+            ++i;
+            continue;
+        }
+        MO_INT32 end = i;
+        while (end < to && stroke(code_at(s, end)))
+            ++end;
+        const MO_UINT16 before = i > from ? code_at(s, i - 1) : 0, after = end < to ? code_at(s, end) : 0;
+        const bool digits = digit(before) || digit(after);
+        const bool word = lower_letter(before) || lower_letter(after);
+        for (MO_INT32 k = i; k < end; ++k) {
+            const MO_UINT16 c = code_at(s, k);
+            if (digits) {
+                if (c != '1' && c != 'i' && (c != 'l' || first_of(s, k, "1") != 0)) set_reading(s, k, '1');
+                continue;
+            }
+            if (c == 'l' || c == 'i') continue;
+            const MO_UINT16 letter = first_of(s, k, "li");
+            if (word && letter != 0)
+                set_reading(s, k, letter);
+            else if ((c == 'I' && !capitals) || c == '|' || c == '!')
+                set_reading(s, k, letter != 0 ? letter : 'l');
+        }
+        i = end;
     }
-    i = end;
-  }
 }
 
 /* A low dash is an underscore: its middle lies in the lowest fifth of the letters' height. */
-void underscores(PVS_STRING *s, MO_INT32 from, MO_INT32 to) {
-  MO_INT32 top = 0, bottom = 0;
-  bool seen = false;
-  for (MO_INT32 i = from; i < to; ++i) {
-    const MO_UINT16 c = code_at(s, i);
-    const bool descender = c == 'g' || c == 'j' || c == 'p' || c == 'q' || c == 'y';
-    if ((!lower_letter(c) && !upper_letter(c) && !digit(c)) || descender || s->ch[i].height <= 0) continue;
-    if (!seen || s->ch[i].y < top) top = s->ch[i].y;
-    if (!seen || s->ch[i].y + s->ch[i].height > bottom) bottom = s->ch[i].y + s->ch[i].height;
-    seen = true;
-  }
-  if (!seen || bottom - top < 5) return;
-  for (MO_INT32 i = from; i < to; ++i) {
-    const PVS_CHAR *c = &s->ch[i];
-    if (code_at(s, i) == '-' && (2 * c->y + c->height - 2 * top) * 10 > 2 * 8 * (bottom - top)) set_reading(s, i, '_');
-  }
+void underscores(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
+{
+    MO_INT32 top = 0, bottom = 0;
+    bool seen = false;
+    for (MO_INT32 i = from; i < to; ++i) {
+        const MO_UINT16 c = code_at(s, i);
+        const bool descender = c == 'g' || c == 'j' || c == 'p' || c == 'q' || c == 'y';
+        if ((!lower_letter(c) && !upper_letter(c) && !digit(c)) || descender || s->ch[i].height <= 0) continue;
+        if (!seen || s->ch[i].y < top) top = s->ch[i].y;
+        if (!seen || s->ch[i].y + s->ch[i].height > bottom) bottom = s->ch[i].y + s->ch[i].height;
+        seen = true;
+    }
+    if (!seen || bottom - top < 5) return;
+    for (MO_INT32 i = from; i < to; ++i) {
+        const PVS_CHAR *c = &s->ch[i];
+        if (code_at(s, i) == '-' && (2 * c->y + c->height - 2 * top) * 10 > 2 * 8 * (bottom - top))
+            set_reading(s, i, '_');
+    }
 }
 
 /* The host [from, to): a dot lost before its top-level domain, or a stray character after it. */
-void host_ending(PVS_STRING *s, MO_INT32 from, MO_INT32 *to) {
-  const MO_INT32 end = *to;
-  MO_INT32 last = from;
-  for (MO_INT32 i = from; i < end; ++i)
-    if (code_at(s, i) == '.') last = i + 1;
-  if (end - last < 2 || known(s, last, end, kTopLevel)) return;
-  /* one character too many after a top-level domain */
-  if (end - last >= 3 && known(s, last, end - 1, kTopLevel) && last > from && !digit(code_at(s, end - 1))) {
-    pvs_post_remove_chars(s, end - 1, 1);
-    *to = end - 1;
-    return;
-  }
-  /* a second level and its country run together ("cojp"), or a host with no dot at all */
-  for (MO_INT32 split = end - 2; split > last; --split) {
-    const MO_INT32 top = known(s, split, end, kTopLevel);
-    if (!top) continue;
-    const bool second = known(s, last, split, kSecondLevel) != 0 && last > from;
-    /* without any dot only a generic domain of three letters or more: "kaede" is no "kae.de" */
-    const bool no_dot = last == from && split - from >= 2 && top >= 3;
-    const bool gap = split - last >= 2 && s->ch[split].x - (s->ch[split - 1].x + s->ch[split - 1].width) >
-                                               (s->ref_height > 0 ? s->ref_height / 5 : 4);
-    if (!second && !no_dot && !gap) continue;
-    if (insert_char(s, split, split - 1, '.')) ++*to;
-    return;
-  }
+void host_ending(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
+{
+    const MO_INT32 end = *to;
+    MO_INT32 last = from;
+    for (MO_INT32 i = from; i < end; ++i)
+        if (code_at(s, i) == '.') last = i + 1;
+    if (end - last < 2 || known(s, last, end, kTopLevel)) return;
+    /* one character too many after a top-level domain */
+    if (end - last >= 3 && known(s, last, end - 1, kTopLevel) && last > from && !digit(code_at(s, end - 1))) {
+        pvs_post_remove_chars(s, end - 1, 1);
+        *to = end - 1;
+        return;
+    }
+    /* a second level and its country run together ("cojp"), or a host with no dot at all */
+    for (MO_INT32 split = end - 2; split > last; --split) {
+        const MO_INT32 top = known(s, split, end, kTopLevel);
+        if (!top) continue;
+        const bool second = known(s, last, split, kSecondLevel) != 0 && last > from;
+        /* without any dot only a generic domain of three letters or more: "kaede" is no "kae.de" */
+        const bool no_dot = last == from && split - from >= 2 && top >= 3;
+        const bool gap = split - last >= 2 && s->ch[split].x - (s->ch[split - 1].x + s->ch[split - 1].width) >
+                                                  (s->ref_height > 0 ? s->ref_height / 5 : 4);
+        if (!second && !no_dot && !gap) continue;
+        if (insert_char(s, split, split - 1, '.')) ++*to;
+        return;
+    }
 }
 
-} // namespace
+}  // namespace
 
-void pvs_post_repair_address(PVS_STRING *s, bool mail) {
-  if (s == nullptr || count_of(s) < 3) return;
-  if (mail) {
-    join_at_sign(s);
-    drop_label(s);
-  }
-  MO_INT32 n = count_of(s);
-  MO_INT32 host = 0, end = n;
-  if (mail) {
-    host = find_code(s, 1, n, '@') + 1;
-    if (host <= 0) return;
-  } else {
-    /* after the scheme, up to the path */
-    for (MO_INT32 i = 0; i + 2 < n; ++i)
-      if (code_at(s, i) == ':' && code_at(s, i + 1) == '/' && code_at(s, i + 2) == '/') host = i + 3;
-    const MO_INT32 slash = find_code(s, host, n, '/');
-    if (slash >= 0) end = slash;
-  }
-  strokes(s, 0, n);
-  if (mail) underscores(s, 0, host);
-  host_ending(s, host, &end);
+void pvs_post_repair_address(PVS_STRING *s, bool mail)
+{
+    if (s == nullptr || count_of(s) < 3) return;
+    if (mail) {
+        join_at_sign(s);
+        drop_label(s);
+    }
+    MO_INT32 n = count_of(s);
+    MO_INT32 host = 0, end = n;
+    if (mail) {
+        host = find_code(s, 1, n, '@') + 1;
+        if (host <= 0) return;
+    } else {
+        /* after the scheme, up to the path */
+        for (MO_INT32 i = 0; i + 2 < n; ++i)
+            if (code_at(s, i) == ':' && code_at(s, i + 1) == '/' && code_at(s, i + 2) == '/') host = i + 3;
+        const MO_INT32 slash = find_code(s, host, n, '/');
+        if (slash >= 0) end = slash;
+    }
+    strokes(s, 0, n);
+    if (mail) underscores(s, 0, host);
+    host_ending(s, host, &end);
 }

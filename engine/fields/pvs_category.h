@@ -22,8 +22,8 @@ MO_INT32 pvs_post_multi_dstng_div(PVS_STRING *list, MO_INT32 *count, MO_INT32 ro
                                   MO_INT32 column, MO_INT32 *position, MO_INT32 *cut_flag, PVS_HANDLE *p);
 /* DEPARTMENT or TITLE of an open string at position; counts companies in *company_count. 0 or an error. */
 MO_INT32 pvs_post_multi_dstng_dep_title(PVS_STRING *list, MO_INT32 *count, MO_INT32 room, MO_UINT16 request,
-                                        MO_INT32 *company_count, MO_INT32 cut_flag, MO_INT32 position,
-                                        PVS_HANDLE *p, PVS_SRCH_HANDLE *s);
+                                        MO_INT32 *company_count, MO_INT32 cut_flag, MO_INT32 position, PVS_HANDLE *p,
+                                        PVS_SRCH_HANDLE *s);
 
 /* Looks for a keyword from *column (pass 0: 3..8 characters, else 2) that splits the string; writes
  * the column, the part's category and keyword length, *cut_flag. 0 or an error. */

@@ -8,16 +8,16 @@ namespace {
 struct KanaRow {
     uint16_t large;
     uint16_t small;
-    uint8_t to_small; // percent of the reference size
+    uint8_t to_small;  // percent of the reference size
     uint8_t to_large;
 };
 
 const KanaRow rep_kana[] = {
-    {0x8341, 0x8340, 90, 91}, {0x8343, 0x8342, 90, 91}, {0x8345, 0x8344, 90, 94}, {0x8347, 0x8346, 87, 91},
-    {0x8D48, 0x8346, 87, 91}, {0x8349, 0x8348, 92, 94}, {0x8363, 0x8362, 90, 88}, {0x8384, 0x8383, 94, 100},
-    {0x8386, 0x8385, 90, 100}, {0x8388, 0x8387, 90, 94}, {0x838F, 0x838E, 90, 88}, {0x834A, 0x8395, 90, 94},
-    {0x8350, 0x8396, 92, 94}, {0x82A0, 0x829F, 92, 94}, {0x82A2, 0x82A1, 87, 88}, {0x82A4, 0x82A3, 87, 94},
-    {0x82A6, 0x82A5, 90, 91}, {0x82A8, 0x82A7, 92, 94}, {0x82C2, 0x82C1, 87, 91}, {0x82E2, 0x82E1, 94, 100},
+    {0x8341, 0x8340, 90, 91},  {0x8343, 0x8342, 90, 91}, {0x8345, 0x8344, 90, 94},  {0x8347, 0x8346, 87, 91},
+    {0x8D48, 0x8346, 87, 91},  {0x8349, 0x8348, 92, 94}, {0x8363, 0x8362, 90, 88},  {0x8384, 0x8383, 94, 100},
+    {0x8386, 0x8385, 90, 100}, {0x8388, 0x8387, 90, 94}, {0x838F, 0x838E, 90, 88},  {0x834A, 0x8395, 90, 94},
+    {0x8350, 0x8396, 92, 94},  {0x82A0, 0x829F, 92, 94}, {0x82A2, 0x82A1, 87, 88},  {0x82A4, 0x82A3, 87, 94},
+    {0x82A6, 0x82A5, 90, 91},  {0x82A8, 0x82A7, 92, 94}, {0x82C2, 0x82C1, 87, 91},  {0x82E2, 0x82E1, 94, 100},
     {0x82E4, 0x82E3, 94, 100}, {0x82E6, 0x82E5, 87, 91}, {0x82ED, 0x82EC, 94, 100},
 };
 
@@ -25,7 +25,10 @@ constexpr uint16_t URABE_KANA = 0x8367;
 constexpr uint16_t URABE_NEXT = 0x9594;
 constexpr uint16_t URABE_KANJI = 0x966D;
 
-int32_t size_of(const PVS_CHAR *c) { return 50 * (c->width + c->height); }
+int32_t size_of(const PVS_CHAR *c)
+{
+    return 50 * (c->width + c->height);
+}
 
 // Makes code the first candidate; the new first keeps the score of the one
 // now second minus 1.
@@ -51,7 +54,7 @@ PVS_STRING *list_string(PVS_HANDLE *p, int32_t number, bool post)
     return list == nullptr ? nullptr : &list[number];
 }
 
-} // namespace
+}  // namespace
 
 int32_t pvs_corr_find(const PVS_CHAR *c, uint16_t code)
 {
@@ -193,7 +196,7 @@ int32_t pvs_corr_urabe(PVS_HANDLE *p, int32_t number)
             }
         }
         pvs_char_set_score(c, 0, 0);
-        ++i; // the pair is passed over
+        ++i;  // the pair is passed over
     }
     return 0;
 }

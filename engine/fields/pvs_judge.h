@@ -7,8 +7,8 @@
 
 #include "pvs_post.h"
 
-#define PVS_ERR_KWD_NULL PVS_ERROR(PVS_KIND_NULL, PVS_MOD_SEARCH)     /* 0x80002180 */
-#define PVS_ERR_KWD_RANGE PVS_ERROR(PVS_KIND_RANGE, PVS_MOD_SEARCH)   /* 0x80002280 */
+#define PVS_ERR_KWD_NULL PVS_ERROR(PVS_KIND_NULL, PVS_MOD_SEARCH)   /* 0x80002180 */
+#define PVS_ERR_KWD_RANGE PVS_ERROR(PVS_KIND_RANGE, PVS_MOD_SEARCH) /* 0x80002280 */
 
 /* The postal mark (Shift-JIS). */
 #define PVS_POSTAL_MARK 0x81A7
@@ -22,15 +22,25 @@
 
 #ifdef __cplusplus
 /* Double-byte code. */
-inline bool pvs_post_wide(MO_UINT16 c) { return (c >> 8) != 0; }
+inline bool pvs_post_wide(MO_UINT16 c)
+{
+    return (c >> 8) != 0;
+}
 /* First-candidate code of character i. */
-inline MO_UINT16 pvs_post_first(const PVS_STRING *s, MO_INT32 i) { return pvs_char_code(&s->ch[i], 0); }
+inline MO_UINT16 pvs_post_first(const PVS_STRING *s, MO_INT32 i)
+{
+    return pvs_char_code(&s->ch[i], 0);
+}
 /* Candidate count of a slot clamped to 0..10. */
-inline MO_INT32 pvs_post_cands(const PVS_CHAR *c) {
-  return c->cand_num < 0 ? 0 : (c->cand_num > PVS_CANDIDATES ? PVS_CANDIDATES : c->cand_num);
+inline MO_INT32 pvs_post_cands(const PVS_CHAR *c)
+{
+    return c->cand_num < 0 ? 0 : (c->cand_num > PVS_CANDIDATES ? PVS_CANDIDATES : c->cand_num);
 }
 /* Character count outside 0..100. */
-inline bool pvs_post_bad_count(const PVS_STRING *s) { return s->char_num < 0 || s->char_num > PVS_CHARS; }
+inline bool pvs_post_bad_count(const PVS_STRING *s)
+{
+    return s->char_num < 0 || s->char_num > PVS_CHARS;
+}
 #endif
 
 /* Digits of telephone numbers and postal codes ("0"-"9", "d", "l", kanji numerals). */
@@ -64,8 +74,8 @@ bool pvs_post_label_before_word(const PVS_STRING *str, MO_UINT16 category, MO_IN
 /* Relation flags of b seen from a (0 none); distance written only with a flag. */
 MO_INT32 pvs_post_get_position_relation(const PVS_STRING *list, MO_INT32 a, MO_INT32 b, MO_INT32 *distance);
 /* Nearest other string with any of bits: its index in *nearest (-1 none), *distance; the relation flags. */
-MO_INT32 pvs_post_get_distance_to_category(const PVS_STRING *list, MO_INT32 count, MO_UINT16 bits,
-                                           MO_INT32 position, MO_INT32 *distance, MO_INT32 *nearest);
+MO_INT32 pvs_post_get_distance_to_category(const PVS_STRING *list, MO_INT32 count, MO_UINT16 bits, MO_INT32 position,
+                                           MO_INT32 *distance, MO_INT32 *nearest);
 /* 1 when b lies beside a (a relation flag) and no other fitting string lies nearer b that way, else 0. */
 MO_INT32 pvs_post_is_nearest_distance(const PVS_STRING *list, MO_INT32 count, MO_INT32 a, MO_INT32 b);
 /* pvs_post_check_adapt_string on list[position]. */
@@ -85,13 +95,13 @@ MO_INT32 pvs_post_category_e_mail(PVS_STRING *str, PVS_HANDLE *p);
 MO_INT32 pvs_post_div_to_column(PVS_STRING *list, MO_INT32 *count, MO_INT32 position, MO_INT32 column);
 /* Up to room strings of category1 or category2, largest (height x scale) first, of a..c characters
  * (language-mask bit 0x1) or b..d (others): indexes in positions, count in *number (none for count 1). */
-MO_INT32 pvs_post_get_largestr_index(const PVS_STRING *list, MO_INT32 count, MO_UINT16 category1,
-                                     MO_UINT16 category2, MO_INT32 *positions, MO_INT32 *number, MO_INT32 room,
-                                     MO_INT32 a, MO_INT32 b, MO_INT32 c, MO_INT32 d);
+MO_INT32 pvs_post_get_largestr_index(const PVS_STRING *list, MO_INT32 count, MO_UINT16 category1, MO_UINT16 category2,
+                                     MO_INT32 *positions, MO_INT32 *number, MO_INT32 room, MO_INT32 a, MO_INT32 b,
+                                     MO_INT32 c, MO_INT32 d);
 
 /* One combination search of a window; 1 hit (category read), 0 none, or an error. */
-MO_INT32 pvs_post_search_window(PVS_STRING *str, MO_INT32 first, MO_INT32 length, PVS_SRCH_HANDLE *s,
-                                PVS_HANDLE *p, MO_UINT16 *category);
+MO_INT32 pvs_post_search_window(PVS_STRING *str, MO_INT32 first, MO_INT32 length, PVS_SRCH_HANDLE *s, PVS_HANDLE *p,
+                                MO_UINT16 *category);
 /* Exact lookup of the first candidates of a window; 1 hit (category read), 0 none, or an error. */
 MO_INT32 pvs_post_lookup_window(const PVS_STRING *str, MO_INT32 first, MO_INT32 length, PVS_SRCH_HANDLE *s,
                                 MO_UINT16 *category);
@@ -102,14 +112,14 @@ MO_INT32 pvs_post_category_begin_n_char(PVS_STRING *str, MO_UINT16 request, PVS_
 /* A string that holds a building, number, wing or floor word: an address line, never a department or title. */
 bool pvs_post_not_depart_title(const PVS_STRING *str);
 /* DEPARTMENT or TITLE keyword in the string; *position where it starts, *found 1 when set. */
-MO_INT32 pvs_post_category_depart_title(PVS_STRING *str, MO_UINT16 request, PVS_SRCH_HANDLE *s,
-                                        MO_INT32 *position, PVS_HANDLE *p, MO_INT32 *found);
+MO_INT32 pvs_post_category_depart_title(PVS_STRING *str, MO_UINT16 request, PVS_SRCH_HANDLE *s, MO_INT32 *position,
+                                        PVS_HANDLE *p, MO_INT32 *found);
 /* *found 1 when a keyword of min_length..5 characters with any of bits occurs in the string. */
 MO_INT32 pvs_post_search_exist_category(PVS_STRING *str, MO_UINT16 bits, MO_INT32 min_length, PVS_SRCH_HANDLE *s,
                                         PVS_HANDLE *p, MO_INT32 *found);
 /* First keyword of 8..3 characters anywhere in the string of a requested category (TEL or FAX only
  * beside a row of more than 3 digits on horizontal pages): category set, *position, *found 1. */
-MO_INT32 pvs_post_category_full_string(PVS_STRING *str, MO_UINT16 request, PVS_SRCH_HANDLE *s,
-                                       MO_INT32 *position, PVS_HANDLE *p, MO_INT32 *found);
+MO_INT32 pvs_post_category_full_string(PVS_STRING *str, MO_UINT16 request, PVS_SRCH_HANDLE *s, MO_INT32 *position,
+                                       PVS_HANDLE *p, MO_INT32 *found);
 
 #endif

@@ -16,16 +16,16 @@
 
 /* Keyword lists of the normalisation rules, loaded once a page from the word dictionary. */
 typedef struct PVS_NORM_LISTS {
-  MO_INT32 addr_count;     /* 0 until a lookup found an entry */
-  MO_INT32 addrep_count;
-  MO_INT32 url_count;
-  MO_UINT8 addr[PVS_NORM_ADDR_PAIRS][2];   /* low bytes: from, to */
-  MO_UINT16 addrep_from_len[PVS_NORM_ADDREP_PAIRS];
-  MO_UINT16 addrep_to_len[PVS_NORM_ADDREP_PAIRS];
-  MO_UINT16 addrep_from[PVS_NORM_ADDREP_PAIRS][PVS_KWD_FIELD_CHARS];
-  MO_UINT16 addrep_to[PVS_NORM_ADDREP_PAIRS][PVS_KWD_FIELD_CHARS];
-  MO_UINT16 url_len[PVS_NORM_URL_KEYWORDS];
-  MO_UINT16 url[PVS_NORM_URL_KEYWORDS][PVS_KWD_FIELD_CHARS];
+    MO_INT32 addr_count; /* 0 until a lookup found an entry */
+    MO_INT32 addrep_count;
+    MO_INT32 url_count;
+    MO_UINT8 addr[PVS_NORM_ADDR_PAIRS][2]; /* low bytes: from, to */
+    MO_UINT16 addrep_from_len[PVS_NORM_ADDREP_PAIRS];
+    MO_UINT16 addrep_to_len[PVS_NORM_ADDREP_PAIRS];
+    MO_UINT16 addrep_from[PVS_NORM_ADDREP_PAIRS][PVS_KWD_FIELD_CHARS];
+    MO_UINT16 addrep_to[PVS_NORM_ADDREP_PAIRS][PVS_KWD_FIELD_CHARS];
+    MO_UINT16 url_len[PVS_NORM_URL_KEYWORDS];
+    MO_UINT16 url[PVS_NORM_URL_KEYWORDS][PVS_KWD_FIELD_CHARS];
 } PVS_NORM_LISTS;
 
 #ifdef __cplusplus

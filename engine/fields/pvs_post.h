@@ -9,9 +9,9 @@
 #include "dictionary/pvs_srch.h"
 
 /* Error codes of the card-field analysis (module 0x70). */
-#define PVS_ERR_POST_RANGE PVS_ERROR(PVS_KIND_RANGE, PVS_MOD_CHARTYPE)    /* 0x80002270 */
-#define PVS_ERR_POST_FULL PVS_ERROR(PVS_KIND_AREA, PVS_MOD_CHARTYPE)      /* 0x80002470 */
-#define PVS_ERR_POST_LOOKUP PVS_ERROR(PVS_KIND_LOOKUP, PVS_MOD_CHARTYPE)  /* 0x80003370 */
+#define PVS_ERR_POST_RANGE PVS_ERROR(PVS_KIND_RANGE, PVS_MOD_CHARTYPE)   /* 0x80002270 */
+#define PVS_ERR_POST_FULL PVS_ERROR(PVS_KIND_AREA, PVS_MOD_CHARTYPE)     /* 0x80002470 */
+#define PVS_ERR_POST_LOOKUP PVS_ERROR(PVS_KIND_LOOKUP, PVS_MOD_CHARTYPE) /* 0x80003370 */
 
 /* Category bits of a PVS_STRING. */
 #define PVS_CAT_TEL 0x0100
@@ -36,9 +36,8 @@
 #define PVS_WILDCARD 0x0007
 
 /* Every field but NAME, DEPARTMENT and TITLE. */
-#define PVS_CAT_NON_PERSON_FIELDS                                                                     \
-  (PVS_CAT_TEL | PVS_CAT_EMAIL | PVS_CAT_URL | PVS_CAT_ADDRESS | PVS_CAT_ZIPCODE | PVS_CAT_FAX | \
-   PVS_CAT_COMPANY)
+#define PVS_CAT_NON_PERSON_FIELDS                                                                                      \
+    (PVS_CAT_TEL | PVS_CAT_EMAIL | PVS_CAT_URL | PVS_CAT_ADDRESS | PVS_CAT_ZIPCODE | PVS_CAT_FAX | PVS_CAT_COMPANY)
 
 /* Category value <-> bits, in the order of the public table. */
 extern const MO_UINT16 pvs_post_category_bits[PVS_CATEGORIES];
@@ -58,35 +57,35 @@ MO_UINT16 pvs_post_value_to_bits(MO_UINT32 value);
 
 /* One replacement rule: category, source and replacement characters, group, placement and direction. */
 typedef struct PVS_KWD_REP {
-  MO_UINT16 category;
-  MO_UINT16 src_len;
-  MO_UINT16 src[PVS_KWD_FIELD_CHARS];
-  MO_UINT16 rep_len;
-  MO_UINT16 rep[PVS_KWD_FIELD_CHARS];
-  MO_UINT8 group;
-  MO_UINT8 before;
-  MO_UINT8 after;
-  MO_UINT8 direction;
+    MO_UINT16 category;
+    MO_UINT16 src_len;
+    MO_UINT16 src[PVS_KWD_FIELD_CHARS];
+    MO_UINT16 rep_len;
+    MO_UINT16 rep[PVS_KWD_FIELD_CHARS];
+    MO_UINT8 group;
+    MO_UINT8 before;
+    MO_UINT8 after;
+    MO_UINT8 direction;
 } PVS_KWD_REP;
 
 /* One deletion rule: category, the characters to delete, group. */
 typedef struct PVS_KWD_DEL {
-  MO_UINT16 category;
-  MO_UINT16 len;
-  MO_UINT16 key[PVS_KWD_FIELD_CHARS];
-  MO_UINT16 group;
+    MO_UINT16 category;
+    MO_UINT16 len;
+    MO_UINT16 key[PVS_KWD_FIELD_CHARS];
+    MO_UINT16 group;
 } PVS_KWD_DEL;
 
 /* Replacement tables (six, by placement and direction) and the deletion table. */
 typedef struct PVS_KWD_TABLES {
-  MO_INT32 rep_count[PVS_REP_TABLES];     /* rules held */
-  MO_INT32 rep_front[PVS_REP_TABLES];     /* placement-1 rules at the front */
-  MO_INT32 rep_boundary[PVS_REP_TABLES];  /* first sorted rule that starts double-byte */
-  MO_INT32 del_count;
-  MO_UINT16 rep_ptr[PVS_REP_SLOTS];       /* per table: slot indexes in rule order */
-  MO_UINT16 scratch[PVS_REP_SCRATCH];     /* merge area of the sort */
-  PVS_KWD_REP rep[PVS_REP_SLOTS];
-  PVS_KWD_DEL del[PVS_DEL_SLOTS];
+    MO_INT32 rep_count[PVS_REP_TABLES];    /* rules held */
+    MO_INT32 rep_front[PVS_REP_TABLES];    /* placement-1 rules at the front */
+    MO_INT32 rep_boundary[PVS_REP_TABLES]; /* first sorted rule that starts double-byte */
+    MO_INT32 del_count;
+    MO_UINT16 rep_ptr[PVS_REP_SLOTS];   /* per table: slot indexes in rule order */
+    MO_UINT16 scratch[PVS_REP_SCRATCH]; /* merge area of the sort */
+    PVS_KWD_REP rep[PVS_REP_SLOTS];
+    PVS_KWD_DEL del[PVS_DEL_SLOTS];
 } PVS_KWD_TABLES;
 
 /* Slots of each replacement table and the first slot of each. */
@@ -111,16 +110,15 @@ MO_INT32 pvs_convert_num(MO_INT32 *out, const MO_UINT16 *chars, MO_INT32 count);
 /* Category bits from a 1..4-digit hexadecimal notation field into *out. 0, 0x80002170 or 0x80002270. */
 MO_INT32 pvs_convert_category(MO_INT32 *out, const MO_UINT16 *chars, MO_INT32 count);
 /* Merge sort of the rule indexes ptr[first..last] (scratch of 1,200 entries). 0 or an error. */
-MO_INT32 pvs_post_sort_kwd_rep(PVS_KWD_TABLES *t, MO_UINT16 *ptr, MO_INT32 first, MO_INT32 last,
-                               MO_UINT16 *scratch);
+MO_INT32 pvs_post_sort_kwd_rep(PVS_KWD_TABLES *t, MO_UINT16 *ptr, MO_INT32 first, MO_INT32 last, MO_UINT16 *scratch);
 /* Loads the replacement rules; 0, a lookup error, 0x80002270 or 0x80002470. */
 MO_INT32 pvs_post_load_rep(PVS_HANDLE *p, PVS_SRCH_HANDLE *s);
 /* Loads the deletion rules ("SCH_KEY_DEL_" entries); 0, a lookup error or 0x80002270. */
 MO_INT32 pvs_post_load_del(PVS_HANDLE *p, PVS_SRCH_HANDLE *s);
 /* Counts of a load in progress; published only when the load ends well. */
 typedef struct PVS_REP_LOAD {
-  MO_INT32 front[PVS_REP_TABLES];
-  MO_INT32 back[PVS_REP_TABLES];
+    MO_INT32 front[PVS_REP_TABLES];
+    MO_INT32 back[PVS_REP_TABLES];
 } PVS_REP_LOAD;
 /* Starts a load of replacement rules: counts cleared. */
 void pvs_post_start_rep(PVS_KWD_TABLES *t, PVS_REP_LOAD *load);
@@ -141,8 +139,8 @@ MO_INT32 pvs_post_read_keywords(PVS_SRCH_HANDLE *s, const char *prefix, MO_INT32
 MO_INT32 pvs_post_before(PVS_HANDLE *p, MO_INT32 n, PVS_SRCH_HANDLE *s);
 /* Copies the raw strings into the post list, replaces and deletes by the rules and decides the
  * categories (all: whole card, else the string at index). 0 or an error. */
-MO_INT32 pvs_post_ex(PVS_HANDLE *p, MO_INT32 all, MO_INT32 decide, MO_UINT16 request, MO_INT32 count,
-                     MO_INT32 index, PVS_SRCH_HANDLE *s);
+MO_INT32 pvs_post_ex(PVS_HANDLE *p, MO_INT32 all, MO_INT32 decide, MO_UINT16 request, MO_INT32 count, MO_INT32 index,
+                     PVS_SRCH_HANDLE *s);
 
 /* Accessors. */
 /* Number of strings in the post list. */
@@ -158,8 +156,7 @@ MO_INT32 pvs_post_get_category(PVS_HANDLE *p, MO_UINT16 *bits, MO_INT32 u);
 /* Colour (1 dark on light, 2 light on dark) of post string u. */
 MO_INT32 pvs_post_get_color(PVS_HANDLE *p, MO_INT32 *colour, MO_INT32 u);
 /* Detected string, part number and page length along the string of post string u. */
-MO_INT32 pvs_post_get_sep(PVS_HANDLE *p, MO_INT32 *string_index, MO_INT32 *separator, MO_INT32 *length,
-                          MO_INT32 u);
+MO_INT32 pvs_post_get_sep(PVS_HANDLE *p, MO_INT32 *string_index, MO_INT32 *separator, MO_INT32 *length, MO_INT32 u);
 
 /* List edits. */
 /* Sorts the first n post strings by detected string and part. */
@@ -185,8 +182,7 @@ void pvs_post_remove_chars(PVS_STRING *s, MO_INT32 at, MO_INT32 n);
 
 /* Judgement helpers. */
 /* Mean first score of characters first..last (last below first: to the end; flag 1: double-byte only) in *average. */
-MO_INT32 pvs_post_get_ave_conf(const PVS_STRING *s, MO_INT32 first, MO_INT32 last, MO_INT32 flag,
-                               MO_INT32 *average);
+MO_INT32 pvs_post_get_ave_conf(const PVS_STRING *s, MO_INT32 first, MO_INT32 last, MO_INT32 flag, MO_INT32 *average);
 /* Judgement of post string a: *result 1 when it is doubtful (its category is cleared), else 0. */
 MO_INT32 pvs_post_dstng_judgment(PVS_HANDLE *p, MO_INT32 a, MO_INT32 *result);
 

@@ -11,9 +11,9 @@
 /* Word tails of one sub-language (1 German, 2 French, 3 Italian, 4 Spanish): TITLE, DEPARTMENT,
  * COMPANY, five Latin-1 words each; NULL for English and other values. */
 typedef struct PVS_TAIL_TABLES {
-  char title[PVS_TAIL_WORDS][PVS_TAIL_BYTES];
-  char department[PVS_TAIL_WORDS][PVS_TAIL_BYTES];
-  char company[PVS_TAIL_WORDS][PVS_TAIL_BYTES];
+    char title[PVS_TAIL_WORDS][PVS_TAIL_BYTES];
+    char department[PVS_TAIL_WORDS][PVS_TAIL_BYTES];
+    char company[PVS_TAIL_WORDS][PVS_TAIL_BYTES];
 } PVS_TAIL_TABLES;
 /* Tail tables of a sub-language, or NULL. */
 const PVS_TAIL_TABLES *pvs_post_tail_tables(MO_INT32 sub_lang);

@@ -10,9 +10,9 @@
 
 /* Rows of the postal-code re-read: room limit, pieces and their percentages. */
 typedef struct PVS_POSTAL_ROW {
-  MO_INT32 limit;
-  MO_INT32 pieces;
-  MO_INT32 percents[3];
+    MO_INT32 limit;
+    MO_INT32 pieces;
+    MO_INT32 percents[3];
 } PVS_POSTAL_ROW;
 extern const PVS_POSTAL_ROW pvs_postal_rows[PVS_POSTAL_ROWS];
 

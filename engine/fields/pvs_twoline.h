@@ -6,8 +6,8 @@
 
 /* Corners top-left, top-right, bottom-right, bottom-left; a vertical page is read turned. */
 typedef struct PVS_LINE_BOX {
-  MO_INT32 x[4];
-  MO_INT32 y[4];
+    MO_INT32 x[4];
+    MO_INT32 y[4];
 } PVS_LINE_BOX;
 
 /* Box of the detection entry of a string index: MO_OK or the corner query's status. */

@@ -22,10 +22,10 @@ typedef struct MO_HANDLE_BLOCK *MO_HANDLE;
 
 /* Status codes of every public call. */
 #define MO_OK 0
-#define MO_NG (-1)                       /* failed: a step, a lookup, a work area not laid out */
-#define MO_ERROR_INVALID_PARAMETER (-3)  /* a bad argument, or a step whose job was not set up */
-#define MO_UNANALYZABLE (-4)             /* nothing to analyse: no string detected, no free slot */
-#define MO_ERROR_INVALID_HANDLE (-5)     /* a NULL handle, or a block too small for a handle */
+#define MO_NG (-1)                      /* failed: a step, a lookup, a work area not laid out */
+#define MO_ERROR_INVALID_PARAMETER (-3) /* a bad argument, or a step whose job was not set up */
+#define MO_UNANALYZABLE (-4)            /* nothing to analyse: no string detected, no free slot */
+#define MO_ERROR_INVALID_HANDLE (-5)    /* a NULL handle, or a block too small for a handle */
 
 /* Language types of mo_set_language (only the low 8 bits count). */
 #define MO_LANG_ENGLISH 1
@@ -94,20 +94,19 @@ MO_INT32 mo_get_kernel_level(MO_HANDLE h, MO_INT32 *level);
 /* Language presets. */
 /* Puts preset type in force (1, 16..19 Latin; 2..7, 21, 22; 8, 23 Japanese card; 9, 24) with a
  * recognition dictionary, a word dictionary and an index table (or NULL). MO_OK, -3, -1, -5. */
-MO_INT32 mo_set_language(MO_HANDLE h, MO_INT32 type, MO_UINT8 *recog_dic, MO_UINT8 *word_dic,
-                         MO_UINT8 *index_table);
+MO_INT32 mo_set_language(MO_HANDLE h, MO_INT32 type, MO_UINT8 *recog_dic, MO_UINT8 *word_dic, MO_UINT8 *index_table);
 
 /* String detection. */
 /* Sets up detection: layout 256..16384, direction 16/32/64, colour 1/2/4, skew 1 off 2 on,
  * distortion 1 on (layouts 2048, 16384) 2 off. MO_OK, -3, -5. */
-MO_INT32 mo_dtstr_init(MO_HANDLE h, MO_INT32 layout_mode, MO_INT32 direction, MO_INT32 colour,
-                       MO_INT32 skew_flag, MO_INT32 distortion_flag);
+MO_INT32 mo_dtstr_init(MO_HANDLE h, MO_INT32 layout_mode, MO_INT32 direction, MO_INT32 colour, MO_INT32 skew_flag,
+                       MO_INT32 distortion_flag);
 /* *busy 1 while the detection job has steps left. MO_OK, -3, -5. */
 MO_INT32 mo_dtstr_get_status(MO_HANDLE h, MO_INT32 *busy);
 /* One detection step over the region (x, y, region_width x region_height, sides 64 and up) of a
  * page of width x height. MO_OK, -4 nothing found, -1 failed, -3 bad argument or no job, -5. */
-MO_INT32 mo_dtstr_multi_sub(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT32 height, MO_INT32 x,
-                            MO_INT32 y, MO_INT32 region_width, MO_INT32 region_height);
+MO_INT32 mo_dtstr_multi_sub(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT32 height, MO_INT32 x, MO_INT32 y,
+                            MO_INT32 region_width, MO_INT32 region_height);
 /* Direction found (16 horizontal, 32 vertical; 0 undecided). MO_OK, -1 no result, -3, -5. */
 MO_INT32 mo_dtstr_get_direction(MO_HANDLE h, MO_INT32 *direction);
 /* Strings detected (at most 50). MO_OK, -3 when no detection ran, -5. */
@@ -115,8 +114,8 @@ MO_INT32 mo_dtstr_get_num(MO_HANDLE h, MO_INT32 *count);
 /* Colour of a detected string (1 dark on light, 2 light on dark). MO_OK, -3 bad index, -1, -5. */
 MO_INT32 mo_dtstr_get_color(MO_HANDLE h, MO_INT32 string_index, MO_INT32 *colour);
 /* Corners of a detected string: top-left, top-right, bottom-right, bottom-left. MO_OK, -3, -5. */
-MO_INT32 mo_dtstr_get_point(MO_HANDLE h, MO_INT32 string_index, MO_INT32 *x1, MO_INT32 *y1, MO_INT32 *x2,
-                            MO_INT32 *y2, MO_INT32 *x3, MO_INT32 *y3, MO_INT32 *x4, MO_INT32 *y4);
+MO_INT32 mo_dtstr_get_point(MO_HANDLE h, MO_INT32 string_index, MO_INT32 *x1, MO_INT32 *y1, MO_INT32 *x2, MO_INT32 *y2,
+                            MO_INT32 *x3, MO_INT32 *y3, MO_INT32 *x4, MO_INT32 *y4);
 
 /* String recognition. */
 /* Lays out the recognition lists for the page; revision_flag 1 corrects each string when it is
@@ -142,8 +141,8 @@ MO_INT32 mo_ocr_get_char(MO_HANDLE h, MO_UINT8 *code, MO_INT32 string_index, MO_
 /* Page jobs: rotation, character direction, card type. */
 /* Rotation types of mo_rotate_input_image_sub. */
 #define MO_ROTATE_NONE 0
-#define MO_ROTATE_CCW 1   /* a quarter turn: the top-right corner becomes the top-left */
-#define MO_ROTATE_CW 2    /* a quarter turn: the bottom-left corner becomes the top-left */
+#define MO_ROTATE_CCW 1 /* a quarter turn: the top-right corner becomes the top-left */
+#define MO_ROTATE_CW 2  /* a quarter turn: the bottom-left corner becomes the top-left */
 #define MO_ROTATE_HALF 3
 /* Character directions: the turn after which the page reads. */
 #define MO_CHARDIR_UPRIGHT 0
@@ -159,8 +158,8 @@ MO_INT32 mo_rotate_init(MO_HANDLE h);
 MO_INT32 mo_get_rotate_status(MO_HANDLE h, MO_INT32 *busy);
 /* One step turning the page (type 1 a quarter counter-clockwise, 2 clockwise, 3 half; 0 none)
  * through buffer (page size); the last step swaps *width, *height. MO_OK, -3, -1, -5. */
-MO_INT32 mo_rotate_input_image_sub(MO_HANDLE h, MO_UINT8 *page, MO_INT32 *width, MO_INT32 *height,
-                                   MO_INT32 type, MO_UINT8 *buffer);
+MO_INT32 mo_rotate_input_image_sub(MO_HANDLE h, MO_UINT8 *page, MO_INT32 *width, MO_INT32 *height, MO_INT32 type,
+                                   MO_UINT8 *buffer);
 /* Sets up the character-direction job. MO_OK, -1 before mo_ocr_all_init, -5. */
 MO_INT32 mo_chardir_init(MO_HANDLE h);
 /* *busy 1 while the character-direction job has steps left. MO_OK, -3, -1, -5. */
@@ -174,8 +173,7 @@ MO_INT32 mo_vcard_init(MO_HANDLE h);
 /* *busy 1 while the card-type job has steps left. MO_OK, -3, -1, -5. */
 MO_INT32 mo_get_vcard_status(MO_HANDLE h, MO_INT32 *busy);
 /* One step of the card-type job; at its end *vcard_type 1 Latin-script card, 0 Japanese. MO_OK, -3, -1, -5. */
-MO_INT32 mo_get_vcard_type_sub(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT32 height,
-                               MO_INT32 *vcard_type);
+MO_INT32 mo_get_vcard_type_sub(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT32 height, MO_INT32 *vcard_type);
 /* The whole card-type job in one call. MO_OK, -3, -1, -5. */
 MO_INT32 mo_get_vcard_type(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT32 height, MO_INT32 *vcard_type);
 

@@ -7,14 +7,14 @@
 namespace {
 
 struct Preset {
-  MO_INT32 type;
-  MO_UINT16 lang_mask;
-  MO_INT32 lang_id;
-  MO_INT32 sub_lang;
-  MO_UINT32 class_mask;
-  MO_UINT32 class_italic;
-  MO_UINT32 class_vert;
-  MO_UINT32 option;
+    MO_INT32 type;
+    MO_UINT16 lang_mask;
+    MO_INT32 lang_id;
+    MO_INT32 sub_lang;
+    MO_UINT32 class_mask;
+    MO_UINT32 class_italic;
+    MO_UINT32 class_vert;
+    MO_UINT32 option;
 };
 
 constexpr Preset kPresets[] = {
@@ -43,96 +43,105 @@ constexpr MO_UINT32 kOptKeyMixed = 0x40000;
 constexpr MO_UINT32 kOptKeySjisIndexed = 0x8000;
 constexpr MO_UINT32 kOptKeySjis = 0x10000;
 
-const Preset *find_preset(MO_INT32 type) {
-  for (const Preset &p : kPresets)
-    if (p.type == type) return &p;
-  return nullptr;
+const Preset *find_preset(MO_INT32 type)
+{
+    for (const Preset &p : kPresets)
+        if (p.type == type) return &p;
+    return nullptr;
 }
 
 }  // namespace
 
-MO_INT32 pvs_set_language(PVS_HANDLE *p, MO_UINT32 mask) {
-  if (p == nullptr) return PVS_ERR_CORE_NULL;
-  p->preset.lang_mask = static_cast<MO_UINT16>(mask & 0xffff);
-  return PVS_OK;
+MO_INT32 pvs_set_language(PVS_HANDLE *p, MO_UINT32 mask)
+{
+    if (p == nullptr) return PVS_ERR_CORE_NULL;
+    p->preset.lang_mask = static_cast<MO_UINT16>(mask & 0xffff);
+    return PVS_OK;
 }
 
-MO_INT32 pvs_set_language_info(PVS_HANDLE *p, MO_INT32 id, MO_INT32 sub) {
-  if (p == nullptr) return PVS_ERR_CORE_NULL;
-  p->preset.lang_id = id;
-  p->preset.sub_lang = sub;
-  return PVS_OK;
+MO_INT32 pvs_set_language_info(PVS_HANDLE *p, MO_INT32 id, MO_INT32 sub)
+{
+    if (p == nullptr) return PVS_ERR_CORE_NULL;
+    p->preset.lang_id = id;
+    p->preset.sub_lang = sub;
+    return PVS_OK;
 }
 
-MO_INT32 pvs_set_class(PVS_HANDLE *p, MO_UINT32 mask) {
-  if (p == nullptr) return PVS_ERR_CORE_NULL;
-  p->preset.class_mask = mask;
-  return PVS_OK;
+MO_INT32 pvs_set_class(PVS_HANDLE *p, MO_UINT32 mask)
+{
+    if (p == nullptr) return PVS_ERR_CORE_NULL;
+    p->preset.class_mask = mask;
+    return PVS_OK;
 }
 
-MO_INT32 pvs_set_class_italic(PVS_HANDLE *p, MO_UINT32 mask) {
-  if (p == nullptr) return PVS_ERR_CORE_NULL;
-  p->preset.class_italic = mask;
-  return PVS_OK;
+MO_INT32 pvs_set_class_italic(PVS_HANDLE *p, MO_UINT32 mask)
+{
+    if (p == nullptr) return PVS_ERR_CORE_NULL;
+    p->preset.class_italic = mask;
+    return PVS_OK;
 }
 
-MO_INT32 pvs_set_class_vert(PVS_HANDLE *p, MO_UINT32 mask) {
-  if (p == nullptr) return PVS_ERR_CORE_NULL;
-  p->preset.class_vert = mask;
-  return PVS_OK;
+MO_INT32 pvs_set_class_vert(PVS_HANDLE *p, MO_UINT32 mask)
+{
+    if (p == nullptr) return PVS_ERR_CORE_NULL;
+    p->preset.class_vert = mask;
+    return PVS_OK;
 }
 
-MO_INT32 pvs_set_option(PVS_HANDLE *p, MO_UINT32 first, MO_UINT32 second) {
-  if (p == nullptr) return PVS_ERR_CORE_NULL;
-  if (first == 0 || second == 0) return PVS_ERR_CORE_RANGE;
-  p->preset.option_preset = first;
-  p->preset.option = second;
-  return PVS_OK;
+MO_INT32 pvs_set_option(PVS_HANDLE *p, MO_UINT32 first, MO_UINT32 second)
+{
+    if (p == nullptr) return PVS_ERR_CORE_NULL;
+    if (first == 0 || second == 0) return PVS_ERR_CORE_RANGE;
+    p->preset.option_preset = first;
+    p->preset.option = second;
+    return PVS_OK;
 }
 
-MO_INT32 pvs_set_dictionary(PVS_HANDLE *p, const MO_UINT8 *dic) {
-  if (p == nullptr || dic == nullptr) return PVS_ERR_CORE_NULL;
-  mo_ptr_set(&p->preset.dic[0], dic);
-  if (p->preset.option & PVS_OPT_SECOND_DIC) mo_ptr_set(&p->preset.dic[1], dic);
-  if (p->preset.option & PVS_OPT_THIRD_DIC) mo_ptr_set(&p->preset.dic[2], dic);
-  return PVS_OK;
+MO_INT32 pvs_set_dictionary(PVS_HANDLE *p, const MO_UINT8 *dic)
+{
+    if (p == nullptr || dic == nullptr) return PVS_ERR_CORE_NULL;
+    mo_ptr_set(&p->preset.dic[0], dic);
+    if (p->preset.option & PVS_OPT_SECOND_DIC) mo_ptr_set(&p->preset.dic[1], dic);
+    if (p->preset.option & PVS_OPT_THIRD_DIC) mo_ptr_set(&p->preset.dic[2], dic);
+    return PVS_OK;
 }
 
 extern "C" MO_INT32 mo_set_language(MO_HANDLE h, MO_INT32 type, MO_UINT8 *recog_dic, MO_UINT8 *word_dic,
-                                    MO_UINT8 *index_table) {
-  if (h == nullptr) return MO_ERROR_INVALID_HANDLE;
-  if (recog_dic == nullptr) return MO_ERROR_INVALID_PARAMETER;
-  const MO_INT32 lang_type = type & 0xff;
-  h->language_type = lang_type;  // kept even when the type is refused
-  const Preset *preset = find_preset(lang_type);
-  if (preset == nullptr) return MO_ERROR_INVALID_PARAMETER;
+                                    MO_UINT8 *index_table)
+{
+    if (h == nullptr) return MO_ERROR_INVALID_HANDLE;
+    if (recog_dic == nullptr) return MO_ERROR_INVALID_PARAMETER;
+    const MO_INT32 lang_type = type & 0xff;
+    h->language_type = lang_type;  // kept even when the type is refused
+    const Preset *preset = find_preset(lang_type);
+    if (preset == nullptr) return MO_ERROR_INVALID_PARAMETER;
 
-  PVS_HANDLE *p = mo_hb_pvs(h);
-  if (pvs_set_language(p, preset->lang_mask) != PVS_OK ||
-      pvs_set_language_info(p, preset->lang_id, preset->sub_lang) != PVS_OK ||
-      pvs_set_class(p, preset->class_mask) != PVS_OK || pvs_set_class_italic(p, preset->class_italic) != PVS_OK ||
-      pvs_set_class_vert(p, preset->class_vert) != PVS_OK ||
-      pvs_set_option(p, preset->option, preset->option) != PVS_OK || pvs_set_dictionary(p, recog_dic) != PVS_OK)
-    return MO_NG;
+    PVS_HANDLE *p = mo_hb_pvs(h);
+    if (pvs_set_language(p, preset->lang_mask) != PVS_OK ||
+        pvs_set_language_info(p, preset->lang_id, preset->sub_lang) != PVS_OK ||
+        pvs_set_class(p, preset->class_mask) != PVS_OK || pvs_set_class_italic(p, preset->class_italic) != PVS_OK ||
+        pvs_set_class_vert(p, preset->class_vert) != PVS_OK ||
+        pvs_set_option(p, preset->option, preset->option) != PVS_OK || pvs_set_dictionary(p, recog_dic) != PVS_OK)
+        return MO_NG;
 
-  const MO_UINT8 *dic = word_dic;
-  const MO_UINT8 *index = index_table;
-  MO_INT32 key_mode = 0;
-  if (preset->option & kOptKeyHexIndexed) {
-    key_mode = PVS_SRCH_KEYMODE_HEX;
-  } else if (preset->option & kOptKeyMixed) {
-    if (word_dic == nullptr) return MO_ERROR_INVALID_PARAMETER;
-    index = nullptr;
-    key_mode = PVS_SRCH_KEYMODE_MIXED;
-  } else if (preset->option & kOptKeySjisIndexed) {
-    key_mode = PVS_SRCH_KEYMODE_SJIS;
-  } else if (preset->option & kOptKeySjis) {
-    if (word_dic == nullptr) return MO_ERROR_INVALID_PARAMETER;
-    index = nullptr;
-    key_mode = PVS_SRCH_KEYMODE_SJIS;
-  } else {
-    return MO_OK;
-  }
-  PVS_SRCH_HANDLE *srch = static_cast<PVS_SRCH_HANDLE *>(mo_hb_srch(h));
-  return pvs_srch_set_dictionary(srch, dic, index, key_mode) == 0 ? MO_OK : MO_NG;
+    const MO_UINT8 *dic = word_dic;
+    const MO_UINT8 *index = index_table;
+    MO_INT32 key_mode = 0;
+    if (preset->option & kOptKeyHexIndexed) {
+        key_mode = PVS_SRCH_KEYMODE_HEX;
+    } else if (preset->option & kOptKeyMixed) {
+        if (word_dic == nullptr) return MO_ERROR_INVALID_PARAMETER;
+        index = nullptr;
+        key_mode = PVS_SRCH_KEYMODE_MIXED;
+    } else if (preset->option & kOptKeySjisIndexed) {
+        key_mode = PVS_SRCH_KEYMODE_SJIS;
+    } else if (preset->option & kOptKeySjis) {
+        if (word_dic == nullptr) return MO_ERROR_INVALID_PARAMETER;
+        index = nullptr;
+        key_mode = PVS_SRCH_KEYMODE_SJIS;
+    } else {
+        return MO_OK;
+    }
+    PVS_SRCH_HANDLE *srch = static_cast<PVS_SRCH_HANDLE *>(mo_hb_srch(h));
+    return pvs_srch_set_dictionary(srch, dic, index, key_mode) == 0 ? MO_OK : MO_NG;
 }

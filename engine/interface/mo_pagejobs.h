@@ -32,10 +32,10 @@ MO_INT32 pvs_vcard_judge(const PVS_STRING *strings, MO_INT32 index, MO_INT32 *pa
 #define MO_ROT_START 0
 #define MO_ROT_SHAPE 1
 #define MO_ROT_HINT 2
-#define MO_ROT_TURN 3       /* + trial */
-#define MO_ROT_VERTICAL 7   /* + trial */
-#define MO_ROT_AVERAGE 11   /* + 4 * trial + pick */
-#define MO_ROT_CODE 27      /* + trial */
+#define MO_ROT_TURN 3     /* + trial */
+#define MO_ROT_VERTICAL 7 /* + trial */
+#define MO_ROT_AVERAGE 11 /* + 4 * trial + pick */
+#define MO_ROT_CODE 27    /* + trial */
 #define MO_ROT_WORDS 31
 
 /* Entries of a pick list. */
@@ -44,9 +44,9 @@ MO_INT32 pvs_vcard_judge(const PVS_STRING *strings, MO_INT32 index, MO_INT32 *pa
 /* Ordered pick list: entries go before the first entry with a strictly smaller key; a full list
  * drops its last entry, and a key smaller than or equal to every entry of a full list is not taken. */
 typedef struct MO_PICK_LIST {
-  MO_INT32 n, cap;
-  MO_INT32 index[MO_PICK_LIST_MAX];
-  MO_INT64 key[MO_PICK_LIST_MAX];
+    MO_INT32 n, cap;
+    MO_INT32 index[MO_PICK_LIST_MAX];
+    MO_INT64 key[MO_PICK_LIST_MAX];
 } MO_PICK_LIST;
 /* Adds index with key in that order (see above). */
 void mo_pick_list_add(MO_PICK_LIST *l, MO_INT32 index, MO_INT64 key);
@@ -93,8 +93,8 @@ MO_INT32 mo_chardir_part_ocr(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT
 MO_INT32 mo_chardir_take_result(MO_HANDLE h, MO_INT32 *char_direction);
 /* Picks of the card-type job after the first already made, by the two quotas (at most 6 together),
  * from n detected strings: indexes into picks, their number into *count. MO_OK, -3, -5. */
-MO_INT32 mo_vcard_extract_char_select(MO_HANDLE h, MO_INT32 first, MO_INT32 *count, MO_INT32 *picks,
-                                      MO_INT32 quota_a, MO_INT32 quota_b, MO_INT32 n);
+MO_INT32 mo_vcard_extract_char_select(MO_HANDLE h, MO_INT32 first, MO_INT32 *count, MO_INT32 *picks, MO_INT32 quota_a,
+                                      MO_INT32 quota_b, MO_INT32 n);
 #endif
 
 #endif

@@ -8,31 +8,37 @@ namespace {
 
 enum : MO_UINT16 { COPY = 0x100, FINISH = 0x200, PHASE = 0xff00 };
 
-bool direction_known(MO_INT32 d) { return d == 16 || d == 32; }
+bool direction_known(MO_INT32 d)
+{
+    return d == 16 || d == 32;
+}
 
-void exchange(MO_INT32 *a, MO_INT32 *b) {
+void exchange(MO_INT32 *a, MO_INT32 *b)
+{
     MO_INT32 t = *a;
     *a = *b;
     *b = t;
 }
 
 // Reverses again the runs a half turn has reversed so far.
-void undo_half(MO_UINT8 *page, MO_INT32 w, MO_INT32 h, MO_INT32 slices) {
+void undo_half(MO_UINT8 *page, MO_INT32 w, MO_INT32 h, MO_INT32 slices)
+{
     for (MO_INT32 k = 0; k < slices; ++k)
         if (mo_rotate_copy_slice(page, nullptr, w, h, MO_ROTATE_HALF, k)) break;
 }
 
 // Ends the job; a half turn under way on this page is taken back so the page
 // stays as it was.
-MO_INT32 refuse(PVS_HANDLE *p, MO_INT32 code, const MO_UINT8 *given = nullptr) {
+MO_INT32 refuse(PVS_HANDLE *p, MO_INT32 code, const MO_UINT8 *given = nullptr)
+{
     PVS_JOBS_GROUP &job = p->jobs;
     const MO_UINT16 state = job.rotation_state;
     if (job.rotation_type == MO_ROTATE_HALF && (state & PHASE) != 0 && given != nullptr &&
         mo_ptr_get(&job.rotation_page) == given) {
         auto *page = static_cast<MO_UINT8 *>(mo_ptr_get(&job.rotation_page));
-        MO_INT32 done = (state & PHASE) == FINISH ? mo_rotate_slice_count(job.rotation_width, job.rotation_height,
-                                                                          MO_ROTATE_HALF)
-                                                  : (state & 0xff);
+        MO_INT32 done = (state & PHASE) == FINISH
+                            ? mo_rotate_slice_count(job.rotation_width, job.rotation_height, MO_ROTATE_HALF)
+                            : (state & 0xff);
         if (page != nullptr) undo_half(page, job.rotation_width, job.rotation_height, done);
     }
     job.rotation_state = 0;
@@ -41,12 +47,14 @@ MO_INT32 refuse(PVS_HANDLE *p, MO_INT32 code, const MO_UINT8 *given = nullptr) {
 }
 
 bool same_job(const PVS_JOBS_GROUP &job, const MO_UINT8 *page, MO_INT32 w, MO_INT32 h, MO_INT32 type,
-              const MO_UINT8 *buffer) {
+              const MO_UINT8 *buffer)
+{
     return job.rotation_type == type && job.rotation_width == w && job.rotation_height == h &&
            mo_ptr_get(&job.rotation_page) == page && mo_ptr_get(&job.rotation_buffer) == buffer;
 }
 
-void turn_result(MO_HANDLE h, MT_RESULT *r, MO_INT32 type, MO_INT32 W, MO_INT32 H, PVS_HANDLE *p) {
+void turn_result(MO_HANDLE h, MT_RESULT *r, MO_INT32 type, MO_INT32 W, MO_INT32 H, PVS_HANDLE *p)
+{
     const bool quarter = type != MO_ROTATE_HALF;
     if (quarter) {
         exchange(&r->page_width, &r->page_height);
@@ -69,7 +77,8 @@ void turn_result(MO_HANDLE h, MT_RESULT *r, MO_INT32 type, MO_INT32 W, MO_INT32 
     }
 }
 
-void turn_post_boxes(PVS_HANDLE *p, MO_INT32 type, MO_INT32 W, MO_INT32 H) {
+void turn_post_boxes(PVS_HANDLE *p, MO_INT32 type, MO_INT32 W, MO_INT32 H)
+{
     PVS_STRING *list = pvs_post_list(p);
     if (list == nullptr) return;
     for (MO_INT32 i = 0; i < PVS_LIST_STRINGS && list[i].string_index != -1; ++i) {
@@ -79,8 +88,9 @@ void turn_post_boxes(PVS_HANDLE *p, MO_INT32 type, MO_INT32 W, MO_INT32 H) {
     }
 }
 
-MO_INT32 finish(MO_HANDLE h, PVS_HANDLE *p, MO_UINT8 *page, MO_INT32 *width, MO_INT32 *height,
-                MO_INT32 type, const MO_UINT8 *buffer) {
+MO_INT32 finish(MO_HANDLE h, PVS_HANDLE *p, MO_UINT8 *page, MO_INT32 *width, MO_INT32 *height, MO_INT32 type,
+                const MO_UINT8 *buffer)
+{
     MT_RESULT *r = mo_hb_result(h);
     // The direction is checked before the page changes, so a refusal leaves it whole.
     if (h->dt_started == 1 && !direction_known(r->direction)) return refuse(p, MO_NG, page);
@@ -100,7 +110,8 @@ MO_INT32 finish(MO_HANDLE h, PVS_HANDLE *p, MO_UINT8 *page, MO_INT32 *width, MO_
 
 }  // namespace
 
-extern "C" MO_INT32 mo_rotate_init(MO_HANDLE h) {
+extern "C" MO_INT32 mo_rotate_init(MO_HANDLE h)
+{
     if (h == nullptr) return MO_ERROR_INVALID_HANDLE;
     PVS_HANDLE *p = mo_hb_pvs(h);
     if (p == nullptr) return MO_NG;
@@ -110,7 +121,8 @@ extern "C" MO_INT32 mo_rotate_init(MO_HANDLE h) {
 }
 
 extern "C" MO_INT32 mo_rotate_input_image_sub(MO_HANDLE h, MO_UINT8 *page, MO_INT32 *width, MO_INT32 *height,
-                                              MO_INT32 type, MO_UINT8 *buffer) {
+                                              MO_INT32 type, MO_UINT8 *buffer)
+{
     if (h == nullptr) return MO_ERROR_INVALID_HANDLE;
     PVS_HANDLE *p = mo_hb_pvs(h);
     if (p == nullptr) return MO_ERROR_INVALID_PARAMETER;

@@ -14,8 +14,7 @@ int32_t mo_rotate_slice_count(int32_t w, int32_t h, int32_t type);
 
 // One copy step: quarter turns write buffer rows from page columns, the half
 // turn reverses the page in place. Returns 1 when this was the last slice.
-int32_t mo_rotate_copy_slice(uint8_t *page, uint8_t *buffer, int32_t w, int32_t h, int32_t type,
-                             int32_t slice);
+int32_t mo_rotate_copy_slice(uint8_t *page, uint8_t *buffer, int32_t w, int32_t h, int32_t type, int32_t slice);
 
 // Corners x1, y1 .. x4, y4 of one box after the turn; W, H the page size after it.
 void mo_rotate_corners(int32_t *corners, int32_t type, int32_t W, int32_t H);

@@ -3,7 +3,8 @@
 
 namespace {
 
-int32_t half_runs(int32_t w, int32_t h) {
+int32_t half_runs(int32_t w, int32_t h)
+{
     int64_t half = static_cast<int64_t>(w) * h / 2;
     return static_cast<int32_t>((half + h - 1) / h);
 }
@@ -12,19 +13,26 @@ int32_t half_runs(int32_t w, int32_t h) {
 const int8_t k_first_code[4][4] = {{0, 1, 2, 3}, {1, 3, 0, 2}, {2, 0, 3, 1}, {3, 2, 1, 0}};
 const int8_t k_second_code[4][4] = {{0, 3, 2, 1}, {1, 2, 3, 0}, {2, 0, 1, 3}, {3, 1, 0, 2}};
 
-int32_t code_index(int32_t code) { return code >= 0 && code <= 3 ? code : 0; }
-int32_t type_index(int32_t type) { return type >= 0 && type <= 3 ? type : 0; }
+int32_t code_index(int32_t code)
+{
+    return code >= 0 && code <= 3 ? code : 0;
+}
+int32_t type_index(int32_t type)
+{
+    return type >= 0 && type <= 3 ? type : 0;
+}
 
 }  // namespace
 
-int32_t mo_rotate_slice_count(int32_t w, int32_t h, int32_t type) {
+int32_t mo_rotate_slice_count(int32_t w, int32_t h, int32_t type)
+{
     if (w <= 0 || h <= 0) return 0;
     int32_t units = type == MO_ROTATE_HALF ? half_runs(w, h) : w;
     return (units + MO_ROTATE_SLICE - 1) / MO_ROTATE_SLICE;
 }
 
-int32_t mo_rotate_copy_slice(uint8_t *page, uint8_t *buffer, int32_t w, int32_t h, int32_t type,
-                             int32_t slice) {
+int32_t mo_rotate_copy_slice(uint8_t *page, uint8_t *buffer, int32_t w, int32_t h, int32_t type, int32_t slice)
+{
     const int64_t n = static_cast<int64_t>(w) * h;
     if (type == MO_ROTATE_HALF) {
         const int64_t half = n / 2;
@@ -46,16 +54,19 @@ int32_t mo_rotate_copy_slice(uint8_t *page, uint8_t *buffer, int32_t w, int32_t 
         uint8_t *row = buffer + static_cast<int64_t>(c) * h;
         if (type == MO_ROTATE_CCW) {
             const uint8_t *src = page + (w - 1 - c);
-            for (int32_t r = 0; r < h; ++r) row[r] = src[static_cast<int64_t>(r) * w];
+            for (int32_t r = 0; r < h; ++r)
+                row[r] = src[static_cast<int64_t>(r) * w];
         } else {
             const uint8_t *src = page + c;
-            for (int32_t r = 0; r < h; ++r) row[r] = src[static_cast<int64_t>(h - 1 - r) * w];
+            for (int32_t r = 0; r < h; ++r)
+                row[r] = src[static_cast<int64_t>(h - 1 - r) * w];
         }
     }
     return last >= w ? 1 : 0;
 }
 
-void mo_rotate_corners(int32_t *c, int32_t type, int32_t W, int32_t H) {
+void mo_rotate_corners(int32_t *c, int32_t type, int32_t W, int32_t H)
+{
     const int32_t x1 = c[0], y1 = c[1], x2 = c[2], y2 = c[3], x3 = c[4], y3 = c[5], x4 = c[6], y4 = c[7];
     if (type == MO_ROTATE_CW) {
         c[0] = W - y4 - 1, c[1] = x4;
@@ -75,7 +86,8 @@ void mo_rotate_corners(int32_t *c, int32_t type, int32_t W, int32_t H) {
     }
 }
 
-void mo_rotate_box(int32_t *b, int32_t type, int32_t W, int32_t H) {
+void mo_rotate_box(int32_t *b, int32_t type, int32_t W, int32_t H)
+{
     const int32_t x = b[0], y = b[1], w = b[2], h = b[3];
     if (type == MO_ROTATE_CCW) {
         b[0] = y, b[1] = H - x - w, b[2] = h, b[3] = w;
@@ -86,10 +98,12 @@ void mo_rotate_box(int32_t *b, int32_t type, int32_t W, int32_t H) {
     }
 }
 
-int32_t mo_rotate_first_code(int32_t code, int32_t type) {
+int32_t mo_rotate_first_code(int32_t code, int32_t type)
+{
     return k_first_code[code_index(code)][type_index(type)];
 }
 
-int32_t mo_rotate_second_code(int32_t code, int32_t type) {
+int32_t mo_rotate_second_code(int32_t code, int32_t type)
+{
     return k_second_code[code_index(code)][type_index(type)];
 }

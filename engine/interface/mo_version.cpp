@@ -1,2 +1,5 @@
 // Placeholder translation unit so the engine library always has one object.
-extern "C" int mo_engine_version(void) { return 1; }
+extern "C" int mo_engine_version(void)
+{
+    return 1;
+}

@@ -29,10 +29,11 @@ MO_INT32 pvs_check_char_type(MO_UINT32 code, MO_UINT32 cls, MO_UINT32 language_i
 
 #ifdef __cplusplus
 /* True when the code belongs to the class (classes 0, 1 and 2 admit every code). */
-inline bool pvs_char_is_class(MO_UINT32 code, MO_UINT32 cls, MO_UINT32 language_id) {
-  MO_INT32 flag = 1;
-  pvs_check_char_type(code, cls, language_id, &flag);
-  return flag == 0;
+inline bool pvs_char_is_class(MO_UINT32 code, MO_UINT32 cls, MO_UINT32 language_id)
+{
+    MO_INT32 flag = 1;
+    pvs_check_char_type(code, cls, language_id, &flag);
+    return flag == 0;
 }
 #endif
 

@@ -10,11 +10,11 @@
 #define PVS_PART_AREA_BYTES 40240
 #define PVS_TRIAL_BYTES 40240
 #define PVS_ROTATION_RECORD_BYTES 124
-#define PVS_LISTS_BYTES 1555684       /* lists and areas before the line-recognition work */
-#define PVS_LINE_WORK_MIN 316784      /* line-recognition work for the longest line */
+#define PVS_LISTS_BYTES 1555684  /* lists and areas before the line-recognition work */
+#define PVS_LINE_WORK_MIN 316784 /* line-recognition work for the longest line */
 
 /* Line-recognition work, offsets from its start. */
-#define PVS_LW_SRCH_SCRATCH 0         /* word-search scratch over the first plane: free once a line is done */
+#define PVS_LW_SRCH_SCRATCH 0 /* word-search scratch over the first plane: free once a line is done */
 #define PVS_LW_SRCH_SCRATCH_BYTES 131072
 /* Line image, second plane and the three record areas. */
 #define PVS_LW_LINE_IMAGE 131072
@@ -45,15 +45,15 @@ MO_INT32 pvs_get_work_mem(PVS_HANDLE *p, MO_UINT8 **line_image);
  * line is at most 64 across and 2048 along, and a box less than 26 across is drawn 30 across;
  * colour 2 is inverted. mark -1: no image (less than 5 page pixels either way). */
 MO_INT32 pvs_ocr_cutimage(const MO_UINT8 *page, MO_INT32 width, MO_INT32 height, MO_INT32 colour, MO_INT32 x1,
-                          MO_INT32 y1, MO_INT32 x2, MO_INT32 y2, MO_INT32 x3, MO_INT32 y3, MO_INT32 x4,
-                          MO_INT32 y4, MO_UINT8 *line, MO_INT32 *line_width, MO_INT32 *line_height,
-                          MO_INT32 *scale, MO_INT32 vertical, MO_INT32 *mark);
+                          MO_INT32 y1, MO_INT32 x2, MO_INT32 y2, MO_INT32 x3, MO_INT32 y3, MO_INT32 x4, MO_INT32 y4,
+                          MO_UINT8 *line, MO_INT32 *line_width, MO_INT32 *line_height, MO_INT32 *scale,
+                          MO_INT32 vertical, MO_INT32 *mark);
 
 /* String set-up: the line image (line_width x line_height, mark -1 for none) of detected string
  * string_index, and line recognition armed. 0 or 0x80002150 / 0x80002250. */
-MO_INT32 pvs_ocr_init(PVS_HANDLE *p, const MO_UINT8 *page, MO_INT32 width, MO_INT32 height,
-                      MO_UINT8 *line, MO_INT32 x1, MO_INT32 y1, MO_INT32 line_width, MO_INT32 line_height,
-                      MO_INT32 string_index, MO_INT32 vertical, MO_INT32 colour, MO_INT32 scale, MO_INT32 mark);
+MO_INT32 pvs_ocr_init(PVS_HANDLE *p, const MO_UINT8 *page, MO_INT32 width, MO_INT32 height, MO_UINT8 *line, MO_INT32 x1,
+                      MO_INT32 y1, MO_INT32 line_width, MO_INT32 line_height, MO_INT32 string_index, MO_INT32 vertical,
+                      MO_INT32 colour, MO_INT32 scale, MO_INT32 mark);
 
 /* Bilinear 10-bit scaling of the box (x1, y1, bw x bh) of a page of the given width into a w x h line;
  * colours other than 1 are inverted. */

@@ -4,461 +4,489 @@
 
 namespace {
 
-int iabs(int v) { return v < 0 ? -v : v; }
-
-bool size_ok(int W, int H) { return W >= 5 && W <= PVS_LINE_W_MAX && H >= 5 && H <= PVS_LINE_H_MAX; }
-
-void stretch(uint8_t* g, int count, int32_t* gain) {
-  int lo = 255, hi = 0;
-  for (int i = 0; i < count; ++i) {
-    if (g[i] < lo) lo = g[i];
-    if (g[i] > hi) hi = g[i];
-  }
-  const int r = (hi - lo) & 255;
-  if (r > 127) {
-    *gain = 1;
-    return;
-  }
-  const int s = r > 63 ? 1 : (r > 31 ? 2 : 3);
-  const int base = (255 - ((r << s) & 255)) / 2;
-  for (int i = 0; i < count; ++i) {
-    const int v = base + ((g[i] - lo) << s);
-    g[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
-  }
-  *gain = 1 << s;
+int iabs(int v)
+{
+    return v < 0 ? -v : v;
 }
 
-int edge_level(const uint8_t* g, int W, int H) {
-  int32_t hist[256] = {};
-  int32_t strong = 0;
-  for (int y = 0; y <= H - 3; ++y) {
-    for (int x = 0; x <= W - 3; ++x) {
-      const int c = g[y * W + x];
-      const int d1 = iabs(c - g[(y + 2) * W + x]);
-      const int d2 = iabs(c - g[y * W + x + 2]);
-      ++hist[d1];
-      ++hist[d2];
-      strong += (d1 > 20) + (d2 > 20);
+bool size_ok(int W, int H)
+{
+    return W >= 5 && W <= PVS_LINE_W_MAX && H >= 5 && H <= PVS_LINE_H_MAX;
+}
+
+void stretch(uint8_t* g, int count, int32_t* gain)
+{
+    int lo = 255, hi = 0;
+    for (int i = 0; i < count; ++i) {
+        if (g[i] < lo) lo = g[i];
+        if (g[i] > hi) hi = g[i];
     }
-  }
-  const int32_t limit = strong / 16;
-  int32_t above = 0;
-  for (int e = 255; e >= 0; --e) {
-    above += hist[e];
-    if (above > limit) return e;
-  }
-  return 0;
+    const int r = (hi - lo) & 255;
+    if (r > 127) {
+        *gain = 1;
+        return;
+    }
+    const int s = r > 63 ? 1 : (r > 31 ? 2 : 3);
+    const int base = (255 - ((r << s) & 255)) / 2;
+    for (int i = 0; i < count; ++i) {
+        const int v = base + ((g[i] - lo) << s);
+        g[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
+    }
+    *gain = 1 << s;
 }
 
-void sharpen(uint8_t* g, int W, int H, int k) {
-  uint8_t prev[PVS_LINE_W_MAX], cur[PVS_LINE_W_MAX];
-  std::memcpy(prev, g, static_cast<size_t>(W));
-  std::memcpy(cur, g + W, static_cast<size_t>(W));
-  for (int y = 1; y < H - 1; ++y) {
-    const uint8_t* next = g + (y + 1) * W;  // not yet changed
-    uint8_t* row = g + y * W;
-    for (int x = 1; x < W - 1; ++x) {
-      const int C = cur[x];
-      const int L = 2 * (prev[x - 1] + prev[x + 1] + next[x - 1] + next[x + 1]) -
-                    (prev[x] + next[x] + cur[x - 1] + cur[x + 1]) - 4 * C;
-      int lo = 255, hi = 0;
-      for (int d = -1; d <= 1; ++d) {
-        const int vals[3] = {prev[x + d], cur[x + d], next[x + d]};
-        for (int v : vals) {
-          if (v < lo) lo = v;
-          if (v > hi) hi = v;
+int edge_level(const uint8_t* g, int W, int H)
+{
+    int32_t hist[256] = {};
+    int32_t strong = 0;
+    for (int y = 0; y <= H - 3; ++y) {
+        for (int x = 0; x <= W - 3; ++x) {
+            const int c = g[y * W + x];
+            const int d1 = iabs(c - g[(y + 2) * W + x]);
+            const int d2 = iabs(c - g[y * W + x + 2]);
+            ++hist[d1];
+            ++hist[d2];
+            strong += (d1 > 20) + (d2 > 20);
         }
-      }
-      int v = C - k * L / 4;
-      v = v < lo ? lo : (v > hi ? hi : v);
-      row[x] = static_cast<uint8_t>(v);
     }
-    std::memcpy(prev, cur, static_cast<size_t>(W));
-    std::memcpy(cur, next, static_cast<size_t>(W));
-  }
+    const int32_t limit = strong / 16;
+    int32_t above = 0;
+    for (int e = 255; e >= 0; --e) {
+        above += hist[e];
+        if (above > limit) return e;
+    }
+    return 0;
+}
+
+void sharpen(uint8_t* g, int W, int H, int k)
+{
+    uint8_t prev[PVS_LINE_W_MAX], cur[PVS_LINE_W_MAX];
+    std::memcpy(prev, g, static_cast<size_t>(W));
+    std::memcpy(cur, g + W, static_cast<size_t>(W));
+    for (int y = 1; y < H - 1; ++y) {
+        const uint8_t* next = g + (y + 1) * W;  // not yet changed
+        uint8_t* row = g + y * W;
+        for (int x = 1; x < W - 1; ++x) {
+            const int C = cur[x];
+            const int L = 2 * (prev[x - 1] + prev[x + 1] + next[x - 1] + next[x + 1]) -
+                          (prev[x] + next[x] + cur[x - 1] + cur[x + 1]) - 4 * C;
+            int lo = 255, hi = 0;
+            for (int d = -1; d <= 1; ++d) {
+                const int vals[3] = {prev[x + d], cur[x + d], next[x + d]};
+                for (int v : vals) {
+                    if (v < lo) lo = v;
+                    if (v > hi) hi = v;
+                }
+            }
+            int v = C - k * L / 4;
+            v = v < lo ? lo : (v > hi ? hi : v);
+            row[x] = static_cast<uint8_t>(v);
+        }
+        std::memcpy(prev, cur, static_cast<size_t>(W));
+        std::memcpy(cur, next, static_cast<size_t>(W));
+    }
 }
 
 // Equal neighbours along the rows, per mille of the pairs.
-int flat_share(const uint8_t* g, int W, int H) {
-  int32_t flat = 0;
-  for (int y = 0; y < H; ++y) {
-    const uint8_t* r = g + y * W;
-    for (int x = 0; x + 1 < W; ++x) flat += r[x] == r[x + 1];
-  }
-  return static_cast<int>(flat * 1000 / (H * (W - 1)));
+int flat_share(const uint8_t* g, int W, int H)
+{
+    int32_t flat = 0;
+    for (int y = 0; y < H; ++y) {
+        const uint8_t* r = g + y * W;
+        for (int x = 0; x + 1 < W; ++x)
+            flat += r[x] == r[x + 1];
+    }
+    return static_cast<int>(flat * 1000 / (H * (W - 1)));
 }
 
 // 3 x 3 binomial smoothing of g into out; the border rows and columns are copied.
-void smooth3(const uint8_t* g, uint8_t* out, int W, int H) {
-  std::memcpy(out, g, static_cast<size_t>(W * H));
-  for (int y = 1; y < H - 1; ++y)
-    for (int x = 1; x < W - 1; ++x) {
-      const uint8_t* r = g + y * W + x;
-      const int s = r[-W - 1] + 2 * r[-W] + r[-W + 1] + 2 * r[-1] + 4 * r[0] + 2 * r[1] + r[W - 1] + 2 * r[W] + r[W + 1];
-      out[y * W + x] = static_cast<uint8_t>((s + 8) / 16);
-    }
+void smooth3(const uint8_t* g, uint8_t* out, int W, int H)
+{
+    std::memcpy(out, g, static_cast<size_t>(W * H));
+    for (int y = 1; y < H - 1; ++y)
+        for (int x = 1; x < W - 1; ++x) {
+            const uint8_t* r = g + y * W + x;
+            const int s =
+                r[-W - 1] + 2 * r[-W] + r[-W + 1] + 2 * r[-1] + 4 * r[0] + 2 * r[1] + r[W - 1] + 2 * r[W] + r[W + 1];
+            out[y * W + x] = static_cast<uint8_t>((s + 8) / 16);
+        }
 }
 
 struct Window {
-  int start, width;
+    int start, width;
 };
 
-Window window_at(int i, int n, int m, int W) {
-  if (i == 2 * m - 2) return {n * (m - 1), W - n * (m - 1)};
-  return {i * n / 2, n};
+Window window_at(int i, int n, int m, int W)
+{
+    if (i == 2 * m - 2) return {n * (m - 1), W - n * (m - 1)};
+    return {i * n / 2, n};
 }
 
 // Threshold t of window 2k bent towards its neighbours at column offset j of block k.
-int bend(const uint8_t* t, const uint8_t* high, int k, int windows, int j, int w) {
-  const int own = t[2 * k];
-  int left = own, right = own;
-  if (2 * k - 1 >= 0 && high[2 * k - 1] != 1) left = t[2 * k - 1];
-  if (2 * k + 1 < windows && high[2 * k + 1] != 1) right = t[2 * k + 1];
-  const int two_j = 2 * j - w;
-  const int q = 2 * j < w ? static_cast<int16_t>(two_j * (own - left) / w) : static_cast<int16_t>(two_j * (right - own) / w);
-  return own + q;
+int bend(const uint8_t* t, const uint8_t* high, int k, int windows, int j, int w)
+{
+    const int own = t[2 * k];
+    int left = own, right = own;
+    if (2 * k - 1 >= 0 && high[2 * k - 1] != 1) left = t[2 * k - 1];
+    if (2 * k + 1 < windows && high[2 * k + 1] != 1) right = t[2 * k + 1];
+    const int two_j = 2 * j - w;
+    const int q =
+        2 * j < w ? static_cast<int16_t>(two_j * (own - left) / w) : static_cast<int16_t>(two_j * (right - own) / w);
+    return own + q;
 }
 
 }  // namespace
 
-void pvs_bin_blocks(int W, int H, int* n, int* m) {
-  *n = H < 20 ? 10 : H / 2;
-  *m = W / *n;
-  if (*m < 1) *m = 1;
+void pvs_bin_blocks(int W, int H, int* n, int* m)
+{
+    *n = H < 20 ? 10 : H / 2;
+    *m = W / *n;
+    if (*m < 1) *m = 1;
 }
 
-int32_t pvs_bin_laplacian(const uint8_t* g, int W, int H, int n, int m, uint8_t* low, uint8_t* high) {
-  if (!g || !low || !high) return PVS_ERR_BIN_MISSING;
-  if (!size_ok(W, H) || n < 5 || n > 2048 || m < 1 || m > 256) return PVS_ERR_BIN_RANGE;
-  const int windows = 2 * m - 1;
-  // Bright and dark pixels of each column (rows 2 .. H - 3): their counts and grey sums. A
-  // window adds up its columns, so each pixel is judged once though the windows overlap.
-  uint8_t nb_col[PVS_LINE_W_MAX], nd_col[PVS_LINE_W_MAX];
-  uint16_t sb_col[PVS_LINE_W_MAX], sd_col[PVS_LINE_W_MAX];
-  std::memset(nb_col, 0, static_cast<size_t>(W));
-  std::memset(nd_col, 0, static_cast<size_t>(W));
-  std::memset(sb_col, 0, sizeof(uint16_t) * static_cast<size_t>(W));
-  std::memset(sd_col, 0, sizeof(uint16_t) * static_cast<size_t>(W));
-  for (int y = 2; y <= H - 3; ++y) {
-    const uint8_t* a = g + (y - 2) * W;
-    const uint8_t* b = g + (y - 1) * W;
-    const uint8_t* c = g + y * W;
-    const uint8_t* d = g + (y + 1) * W;
-    const uint8_t* e = g + (y + 2) * W;
-    for (int x = 2; x <= W - 3; ++x) {
-      const int C = c[x];
-      const int X = 4 * C - 2 * c[x - 2] - 2 * c[x + 2] + (2 * b[x] - b[x - 2] - b[x + 2]) +
-                    (2 * d[x] - d[x - 2] - d[x + 2]);
-      const int Y = 4 * C - 2 * a[x] - 2 * e[x] + (2 * c[x - 1] - a[x - 1] - e[x - 1]) +
-                    (2 * c[x + 1] - a[x + 1] - e[x + 1]);
-      const bool bright = (X > 80 && Y > -80) || (Y > 80 && X > -80);
-      const bool dark = (X < -80 && Y < 80) || (Y < -80 && X < 80);
-      if (bright && C >= 51) {
-        ++nb_col[x];
-        sb_col[x] = static_cast<uint16_t>(sb_col[x] + C);
-      } else if (dark && C < 200) {
-        ++nd_col[x];
-        sd_col[x] = static_cast<uint16_t>(sd_col[x] + C);
-      }
+int32_t pvs_bin_laplacian(const uint8_t* g, int W, int H, int n, int m, uint8_t* low, uint8_t* high)
+{
+    if (!g || !low || !high) return PVS_ERR_BIN_MISSING;
+    if (!size_ok(W, H) || n < 5 || n > 2048 || m < 1 || m > 256) return PVS_ERR_BIN_RANGE;
+    const int windows = 2 * m - 1;
+    // Bright and dark pixels of each column (rows 2 .. H - 3): their counts and grey sums. A
+    // window adds up its columns, so each pixel is judged once though the windows overlap.
+    uint8_t nb_col[PVS_LINE_W_MAX], nd_col[PVS_LINE_W_MAX];
+    uint16_t sb_col[PVS_LINE_W_MAX], sd_col[PVS_LINE_W_MAX];
+    std::memset(nb_col, 0, static_cast<size_t>(W));
+    std::memset(nd_col, 0, static_cast<size_t>(W));
+    std::memset(sb_col, 0, sizeof(uint16_t) * static_cast<size_t>(W));
+    std::memset(sd_col, 0, sizeof(uint16_t) * static_cast<size_t>(W));
+    for (int y = 2; y <= H - 3; ++y) {
+        const uint8_t* a = g + (y - 2) * W;
+        const uint8_t* b = g + (y - 1) * W;
+        const uint8_t* c = g + y * W;
+        const uint8_t* d = g + (y + 1) * W;
+        const uint8_t* e = g + (y + 2) * W;
+        for (int x = 2; x <= W - 3; ++x) {
+            const int C = c[x];
+            const int X = 4 * C - 2 * c[x - 2] - 2 * c[x + 2] + (2 * b[x] - b[x - 2] - b[x + 2]) +
+                          (2 * d[x] - d[x - 2] - d[x + 2]);
+            const int Y = 4 * C - 2 * a[x] - 2 * e[x] + (2 * c[x - 1] - a[x - 1] - e[x - 1]) +
+                          (2 * c[x + 1] - a[x + 1] - e[x + 1]);
+            const bool bright = (X > 80 && Y > -80) || (Y > 80 && X > -80);
+            const bool dark = (X < -80 && Y < 80) || (Y < -80 && X < 80);
+            if (bright && C >= 51) {
+                ++nb_col[x];
+                sb_col[x] = static_cast<uint16_t>(sb_col[x] + C);
+            } else if (dark && C < 200) {
+                ++nd_col[x];
+                sd_col[x] = static_cast<uint16_t>(sd_col[x] + C);
+            }
+        }
     }
-  }
-  for (int i = 0; i < windows; ++i) {
-    const Window win = window_at(i, n, m, W);
-    int32_t nb = 0, nd = 0, sb = 0, sd = 0;
-    const int x_end = win.start + win.width - 3 < W - 3 ? win.start + win.width - 3 : W - 3;
-    for (int x = win.start + 2; x <= x_end; ++x) {
-      nb += nb_col[x];
-      nd += nd_col[x];
-      sb += sb_col[x];
-      sd += sd_col[x];
+    for (int i = 0; i < windows; ++i) {
+        const Window win = window_at(i, n, m, W);
+        int32_t nb = 0, nd = 0, sb = 0, sd = 0;
+        const int x_end = win.start + win.width - 3 < W - 3 ? win.start + win.width - 3 : W - 3;
+        for (int x = win.start + 2; x <= x_end; ++x) {
+            nb += nb_col[x];
+            nd += nd_col[x];
+            sb += sb_col[x];
+            sd += sd_col[x];
+        }
+        if (nb >= 2 && nd >= 2) {
+            const int b = sb / nb, d = sd / nd, mid = (b + d) / 2;
+            high[i] = static_cast<uint8_t>((mid + b) / 2);
+            low[i] = static_cast<uint8_t>((mid + d) / 2);
+        } else if (i > 0) {
+            high[i] = high[i - 1];
+            low[i] = low[i - 1];
+        } else {
+            high[i] = low[i] = 1;
+        }
     }
-    if (nb >= 2 && nd >= 2) {
-      const int b = sb / nb, d = sd / nd, mid = (b + d) / 2;
-      high[i] = static_cast<uint8_t>((mid + b) / 2);
-      low[i] = static_cast<uint8_t>((mid + d) / 2);
-    } else if (i > 0) {
-      high[i] = high[i - 1];
-      low[i] = low[i - 1];
-    } else {
-      high[i] = low[i] = 1;
+    int32_t gap_sum = 0, low_sum = 0;
+    for (int i = 0; i < windows; ++i) {
+        gap_sum += (high[i] - low[i]) & 255;
+        low_sum += low[i];
     }
-  }
-  int32_t gap_sum = 0, low_sum = 0;
-  for (int i = 0; i < windows; ++i) {
-    gap_sum += (high[i] - low[i]) & 255;
-    low_sum += low[i];
-  }
-  const int G = gap_sum / windows, A = low_sum / windows;
-  int32_t wide_sum = 0, wide_n = 0;
-  for (int i = 0; i < windows; ++i) {
-    if (((high[i] - low[i]) & 255) > G) {
-      wide_sum += low[i];
-      ++wide_n;
+    const int G = gap_sum / windows, A = low_sum / windows;
+    int32_t wide_sum = 0, wide_n = 0;
+    for (int i = 0; i < windows; ++i) {
+        if (((high[i] - low[i]) & 255) > G) {
+            wide_sum += low[i];
+            ++wide_n;
+        }
     }
-  }
-  const int A2 = wide_n ? wide_sum / wide_n : A;
-  for (int i = 0; i < windows; ++i) {
-    const int gap = (high[i] - low[i]) & 255;
-    if (gap < G && low[i] > A && low[i] - A > G / 2) low[i] = static_cast<uint8_t>((A2 + A) / 2);
-  }
-  return 0;
+    const int A2 = wide_n ? wide_sum / wide_n : A;
+    for (int i = 0; i < windows; ++i) {
+        const int gap = (high[i] - low[i]) & 255;
+        if (gap < G && low[i] > A && low[i] - A > G / 2) low[i] = static_cast<uint8_t>((A2 + A) / 2);
+    }
+    return 0;
 }
 
 int32_t pvs_bin_binarize(const uint8_t* g, int W, int H, int n, int m, uint8_t* bin, const uint8_t* low,
-                         const uint8_t* high) {
-  if (!g || !bin || !low || !high) return PVS_ERR_BIN_MISSING;
-  if (!size_ok(W, H) || n < 5 || n > 2048 || m < 1 || m > 256) return PVS_ERR_BIN_RANGE;
-  const int last_w = W - n * (m - 1);
-  if (last_w < 3) return PVS_ERR_BIN_RANGE;
-  const int windows = 2 * m - 1;
-  uint8_t mid[PVS_BIN_WINDOWS];
-  for (int i = 0; i < windows; ++i) mid[i] = static_cast<uint8_t>((low[i] + high[i]) / 2);
+                         const uint8_t* high)
+{
+    if (!g || !bin || !low || !high) return PVS_ERR_BIN_MISSING;
+    if (!size_ok(W, H) || n < 5 || n > 2048 || m < 1 || m > 256) return PVS_ERR_BIN_RANGE;
+    const int last_w = W - n * (m - 1);
+    if (last_w < 3) return PVS_ERR_BIN_RANGE;
+    const int windows = 2 * m - 1;
+    uint8_t mid[PVS_BIN_WINDOWS];
+    for (int i = 0; i < windows; ++i)
+        mid[i] = static_cast<uint8_t>((low[i] + high[i]) / 2);
 
-  for (int k = 0; k < m; ++k) {
-    const int x0 = k * n, w = k == m - 1 ? last_w : n;
-    for (int j = 0; j < w; ++j) {
-      const int x = x0 + j;
-      const int tm = bend(mid, high, k, windows, j, w);
-      const int U = bend(high, high, k, windows, j, w);
-      const int V = bend(low, high, k, windows, j, w);
-      for (int y = 0; y < H; ++y) {
-        const int p = g[y * W + x];
-        uint8_t v;
-        if (y < 2 || y >= H - 2) {
-          v = p > tm ? 1 : 0;
-        } else if (x < 2) {
-          v = p > mid[0] ? 1 : 0;
-        } else if (x >= W - 2) {
-          v = p > mid[windows - 1] ? 1 : 0;
-        } else if (p > U) {
-          v = 1;
-        } else if (p < V) {
-          v = 0;
-        } else {
-          int s = 0;
-          for (int dy = -2; dy <= 2; ++dy) {
-            const uint8_t* r = g + (y + dy) * W + x;
-            s += r[-2] + r[-1] + r[0] + r[1] + r[2];
-          }
-          const int K = s / 25, c = ((U - V) / 4) & 255;
-          v = p < K - c ? 2 : (p > K + c ? 3 : 4);
+    for (int k = 0; k < m; ++k) {
+        const int x0 = k * n, w = k == m - 1 ? last_w : n;
+        for (int j = 0; j < w; ++j) {
+            const int x = x0 + j;
+            const int tm = bend(mid, high, k, windows, j, w);
+            const int U = bend(high, high, k, windows, j, w);
+            const int V = bend(low, high, k, windows, j, w);
+            for (int y = 0; y < H; ++y) {
+                const int p = g[y * W + x];
+                uint8_t v;
+                if (y < 2 || y >= H - 2) {
+                    v = p > tm ? 1 : 0;
+                } else if (x < 2) {
+                    v = p > mid[0] ? 1 : 0;
+                } else if (x >= W - 2) {
+                    v = p > mid[windows - 1] ? 1 : 0;
+                } else if (p > U) {
+                    v = 1;
+                } else if (p < V) {
+                    v = 0;
+                } else {
+                    int s = 0;
+                    for (int dy = -2; dy <= 2; ++dy) {
+                        const uint8_t* r = g + (y + dy) * W + x;
+                        s += r[-2] + r[-1] + r[0] + r[1] + r[2];
+                    }
+                    const int K = s / 25, c = ((U - V) / 4) & 255;
+                    v = p < K - c ? 2 : (p > K + c ? 3 : 4);
+                }
+                bin[y * W + x] = v;
+            }
         }
-        bin[y * W + x] = v;
-      }
     }
-  }
 
-  // Undecided pixels take the value of the nearest decided pixel of least grey difference.
-  int last_found[4] = {0, 0, 0, 0};
-  for (int k = 0; k < m; ++k) {
-    const int x0 = k * n, x1 = k == m - 1 ? W - 3 : x0 + n - 1;
-    const int w = k == m - 1 ? last_w : n;
-    for (int y = 2; y <= H - 3; ++y) {
-      for (int x = x0; x < x0 + w; ++x) {
-        if (bin[y * W + x] != 4) continue;
-        const int C = g[y * W + x];
-        int diff[4] = {65535, 65535, 65535, 65535};
-        for (int yy = y - 1; yy >= 1; --yy) {
-          const uint8_t v = bin[yy * W + x];
-          if (v < 4) {
-            diff[0] = iabs(C - g[yy * W + x]);
-            last_found[0] = v;
-            break;
-          }
+    // Undecided pixels take the value of the nearest decided pixel of least grey difference.
+    int last_found[4] = {0, 0, 0, 0};
+    for (int k = 0; k < m; ++k) {
+        const int x0 = k * n, x1 = k == m - 1 ? W - 3 : x0 + n - 1;
+        const int w = k == m - 1 ? last_w : n;
+        for (int y = 2; y <= H - 3; ++y) {
+            for (int x = x0; x < x0 + w; ++x) {
+                if (bin[y * W + x] != 4) continue;
+                const int C = g[y * W + x];
+                int diff[4] = {65535, 65535, 65535, 65535};
+                for (int yy = y - 1; yy >= 1; --yy) {
+                    const uint8_t v = bin[yy * W + x];
+                    if (v < 4) {
+                        diff[0] = iabs(C - g[yy * W + x]);
+                        last_found[0] = v;
+                        break;
+                    }
+                }
+                for (int yy = y + 1; yy <= H - 2; ++yy) {
+                    const uint8_t v = bin[yy * W + x];
+                    if (v < 4) {
+                        diff[1] = iabs(C - g[yy * W + x]);
+                        last_found[1] = v;
+                        break;
+                    }
+                }
+                for (int xx = x - 1; xx >= x0; --xx) {
+                    const uint8_t v = bin[y * W + xx];
+                    if (v < 4) {
+                        diff[2] = iabs(C - g[y * W + xx]);
+                        last_found[2] = v;
+                        break;
+                    }
+                }
+                for (int xx = x + 1; xx <= x1; ++xx) {
+                    const uint8_t v = bin[y * W + xx];
+                    if (v < 4) {
+                        diff[3] = iabs(C - g[y * W + xx]);
+                        last_found[3] = v;
+                        break;
+                    }
+                }
+                int pick = 3;
+                if (diff[0] < diff[1] && diff[0] < diff[2] && diff[0] < diff[3]) {
+                    pick = 0;
+                } else if (diff[1] < diff[2] && diff[1] < diff[3]) {
+                    pick = 1;
+                } else if (diff[2] < diff[3]) {
+                    pick = 2;
+                }
+                bin[y * W + x] = static_cast<uint8_t>((last_found[pick] & 1) + 4);
+            }
         }
-        for (int yy = y + 1; yy <= H - 2; ++yy) {
-          const uint8_t v = bin[yy * W + x];
-          if (v < 4) {
-            diff[1] = iabs(C - g[yy * W + x]);
-            last_found[1] = v;
-            break;
-          }
-        }
-        for (int xx = x - 1; xx >= x0; --xx) {
-          const uint8_t v = bin[y * W + xx];
-          if (v < 4) {
-            diff[2] = iabs(C - g[y * W + xx]);
-            last_found[2] = v;
-            break;
-          }
-        }
-        for (int xx = x + 1; xx <= x1; ++xx) {
-          const uint8_t v = bin[y * W + xx];
-          if (v < 4) {
-            diff[3] = iabs(C - g[y * W + xx]);
-            last_found[3] = v;
-            break;
-          }
-        }
-        int pick = 3;
-        if (diff[0] < diff[1] && diff[0] < diff[2] && diff[0] < diff[3]) {
-          pick = 0;
-        } else if (diff[1] < diff[2] && diff[1] < diff[3]) {
-          pick = 1;
-        } else if (diff[2] < diff[3]) {
-          pick = 2;
-        }
-        bin[y * W + x] = static_cast<uint8_t>((last_found[pick] & 1) + 4);
-      }
     }
-  }
-  for (int i = 0; i < W * H; ++i) bin[i] &= 1;
-  return 0;
+    for (int i = 0; i < W * H; ++i)
+        bin[i] &= 1;
+    return 0;
 }
 
 // Ink pixels of the 3 x 3 block at r (two pixels or more inside the line) when the ring of 16
 // pixels round it is clear, else 0.
-static int lone_ink(const uint8_t* r, int W) {
-  const int ink = !r[-W - 1] + !r[-W] + !r[-W + 1] + !r[-1] + !r[0] + !r[1] + !r[W - 1] + !r[W] + !r[W + 1];
-  if (ink == 0) return 0;
-  const uint8_t* t = r - 2 * W;
-  const uint8_t* b = r + 2 * W;
-  const bool ring_clear = t[-2] && t[-1] && t[0] && t[1] && t[2] && b[-2] && b[-1] && b[0] && b[1] && b[2] &&
-                          r[-W - 2] && r[-2] && r[W - 2] && r[-W + 2] && r[2] && r[W + 2];
-  return ring_clear ? ink : 0;
+static int lone_ink(const uint8_t* r, int W)
+{
+    const int ink = !r[-W - 1] + !r[-W] + !r[-W + 1] + !r[-1] + !r[0] + !r[1] + !r[W - 1] + !r[W] + !r[W + 1];
+    if (ink == 0) return 0;
+    const uint8_t* t = r - 2 * W;
+    const uint8_t* b = r + 2 * W;
+    const bool ring_clear = t[-2] && t[-1] && t[0] && t[1] && t[2] && b[-2] && b[-1] && b[0] && b[1] && b[2] &&
+                            r[-W - 2] && r[-2] && r[W - 2] && r[-W + 2] && r[2] && r[W + 2];
+    return ring_clear ? ink : 0;
 }
 
-int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count, int keep) {
-  if (!bin || !count) return PVS_ERR_BIN_MISSING;
-  if (!size_ok(W, H) || keep < 1 || keep > 10) return PVS_ERR_BIN_RANGE;
-  // A lone blot with fewer than `keep` ink pixels in its 3 x 3 block is a speck.
-  const int most = keep - 1;
-  int32_t n = 0;
-  auto at = [&](int x, int y, int dx, int dy) {
-    // mirror each axis on its own, then clamp: a corner never reads outside the line
-    int xx = x + dx, yy = y + dy;
-    if (xx < 0 || xx >= W) xx = x - dx;
-    if (yy < 0 || yy >= H) yy = y - dy;
-    xx = xx < 0 ? 0 : (xx >= W ? W - 1 : xx);
-    yy = yy < 0 ? 0 : (yy >= H ? H - 1 : yy);
-    return bin[yy * W + xx];
-  };
-  for (int y = 0; y < H; ++y) {
-    const bool inner_row = y >= 2 && y < H - 2;
-    for (int x = 0; x < W; ++x) {
-      if (inner_row && x >= 2 && x < W - 2) {
-        // away from the edges: the same tests read straight, the 3 x 3 ink test first
-        const int ink = lone_ink(bin + y * W + x, W);
-        if (ink == 0 || ink > most) continue;
-        for (int dy = -1; dy <= 1; ++dy) {
-          uint8_t* row = bin + (y + dy) * W + x;
-          row[-1] = row[0] = row[1] = 1;
+int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count, int keep)
+{
+    if (!bin || !count) return PVS_ERR_BIN_MISSING;
+    if (!size_ok(W, H) || keep < 1 || keep > 10) return PVS_ERR_BIN_RANGE;
+    // A lone blot with fewer than `keep` ink pixels in its 3 x 3 block is a speck.
+    const int most = keep - 1;
+    int32_t n = 0;
+    auto at = [&](int x, int y, int dx, int dy) {
+        // mirror each axis on its own, then clamp: a corner never reads outside the line
+        int xx = x + dx, yy = y + dy;
+        if (xx < 0 || xx >= W) xx = x - dx;
+        if (yy < 0 || yy >= H) yy = y - dy;
+        xx = xx < 0 ? 0 : (xx >= W ? W - 1 : xx);
+        yy = yy < 0 ? 0 : (yy >= H ? H - 1 : yy);
+        return bin[yy * W + xx];
+    };
+    for (int y = 0; y < H; ++y) {
+        const bool inner_row = y >= 2 && y < H - 2;
+        for (int x = 0; x < W; ++x) {
+            if (inner_row && x >= 2 && x < W - 2) {
+                // away from the edges: the same tests read straight, the 3 x 3 ink test first
+                const int ink = lone_ink(bin + y * W + x, W);
+                if (ink == 0 || ink > most) continue;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    uint8_t* row = bin + (y + dy) * W + x;
+                    row[-1] = row[0] = row[1] = 1;
+                }
+                ++n;
+                continue;
+            }
+            bool ring_clear = true;
+            for (int d = -2; d <= 2 && ring_clear; ++d) {
+                if (!at(x, y, d, -2) || !at(x, y, d, 2) || !at(x, y, -2, d) || !at(x, y, 2, d)) ring_clear = false;
+            }
+            if (!ring_clear) continue;
+            int ink = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx)
+                    ink += at(x, y, dx, dy) == 0;
+            }
+            if (ink == 0 || ink > most) continue;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx >= 0 && xx < W && yy >= 0 && yy < H) bin[yy * W + xx] = 1;
+                }
+            }
+            ++n;
         }
-        ++n;
-        continue;
-      }
-      bool ring_clear = true;
-      for (int d = -2; d <= 2 && ring_clear; ++d) {
-        if (!at(x, y, d, -2) || !at(x, y, d, 2) || !at(x, y, -2, d) || !at(x, y, 2, d)) ring_clear = false;
-      }
-      if (!ring_clear) continue;
-      int ink = 0;
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) ink += at(x, y, dx, dy) == 0;
-      }
-      if (ink == 0 || ink > most) continue;
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-          const int xx = x + dx, yy = y + dy;
-          if (xx >= 0 && xx < W && yy >= 0 && yy < H) bin[yy * W + xx] = 1;
-        }
-      }
-      ++n;
     }
-  }
-  *count = n;
-  return 0;
+    *count = n;
+    return 0;
 }
 
-bool pvs_bin_noisy(const uint8_t* grey, int W, int H) {
-  return grey && size_ok(W, H) && flat_share(grey, W, H) < PVS_BIN_NOISY_FLAT;
+bool pvs_bin_noisy(const uint8_t* grey, int W, int H)
+{
+    return grey && size_ok(W, H) && flat_share(grey, W, H) < PVS_BIN_NOISY_FLAT;
 }
 
-bool pvs_bin_restore_noisy(uint8_t* grey, uint8_t* scratch, int W, int H) {
-  if (!scratch || !pvs_bin_noisy(grey, W, H)) return false;
-  // The noise smoothed (s), then twice its difference from a 5 x 5 binomial smoothing of s added
-  // back: a photograph's blur spans more than the 3 x 3 sharpening reaches.
-  smooth3(grey, scratch, W, H);
-  static const int kTap[5] = {1, 4, 6, 4, 1};
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      int32_t wide = 0;
-      for (int dy = -2; dy <= 2; ++dy) {
-        const int yy = y + dy < 0 ? 0 : (y + dy >= H ? H - 1 : y + dy);
-        const uint8_t* r = scratch + yy * W;
-        int32_t row = 0;
-        for (int dx = -2; dx <= 2; ++dx) {
-          const int xx = x + dx < 0 ? 0 : (x + dx >= W ? W - 1 : x + dx);
-          row += kTap[dx + 2] * r[xx];
+bool pvs_bin_restore_noisy(uint8_t* grey, uint8_t* scratch, int W, int H)
+{
+    if (!scratch || !pvs_bin_noisy(grey, W, H)) return false;
+    // The noise smoothed (s), then twice its difference from a 5 x 5 binomial smoothing of s added
+    // back: a photograph's blur spans more than the 3 x 3 sharpening reaches.
+    smooth3(grey, scratch, W, H);
+    static const int kTap[5] = {1, 4, 6, 4, 1};
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            int32_t wide = 0;
+            for (int dy = -2; dy <= 2; ++dy) {
+                const int yy = y + dy < 0 ? 0 : (y + dy >= H ? H - 1 : y + dy);
+                const uint8_t* r = scratch + yy * W;
+                int32_t row = 0;
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int xx = x + dx < 0 ? 0 : (x + dx >= W ? W - 1 : x + dx);
+                    row += kTap[dx + 2] * r[xx];
+                }
+                wide += kTap[dy + 2] * row;
+            }
+            const int s = scratch[y * W + x];
+            const int v = s + 2 * (s - (wide + 128) / 256);
+            grey[y * W + x] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
         }
-        wide += kTap[dy + 2] * row;
-      }
-      const int s = scratch[y * W + x];
-      const int v = s + 2 * (s - (wide + 128) / 256);
-      grey[y * W + x] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-    }
-  return true;
+    return true;
 }
 
-void pvs_bin_narrow(uint8_t* low, uint8_t* high, int windows) {
-  if (!low || !high) return;
-  for (int i = 0; i < windows; ++i) {
-    if (high[i] < low[i]) continue;
-    const int q = (high[i] - low[i]) / 4;
-    high[i] = static_cast<uint8_t>(high[i] - q);
-    low[i] = static_cast<uint8_t>(low[i] + q);
-  }
+void pvs_bin_narrow(uint8_t* low, uint8_t* high, int windows)
+{
+    if (!low || !high) return;
+    for (int i = 0; i < windows; ++i) {
+        if (high[i] < low[i]) continue;
+        const int q = (high[i] - low[i]) / 4;
+        high[i] = static_cast<uint8_t>(high[i] - q);
+        low[i] = static_cast<uint8_t>(low[i] + q);
+    }
 }
 
 int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step, int speck_keep,
-                     int32_t scale, bool as_drawn_larger) {
-  if (!grey || !bin || !gain || !step) return PVS_ERR_BIN_MISSING;
-  if (!size_ok(W, H)) return PVS_ERR_BIN_RANGE;
-  const uint16_t high_byte = static_cast<uint16_t>(*step & 0xFF00);
-  const int low = *step & 0xFF;
-  if (low == 0) {
-    *step = static_cast<uint16_t>(high_byte | 1);
-    return 0;
-  }
-  if (low == 2) {
-    // Latin lines with no lone blot of one to three pixels (no noise) keep blots of four too: the
-    // full stop of a small clean line.
-    bool quiet = speck_keep == PVS_SPECK_KEEP_LATIN;
-    for (int y = 2; y < H - 2 && quiet; ++y)
-      for (int x = 2; x < W - 2 && quiet; ++x) {
-        const int ink = bin[y * W + x] == 0 ? lone_ink(bin + y * W + x, W) : 0;
-        quiet = ink == 0 || ink >= PVS_SPECK_KEEP_QUIET;
-      }
-    int32_t specks = 0;
-    const int32_t rc = pvs_bin_isocount(bin, W, H, &specks, quiet ? PVS_SPECK_KEEP_QUIET : speck_keep);
-    if (rc != 0) return rc;
-    *step = high_byte;
-    return 0;
-  }
-  if (low != 1) {
-    *step = high_byte;
-    return 0;
-  }
-  const bool enlarged = as_drawn_larger || pvs_drawn_larger(scale);
-  if (enlarged) pvs_bin_restore_noisy(grey, bin, W, H);  // bin is scratch until binarised
-  stretch(grey, W * H, gain);
-  const int e = edge_level(grey, W, H);
-  static const int diff_bright[8] = {50, 45, 40, 35, 31, 27, 23, 20};
-  int k = 8;
-  for (int j = 0; j < 8; ++j) {
-    if (diff_bright[j] < e) {
-      k = j;
-      break;
+                     int32_t scale, bool as_drawn_larger)
+{
+    if (!grey || !bin || !gain || !step) return PVS_ERR_BIN_MISSING;
+    if (!size_ok(W, H)) return PVS_ERR_BIN_RANGE;
+    const uint16_t high_byte = static_cast<uint16_t>(*step & 0xFF00);
+    const int low = *step & 0xFF;
+    if (low == 0) {
+        *step = static_cast<uint16_t>(high_byte | 1);
+        return 0;
     }
-  }
-  if (k != 0) sharpen(grey, W, H, k);
-  int n = 0, m = 0;
-  pvs_bin_blocks(W, H, &n, &m);
-  uint8_t lo[PVS_BIN_WINDOWS], hi[PVS_BIN_WINDOWS];
-  int32_t rc = pvs_bin_laplacian(grey, W, H, n, m, lo, hi);
-  if (rc == 0 && enlarged) pvs_bin_narrow(lo, hi, 2 * m - 1);
-  if (rc == 0) rc = pvs_bin_binarize(grey, W, H, n, m, bin, lo, hi);
-  if (rc != 0) return rc;
-  *step = static_cast<uint16_t>(high_byte | 2);
-  return 0;
+    if (low == 2) {
+        // Latin lines with no lone blot of one to three pixels (no noise) keep blots of four too: the
+        // full stop of a small clean line.
+        bool quiet = speck_keep == PVS_SPECK_KEEP_LATIN;
+        for (int y = 2; y < H - 2 && quiet; ++y)
+            for (int x = 2; x < W - 2 && quiet; ++x) {
+                const int ink = bin[y * W + x] == 0 ? lone_ink(bin + y * W + x, W) : 0;
+                quiet = ink == 0 || ink >= PVS_SPECK_KEEP_QUIET;
+            }
+        int32_t specks = 0;
+        const int32_t rc = pvs_bin_isocount(bin, W, H, &specks, quiet ? PVS_SPECK_KEEP_QUIET : speck_keep);
+        if (rc != 0) return rc;
+        *step = high_byte;
+        return 0;
+    }
+    if (low != 1) {
+        *step = high_byte;
+        return 0;
+    }
+    const bool enlarged = as_drawn_larger || pvs_drawn_larger(scale);
+    if (enlarged) pvs_bin_restore_noisy(grey, bin, W, H);  // bin is scratch until binarised
+    stretch(grey, W * H, gain);
+    const int e = edge_level(grey, W, H);
+    static const int diff_bright[8] = {50, 45, 40, 35, 31, 27, 23, 20};
+    int k = 8;
+    for (int j = 0; j < 8; ++j) {
+        if (diff_bright[j] < e) {
+            k = j;
+            break;
+        }
+    }
+    if (k != 0) sharpen(grey, W, H, k);
+    int n = 0, m = 0;
+    pvs_bin_blocks(W, H, &n, &m);
+    uint8_t lo[PVS_BIN_WINDOWS], hi[PVS_BIN_WINDOWS];
+    int32_t rc = pvs_bin_laplacian(grey, W, H, n, m, lo, hi);
+    if (rc == 0 && enlarged) pvs_bin_narrow(lo, hi, 2 * m - 1);
+    if (rc == 0) rc = pvs_bin_binarize(grey, W, H, n, m, bin, lo, hi);
+    if (rc != 0) return rc;
+    *step = static_cast<uint16_t>(high_byte | 2);
+    return 0;
 }

@@ -26,48 +26,60 @@ constexpr int PVS_CELL_MAX = 30;
 // Parsed image header: id, feature dimension D, axes A, directions, meshes and cells, frame M, inner
 // size N, first-stage capacity K and length L, template counts of the 32 groups.
 struct PVS_DIC_HEADER {
-  uint8_t id[4];
-  uint32_t word4;
-  uint16_t dim;    // D
-  uint16_t axes;   // A
-  uint16_t dir[4];
-  uint16_t mesh[4];
-  uint16_t cell[4];
-  uint16_t frame;  // M
-  uint16_t inner;  // N
-  uint16_t first_cap;  // K
-  uint16_t first_len;  // L
-  uint16_t unused[2];
-  uint16_t count[PVS_DIC_GROUPS];
+    uint8_t id[4];
+    uint32_t word4;
+    uint16_t dim;   // D
+    uint16_t axes;  // A
+    uint16_t dir[4];
+    uint16_t mesh[4];
+    uint16_t cell[4];
+    uint16_t frame;      // M
+    uint16_t inner;      // N
+    uint16_t first_cap;  // K
+    uint16_t first_len;  // L
+    uint16_t unused[2];
+    uint16_t count[PVS_DIC_GROUPS];
 };
 static_assert(sizeof(PVS_DIC_HEADER) == 112);
 
 // Offsets of the fields of one template record; entry 15 is the record size.
 enum : int {
-  PVS_TL_LANG = 0, PVS_TL_SHAPE = 2, PVS_TL_CODE = 4, PVS_TL_ATTR = 5, PVS_TL_BIAS = 10,
-  PVS_TL_MEAN = 11, PVS_TL_WEIGHT = 12, PVS_TL_AXES = 13, PVS_TL_ORDER = 14, PVS_TL_SIZE = 15
+    PVS_TL_LANG = 0,
+    PVS_TL_SHAPE = 2,
+    PVS_TL_CODE = 4,
+    PVS_TL_ATTR = 5,
+    PVS_TL_BIAS = 10,
+    PVS_TL_MEAN = 11,
+    PVS_TL_WEIGHT = 12,
+    PVS_TL_AXES = 13,
+    PVS_TL_ORDER = 14,
+    PVS_TL_SIZE = 15
 };
 
 // Dictionary information of the line: the image in a 4-byte-aligned holder,
 // the parsed header and the 36 section starts as offsets from the image.
 struct PVS_DIC_INFO {
-  uint8_t image_holder[8];
-  PVS_DIC_HEADER header;
-  uint32_t start[PVS_DIC_SECTIONS];
-  uint32_t class_mask;
-  uint16_t lang_mask;
-  uint16_t pad;
+    uint8_t image_holder[8];
+    PVS_DIC_HEADER header;
+    uint32_t start[PVS_DIC_SECTIONS];
+    uint32_t class_mask;
+    uint16_t lang_mask;
+    uint16_t pad;
 };
 static_assert(sizeof(PVS_DIC_INFO) == 272);
 static_assert(sizeof(PVS_DIC_INFO) <= 280, "fits its carved area");
 static_assert(alignof(PVS_DIC_INFO) <= 4);
 
 // Big-endian 16-bit read.
-inline uint16_t pvs_be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+inline uint16_t pvs_be16(const uint8_t* p)
+{
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
 // Big-endian 32-bit read.
-inline uint32_t pvs_be32(const uint8_t* p) {
-  return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-         (static_cast<uint32_t>(p[2]) << 8) | p[3];
+inline uint32_t pvs_be32(const uint8_t* p)
+{
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
 // Image pointer kept in the information record (NULL before a parse).

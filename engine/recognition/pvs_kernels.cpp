@@ -4,95 +4,114 @@
 
 namespace {
 
-int32_t abs_i(int32_t v) { return v < 0 ? -v : v; }
+int32_t abs_i(int32_t v)
+{
+    return v < 0 ? -v : v;
+}
 
 int32_t first_sums_scalar(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int, int32_t q,
-                          int32_t need, int32_t sums[3]) {
-  int32_t d1 = 0;
-  for (int o = 0; o < L; ++o) {
-    const int f = order[o];
-    d1 += abs_i(x[f] - mean[f]);
-    if (d1 * q >= need) return 1;
-    if (o == 9) sums[0] = d1;
-    if (o == 19) sums[1] = d1;
-  }
-  if (L < 10) sums[0] = d1;
-  if (L < 20) sums[1] = d1;
-  sums[2] = d1;
-  return 0;
+                          int32_t need, int32_t sums[3])
+{
+    int32_t d1 = 0;
+    for (int o = 0; o < L; ++o) {
+        const int f = order[o];
+        d1 += abs_i(x[f] - mean[f]);
+        if (d1 * q >= need) return 1;
+        if (o == 9) sums[0] = d1;
+        if (o == 19) sums[1] = d1;
+    }
+    if (L < 10) sums[0] = d1;
+    if (L < 20) sums[1] = d1;
+    sums[2] = d1;
+    return 0;
 }
 
-int32_t square_dist_scalar(const uint8_t* x, const uint8_t* mean, int D) {
-  int32_t w = 0;
-  for (int k = 0; k < D; ++k) {
-    const int32_t d = x[k] - mean[k];
-    w += d * d;
-  }
-  return w;
+int32_t square_dist_scalar(const uint8_t* x, const uint8_t* mean, int D)
+{
+    int32_t w = 0;
+    for (int k = 0; k < D; ++k) {
+        const int32_t d = x[k] - mean[k];
+        w += d * d;
+    }
+    return w;
 }
 
-void project_scalar(const uint8_t* x, const uint8_t* mean, const int8_t* axes, int A, int D, int32_t* P) {
-  int32_t diff[PVS_KERNEL_DIM_MAX];
-  for (int k = 0; k < D; ++k) diff[k] = x[k] - mean[k];
-  for (int a = 0; a < A; ++a) {
-    const int8_t* ax = axes + a * D;
-    int32_t s = 0;
-    for (int k = 0; k < D; ++k) s += ax[k] * diff[k];
-    P[a] = s;
-  }
+void project_scalar(const uint8_t* x, const uint8_t* mean, const int8_t* axes, int A, int D, int32_t* P)
+{
+    int32_t diff[PVS_KERNEL_DIM_MAX];
+    for (int k = 0; k < D; ++k)
+        diff[k] = x[k] - mean[k];
+    for (int a = 0; a < A; ++a) {
+        const int8_t* ax = axes + a * D;
+        int32_t s = 0;
+        for (int k = 0; k < D; ++k)
+            s += ax[k] * diff[k];
+        P[a] = s;
+    }
 }
 
-void gradient_row_scalar(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, int d, int16_t* col) {
-  auto add = [&](int x, int32_t g) { col[x] = static_cast<int16_t>(col[x] + abs_i(g)); };
-  switch (d) {
+void gradient_row_scalar(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, int d, int16_t* col)
+{
+    auto add = [&](int x, int32_t g) { col[x] = static_cast<int16_t>(col[x] + abs_i(g)); };
+    switch (d) {
     case 0:
-      for (int x = 1; x < M - 1; ++x) add(x, (u[x + 1] + 2 * v[x + 1] + w[x + 1]) - (u[x - 1] + 2 * v[x - 1] + w[x - 1]));
-      break;
+        for (int x = 1; x < M - 1; ++x)
+            add(x, (u[x + 1] + 2 * v[x + 1] + w[x + 1]) - (u[x - 1] + 2 * v[x - 1] + w[x - 1]));
+        break;
     case 1:
-      for (int x = 1; x < M - 1; ++x) add(x, (u[x] + 2 * u[x + 1] + v[x + 1]) - (w[x] + 2 * w[x - 1] + v[x - 1]));
-      break;
+        for (int x = 1; x < M - 1; ++x)
+            add(x, (u[x] + 2 * u[x + 1] + v[x + 1]) - (w[x] + 2 * w[x - 1] + v[x - 1]));
+        break;
     case 2:
-      for (int x = 1; x < M - 1; ++x) add(x, (u[x - 1] + 2 * u[x] + u[x + 1]) - (w[x - 1] + 2 * w[x] + w[x + 1]));
-      break;
+        for (int x = 1; x < M - 1; ++x)
+            add(x, (u[x - 1] + 2 * u[x] + u[x + 1]) - (w[x - 1] + 2 * w[x] + w[x + 1]));
+        break;
     default:
-      for (int x = 1; x < M - 1; ++x) add(x, (u[x] + 2 * u[x - 1] + v[x - 1]) - (w[x] + 2 * w[x + 1] + v[x + 1]));
-      break;
-  }
+        for (int x = 1; x < M - 1; ++x)
+            add(x, (u[x] + 2 * u[x - 1] + v[x - 1]) - (w[x] + 2 * w[x + 1] + v[x + 1]));
+        break;
+    }
 }
 
-PVS_FIRST_SUMS first_sums_for_scalar(int) { return first_sums_scalar; }
+PVS_FIRST_SUMS first_sums_for_scalar(int)
+{
+    return first_sums_scalar;
+}
 
 }  // namespace
 
 const uint8_t pvs_kern::kTailBytes[32] = {0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-                                           0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+                                          0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-const PVS_KERNELS pvs_kernels_scalar = {PVS_KERNEL_SCALAR,   first_sums_scalar, first_sums_for_scalar,
+const PVS_KERNELS pvs_kernels_scalar = {PVS_KERNEL_SCALAR,  first_sums_scalar, first_sums_for_scalar,
                                         square_dist_scalar, project_scalar,    gradient_row_scalar};
 
-bool pvs_kernel_supported(int32_t level) {
-  switch (level) {
+bool pvs_kernel_supported(int32_t level)
+{
+    switch (level) {
     case PVS_KERNEL_SCALAR:
-      return true;
+        return true;
     case PVS_KERNEL_SSE2:
-      return __builtin_cpu_supports("sse2");
+        return __builtin_cpu_supports("sse2");
     case PVS_KERNEL_AVX2:
-      return __builtin_cpu_supports("avx2");
+        return __builtin_cpu_supports("avx2");
     default:
-      return false;
-  }
+        return false;
+    }
 }
 
-int32_t pvs_kernel_best() {
-  if (pvs_kernel_supported(PVS_KERNEL_AVX2)) return PVS_KERNEL_AVX2;
-  if (pvs_kernel_supported(PVS_KERNEL_SSE2)) return PVS_KERNEL_SSE2;
-  return PVS_KERNEL_SCALAR;
+int32_t pvs_kernel_best()
+{
+    if (pvs_kernel_supported(PVS_KERNEL_AVX2)) return PVS_KERNEL_AVX2;
+    if (pvs_kernel_supported(PVS_KERNEL_SSE2)) return PVS_KERNEL_SSE2;
+    return PVS_KERNEL_SCALAR;
 }
 
-const PVS_KERNELS* pvs_kernels_for(int32_t level) {
-  if (!pvs_kernel_supported(level)) return &pvs_kernels_scalar;
-  if (level == PVS_KERNEL_AVX2) return &pvs_kernels_avx2;
-  if (level == PVS_KERNEL_SSE2) return &pvs_kernels_sse2;
-  return &pvs_kernels_scalar;
+const PVS_KERNELS* pvs_kernels_for(int32_t level)
+{
+    if (!pvs_kernel_supported(level)) return &pvs_kernels_scalar;
+    if (level == PVS_KERNEL_AVX2) return &pvs_kernels_avx2;
+    if (level == PVS_KERNEL_SSE2) return &pvs_kernels_sse2;
+    return &pvs_kernels_scalar;
 }

@@ -17,25 +17,25 @@ constexpr int PVS_KERNEL_ORDER_MAX = 64;
 constexpr int PVS_KERNEL_ROW_MAX = 64;
 
 // First-stage distance (PVS_KERNELS::first_sums).
-using PVS_FIRST_SUMS = int32_t (*)(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D,
-                                   int32_t q, int32_t need, int32_t sums[3]);
+using PVS_FIRST_SUMS = int32_t (*)(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t q,
+                                   int32_t need, int32_t sums[3]);
 
 struct PVS_KERNELS {
-  int32_t level;
-  // First-stage distance: the sum of |x[o] - mean[o]| over order[0 .. L - 1] (L 1..64, every
-  // order entry below D, D 32..128). Returns 1 when the whole sum times q (1..15) reaches
-  // need (sums then unset); else 0 with sums = the sum after min(10, L) terms, after
-  // min(20, L), after L.
-  PVS_FIRST_SUMS first_sums;
-  // first_sums, or a form of it made for this D alone (taken once per character).
-  PVS_FIRST_SUMS (*first_sums_for)(int D);
-  // Second-stage distance: the sum of (x[i] - mean[i]) squared over D (32..128) features.
-  int32_t (*square_dist)(const uint8_t* x, const uint8_t* mean, int D);
-  // Projections P[a] = sum of axes[a * D + i] x (x[i] - mean[i]) for the A axes (D 32..128).
-  void (*project)(const uint8_t* x, const uint8_t* mean, const int8_t* axes, int A, int D, int32_t* P);
-  // One frame row of a gradient direction (0..3) added to per-column sums: col[c] += |g(c)|
-  // for c = 1..M - 2 (M 3..64, 16-bit wrapping), u, v, w the rows above, at and below.
-  void (*gradient_row)(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, int d, int16_t* col);
+    int32_t level;
+    // First-stage distance: the sum of |x[o] - mean[o]| over order[0 .. L - 1] (L 1..64, every
+    // order entry below D, D 32..128). Returns 1 when the whole sum times q (1..15) reaches
+    // need (sums then unset); else 0 with sums = the sum after min(10, L) terms, after
+    // min(20, L), after L.
+    PVS_FIRST_SUMS first_sums;
+    // first_sums, or a form of it made for this D alone (taken once per character).
+    PVS_FIRST_SUMS (*first_sums_for)(int D);
+    // Second-stage distance: the sum of (x[i] - mean[i]) squared over D (32..128) features.
+    int32_t (*square_dist)(const uint8_t* x, const uint8_t* mean, int D);
+    // Projections P[a] = sum of axes[a * D + i] x (x[i] - mean[i]) for the A axes (D 32..128).
+    void (*project)(const uint8_t* x, const uint8_t* mean, const int8_t* axes, int A, int D, int32_t* P);
+    // One frame row of a gradient direction (0..3) added to per-column sums: col[c] += |g(c)|
+    // for c = 1..M - 2 (M 3..64, 16-bit wrapping), u, v, w the rows above, at and below.
+    void (*gradient_row)(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, int d, int16_t* col);
 };
 
 // Table of a level; an unknown level, or one this processor lacks, gives the scalar table.

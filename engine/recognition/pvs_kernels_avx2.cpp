@@ -7,24 +7,38 @@
 
 namespace {
 
-__m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
-__m256i load32(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
-
-int64_t hsum_u64(__m256i v) {
-  const __m128i s = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-  return _mm_cvtsi128_si64(_mm_add_epi64(s, _mm_unpackhi_epi64(s, s)));
+__m128i load16(const void* p)
+{
+    return _mm_loadu_si128(static_cast<const __m128i*>(p));
+}
+__m256i load32(const void* p)
+{
+    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
 }
 
-int32_t hsum_i32(__m256i v) {
-  __m128i s = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(1, 0, 3, 2)));
-  s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(2, 3, 0, 1)));
-  return _mm_cvtsi128_si32(s);
+int64_t hsum_u64(__m256i v)
+{
+    const __m128i s = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    return _mm_cvtsi128_si64(_mm_add_epi64(s, _mm_unpackhi_epi64(s, s)));
 }
 
-__m128i absdiff_u8(__m128i a, __m128i b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
+int32_t hsum_i32(__m256i v)
+{
+    __m128i s = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(1, 0, 3, 2)));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(s);
+}
 
-int32_t sad(__m256i v) { return static_cast<int32_t>(hsum_u64(_mm256_sad_epu8(v, _mm256_setzero_si256()))); }
+__m128i absdiff_u8(__m128i a, __m128i b)
+{
+    return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+}
+
+int32_t sad(__m256i v)
+{
+    return static_cast<int32_t>(hsum_u64(_mm256_sad_epu8(v, _mm256_setzero_si256())));
+}
 
 // 0..15, then 16 bytes of 0x80: 16 bytes read at kShift + s move a block down by s bytes.
 alignas(32) const uint8_t kShift[32] = {0,    1,    2,    3,    4,    5,    6,    7,    8,    9,    10,
@@ -36,152 +50,164 @@ alignas(32) const uint8_t kShift[32] = {0,    1,    2,    3,    4,    5,    6,  
 // D is read.
 template <int Full, bool Tail>
 struct Diffs {
-  static constexpr int kPairs = (Full + (Tail ? 1 : 0) + 1) / 2;
-  __m256i pair[kPairs];
+    static constexpr int kPairs = (Full + (Tail ? 1 : 0) + 1) / 2;
+    __m256i pair[kPairs];
 
-  __attribute__((always_inline)) Diffs(const uint8_t* x, const uint8_t* mean, int D) {
+    __attribute__((always_inline)) Diffs(const uint8_t* x, const uint8_t* mean, int D)
+    {
 #pragma GCC unroll 4
-    for (int p = 0; p < Full / 2; ++p) {
-      const __m256i a = load32(x + 32 * p), b = load32(mean + 32 * p);
-      pair[p] = _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
+        for (int p = 0; p < Full / 2; ++p) {
+            const __m256i a = load32(x + 32 * p), b = load32(mean + 32 * p);
+            pair[p] = _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
+        }
+        if constexpr (Full % 2 == 1 || Tail) {
+            __m128i tail = _mm_setzero_si128();
+            if constexpr (Tail) {
+                tail = _mm_shuffle_epi8(absdiff_u8(load16(x + D - 16), load16(mean + D - 16)),
+                                        load16(kShift + 16 * Full + 16 - D));
+            }
+            if constexpr (Full % 2 == 1) {
+                const __m128i odd = absdiff_u8(load16(x + 16 * (Full - 1)), load16(mean + 16 * (Full - 1)));
+                pair[kPairs - 1] = _mm256_set_m128i(tail, odd);
+            } else {
+                pair[kPairs - 1] = _mm256_set_m128i(_mm_setzero_si128(), tail);
+            }
+        }
     }
-    if constexpr (Full % 2 == 1 || Tail) {
-      __m128i tail = _mm_setzero_si128();
-      if constexpr (Tail) {
-        tail = _mm_shuffle_epi8(absdiff_u8(load16(x + D - 16), load16(mean + D - 16)),
-                                load16(kShift + 16 * Full + 16 - D));
-      }
-      if constexpr (Full % 2 == 1) {
-        const __m128i odd = absdiff_u8(load16(x + 16 * (Full - 1)), load16(mean + 16 * (Full - 1)));
-        pair[kPairs - 1] = _mm256_set_m128i(tail, odd);
-      } else {
-        pair[kPairs - 1] = _mm256_set_m128i(_mm_setzero_si128(), tail);
-      }
-    }
-  }
 
-  // The differences at the 16 order entries of one half of idx (each below D), in that lane
-  // (the other lane 0): each block answers, by byte shuffle, the entries that fall in it (the
-  // others shuffle to 0).
-  template <int Half>
-  __attribute__((always_inline)) __m256i pick(__m256i idx) const {
-    const __m256i bias = _mm256_set1_epi8(0x70), step = _mm256_set1_epi8(32);
-    const __m256i second = _mm256_set_m128i(_mm_set1_epi8(16), _mm_setzero_si128());
-    // the half's entries in both lanes, the upper lane's counted from its block
-    __m256i k = _mm256_sub_epi8(_mm256_permute2x128_si256(idx, idx, Half ? 0x11 : 0x00), second);
-    __m256i r = _mm256_setzero_si256();
+    // The differences at the 16 order entries of one half of idx (each below D), in that lane
+    // (the other lane 0): each block answers, by byte shuffle, the entries that fall in it (the
+    // others shuffle to 0).
+    template <int Half>
+    __attribute__((always_inline)) __m256i pick(__m256i idx) const
+    {
+        const __m256i bias = _mm256_set1_epi8(0x70), step = _mm256_set1_epi8(32);
+        const __m256i second = _mm256_set_m128i(_mm_set1_epi8(16), _mm_setzero_si128());
+        // the half's entries in both lanes, the upper lane's counted from its block
+        __m256i k = _mm256_sub_epi8(_mm256_permute2x128_si256(idx, idx, Half ? 0x11 : 0x00), second);
+        __m256i r = _mm256_setzero_si256();
 #pragma GCC unroll 4
-    for (int p = 0; p < kPairs; ++p) {
-      r = _mm256_or_si256(r, _mm256_shuffle_epi8(pair[p], _mm256_adds_epu8(k, bias)));
-      k = _mm256_sub_epi8(k, step);
+        for (int p = 0; p < kPairs; ++p) {
+            r = _mm256_or_si256(r, _mm256_shuffle_epi8(pair[p], _mm256_adds_epu8(k, bias)));
+            k = _mm256_sub_epi8(k, step);
+        }
+        return _mm256_or_si256(_mm256_permute2x128_si256(r, r, Half ? 0x08 : 0x80),
+                               _mm256_permute2x128_si256(r, r, Half ? 0x18 : 0x81));
     }
-    return _mm256_or_si256(_mm256_permute2x128_si256(r, r, Half ? 0x08 : 0x80),
-                           _mm256_permute2x128_si256(r, r, Half ? 0x18 : 0x81));
-  }
 };
 
 template <int Full, bool Tail>
 int32_t first_sums_blocks(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t q,
-                          int32_t need, int32_t sums[3]) {
-  const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-  auto below = [](__m256i v, int n) { return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(n)), v); };
-  // the first 32 terms (or all L) and the term number of each lane
-  __m256i idx, term = lane, valid;
-  if (L >= 32) {
-    idx = load32(order);
-    valid = _mm256_set1_epi8(-1);
-  } else if (L >= 16) {
-    // terms 0..15, then terms L - 16 .. L - 1 of which those below 16 are counted already
-    idx = _mm256_set_m128i(load16(order + L - 16), load16(order));
-    term = _mm256_add_epi8(lane, _mm256_set_m128i(_mm_set1_epi8(static_cast<char>(L - 32)), _mm_setzero_si128()));
-    valid = _mm256_or_si256(_mm256_set_m128i(_mm_setzero_si128(), _mm_set1_epi8(-1)),
-                            _mm256_cmpgt_epi8(term, _mm256_set1_epi8(15)));
-  } else {
-    alignas(32) uint8_t part[32] = {};
-    for (int o = 0; o < L; ++o) part[o] = order[o];
-    idx = _mm256_load_si256(reinterpret_cast<const __m256i*>(part));
-    valid = below(lane, L);
-  }
-  const Diffs<Full, Tail> diffs(x, mean, D);
-  // the first 16 terms alone often reach need already: the whole sum only grows
-  const __m256i first = _mm256_and_si256(diffs.template pick<0>(idx), valid);
-  int32_t s = sad(first);
-  if (s * q >= need) return 1;
-  const __m256i g = _mm256_or_si256(first, _mm256_and_si256(diffs.template pick<1>(idx), valid));
-  s = sad(g);
-  if (L > 32) {
-    // terms 32..L - 1: the last 32 entries, those before term 32 cleared
-    const __m256i rest = load32(order + L - 32);
-    const __m256i more = _mm256_or_si256(diffs.template pick<0>(rest), diffs.template pick<1>(rest));
-    s += sad(_mm256_andnot_si256(below(lane, 64 - L), more));
-  }
-  if (s * q >= need) return 1;
-  sums[0] = sad(_mm256_and_si256(g, below(term, 10)));
-  sums[1] = sad(_mm256_and_si256(g, below(term, 20)));
-  sums[2] = s;
-  return 0;
+                          int32_t need, int32_t sums[3])
+{
+    const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                          22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    auto below = [](__m256i v, int n) { return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(n)), v); };
+    // the first 32 terms (or all L) and the term number of each lane
+    __m256i idx, term = lane, valid;
+    if (L >= 32) {
+        idx = load32(order);
+        valid = _mm256_set1_epi8(-1);
+    } else if (L >= 16) {
+        // terms 0..15, then terms L - 16 .. L - 1 of which those below 16 are counted already
+        idx = _mm256_set_m128i(load16(order + L - 16), load16(order));
+        term = _mm256_add_epi8(lane, _mm256_set_m128i(_mm_set1_epi8(static_cast<char>(L - 32)), _mm_setzero_si128()));
+        valid = _mm256_or_si256(_mm256_set_m128i(_mm_setzero_si128(), _mm_set1_epi8(-1)),
+                                _mm256_cmpgt_epi8(term, _mm256_set1_epi8(15)));
+    } else {
+        alignas(32) uint8_t part[32] = {};
+        for (int o = 0; o < L; ++o)
+            part[o] = order[o];
+        idx = _mm256_load_si256(reinterpret_cast<const __m256i*>(part));
+        valid = below(lane, L);
+    }
+    const Diffs<Full, Tail> diffs(x, mean, D);
+    // the first 16 terms alone often reach need already: the whole sum only grows
+    const __m256i first = _mm256_and_si256(diffs.template pick<0>(idx), valid);
+    int32_t s = sad(first);
+    if (s * q >= need) return 1;
+    const __m256i g = _mm256_or_si256(first, _mm256_and_si256(diffs.template pick<1>(idx), valid));
+    s = sad(g);
+    if (L > 32) {
+        // terms 32..L - 1: the last 32 entries, those before term 32 cleared
+        const __m256i rest = load32(order + L - 32);
+        const __m256i more = _mm256_or_si256(diffs.template pick<0>(rest), diffs.template pick<1>(rest));
+        s += sad(_mm256_andnot_si256(below(lane, 64 - L), more));
+    }
+    if (s * q >= need) return 1;
+    sums[0] = sad(_mm256_and_si256(g, below(term, 10)));
+    sums[1] = sad(_mm256_and_si256(g, below(term, 20)));
+    sums[2] = s;
+    return 0;
 }
 
-PVS_FIRST_SUMS first_sums_for_avx2(int D) {
-  const bool tail = (D & 15) != 0;
-  switch (D >> 4) {
+PVS_FIRST_SUMS first_sums_for_avx2(int D)
+{
+    const bool tail = (D & 15) != 0;
+    switch (D >> 4) {
     case 2:
-      return tail ? first_sums_blocks<2, true> : first_sums_blocks<2, false>;
+        return tail ? first_sums_blocks<2, true> : first_sums_blocks<2, false>;
     case 3:
-      return tail ? first_sums_blocks<3, true> : first_sums_blocks<3, false>;
+        return tail ? first_sums_blocks<3, true> : first_sums_blocks<3, false>;
     case 4:
-      return tail ? first_sums_blocks<4, true> : first_sums_blocks<4, false>;
+        return tail ? first_sums_blocks<4, true> : first_sums_blocks<4, false>;
     case 5:
-      return tail ? first_sums_blocks<5, true> : first_sums_blocks<5, false>;
+        return tail ? first_sums_blocks<5, true> : first_sums_blocks<5, false>;
     case 6:
-      return tail ? first_sums_blocks<6, true> : first_sums_blocks<6, false>;
+        return tail ? first_sums_blocks<6, true> : first_sums_blocks<6, false>;
     case 7:
-      return tail ? first_sums_blocks<7, true> : first_sums_blocks<7, false>;
+        return tail ? first_sums_blocks<7, true> : first_sums_blocks<7, false>;
     default:
-      return first_sums_blocks<8, false>;
-  }
+        return first_sums_blocks<8, false>;
+    }
 }
 
 int32_t first_sums_avx2(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t q,
-                        int32_t need, int32_t sums[3]) {
-  return first_sums_for_avx2(D)(x, mean, order, L, D, q, need, sums);
+                        int32_t need, int32_t sums[3])
+{
+    return first_sums_for_avx2(D)(x, mean, order, L, D, q, need, sums);
 }
 
-int32_t square_dist_avx2(const uint8_t* x, const uint8_t* mean, int D) {
-  __m256i acc = _mm256_setzero_si256();
-  auto add = [&](int at, __m128i keep) {
-    const __m128i d = _mm_and_si128(absdiff_u8(load16(x + at), load16(mean + at)), keep);
-    const __m256i w = _mm256_cvtepu8_epi16(d);
-    acc = _mm256_add_epi32(acc, _mm256_madd_epi16(w, w));
-  };
-  const __m128i all = _mm_set1_epi8(-1);
-  int k = 0;
-  for (; k + 16 <= D; k += 16) add(k, all);
-  if (k < D) add(D - 16, load16(pvs_kern::kTailBytes + (D & 15)));
-  return hsum_i32(acc);
-}
-
-void project_avx2(const uint8_t* x, const uint8_t* mean, const int8_t* axes, int A, int D, int32_t* P) {
-  // x - mean as 16-bit lanes: full blocks, then the block at D - 16 with its covered lanes cleared
-  __m256i diff[PVS_KERNEL_DIM_MAX / 16 + 1];
-  const int full = D / 16;
-  const bool tail = (D & 15) != 0;
-  for (int c = 0; c < full; ++c)
-    diff[c] = _mm256_sub_epi16(_mm256_cvtepu8_epi16(load16(x + 16 * c)), _mm256_cvtepu8_epi16(load16(mean + 16 * c)));
-  if (tail) {
-    const __m256i keep = _mm256_cvtepi8_epi16(load16(pvs_kern::kTailBytes + (D & 15)));
-    diff[full] = _mm256_and_si256(
-        _mm256_sub_epi16(_mm256_cvtepu8_epi16(load16(x + D - 16)), _mm256_cvtepu8_epi16(load16(mean + D - 16))), keep);
-  }
-  for (int a = 0; a < A; ++a) {
-    const int8_t* row = axes + a * D;
+int32_t square_dist_avx2(const uint8_t* x, const uint8_t* mean, int D)
+{
     __m256i acc = _mm256_setzero_si256();
+    auto add = [&](int at, __m128i keep) {
+        const __m128i d = _mm_and_si128(absdiff_u8(load16(x + at), load16(mean + at)), keep);
+        const __m256i w = _mm256_cvtepu8_epi16(d);
+        acc = _mm256_add_epi32(acc, _mm256_madd_epi16(w, w));
+    };
+    const __m128i all = _mm_set1_epi8(-1);
+    int k = 0;
+    for (; k + 16 <= D; k += 16)
+        add(k, all);
+    if (k < D) add(D - 16, load16(pvs_kern::kTailBytes + (D & 15)));
+    return hsum_i32(acc);
+}
+
+void project_avx2(const uint8_t* x, const uint8_t* mean, const int8_t* axes, int A, int D, int32_t* P)
+{
+    // x - mean as 16-bit lanes: full blocks, then the block at D - 16 with its covered lanes cleared
+    __m256i diff[PVS_KERNEL_DIM_MAX / 16 + 1];
+    const int full = D / 16;
+    const bool tail = (D & 15) != 0;
     for (int c = 0; c < full; ++c)
-      acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_cvtepi8_epi16(load16(row + 16 * c)), diff[c]));
-    if (tail) acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_cvtepi8_epi16(load16(row + D - 16)), diff[full]));
-    P[a] = hsum_i32(acc);
-  }
+        diff[c] =
+            _mm256_sub_epi16(_mm256_cvtepu8_epi16(load16(x + 16 * c)), _mm256_cvtepu8_epi16(load16(mean + 16 * c)));
+    if (tail) {
+        const __m256i keep = _mm256_cvtepi8_epi16(load16(pvs_kern::kTailBytes + (D & 15)));
+        diff[full] = _mm256_and_si256(
+            _mm256_sub_epi16(_mm256_cvtepu8_epi16(load16(x + D - 16)), _mm256_cvtepu8_epi16(load16(mean + D - 16))),
+            keep);
+    }
+    for (int a = 0; a < A; ++a) {
+        const int8_t* row = axes + a * D;
+        __m256i acc = _mm256_setzero_si256();
+        for (int c = 0; c < full; ++c)
+            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_cvtepi8_epi16(load16(row + 16 * c)), diff[c]));
+        if (tail)
+            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_cvtepi8_epi16(load16(row + D - 16)), diff[full]));
+        P[a] = hsum_i32(acc);
+    }
 }
 
 }  // namespace

@@ -9,19 +9,25 @@
 #include "pvs_rcog.h"
 
 // Engine error code 0x8000KKMM of a kind and a line-recognition module.
-constexpr int32_t pvs_err(uint32_t kind, uint32_t module) {
-  return static_cast<int32_t>(0x80000000u | (kind << 8) | module);
+constexpr int32_t pvs_err(uint32_t kind, uint32_t module)
+{
+    return static_cast<int32_t>(0x80000000u | (kind << 8) | module);
 }
 // Modules of line recognition.
 constexpr uint32_t PVS_M_LINE = 0x10, PVS_M_SIDEPROJ = 0x13, PVS_M_ITALIC = 0x14, PVS_M_ALLPROJ = 0x15,
-                   PVS_M_DIV = 0x16, PVS_M_FORCE = 0x18, PVS_M_MOVE = 0x19, PVS_M_BASELINE = 0x1A,
-                   PVS_M_SPACE = 0x1B, PVS_M_CORR = 0x1D, PVS_M_SRCH = 0x21, PVS_M_TRIM = 0x22,
-                   PVS_M_IMAGE = 0x23, PVS_M_PAINT = 0x24, PVS_M_SELECT = 0x25, PVS_M_HIGHLINE = 0x34,
-                   PVS_M_ALLPROJ_JP = 0x41, PVS_M_BIN = 0x90;
+                   PVS_M_DIV = 0x16, PVS_M_FORCE = 0x18, PVS_M_MOVE = 0x19, PVS_M_BASELINE = 0x1A, PVS_M_SPACE = 0x1B,
+                   PVS_M_CORR = 0x1D, PVS_M_SRCH = 0x21, PVS_M_TRIM = 0x22, PVS_M_IMAGE = 0x23, PVS_M_PAINT = 0x24,
+                   PVS_M_SELECT = 0x25, PVS_M_HIGHLINE = 0x34, PVS_M_ALLPROJ_JP = 0x41, PVS_M_BIN = 0x90;
 // Missing-pointer error of a module.
-constexpr int32_t pvs_missing(uint32_t module) { return pvs_err(0x21, module); }
+constexpr int32_t pvs_missing(uint32_t module)
+{
+    return pvs_err(0x21, module);
+}
 // Out-of-range error of a module.
-constexpr int32_t pvs_range(uint32_t module) { return pvs_err(0x22, module); }
+constexpr int32_t pvs_range(uint32_t module)
+{
+    return pvs_err(0x22, module);
+}
 
 // Verdicts of a cutting strategy.
 constexpr int32_t PVS_V_ACCEPT = 0, PVS_V_END = 1, PVS_V_REJECT = 2, PVS_V_KEEP = 3;
@@ -30,8 +36,7 @@ constexpr int32_t PVS_NONE = -1;
 constexpr uint16_t PVS_SCORE_NONE = 0xFFFF;
 
 // Option bits read by line recognition.
-constexpr uint32_t PVS_OPT_NO_ITALIC = 0x1, PVS_OPT_ITALIC = 0x2, PVS_OPT_LATIN_CUTS = 0x10,
-                   PVS_OPT_SPACES = 0x1000;
+constexpr uint32_t PVS_OPT_NO_ITALIC = 0x1, PVS_OPT_ITALIC = 0x2, PVS_OPT_LATIN_CUTS = 0x10, PVS_OPT_SPACES = 0x1000;
 // A noisy line of Latin cuts is read once, binarised as at its own size (the trainer's
 // calibration reads each line so).
 constexpr uint32_t PVS_OPT_ONE_READING = 0x20000000u;
@@ -40,25 +45,27 @@ constexpr uint32_t PVS_OPT_ONE_READING = 0x20000000u;
 constexpr uint16_t PVS_ATTR_FULL_SIZE = 0x0100;
 
 // Line stages (high byte of the step state).
-constexpr uint16_t PVS_LS_START = 256, PVS_LS_BIN = 512, PVS_LS_PREP = 768, PVS_LS_PASS1 = 1024,
-                   PVS_LS_PASS2 = 1280, PVS_LS_AFTER_PASS2 = 1536, PVS_LS_BEFORE_SPACE = 1792,
-                   PVS_LS_SPACE = 2048, PVS_LS_AFTER_SPACE = 2304, PVS_LS_CORR = 2560;
+constexpr uint16_t PVS_LS_START = 256, PVS_LS_BIN = 512, PVS_LS_PREP = 768, PVS_LS_PASS1 = 1024, PVS_LS_PASS2 = 1280,
+                   PVS_LS_AFTER_PASS2 = 1536, PVS_LS_BEFORE_SPACE = 1792, PVS_LS_SPACE = 2048,
+                   PVS_LS_AFTER_SPACE = 2304, PVS_LS_CORR = 2560;
 
 // Character-image buffer: the plane between the line image and the record areas.
 constexpr uint32_t PVS_CHAR_IMAGE_BYTES = 279040 - 262144;
 // The character-image buffer of the line work, or NULL before it is carved.
-inline uint8_t* pvs_char_image(PVS_HANDLE* p) {
-  return static_cast<uint8_t*>(pvs_mem_at(p, p->line.plane2, PVS_CHAR_IMAGE_BYTES));
+inline uint8_t* pvs_char_image(PVS_HANDLE* p)
+{
+    return static_cast<uint8_t*>(pvs_mem_at(p, p->line.plane2, PVS_CHAR_IMAGE_BYTES));
 }
 
 // The card presets: Latin cuts over lines of kanji, kana, digits and letters.
-inline bool pvs_card_preset(const PVS_HANDLE* p) {
-  return p->preset.lang_id == PVS_LANG_ID_JAPANESE_CARD || p->preset.lang_id == PVS_LANG_ID_CHINESE_CARD;
+inline bool pvs_card_preset(const PVS_HANDLE* p)
+{
+    return p->preset.lang_id == PVS_LANG_ID_JAPANESE_CARD || p->preset.lang_id == PVS_LANG_ID_CHINESE_CARD;
 }
 
 // A box in band pixels: left column, top row, width, height.
 struct PVS_BOX {
-  int32_t x, y, w, h;
+    int32_t x, y, w, h;
 };
 
 // Ink searches; results are a column or row, or PVS_NONE.
@@ -77,8 +84,7 @@ int32_t pvs_srch_right_italic(int32_t* out, const uint8_t* band, int W, int H, i
 // pvs_srch_top over the columns from left up to the row edges.
 int32_t pvs_srch_top_kern(int32_t* out, const uint8_t* band, int W, int H, int r, int left, const uint16_t* edges);
 // pvs_srch_bottom over the columns from left up to the row edges.
-int32_t pvs_srch_bottom_kern(int32_t* out, const uint8_t* band, int W, int H, int r, int left,
-                             const uint16_t* edges);
+int32_t pvs_srch_bottom_kern(int32_t* out, const uint8_t* band, int W, int H, int r, int left, const uint16_t* edges);
 // First inked column from x leftwards within count columns.
 int32_t pvs_srch_right_rev(int32_t* out, const uint8_t* band, int W, int x, int top, int bottom, int count);
 
@@ -133,19 +139,19 @@ int32_t pvs_trim_box(PVS_HANDLE* p, const uint8_t* band, int W, int H, int left,
 // Strategies and choices.
 // Whole projection from column x: the box of the next ink run, classified into cut result 0 and
 // judged into *verdict (PVS_V_*). 0 or an error.
-int32_t pvs_allprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8_t* band, int W, int H, int x,
-                          int pass, int est, int endmark);
+int32_t pvs_allprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8_t* band, int W, int H, int x, int pass,
+                          int est, int endmark);
 // The Japanese whole projection (the runs that make one full-size character taken together).
-int32_t pvs_allprojection_jp(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass,
-                             int est, int endmark);
+int32_t pvs_allprojection_jp(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass, int est,
+                             int endmark);
 // Card presets (Latin cuts over lines of kanji, kana, digits and letters): when the first ink run's
 // box was not taken at once, the boxes that also hold the next runs of the character (as the
 // Japanese whole projection makes them) are read; the first in the Japanese order that passes
 // pvs_check_allcut as a full-size character with a lower first score than the first run's box
 // replaces it in cut result 0 and is accepted, so that a kanji of two parts side by side such as
 // a left-right pair with a gap between them is read whole rather than as its parts.
-int32_t pvs_allprojection_joined(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass,
-                                 int est, int endmark);
+int32_t pvs_allprojection_joined(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass, int est,
+                                 int endmark);
 // Verdict on a classified whole-projection box (score against score_limit, pitch when usable).
 int32_t pvs_check_allcut(int32_t* verdict, const PVS_CHAR* slot, int pitch_flag, int32_t score_limit);
 // The Latin whole projection: as pvs_check_allcut, and a box read with a first score of
@@ -267,10 +273,13 @@ constexpr uint32_t PVS_OPT_FCD_SMALL = 0x40000000u;
 // Largest reference height of a small line.
 constexpr int PVS_FCD_SMALL_R = 21;
 // The small-line window applies.
-inline bool pvs_fcd_small(uint32_t option, int R) { return (option & PVS_OPT_FCD_SMALL) && R <= PVS_FCD_SMALL_R; }
+inline bool pvs_fcd_small(uint32_t option, int R)
+{
+    return (option & PVS_OPT_FCD_SMALL) && R <= PVS_FCD_SMALL_R;
+}
 // Cut points of the forced cut (ink valleys as above) into points, their number in *count.
-int32_t pvs_fcd_srch_hist_valley(int row_step, int rows, int first, int n, const int32_t* ink,
-                                 const int32_t* grey_sum, int32_t* points, int32_t* count, int R, uint32_t option);
+int32_t pvs_fcd_srch_hist_valley(int row_step, int rows, int first, int n, const int32_t* ink, const int32_t* grey_sum,
+                                 int32_t* points, int32_t* count, int R, uint32_t option);
 // Orders the cut points by the Laplacian of the grey across them (lap holds the values).
 int32_t pvs_fcd_laporder(int row_step, int rows, int first, int R, int count, int32_t* points, int32_t* lap,
                          const uint8_t* bin, const uint8_t* grey);
@@ -278,8 +287,7 @@ int32_t pvs_fcd_laporder(int row_step, int rows, int first, int R, int count, in
 int32_t pvs_forceprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uint8_t* band, int W, int H, int x,
                             int slant_limit, int pass, int est);
 // Hides the ink of a forced cut at cut_column (italic) or moves *next past the box.
-int32_t pvs_forcecutout(int32_t* next, uint8_t* band, int W, int H, int cut_column, const PVS_CHAR* box,
-                        int italic);
+int32_t pvs_forcecutout(int32_t* next, uint8_t* band, int W, int H, int cut_column, const PVS_CHAR* box, int italic);
 
 // Baselines, spaces, corrections.
 // Baseline statistics of the first pass into stats (PVS_BL_*), offsets and xs; *unusable 1 when
@@ -309,13 +317,15 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass);
 
 // Slot helpers.
 // First score of a slot, PVS_SCORE_NONE when it holds no candidate.
-inline uint16_t pvs_first_score(const PVS_CHAR* c) {
-  return c->cand_num > 0 ? pvs_char_score(c, 0) : PVS_SCORE_NONE;
+inline uint16_t pvs_first_score(const PVS_CHAR* c)
+{
+    return c->cand_num > 0 ? pvs_char_score(c, 0) : PVS_SCORE_NONE;
 }
 // Copies a box into a slot.
-inline void pvs_slot_set_box(PVS_CHAR* c, const PVS_BOX* b) {
-  c->x = b->x;
-  c->y = b->y;
-  c->width = b->w;
-  c->height = b->h;
+inline void pvs_slot_set_box(PVS_CHAR* c, const PVS_BOX* b)
+{
+    c->x = b->x;
+    c->y = b->y;
+    c->width = b->w;
+    c->height = b->h;
 }

@@ -17,51 +17,58 @@ constexpr uint16_t kStageMask = 0xFF00, kStepMask = 0x00FF;
 
 // Card-test scratch in the first record area of the line work.
 struct CardScratch {
-  uint8_t col[2048];
-  int16_t run_start[200], run_end[200], run_len[200];
-  uint8_t row[64];
+    uint8_t col[2048];
+    int16_t run_start[200], run_end[200], run_len[200];
+    uint8_t row[64];
 };
 static_assert(sizeof(CardScratch) <= 284000 - 279040);
 
-uint8_t* line_bin(PVS_HANDLE* p) {
-  return static_cast<uint8_t*>(pvs_mem_at(p, p->line.line_image, 2048 * 64));
+uint8_t* line_bin(PVS_HANDLE* p)
+{
+    return static_cast<uint8_t*>(pvs_mem_at(p, p->line.line_image, 2048 * 64));
 }
-uint8_t* line_grey(PVS_HANDLE* p) { return static_cast<uint8_t*>(pvs_mem_at(p, p->line.plane1, 2048 * 64)); }
-
-bool col_has_ink(const uint8_t* band, int W, int H, int c) {
-  for (int r = 0; r < H; ++r)
-    if (band[r * W + c] == 0) return true;
-  return false;
+uint8_t* line_grey(PVS_HANDLE* p)
+{
+    return static_cast<uint8_t*>(pvs_mem_at(p, p->line.plane1, 2048 * 64));
 }
 
-int32_t dic_info(PVS_HANDLE* p, PVS_DIC_INFO** info) {
-  *info = static_cast<PVS_DIC_INFO*>(pvs_mem_at(p, p->line.area2, sizeof(PVS_DIC_INFO)));
-  return *info ? 0 : kLineMissing;
+bool col_has_ink(const uint8_t* band, int W, int H, int c)
+{
+    for (int r = 0; r < H; ++r)
+        if (band[r * W + c] == 0) return true;
+    return false;
+}
+
+int32_t dic_info(PVS_HANDLE* p, PVS_DIC_INFO** info)
+{
+    *info = static_cast<PVS_DIC_INFO*>(pvs_mem_at(p, p->line.area2, sizeof(PVS_DIC_INFO)));
+    return *info ? 0 : kLineMissing;
 }
 
 // Driver state of a new reading and the dictionary of the line.
-int32_t begin_reading(PVS_HANDLE* p) {
-  PVS_LINE_STATE& lr = p->line.lr;
-  PVS_RCOG_LINE& rl = p->line.rcog;
-  lr.pass = 1;
-  lr.result = 0;
-  lr.pitch_flag = 0;
-  lr.pitch = 0;
-  lr.score_limit = 0;
-  lr.italic = 0;
-  lr.position = 0;
-  lr.pass_done = 0;
-  lr.second_ready = 0;
-  rl.max_height = 0;
-  rl.unusable = 1;
-  std::memset(rl.stats, 0, sizeof rl.stats);
-  rl.baseline.count = 0;
-  PVS_DIC_INFO* info = nullptr;
-  int32_t rc = dic_info(p, &info);
-  if (rc != 0) return rc;
-  info->lang_mask = p->preset.lang_mask;
-  info->class_mask = p->line.vertical ? p->preset.class_vert : p->preset.class_mask;
-  return pvs_dicread(static_cast<const uint8_t*>(mo_ptr_get(&p->preset.dic[0])), info, &rl.layout);
+int32_t begin_reading(PVS_HANDLE* p)
+{
+    PVS_LINE_STATE& lr = p->line.lr;
+    PVS_RCOG_LINE& rl = p->line.rcog;
+    lr.pass = 1;
+    lr.result = 0;
+    lr.pitch_flag = 0;
+    lr.pitch = 0;
+    lr.score_limit = 0;
+    lr.italic = 0;
+    lr.position = 0;
+    lr.pass_done = 0;
+    lr.second_ready = 0;
+    rl.max_height = 0;
+    rl.unusable = 1;
+    std::memset(rl.stats, 0, sizeof rl.stats);
+    rl.baseline.count = 0;
+    PVS_DIC_INFO* info = nullptr;
+    int32_t rc = dic_info(p, &info);
+    if (rc != 0) return rc;
+    info->lang_mask = p->preset.lang_mask;
+    info->class_mask = p->line.vertical ? p->preset.class_vert : p->preset.class_mask;
+    return pvs_dicread(static_cast<const uint8_t*>(mo_ptr_get(&p->preset.dic[0])), info, &rl.layout);
 }
 
 // A noisy horizontal line image of Latin cuts, of any scale, is read twice: once prepared as one
@@ -70,816 +77,847 @@ int32_t begin_reading(PVS_HANDLE* p) {
 // second half of the line-image buffer (such a line image fills less than half of either).
 constexpr uint32_t kHalfPlane = PVS_LINE_MAX_ALONG * PVS_LINE_MAX_ACROSS / 2;
 struct FirstReading {
-  PVS_STRING work;
-  uint8_t char_buf[PVS_CHARS][PVS_CHAR_BUF_BYTES];
-  int32_t result, italic, band_top, max_height;
+    PVS_STRING work;
+    uint8_t char_buf[PVS_CHARS][PVS_CHAR_BUF_BYTES];
+    int32_t result, italic, band_top, max_height;
 };
 static_assert(sizeof(FirstReading) <= kHalfPlane);
 
-uint8_t* saved_grey(PVS_HANDLE* p) {
-  return static_cast<uint8_t*>(pvs_mem_at(p, p->line.line_work + PVS_LW_SRCH_SCRATCH + kHalfPlane, kHalfPlane));
+uint8_t* saved_grey(PVS_HANDLE* p)
+{
+    return static_cast<uint8_t*>(pvs_mem_at(p, p->line.line_work + PVS_LW_SRCH_SCRATCH + kHalfPlane, kHalfPlane));
 }
-FirstReading* first_reading(PVS_HANDLE* p) {
-  return static_cast<FirstReading*>(
-      pvs_mem_at(p, p->line.line_work + PVS_LW_LINE_IMAGE + kHalfPlane, sizeof(FirstReading)));
+FirstReading* first_reading(PVS_HANDLE* p)
+{
+    return static_cast<FirstReading*>(
+        pvs_mem_at(p, p->line.line_work + PVS_LW_LINE_IMAGE + kHalfPlane, sizeof(FirstReading)));
 }
 
-bool reads_twice(PVS_HANDLE* p, const uint8_t* grey, int w, int h) {
-  const uint32_t option = p->preset.option;
-  return p->line.vertical == 0 && (option & PVS_OPT_LATIN_CUTS) && !(option & PVS_OPT_ONE_READING) &&
-         p->line.line_image == p->line.line_work + PVS_LW_LINE_IMAGE && static_cast<uint32_t>(w * h) <= kHalfPlane &&
-         pvs_bin_noisy(grey, w, h) && saved_grey(p) && first_reading(p);
+bool reads_twice(PVS_HANDLE* p, const uint8_t* grey, int w, int h)
+{
+    const uint32_t option = p->preset.option;
+    return p->line.vertical == 0 && (option & PVS_OPT_LATIN_CUTS) && !(option & PVS_OPT_ONE_READING) &&
+           p->line.line_image == p->line.line_work + PVS_LW_LINE_IMAGE && static_cast<uint32_t>(w * h) <= kHalfPlane &&
+           pvs_bin_noisy(grey, w, h) && saved_grey(p) && first_reading(p);
 }
 
 // Stage 256: dictionary, grey copy, quarter turn of a vertical line.
-int32_t stage_start(PVS_HANDLE* p) {
-  PVS_LINE_STATE& lr = p->line.lr;
-  const uint8_t* src = line_bin(p);
-  uint8_t* grey = line_grey(p);
-  if (!src || !grey) return kLineMissing;
-  const int w = p->image.line_width, h = p->image.line_height;
-  const int vertical = p->line.vertical;
-  const bool ok = vertical ? (w >= 5 && w <= 64 && h >= 5 && h <= 2048) : (w >= 5 && w <= 2048 && h >= 5 && h <= 64);
-  if (!ok) return kLineRange;
-  lr.reread = 0;
-  int32_t rc = begin_reading(p);
-  if (rc != 0) return rc;
-  if (!vertical) {
-    std::memcpy(grey, src, static_cast<size_t>(w * h));
-    lr.grey_w = w;
-    lr.grey_h = h;
-    if (reads_twice(p, grey, w, h)) {
-      std::memcpy(saved_grey(p), grey, static_cast<size_t>(w * h));
-      lr.reread = 1;
+int32_t stage_start(PVS_HANDLE* p)
+{
+    PVS_LINE_STATE& lr = p->line.lr;
+    const uint8_t* src = line_bin(p);
+    uint8_t* grey = line_grey(p);
+    if (!src || !grey) return kLineMissing;
+    const int w = p->image.line_width, h = p->image.line_height;
+    const int vertical = p->line.vertical;
+    const bool ok = vertical ? (w >= 5 && w <= 64 && h >= 5 && h <= 2048) : (w >= 5 && w <= 2048 && h >= 5 && h <= 64);
+    if (!ok) return kLineRange;
+    lr.reread = 0;
+    int32_t rc = begin_reading(p);
+    if (rc != 0) return rc;
+    if (!vertical) {
+        std::memcpy(grey, src, static_cast<size_t>(w * h));
+        lr.grey_w = w;
+        lr.grey_h = h;
+        if (reads_twice(p, grey, w, h)) {
+            std::memcpy(saved_grey(p), grey, static_cast<size_t>(w * h));
+            lr.reread = 1;
+        }
+    } else {
+        // A quarter turn counter-clockwise: new row k, column j = old row j, column w - 1 - k.
+        for (int k = 0; k < w; ++k)
+            for (int j = 0; j < h; ++j)
+                grey[k * h + j] = src[j * w + (w - 1 - k)];
+        lr.grey_w = h;
+        lr.grey_h = w;
     }
-  } else {
-    // A quarter turn counter-clockwise: new row k, column j = old row j, column w - 1 - k.
-    for (int k = 0; k < w; ++k)
-      for (int j = 0; j < h; ++j) grey[k * h + j] = src[j * w + (w - 1 - k)];
-    lr.grey_w = h;
-    lr.grey_h = w;
-  }
-  lr.bin_w = lr.grey_w;
-  lr.bin_h = lr.grey_h;
-  p->line.state = PVS_LS_BIN;
-  return 0;
+    lr.bin_w = lr.grey_w;
+    lr.bin_h = lr.grey_h;
+    p->line.state = PVS_LS_BIN;
+    return 0;
 }
 
 // Stage 1536 of a line read twice: after the first reading it is kept aside and the line is
 // binarised again as one read at its own size; after the second the reading of the lower mean
 // first score stays (the first on a tie).
-int32_t stage_reread(PVS_HANDLE* p) {
-  PVS_LINE_STATE& lr = p->line.lr;
-  FirstReading* first = first_reading(p);
-  const uint8_t* source = saved_grey(p);
-  uint8_t* grey = line_grey(p);
-  if (!first || !source || !grey) return kLineMissing;
-  if (lr.reread == 1) {
-    first->work = p->line.work;
-    std::memcpy(first->char_buf, p->line.char_buf, sizeof first->char_buf);
-    first->result = lr.result;
-    first->italic = lr.italic;
-    first->band_top = lr.band_top;
-    first->max_height = p->line.rcog.max_height;
-    const int32_t rc = begin_reading(p);
-    if (rc != 0) return rc;
-    std::memcpy(grey, source, static_cast<size_t>(lr.grey_w * lr.grey_h));
-    p->image.store.count = 0;
-    p->image.store.cursor = 0;
-    lr.reread = 2;
-    p->line.state = PVS_LS_BIN;
+int32_t stage_reread(PVS_HANDLE* p)
+{
+    PVS_LINE_STATE& lr = p->line.lr;
+    FirstReading* first = first_reading(p);
+    const uint8_t* source = saved_grey(p);
+    uint8_t* grey = line_grey(p);
+    if (!first || !source || !grey) return kLineMissing;
+    if (lr.reread == 1) {
+        first->work = p->line.work;
+        std::memcpy(first->char_buf, p->line.char_buf, sizeof first->char_buf);
+        first->result = lr.result;
+        first->italic = lr.italic;
+        first->band_top = lr.band_top;
+        first->max_height = p->line.rcog.max_height;
+        const int32_t rc = begin_reading(p);
+        if (rc != 0) return rc;
+        std::memcpy(grey, source, static_cast<size_t>(lr.grey_w * lr.grey_h));
+        p->image.store.count = 0;
+        p->image.store.cursor = 0;
+        lr.reread = 2;
+        p->line.state = PVS_LS_BIN;
+        return 0;
+    }
+    if (pvs_first_reading_stays(&first->work, &p->line.work)) {
+        p->line.work = first->work;
+        std::memcpy(p->line.char_buf, first->char_buf, sizeof first->char_buf);
+        lr.result = first->result;
+        lr.italic = first->italic;
+        lr.band_top = first->band_top;
+        p->line.rcog.max_height = first->max_height;
+    }
+    lr.reread = 0;
+    p->line.state = p->line.work.char_num > 0 ? PVS_LS_BEFORE_SPACE : 0;
     return 0;
-  }
-  if (pvs_first_reading_stays(&first->work, &p->line.work)) {
-    p->line.work = first->work;
-    std::memcpy(p->line.char_buf, first->char_buf, sizeof first->char_buf);
-    lr.result = first->result;
-    lr.italic = first->italic;
-    lr.band_top = first->band_top;
-    p->line.rcog.max_height = first->max_height;
-  }
-  lr.reread = 0;
-  p->line.state = p->line.work.char_num > 0 ? PVS_LS_BEFORE_SPACE : 0;
-  return 0;
 }
 
 // Stage 768: edge runs, ink band, card test, italic choice, heights.
-int32_t stage_prepare(PVS_HANDLE* p) {
-  PVS_LINE_STATE& lr = p->line.lr;
-  PVS_STRING& s = p->line.work;
-  uint8_t* bin = line_bin(p);
-  if (!bin) return kBinMissing;
-  const int W = lr.bin_w, H = lr.bin_h;
-  if (W < 1 || W > 2048 || H < 1 || H > 64) return kBinRange;
-  if (H > 32) pvs_remove_edge_runs(bin, W, H);
-  int32_t top = 0, height = 0;
-  int32_t rc = pvs_sideproj(&top, &height, bin, W, H);
-  if (rc != 0) return rc;
-  if (top < 0) {
-    s.char_num = 0;
-    p->line.state = 0;
-    return 0;
-  }
-  lr.band_top = top;
-  lr.band_w = W;
-  lr.band_h = height;
-  const uint8_t* band = bin + top * W;
-  if (pvs_card_preset(p)) {
-    CardScratch* scratch = static_cast<CardScratch*>(pvs_mem_at(p, p->line.area1, sizeof(CardScratch)));
-    if (!scratch) return kLineMissing;
-    int32_t aside = 0;
-    rc = pvs_card_test(&aside, band, W, height, reinterpret_cast<uint8_t*>(scratch));
+int32_t stage_prepare(PVS_HANDLE* p)
+{
+    PVS_LINE_STATE& lr = p->line.lr;
+    PVS_STRING& s = p->line.work;
+    uint8_t* bin = line_bin(p);
+    if (!bin) return kBinMissing;
+    const int W = lr.bin_w, H = lr.bin_h;
+    if (W < 1 || W > 2048 || H < 1 || H > 64) return kBinRange;
+    if (H > 32) pvs_remove_edge_runs(bin, W, H);
+    int32_t top = 0, height = 0;
+    int32_t rc = pvs_sideproj(&top, &height, bin, W, H);
     if (rc != 0) return rc;
-    if (aside) {
-      s.char_num = 0;
-      s.lang_mask = static_cast<uint16_t>(s.lang_mask | 0x1);
-      PVS_CHAR& c = s.ch[0];
-      c.cand_num = PVS_CANDIDATES;
-      for (int k = 0; k < PVS_CANDIDATES; ++k) {
-        pvs_char_set_code(&c, k, 0);
-        pvs_char_set_score(&c, k, PVS_SCORE_NONE);
-        c.attr[k] = 0;
-      }
-      p->line.state = 0;
-      return 0;
+    if (top < 0) {
+        s.char_num = 0;
+        p->line.state = 0;
+        return 0;
     }
-  }
-  const uint32_t opt = p->preset.option;
-  if (opt & PVS_OPT_NO_ITALIC) {
-    lr.italic = 0;
-  } else if (opt & PVS_OPT_ITALIC) {
-    lr.italic = 1;
-  } else {
-    rc = pvs_italic(&lr.italic, band, W, height);
+    lr.band_top = top;
+    lr.band_w = W;
+    lr.band_h = height;
+    const uint8_t* band = bin + top * W;
+    if (pvs_card_preset(p)) {
+        CardScratch* scratch = static_cast<CardScratch*>(pvs_mem_at(p, p->line.area1, sizeof(CardScratch)));
+        if (!scratch) return kLineMissing;
+        int32_t aside = 0;
+        rc = pvs_card_test(&aside, band, W, height, reinterpret_cast<uint8_t*>(scratch));
+        if (rc != 0) return rc;
+        if (aside) {
+            s.char_num = 0;
+            s.lang_mask = static_cast<uint16_t>(s.lang_mask | 0x1);
+            PVS_CHAR& c = s.ch[0];
+            c.cand_num = PVS_CANDIDATES;
+            for (int k = 0; k < PVS_CANDIDATES; ++k) {
+                pvs_char_set_code(&c, k, 0);
+                pvs_char_set_score(&c, k, PVS_SCORE_NONE);
+                c.attr[k] = 0;
+            }
+            p->line.state = 0;
+            return 0;
+        }
+    }
+    const uint32_t opt = p->preset.option;
+    if (opt & PVS_OPT_NO_ITALIC) {
+        lr.italic = 0;
+    } else if (opt & PVS_OPT_ITALIC) {
+        lr.italic = 1;
+    } else {
+        rc = pvs_italic(&lr.italic, band, W, height);
+        if (rc != 0) return rc;
+    }
+    PVS_DIC_INFO* info = nullptr;
+    rc = dic_info(p, &info);
     if (rc != 0) return rc;
-  }
-  PVS_DIC_INFO* info = nullptr;
-  rc = dic_info(p, &info);
-  if (rc != 0) return rc;
-  if (lr.italic) {
-    info->class_mask = p->preset.class_italic;
-  } else if (p->line.vertical == 0 && pvs_drawn_larger(s.scale)) {
-    // A string drawn larger reads the small-print templates, when the dictionary holds them.
-    info->class_mask = pvs_dic_small_print_mask(&info->header, info->class_mask);
-  }
-  PVS_RCOG_LINE& rl = p->line.rcog;
-  rc = pvs_get_max_char_height(&rl.max_height, band, W, height);
-  if (rc != 0) return rc;
-  PVS_RCOG_CTX ctx;
-  pvs_line_ctx(p, &ctx);
-  rc = pvs_rcog_get_highline(&ctx, 1, &rl.line_h, &rl.second_h, &rl.top_t);
-  if (rc != 0) return rc;
-  p->line.state = PVS_LS_PASS1;
-  return 0;
+    if (lr.italic) {
+        info->class_mask = p->preset.class_italic;
+    } else if (p->line.vertical == 0 && pvs_drawn_larger(s.scale)) {
+        // A string drawn larger reads the small-print templates, when the dictionary holds them.
+        info->class_mask = pvs_dic_small_print_mask(&info->header, info->class_mask);
+    }
+    PVS_RCOG_LINE& rl = p->line.rcog;
+    rc = pvs_get_max_char_height(&rl.max_height, band, W, height);
+    if (rc != 0) return rc;
+    PVS_RCOG_CTX ctx;
+    pvs_line_ctx(p, &ctx);
+    rc = pvs_rcog_get_highline(&ctx, 1, &rl.line_h, &rl.second_h, &rl.top_t);
+    if (rc != 0) return rc;
+    p->line.state = PVS_LS_PASS1;
+    return 0;
 }
 
 // Pitch statistics over the full-size characters of the first pass.
-void pitch_statistics(PVS_HANDLE* p) {
-  PVS_LINE_STATE& lr = p->line.lr;
-  const PVS_STRING& s = p->line.work;
-  const int n = s.char_num;
-  int32_t hist[128];
-  std::memset(hist, 0, sizeof hist);
-  int full = 0, entries = 0;
-  for (int k = 0; k < n; ++k) {
-    const PVS_CHAR& c = s.ch[k];
-    if (c.cand_num <= 0 || !(c.attr[0] & PVS_ATTR_FULL_SIZE)) continue;
-    ++full;
-    if (c.cut_id == 0) {
-      const int b = pvs_char_score(&c, 0) / 4;
-      ++hist[b > 127 ? 127 : b];
-      ++entries;
-    }
-  }
-  if (entries == 0 || 2 * full < n) {
-    lr.pitch_flag = 2;
-  } else {
-    const int middle = (entries + 1) / 2;
-    int b = 0, seen = 0;
-    for (; b < 128; ++b) {
-      seen += hist[b];
-      if (seen >= middle) break;
-    }
-    const int32_t limit = 4 * b >= 186 ? 260 : 4 * b + 50;
-    int64_t widths = 0;
-    int32_t count = 0;
+void pitch_statistics(PVS_HANDLE* p)
+{
+    PVS_LINE_STATE& lr = p->line.lr;
+    const PVS_STRING& s = p->line.work;
+    const int n = s.char_num;
+    int32_t hist[128];
+    std::memset(hist, 0, sizeof hist);
+    int full = 0, entries = 0;
     for (int k = 0; k < n; ++k) {
-      const PVS_CHAR& c = s.ch[k];
-      if (c.cand_num <= 0 || !(c.attr[0] & PVS_ATTR_FULL_SIZE) || pvs_char_score(&c, 0) > limit) continue;
-      widths += c.width;
-      ++count;
+        const PVS_CHAR& c = s.ch[k];
+        if (c.cand_num <= 0 || !(c.attr[0] & PVS_ATTR_FULL_SIZE)) continue;
+        ++full;
+        if (c.cut_id == 0) {
+            const int b = pvs_char_score(&c, 0) / 4;
+            ++hist[b > 127 ? 127 : b];
+            ++entries;
+        }
     }
-    if (count == 0) {
-      lr.pitch_flag = 2;
+    if (entries == 0 || 2 * full < n) {
+        lr.pitch_flag = 2;
     } else {
-      int32_t pitch = static_cast<int32_t>(widths / count) + 1;
-      if (pitch > lr.band_w) pitch = lr.band_w;
-      lr.pitch = pitch;
-      lr.pitch_flag = 1;
+        const int middle = (entries + 1) / 2;
+        int b = 0, seen = 0;
+        for (; b < 128; ++b) {
+            seen += hist[b];
+            if (seen >= middle) break;
+        }
+        const int32_t limit = 4 * b >= 186 ? 260 : 4 * b + 50;
+        int64_t widths = 0;
+        int32_t count = 0;
+        for (int k = 0; k < n; ++k) {
+            const PVS_CHAR& c = s.ch[k];
+            if (c.cand_num <= 0 || !(c.attr[0] & PVS_ATTR_FULL_SIZE) || pvs_char_score(&c, 0) > limit) continue;
+            widths += c.width;
+            ++count;
+        }
+        if (count == 0) {
+            lr.pitch_flag = 2;
+        } else {
+            int32_t pitch = static_cast<int32_t>(widths / count) + 1;
+            if (pitch > lr.band_w) pitch = lr.band_w;
+            lr.pitch = pitch;
+            lr.pitch_flag = 1;
+        }
     }
-  }
-  int32_t largest = 0;
-  for (int k = 0; k < n; ++k) {
-    const PVS_CHAR& c = s.ch[k];
-    if (c.cand_num <= 0 || !(c.attr[0] & PVS_ATTR_FULL_SIZE) || c.width > lr.pitch + lr.pitch / 8) continue;
-    const int32_t sc = pvs_char_score(&c, 0);
-    if (sc > largest) largest = sc;
-  }
-  lr.score_limit = largest == 0 ? 185 : 20 + largest;
+    int32_t largest = 0;
+    for (int k = 0; k < n; ++k) {
+        const PVS_CHAR& c = s.ch[k];
+        if (c.cand_num <= 0 || !(c.attr[0] & PVS_ATTR_FULL_SIZE) || c.width > lr.pitch + lr.pitch / 8) continue;
+        const int32_t sc = pvs_char_score(&c, 0);
+        if (sc > largest) largest = sc;
+    }
+    lr.score_limit = largest == 0 ? 185 : 20 + largest;
 }
 
 // Entering stage 1280: single-pass settings or statistics, baselines and the second pass set-up.
-int32_t second_setup(PVS_HANDLE* p) {
-  PVS_LINE_STATE& lr = p->line.lr;
-  PVS_RCOG_LINE& rl = p->line.rcog;
-  lr.second_ready = 1;
-  lr.pass_done = 0;
-  if (p->preset.option & PVS_OPT_SINGLE_PASS) {
-    rl.unusable = 0;
-    lr.pitch = rl.max_height < lr.band_w ? rl.max_height : lr.band_w;
-    lr.pitch_flag = 1;
-    lr.score_limit = 185;
-    return 0;
-  }
-  pitch_statistics(p);
-  rl.unusable = 1;
-  if (p->line.vertical) return 0;
-  int32_t rc = pvs_same_baseline(&rl.unusable, rl.stats, rl.baseline.offset, rl.baseline.x, &p->line.work);
-  if (rc != 0) return rc;
-  rl.baseline.count = p->line.work.char_num;
-  if (rl.unusable != 0) return 0;
-  lr.pass = 0;
-  PVS_RCOG_CTX ctx;
-  pvs_line_ctx(p, &ctx);
-  rc = pvs_rcog_get_highline(&ctx, 0, &rl.line_h, &rl.second_h, &rl.top_t);
-  if (rc != 0) return rc;
-  // The second pass reports its own notice; hidden ink comes back.
-  lr.result = 0;
-  uint8_t* bin = line_bin(p);
-  return pvs_paint_return(bin + lr.band_top * lr.band_w, lr.band_w, lr.band_h);
+int32_t second_setup(PVS_HANDLE* p)
+{
+    PVS_LINE_STATE& lr = p->line.lr;
+    PVS_RCOG_LINE& rl = p->line.rcog;
+    lr.second_ready = 1;
+    lr.pass_done = 0;
+    if (p->preset.option & PVS_OPT_SINGLE_PASS) {
+        rl.unusable = 0;
+        lr.pitch = rl.max_height < lr.band_w ? rl.max_height : lr.band_w;
+        lr.pitch_flag = 1;
+        lr.score_limit = 185;
+        return 0;
+    }
+    pitch_statistics(p);
+    rl.unusable = 1;
+    if (p->line.vertical) return 0;
+    int32_t rc = pvs_same_baseline(&rl.unusable, rl.stats, rl.baseline.offset, rl.baseline.x, &p->line.work);
+    if (rc != 0) return rc;
+    rl.baseline.count = p->line.work.char_num;
+    if (rl.unusable != 0) return 0;
+    lr.pass = 0;
+    PVS_RCOG_CTX ctx;
+    pvs_line_ctx(p, &ctx);
+    rc = pvs_rcog_get_highline(&ctx, 0, &rl.line_h, &rl.second_h, &rl.top_t);
+    if (rc != 0) return rc;
+    // The second pass reports its own notice; hidden ink comes back.
+    lr.result = 0;
+    uint8_t* bin = line_bin(p);
+    return pvs_paint_return(bin + lr.band_top * lr.band_w, lr.band_w, lr.band_h);
 }
 
 // One step of a pass stage; moves on when the pass has ended.
-int32_t pass_step(PVS_HANDLE* p, int pass, uint16_t next) {
-  PVS_LINE_STATE& lr = p->line.lr;
-  const int32_t rc = pvs_lrecog_core(p, pass);
-  if (rc < 0) return rc;
-  if (rc == PVS_NOTICE_LONG_LINE) lr.result = rc;
-  if (lr.pass_done) {
-    lr.pass_done = 0;
-    p->line.state = p->line.work.char_num > 0 ? next : 0;
-  }
-  return 0;
+int32_t pass_step(PVS_HANDLE* p, int pass, uint16_t next)
+{
+    PVS_LINE_STATE& lr = p->line.lr;
+    const int32_t rc = pvs_lrecog_core(p, pass);
+    if (rc < 0) return rc;
+    if (rc == PVS_NOTICE_LONG_LINE) lr.result = rc;
+    if (lr.pass_done) {
+        lr.pass_done = 0;
+        p->line.state = p->line.work.char_num > 0 ? next : 0;
+    }
+    return 0;
 }
 
 // Slot boxes go from band rows to line-image rows when the line is done.
-void to_line_rows(PVS_HANDLE* p) {
-  PVS_STRING& s = p->line.work;
-  for (int k = 0; k < s.char_num && k < PVS_CHARS; ++k) s.ch[k].y += p->line.lr.band_top;
+void to_line_rows(PVS_HANDLE* p)
+{
+    PVS_STRING& s = p->line.work;
+    for (int k = 0; k < s.char_num && k < PVS_CHARS; ++k)
+        s.ch[k].y += p->line.lr.band_top;
 }
 
 // Sum and count of the first scores of the slots that hold one.
-void first_scores(const PVS_STRING* s, int64_t* sum, int64_t* count) {
-  *sum = 0;
-  *count = 0;
-  for (int k = 0; k < s->char_num && k < PVS_CHARS; ++k) {
-    const PVS_CHAR& c = s->ch[k];
-    const uint16_t sc = pvs_char_score(&c, 0);
-    if (c.cand_num <= 0 || sc == PVS_SCORE_NONE) continue;
-    *sum += sc;
-    ++*count;
-  }
+void first_scores(const PVS_STRING* s, int64_t* sum, int64_t* count)
+{
+    *sum = 0;
+    *count = 0;
+    for (int k = 0; k < s->char_num && k < PVS_CHARS; ++k) {
+        const PVS_CHAR& c = s->ch[k];
+        const uint16_t sc = pvs_char_score(&c, 0);
+        if (c.cand_num <= 0 || sc == PVS_SCORE_NONE) continue;
+        *sum += sc;
+        ++*count;
+    }
 }
 
 }  // namespace
 
-bool pvs_first_reading_stays(const PVS_STRING* first, const PVS_STRING* second) {
-  int64_t s1 = 0, n1 = 0, s2 = 0, n2 = 0;
-  first_scores(first, &s1, &n1);
-  first_scores(second, &s2, &n2);
-  if (n2 == 0) return true;
-  if (n1 == 0) return false;
-  return s1 * n2 <= s2 * n1;
+bool pvs_first_reading_stays(const PVS_STRING* first, const PVS_STRING* second)
+{
+    int64_t s1 = 0, n1 = 0, s2 = 0, n2 = 0;
+    first_scores(first, &s1, &n1);
+    first_scores(second, &s2, &n2);
+    if (n2 == 0) return true;
+    if (n1 == 0) return false;
+    return s1 * n2 <= s2 * n1;
 }
 
-int32_t pvs_sideproj(int32_t* top, int32_t* height, const uint8_t* image, int W, int H) {
-  if (!top || !height || !image) return pvs_missing(PVS_M_SIDEPROJ);
-  if (W < 5 || W > 2048 || H < 5 || H > 64) return pvs_range(PVS_M_SIDEPROJ);
-  int first = -1, last = -1;
-  for (int r = 0; r < H; ++r)
-    for (int c = 0; c < W; ++c)
-      if (image[r * W + c] == 0) {
-        if (first < 0) first = r;
-        last = r;
-        break;
-      }
-  *top = first;
-  *height = first < 0 ? 0 : last - first + 1;
-  return 0;
+int32_t pvs_sideproj(int32_t* top, int32_t* height, const uint8_t* image, int W, int H)
+{
+    if (!top || !height || !image) return pvs_missing(PVS_M_SIDEPROJ);
+    if (W < 5 || W > 2048 || H < 5 || H > 64) return pvs_range(PVS_M_SIDEPROJ);
+    int first = -1, last = -1;
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c)
+            if (image[r * W + c] == 0) {
+                if (first < 0) first = r;
+                last = r;
+                break;
+            }
+    *top = first;
+    *height = first < 0 ? 0 : last - first + 1;
+    return 0;
 }
 
-int32_t pvs_italic(int32_t* flag, const uint8_t* band, int W, int H) {
-  if (!flag || !band) return pvs_missing(PVS_M_ITALIC);
-  if (W < 5 || W > 2048 || H < 1 || H > 64) return pvs_range(PVS_M_ITALIC);
-  *flag = 0;
-  const int lean = (H - 1) / 6;
-  uint32_t sum_u = 0, sum_s = 0, n_u = 0, n_s = 0;
-  for (int x = 0; x + lean < W; ++x) {
-    uint32_t u = 0, sl = 0;
-    for (int r = 0; r < H; ++r) u += band[r * W + x] != 1;
-    for (int k = 0; k < H; ++k) sl += band[(H - 1 - k) * W + x + k / 6] != 1;
-    if (u) {
-      sum_u += u * u;
-      ++n_u;
-    }
-    if (sl) {
-      sum_s += sl * sl;
-      ++n_s;
-    }
-  }
-  if (n_u > 0 && n_s > 0 && sum_s / n_s > sum_u / n_u) *flag = 1;
-  return 0;
-}
-
-int32_t pvs_get_max_char_height(int32_t* height, const uint8_t* band, int W, int H) {
-  if (!height || !band) return kLineMissing;
-  if (W < 5 || W > 2048 || H < 1 || H > 64) return kLineRange;
-  const int w = (H + 1) / 2 * 2, s = (H + 1) / 2;
-  int n = (W - 1) / s;
-  if (n < 1) n = 1;
-  int best = 0, prev_top = 0, prev_bottom = 0;
-  bool prev_found = false;
-  for (int i = 0; i < n; ++i) {
-    const int x0 = i * s;
-    int x1 = i == n - 1 ? W - 1 : x0 + w - 1;
-    if (x1 > W - 1) x1 = W - 1;
-    if (x0 > x1) break;
-    auto row_ink = [&](int r) {
-      for (int c = x0; c <= x1; ++c)
-        if (band[r * W + c] == 0) return true;
-      return false;
-    };
-    int top = prev_top;
-    if (prev_found) {
-      top = row_ink(0) ? 0 : prev_top;
-    } else {
-      for (int r = 0; r < H; ++r)
-        if (row_ink(r)) {
-          top = r;
-          break;
+int32_t pvs_italic(int32_t* flag, const uint8_t* band, int W, int H)
+{
+    if (!flag || !band) return pvs_missing(PVS_M_ITALIC);
+    if (W < 5 || W > 2048 || H < 1 || H > 64) return pvs_range(PVS_M_ITALIC);
+    *flag = 0;
+    const int lean = (H - 1) / 6;
+    uint32_t sum_u = 0, sum_s = 0, n_u = 0, n_s = 0;
+    for (int x = 0; x + lean < W; ++x) {
+        uint32_t u = 0, sl = 0;
+        for (int r = 0; r < H; ++r)
+            u += band[r * W + x] != 1;
+        for (int k = 0; k < H; ++k)
+            sl += band[(H - 1 - k) * W + x + k / 6] != 1;
+        if (u) {
+            sum_u += u * u;
+            ++n_u;
+        }
+        if (sl) {
+            sum_s += sl * sl;
+            ++n_s;
         }
     }
-    int bottom = -1;
-    for (int r = H - 1; r >= 0; --r)
-      if (row_ink(r)) {
-        bottom = r;
-        break;
-      }
-    prev_found = bottom >= 0;
-    if (bottom < 0) bottom = prev_bottom;
-    if (bottom - top + 1 > best) best = bottom - top + 1;
-    prev_top = top;
-    prev_bottom = bottom;
-  }
-  *height = best > 0 ? best : H;
-  return 0;
-}
-
-int32_t pvs_remove_edge_runs(uint8_t* image, int W, int H) {
-  if (!image) return kLineMissing;
-  if (W < 1 || W > 2048 || H < 1 || H > 64) return kLineRange;
-  if (H <= 32) return 0;
-  const int B = H / 4;
-  for (int edge = 0; edge < 2; ++edge) {
-    // edge 0 bottom, 1 top; depth d is row H - 1 - d or d.
-    auto row_of = [&](int d) { return edge == 0 ? H - 1 - d : d; };
-    auto run = [&](int c, int* g, int* e) {
-      int d = 0;
-      while (d < B && image[row_of(d) * W + c] != 0) ++d;
-      if (d >= B) return false;
-      *g = d;
-      while (d + 1 < B && image[row_of(d + 1) * W + c] == 0) ++d;
-      *e = d;
-      return true;
-    };
-    int start = -1, max_end = 0, pg = 0, pe = 0;
-    bool gap0 = false, full = false;
-    auto flush = [&](int last) {
-      if (start >= 0 && gap0 && !full)
-        for (int c = start; c <= last; ++c)
-          for (int d = 0; d <= max_end; ++d) image[row_of(d) * W + c] = 1;
-      start = -1;
-    };
-    for (int c = 0; c <= W; ++c) {
-      int g = 0, e = 0;
-      const bool has = c < W && run(c, &g, &e);
-      const bool joins = has && start >= 0 && g <= pe + 1 && pg <= e + 1;
-      if (start >= 0 && !joins) flush(c - 1);
-      if (!has) continue;
-      if (start < 0) {
-        start = c;
-        max_end = e;
-        gap0 = g == 0;
-        full = e == B - 1;
-      } else {
-        if (e > max_end) max_end = e;
-        gap0 = gap0 || g == 0;
-        full = full || e == B - 1;
-      }
-      pg = g;
-      pe = e;
-    }
-  }
-  return 0;
-}
-
-int32_t pvs_card_test(int32_t* aside, const uint8_t* band, int W, int H, uint8_t* scratch_bytes) {
-  if (!aside || !band || !scratch_bytes) return kLineMissing;
-  if (W < 1 || W > 2048 || H < 1 || H > 64) return kLineRange;
-  CardScratch& sc = *reinterpret_cast<CardScratch*>(scratch_bytes);
-  for (int c = 0; c < W; ++c) {
-    int n = 0;
-    for (int r = 0; r < H; ++r) n += band[r * W + c] == 0;
-    sc.col[c] = static_cast<uint8_t>(n);
-  }
-  // Pixel counts are those of a 64-row band: a band of H rows scales them by H / 64.
-  const int col_min = (2 * H + 63) / 64;
-  int runs = 0;
-  for (int c = 0; c < W && runs < 200;) {
-    if (sc.col[c] < col_min) {
-      ++c;
-      continue;
-    }
-    int e = c;
-    while (e < W && sc.col[e] >= col_min) ++e;
-    if (e < W && e - c > 5) {
-      sc.run_start[runs] = static_cast<int16_t>(c);
-      sc.run_end[runs] = static_cast<int16_t>(e - 1);
-      sc.run_len[runs] = static_cast<int16_t>(e - c);
-      ++runs;
-    }
-    c = e;
-  }
-  *aside = 0;
-  if (runs < 2) {
-    *aside = 1;
+    if (n_u > 0 && n_s > 0 && sum_s / n_s > sum_u / n_u) *flag = 1;
     return 0;
-  }
-  int full = 0, not_full = 0, streak = 0;
-  bool streak_mark = false;
-  for (int i = 0; i < runs; ++i) {
-    if (sc.run_len[i] < 0) continue;  // merged into the one before
-    const int c0 = sc.run_start[i], c1 = sc.run_end[i];
-    for (int r = 0; r < H; ++r) {
-      int n = 0;
-      for (int c = c0; c <= c1; ++c) n += band[r * W + c] == 0;
-      sc.row[r] = static_cast<uint8_t>(n > 255 ? 255 : n);
-    }
-    int rr_start[32], rr_end[32], rr = 0;
-    for (int r = 0; r < H && rr < 32;) {
-      if (sc.row[r] == 0) {
-        ++r;
-        continue;
-      }
-      int e = r;
-      while (e < H && sc.row[e] > 0) ++e;
-      if (64 * (e - r) > 3 * H) {
-        rr_start[rr] = r;
-        rr_end[rr] = e - 1;
-        ++rr;
-      }
-      r = e;
-    }
-    int64_t v = 100 * static_cast<int64_t>(sc.run_len[i]);
-    if (rr >= 2 && i + 1 < runs && sc.run_len[i + 1] >= 0 && v < 70 * H) {
-      const int span = sc.run_end[i + 1] - c0 + 1;
-      const int first_len = rr_end[0] - rr_start[0] + 1, second_len = rr_end[1] - rr_start[1] + 1;
-      if (100 * span < 150 * H && (rr != 2 || (64 * second_len > 9 * H && second_len <= 2 * first_len))) {
-        sc.run_len[i + 1] = -1;
-        v = 100 * static_cast<int64_t>(span);
-      }
-    }
-    const int64_t s = rr > 0 ? rr_end[rr - 1] - rr_start[0] + 1 : 0;
-    const bool is_full = (75 * s < v && v < 150 * s && 80 * H < 100 * s) ||
-                         (70 * H < v && v < 130 * H && 100 * s < 40 * H);
-    if (is_full) {
-      ++full;
-      streak = 0;
-    } else {
-      ++not_full;
-      if (++streak >= 8) streak_mark = true;
-    }
-  }
-  *aside = (full > not_full && !streak_mark) ? 1 : 0;
-  return 0;
 }
 
-int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass) {
-  if (!p) return kLineMissing;
-  PVS_LINE_STATE& lr = p->line.lr;
-  PVS_STRING& s = p->line.work;
-  uint8_t* bin = line_bin(p);
-  uint8_t* image = pvs_char_image(p);
-  if (!bin || !image) return kLineMissing;
-  const int W = lr.band_w, H = lr.band_h;
-  const int32_t M = p->line.rcog.max_height;
-  if (pass < 0 || pass > 1 || W < 5 || W > 2048 || H < 1 || H > 64 || lr.position < 0 || lr.position > W ||
-      lr.pitch < 0 || lr.pitch > W || M <= 0)
-    return kLineRange;
-  uint8_t* band = bin + lr.band_top * W;
-  const uint32_t opt = p->preset.option;
-  const bool latin = (opt & PVS_OPT_LATIN_CUTS) != 0;
-  const bool card_preset = pvs_card_preset(p);
-  const int d = p->line.state & kStepMask;
-
-  auto end_pass = [&](bool full) -> int32_t {
-    const int32_t from = lr.position;
-    lr.position = 0;
-    p->line.state = static_cast<uint16_t>(p->line.state & kStageMask);
-    lr.pass_done = 1;
-    if (full) {
-      int32_t ink = PVS_NONE;
-      if (from < W) pvs_srch_left(&ink, band, W, from, 0, H - 1, W - from);
-      if (ink != PVS_NONE) return PVS_NOTICE_LONG_LINE;
-    }
-    return 0;
-  };
-
-  if (d == 0) {
-    lr.position = p->line.start_column;
-    PVS_RCOG_CTX ctx;
-    pvs_line_ctx(p, &ctx);
-    // Every pass starts with no last box; the first pass of the store option also empties the store.
-    pvs_rcog_pass_start(&ctx, pass == 1 && latin ? 1 : 0);
-    p->image.store.cursor = 0;
-    if (lr.position < 0 || lr.position > W) lr.position = 0;
-  }
-  if (d > 99) return end_pass(true);
-
-  const int32_t q_h = H / 4, budget_h = 2 * H + 1;
-  int32_t chosen = PVS_CUT_NONE;
-  for (int attempt = 0; attempt <= W + 1 && chosen == PVS_CUT_NONE; ++attempt) {
-    for (int k = 0; k < PVS_CUT_RESULTS; ++k) {
-      PVS_CHAR& c = lr.cut[k];
-      const int32_t buf = c.buf;
-      std::memset(&c, 0, sizeof c);
-      c.buf = buf;
-      c.reserved = -1;
-      c.cut_id = PVS_CUT_NONE;
-      lr.verdict[k] = PVS_V_REJECT;
-    }
-    int32_t start = PVS_NONE;
-    int32_t rc = lr.position < W ? pvs_srch_left(&start, band, W, lr.position, 0, H - 1, W - lr.position) : 0;
-    if (rc != 0) return rc;
-    if (start == PVS_NONE) return end_pass(false);
-
-    int32_t q = q_h, budget = budget_h;
-    if (lr.pitch_flag == 1) {
-      q = lr.pitch / 4;
-      budget = lr.pitch + lr.pitch / 4 + 1;
-      if (budget_h < budget) {
-        q = q_h;
-        budget = budget_h;
-      }
-    }
-    const int32_t left_cols = W - start;
-    const int32_t span = budget < left_cols ? budget : left_cols;
-    const bool line_end = left_cols <= budget;
-
-    // Ink runs joined into the character.
-    const int32_t small = M * 5 / 16;
-    auto run_height = [&](int a, int b) {
-      int32_t t = 0, u = 0;
-      pvs_srch_top(&t, band, W, H, 0, a, b);
-      pvs_srch_bottom(&u, band, W, H, H - 1, a, b);
-      return t == PVS_NONE ? 0 : u - t + 1;
-    };
-    int32_t r = 0;
-    rc = pvs_srch_right(&r, band, W, start, 0, H - 1, span);
-    if (rc != 0) return rc;
-    int32_t last_left = start, last_right = 0;
-    bool at_gap = false, inside = false;
-    if (r == PVS_NONE) {
-      last_right = start + span - 1;
-      inside = true;
-    } else {
-      last_right = r;
-      at_gap = true;
-      for (int runs = 1; runs < 5; ++runs) {
-        const int32_t rest = start + span - (last_right + 1);
-        if (rest <= 0) break;
-        int32_t nx = 0;
-        rc = pvs_srch_left(&nx, band, W, last_right + 1, 0, H - 1, rest);
-        if (rc != 0) return rc;
-        if (nx == PVS_NONE) break;
-        int32_t r2 = 0;
-        rc = pvs_srch_right(&r2, band, W, nx, 0, H - 1, start + span - nx);
-        if (rc != 0) return rc;
-        const int32_t new_right = r2 == PVS_NONE ? start + span - 1 : r2;
-        if (nx - (last_right + 1) > q &&
-            (run_height(last_left, last_right) < small || run_height(nx, new_right) < small))
-          break;
-        last_left = nx;
-        last_right = new_right;
-        if (r2 == PVS_NONE) {
-          at_gap = false;
-          inside = true;
-          break;
+int32_t pvs_get_max_char_height(int32_t* height, const uint8_t* band, int W, int H)
+{
+    if (!height || !band) return kLineMissing;
+    if (W < 5 || W > 2048 || H < 1 || H > 64) return kLineRange;
+    const int w = (H + 1) / 2 * 2, s = (H + 1) / 2;
+    int n = (W - 1) / s;
+    if (n < 1) n = 1;
+    int best = 0, prev_top = 0, prev_bottom = 0;
+    bool prev_found = false;
+    for (int i = 0; i < n; ++i) {
+        const int x0 = i * s;
+        int x1 = i == n - 1 ? W - 1 : x0 + w - 1;
+        if (x1 > W - 1) x1 = W - 1;
+        if (x0 > x1) break;
+        auto row_ink = [&](int r) {
+            for (int c = x0; c <= x1; ++c)
+                if (band[r * W + c] == 0) return true;
+            return false;
+        };
+        int top = prev_top;
+        if (prev_found) {
+            top = row_ink(0) ? 0 : prev_top;
+        } else {
+            for (int r = 0; r < H; ++r)
+                if (row_ink(r)) {
+                    top = r;
+                    break;
+                }
         }
-      }
+        int bottom = -1;
+        for (int r = H - 1; r >= 0; --r)
+            if (row_ink(r)) {
+                bottom = r;
+                break;
+            }
+        prev_found = bottom >= 0;
+        if (bottom < 0) bottom = prev_bottom;
+        if (bottom - top + 1 > best) best = bottom - top + 1;
+        prev_top = top;
+        prev_bottom = bottom;
     }
-    const int32_t est = last_right - start + 1;
-    int32_t endmark = at_gap || line_end ? 1 : 0;
-    if (inside && !line_end) {
-      const int32_t after = start + span;
-      endmark = (after >= W || !col_has_ink(band, W, H, after)) ? 1 : 0;
-    }
-
-    // Strategies.
-    auto reject_score = [&](int k) { pvs_char_set_score(&lr.cut[k], 0, PVS_SCORE_NONE); };
-    int32_t v = PVS_V_REJECT;
-    rc = latin ? pvs_allprojection(p, &v, image, band, W, H, start, pass, est, endmark)
-               : pvs_allprojection_jp(p, &v, band, W, H, start, pass, est, endmark);
-    // On the card presets a first run narrower than half the line's height taken at once may be a
-    // stroke of a kana or kanji of separate strokes (the left stroke of ル): the box over further
-    // runs still replaces it when it reads as a full-size character with a lower score.
-    const bool narrow_run = v == PVS_V_ACCEPT && 2 * lr.cut[0].width < M;
-    if (rc == 0 && latin && (v == PVS_V_KEEP || v == PVS_V_REJECT || narrow_run) && card_preset && !p->line.vertical)
-      rc = pvs_allprojection_joined(p, &v, band, W, H, start, pass, est, endmark);
-    if (rc != 0) return rc;
-    lr.verdict[0] = v;
-    if (v == PVS_V_END) return end_pass(false);
-    if (v == PVS_V_REJECT) reject_score(0);
-    // A Latin box read as m may be a touching pair: it meets the other cuts too, and so do one
-    // kept only for its doubtful score (w and a full stop) and one taken with a score near it (t
-    // and e read as H); a narrower cut of any is taken only when it and its rest read better than
-    // the whole. A Japanese box read as the ditto mark meets them too, and the selection may split it.
-    const bool pair_check =
-        latin && ((v == PVS_V_ACCEPT && pvs_latin_pair_like(&lr.cut[0])) || pvs_latin_pair_doubtful(&lr.cut[0], v) ||
-                  pvs_latin_whole_doubtful(&lr.cut[0], v, lr.pitch_flag, lr.score_limit));
-    if (v == PVS_V_ACCEPT && !pair_check && (latin || !pvs_jp_pair_like(&lr.cut[0]))) {
-      chosen = 0;
-      break;
-    }
-    int32_t italic_next = 0;
-    rc = pvs_divprojection(p, &v, image, band, W, H, start, lr.edges, &italic_next, pass);
-    if (rc != 0) return rc;
-    if (v == PVS_V_END && pair_check) v = PVS_V_REJECT;
-    lr.verdict[1] = v;
-    if (v == PVS_V_END) return end_pass(false);
-    if (v == PVS_V_REJECT) reject_score(1);
-    if (v == PVS_V_ACCEPT && latin && !pair_check && pvs_latin_take_at_once(lr.cut, lr.verdict, 1)) {
-      chosen = 1;
-      break;
-    }
-    reject_score(2);
-    const int32_t slant_limit = lr.italic ? lr.cut[1].italic_end : 0;
-    rc = pvs_forceprojection(p, &v, image, band, W, H, start, slant_limit > 0 ? slant_limit : 0, pass, est);
-    if (rc != 0) return rc;
-    if (v == PVS_V_END && pair_check) v = PVS_V_REJECT;
-    lr.verdict[3] = v;
-    if (v == PVS_V_END) return end_pass(false);
-    if (v == PVS_V_REJECT) reject_score(3);
-    if (pair_check) {
-      rc = pvs_choose_split(p, &chosen, band, W, H, 0, pass);
-      if (rc != 0) return rc;
-      break;
-    }
-    if (v == PVS_V_ACCEPT && latin && pvs_latin_take_at_once(lr.cut, lr.verdict, 3)) {
-      chosen = 3;
-      break;
-    }
-    if (!latin) {
-      rc = pvs_selcutid_jp(&chosen, lr.cut, lr.verdict, p->line.vertical);
-      if (rc == 0 && (chosen == 0 || chosen == 3) && pvs_jp_pair_like(&lr.cut[chosen]))
-        rc = pvs_choose_split(p, &chosen, band, W, H, chosen, pass);
-      if (rc != 0) return rc;
-    }
-    if (chosen == PVS_CUT_NONE) {
-      rc = pvs_selcutid(&chosen, lr.cut);
-      if (rc != 0) return rc;
-    }
-    if (chosen == PVS_CUT_NONE) {
-      lr.position = start;
-      int32_t end = 0;
-      rc = pvs_movestart(&lr.position, W, H, band, lr.italic, &end);
-      if (rc != 0) return rc;
-      if (end) return end_pass(false);
-    }
-  }
-  if (chosen == PVS_CUT_NONE) return end_pass(false);
-
-  int32_t next = 0, rc = 0;
-  const PVS_CHAR& cut = lr.cut[chosen];
-  if (chosen == 1) {
-    rc = pvs_kerncutout(&next, band, W, H, lr.edges, lr.italic);
-  } else if (chosen == 3) {
-    rc = pvs_forcecutout(&next, band, W, H, cut.italic_end, &cut, lr.italic);
-  } else {
-    next = cut.x + cut.width;
-  }
-  if (rc != 0) return rc;
-  PVS_CHAR& slot = s.ch[d];
-  const int32_t buf = slot.buf;
-  slot = cut;
-  slot.buf = buf;
-  slot.cut_id = chosen;
-  if (buf >= 0 && buf < PVS_CHARS) {
-    uint8_t* dst = p->line.char_buf[buf];
-    std::memset(dst, 0, PVS_CHAR_BUF_BYTES);
-    if (chosen == 1) std::memcpy(dst, lr.edges, sizeof lr.edges);
-  }
-  s.ref_height = M;
-  s.char_num = d + 1;
-  lr.position = next > lr.position ? next : lr.position;
-  if (lr.position > W) lr.position = W;
-  p->line.state = static_cast<uint16_t>((p->line.state & kStageMask) | ((d + 1) & kStepMask));
-  if (p->line.char_limit != 0 && d + 1 >= p->line.char_limit) return end_pass(false);
-  if (d + 1 > 99) return end_pass(true);
-  return 0;
+    *height = best > 0 ? best : H;
+    return 0;
 }
 
-int32_t pvs_linerecog(PVS_HANDLE* p) {
-  if (!p || p->line.line_image == 0) return kLineMissing;
-  PVS_LINE_STATE& lr = p->line.lr;
-  const uint16_t state = p->line.state;
-  const uint16_t stage = state & kStageMask;
-  int32_t rc = 0;
-  switch (stage) {
+int32_t pvs_remove_edge_runs(uint8_t* image, int W, int H)
+{
+    if (!image) return kLineMissing;
+    if (W < 1 || W > 2048 || H < 1 || H > 64) return kLineRange;
+    if (H <= 32) return 0;
+    const int B = H / 4;
+    for (int edge = 0; edge < 2; ++edge) {
+        // edge 0 bottom, 1 top; depth d is row H - 1 - d or d.
+        auto row_of = [&](int d) { return edge == 0 ? H - 1 - d : d; };
+        auto run = [&](int c, int* g, int* e) {
+            int d = 0;
+            while (d < B && image[row_of(d) * W + c] != 0)
+                ++d;
+            if (d >= B) return false;
+            *g = d;
+            while (d + 1 < B && image[row_of(d + 1) * W + c] == 0)
+                ++d;
+            *e = d;
+            return true;
+        };
+        int start = -1, max_end = 0, pg = 0, pe = 0;
+        bool gap0 = false, full = false;
+        auto flush = [&](int last) {
+            if (start >= 0 && gap0 && !full)
+                for (int c = start; c <= last; ++c)
+                    for (int d = 0; d <= max_end; ++d)
+                        image[row_of(d) * W + c] = 1;
+            start = -1;
+        };
+        for (int c = 0; c <= W; ++c) {
+            int g = 0, e = 0;
+            const bool has = c < W && run(c, &g, &e);
+            const bool joins = has && start >= 0 && g <= pe + 1 && pg <= e + 1;
+            if (start >= 0 && !joins) flush(c - 1);
+            if (!has) continue;
+            if (start < 0) {
+                start = c;
+                max_end = e;
+                gap0 = g == 0;
+                full = e == B - 1;
+            } else {
+                if (e > max_end) max_end = e;
+                gap0 = gap0 || g == 0;
+                full = full || e == B - 1;
+            }
+            pg = g;
+            pe = e;
+        }
+    }
+    return 0;
+}
+
+int32_t pvs_card_test(int32_t* aside, const uint8_t* band, int W, int H, uint8_t* scratch_bytes)
+{
+    if (!aside || !band || !scratch_bytes) return kLineMissing;
+    if (W < 1 || W > 2048 || H < 1 || H > 64) return kLineRange;
+    CardScratch& sc = *reinterpret_cast<CardScratch*>(scratch_bytes);
+    for (int c = 0; c < W; ++c) {
+        int n = 0;
+        for (int r = 0; r < H; ++r)
+            n += band[r * W + c] == 0;
+        sc.col[c] = static_cast<uint8_t>(n);
+    }
+    // Pixel counts are those of a 64-row band: a band of H rows scales them by H / 64.
+    const int col_min = (2 * H + 63) / 64;
+    int runs = 0;
+    for (int c = 0; c < W && runs < 200;) {
+        if (sc.col[c] < col_min) {
+            ++c;
+            continue;
+        }
+        int e = c;
+        while (e < W && sc.col[e] >= col_min)
+            ++e;
+        if (e < W && e - c > 5) {
+            sc.run_start[runs] = static_cast<int16_t>(c);
+            sc.run_end[runs] = static_cast<int16_t>(e - 1);
+            sc.run_len[runs] = static_cast<int16_t>(e - c);
+            ++runs;
+        }
+        c = e;
+    }
+    *aside = 0;
+    if (runs < 2) {
+        *aside = 1;
+        return 0;
+    }
+    int full = 0, not_full = 0, streak = 0;
+    bool streak_mark = false;
+    for (int i = 0; i < runs; ++i) {
+        if (sc.run_len[i] < 0) continue;  // merged into the one before
+        const int c0 = sc.run_start[i], c1 = sc.run_end[i];
+        for (int r = 0; r < H; ++r) {
+            int n = 0;
+            for (int c = c0; c <= c1; ++c)
+                n += band[r * W + c] == 0;
+            sc.row[r] = static_cast<uint8_t>(n > 255 ? 255 : n);
+        }
+        int rr_start[32], rr_end[32], rr = 0;
+        for (int r = 0; r < H && rr < 32;) {
+            if (sc.row[r] == 0) {
+                ++r;
+                continue;
+            }
+            int e = r;
+            while (e < H && sc.row[e] > 0)
+                ++e;
+            if (64 * (e - r) > 3 * H) {
+                rr_start[rr] = r;
+                rr_end[rr] = e - 1;
+                ++rr;
+            }
+            r = e;
+        }
+        int64_t v = 100 * static_cast<int64_t>(sc.run_len[i]);
+        if (rr >= 2 && i + 1 < runs && sc.run_len[i + 1] >= 0 && v < 70 * H) {
+            const int span = sc.run_end[i + 1] - c0 + 1;
+            const int first_len = rr_end[0] - rr_start[0] + 1, second_len = rr_end[1] - rr_start[1] + 1;
+            if (100 * span < 150 * H && (rr != 2 || (64 * second_len > 9 * H && second_len <= 2 * first_len))) {
+                sc.run_len[i + 1] = -1;
+                v = 100 * static_cast<int64_t>(span);
+            }
+        }
+        const int64_t s = rr > 0 ? rr_end[rr - 1] - rr_start[0] + 1 : 0;
+        const bool is_full =
+            (75 * s < v && v < 150 * s && 80 * H < 100 * s) || (70 * H < v && v < 130 * H && 100 * s < 40 * H);
+        if (is_full) {
+            ++full;
+            streak = 0;
+        } else {
+            ++not_full;
+            if (++streak >= 8) streak_mark = true;
+        }
+    }
+    *aside = (full > not_full && !streak_mark) ? 1 : 0;
+    return 0;
+}
+
+int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass)
+{
+    if (!p) return kLineMissing;
+    PVS_LINE_STATE& lr = p->line.lr;
+    PVS_STRING& s = p->line.work;
+    uint8_t* bin = line_bin(p);
+    uint8_t* image = pvs_char_image(p);
+    if (!bin || !image) return kLineMissing;
+    const int W = lr.band_w, H = lr.band_h;
+    const int32_t M = p->line.rcog.max_height;
+    if (pass < 0 || pass > 1 || W < 5 || W > 2048 || H < 1 || H > 64 || lr.position < 0 || lr.position > W ||
+        lr.pitch < 0 || lr.pitch > W || M <= 0)
+        return kLineRange;
+    uint8_t* band = bin + lr.band_top * W;
+    const uint32_t opt = p->preset.option;
+    const bool latin = (opt & PVS_OPT_LATIN_CUTS) != 0;
+    const bool card_preset = pvs_card_preset(p);
+    const int d = p->line.state & kStepMask;
+
+    auto end_pass = [&](bool full) -> int32_t {
+        const int32_t from = lr.position;
+        lr.position = 0;
+        p->line.state = static_cast<uint16_t>(p->line.state & kStageMask);
+        lr.pass_done = 1;
+        if (full) {
+            int32_t ink = PVS_NONE;
+            if (from < W) pvs_srch_left(&ink, band, W, from, 0, H - 1, W - from);
+            if (ink != PVS_NONE) return PVS_NOTICE_LONG_LINE;
+        }
+        return 0;
+    };
+
+    if (d == 0) {
+        lr.position = p->line.start_column;
+        PVS_RCOG_CTX ctx;
+        pvs_line_ctx(p, &ctx);
+        // Every pass starts with no last box; the first pass of the store option also empties the store.
+        pvs_rcog_pass_start(&ctx, pass == 1 && latin ? 1 : 0);
+        p->image.store.cursor = 0;
+        if (lr.position < 0 || lr.position > W) lr.position = 0;
+    }
+    if (d > 99) return end_pass(true);
+
+    const int32_t q_h = H / 4, budget_h = 2 * H + 1;
+    int32_t chosen = PVS_CUT_NONE;
+    for (int attempt = 0; attempt <= W + 1 && chosen == PVS_CUT_NONE; ++attempt) {
+        for (int k = 0; k < PVS_CUT_RESULTS; ++k) {
+            PVS_CHAR& c = lr.cut[k];
+            const int32_t buf = c.buf;
+            std::memset(&c, 0, sizeof c);
+            c.buf = buf;
+            c.reserved = -1;
+            c.cut_id = PVS_CUT_NONE;
+            lr.verdict[k] = PVS_V_REJECT;
+        }
+        int32_t start = PVS_NONE;
+        int32_t rc = lr.position < W ? pvs_srch_left(&start, band, W, lr.position, 0, H - 1, W - lr.position) : 0;
+        if (rc != 0) return rc;
+        if (start == PVS_NONE) return end_pass(false);
+
+        int32_t q = q_h, budget = budget_h;
+        if (lr.pitch_flag == 1) {
+            q = lr.pitch / 4;
+            budget = lr.pitch + lr.pitch / 4 + 1;
+            if (budget_h < budget) {
+                q = q_h;
+                budget = budget_h;
+            }
+        }
+        const int32_t left_cols = W - start;
+        const int32_t span = budget < left_cols ? budget : left_cols;
+        const bool line_end = left_cols <= budget;
+
+        // Ink runs joined into the character.
+        const int32_t small = M * 5 / 16;
+        auto run_height = [&](int a, int b) {
+            int32_t t = 0, u = 0;
+            pvs_srch_top(&t, band, W, H, 0, a, b);
+            pvs_srch_bottom(&u, band, W, H, H - 1, a, b);
+            return t == PVS_NONE ? 0 : u - t + 1;
+        };
+        int32_t r = 0;
+        rc = pvs_srch_right(&r, band, W, start, 0, H - 1, span);
+        if (rc != 0) return rc;
+        int32_t last_left = start, last_right = 0;
+        bool at_gap = false, inside = false;
+        if (r == PVS_NONE) {
+            last_right = start + span - 1;
+            inside = true;
+        } else {
+            last_right = r;
+            at_gap = true;
+            for (int runs = 1; runs < 5; ++runs) {
+                const int32_t rest = start + span - (last_right + 1);
+                if (rest <= 0) break;
+                int32_t nx = 0;
+                rc = pvs_srch_left(&nx, band, W, last_right + 1, 0, H - 1, rest);
+                if (rc != 0) return rc;
+                if (nx == PVS_NONE) break;
+                int32_t r2 = 0;
+                rc = pvs_srch_right(&r2, band, W, nx, 0, H - 1, start + span - nx);
+                if (rc != 0) return rc;
+                const int32_t new_right = r2 == PVS_NONE ? start + span - 1 : r2;
+                if (nx - (last_right + 1) > q &&
+                    (run_height(last_left, last_right) < small || run_height(nx, new_right) < small))
+                    break;
+                last_left = nx;
+                last_right = new_right;
+                if (r2 == PVS_NONE) {
+                    at_gap = false;
+                    inside = true;
+                    break;
+                }
+            }
+        }
+        const int32_t est = last_right - start + 1;
+        int32_t endmark = at_gap || line_end ? 1 : 0;
+        if (inside && !line_end) {
+            const int32_t after = start + span;
+            endmark = (after >= W || !col_has_ink(band, W, H, after)) ? 1 : 0;
+        }
+
+        // Strategies.
+        auto reject_score = [&](int k) { pvs_char_set_score(&lr.cut[k], 0, PVS_SCORE_NONE); };
+        int32_t v = PVS_V_REJECT;
+        rc = latin ? pvs_allprojection(p, &v, image, band, W, H, start, pass, est, endmark)
+                   : pvs_allprojection_jp(p, &v, band, W, H, start, pass, est, endmark);
+        // On the card presets a first run narrower than half the line's height taken at once may be a
+        // stroke of a kana or kanji of separate strokes (the left stroke of ル): the box over further
+        // runs still replaces it when it reads as a full-size character with a lower score.
+        const bool narrow_run = v == PVS_V_ACCEPT && 2 * lr.cut[0].width < M;
+        if (rc == 0 && latin && (v == PVS_V_KEEP || v == PVS_V_REJECT || narrow_run) && card_preset &&
+            !p->line.vertical)
+            rc = pvs_allprojection_joined(p, &v, band, W, H, start, pass, est, endmark);
+        if (rc != 0) return rc;
+        lr.verdict[0] = v;
+        if (v == PVS_V_END) return end_pass(false);
+        if (v == PVS_V_REJECT) reject_score(0);
+        // A Latin box read as m may be a touching pair: it meets the other cuts too, and so do one
+        // kept only for its doubtful score (w and a full stop) and one taken with a score near it (t
+        // and e read as H); a narrower cut of any is taken only when it and its rest read better than
+        // the whole. A Japanese box read as the ditto mark meets them too, and the selection may split it.
+        const bool pair_check = latin && ((v == PVS_V_ACCEPT && pvs_latin_pair_like(&lr.cut[0])) ||
+                                          pvs_latin_pair_doubtful(&lr.cut[0], v) ||
+                                          pvs_latin_whole_doubtful(&lr.cut[0], v, lr.pitch_flag, lr.score_limit));
+        if (v == PVS_V_ACCEPT && !pair_check && (latin || !pvs_jp_pair_like(&lr.cut[0]))) {
+            chosen = 0;
+            break;
+        }
+        int32_t italic_next = 0;
+        rc = pvs_divprojection(p, &v, image, band, W, H, start, lr.edges, &italic_next, pass);
+        if (rc != 0) return rc;
+        if (v == PVS_V_END && pair_check) v = PVS_V_REJECT;
+        lr.verdict[1] = v;
+        if (v == PVS_V_END) return end_pass(false);
+        if (v == PVS_V_REJECT) reject_score(1);
+        if (v == PVS_V_ACCEPT && latin && !pair_check && pvs_latin_take_at_once(lr.cut, lr.verdict, 1)) {
+            chosen = 1;
+            break;
+        }
+        reject_score(2);
+        const int32_t slant_limit = lr.italic ? lr.cut[1].italic_end : 0;
+        rc = pvs_forceprojection(p, &v, image, band, W, H, start, slant_limit > 0 ? slant_limit : 0, pass, est);
+        if (rc != 0) return rc;
+        if (v == PVS_V_END && pair_check) v = PVS_V_REJECT;
+        lr.verdict[3] = v;
+        if (v == PVS_V_END) return end_pass(false);
+        if (v == PVS_V_REJECT) reject_score(3);
+        if (pair_check) {
+            rc = pvs_choose_split(p, &chosen, band, W, H, 0, pass);
+            if (rc != 0) return rc;
+            break;
+        }
+        if (v == PVS_V_ACCEPT && latin && pvs_latin_take_at_once(lr.cut, lr.verdict, 3)) {
+            chosen = 3;
+            break;
+        }
+        if (!latin) {
+            rc = pvs_selcutid_jp(&chosen, lr.cut, lr.verdict, p->line.vertical);
+            if (rc == 0 && (chosen == 0 || chosen == 3) && pvs_jp_pair_like(&lr.cut[chosen]))
+                rc = pvs_choose_split(p, &chosen, band, W, H, chosen, pass);
+            if (rc != 0) return rc;
+        }
+        if (chosen == PVS_CUT_NONE) {
+            rc = pvs_selcutid(&chosen, lr.cut);
+            if (rc != 0) return rc;
+        }
+        if (chosen == PVS_CUT_NONE) {
+            lr.position = start;
+            int32_t end = 0;
+            rc = pvs_movestart(&lr.position, W, H, band, lr.italic, &end);
+            if (rc != 0) return rc;
+            if (end) return end_pass(false);
+        }
+    }
+    if (chosen == PVS_CUT_NONE) return end_pass(false);
+
+    int32_t next = 0, rc = 0;
+    const PVS_CHAR& cut = lr.cut[chosen];
+    if (chosen == 1) {
+        rc = pvs_kerncutout(&next, band, W, H, lr.edges, lr.italic);
+    } else if (chosen == 3) {
+        rc = pvs_forcecutout(&next, band, W, H, cut.italic_end, &cut, lr.italic);
+    } else {
+        next = cut.x + cut.width;
+    }
+    if (rc != 0) return rc;
+    PVS_CHAR& slot = s.ch[d];
+    const int32_t buf = slot.buf;
+    slot = cut;
+    slot.buf = buf;
+    slot.cut_id = chosen;
+    if (buf >= 0 && buf < PVS_CHARS) {
+        uint8_t* dst = p->line.char_buf[buf];
+        std::memset(dst, 0, PVS_CHAR_BUF_BYTES);
+        if (chosen == 1) std::memcpy(dst, lr.edges, sizeof lr.edges);
+    }
+    s.ref_height = M;
+    s.char_num = d + 1;
+    lr.position = next > lr.position ? next : lr.position;
+    if (lr.position > W) lr.position = W;
+    p->line.state = static_cast<uint16_t>((p->line.state & kStageMask) | ((d + 1) & kStepMask));
+    if (p->line.char_limit != 0 && d + 1 >= p->line.char_limit) return end_pass(false);
+    if (d + 1 > 99) return end_pass(true);
+    return 0;
+}
+
+int32_t pvs_linerecog(PVS_HANDLE* p)
+{
+    if (!p || p->line.line_image == 0) return kLineMissing;
+    PVS_LINE_STATE& lr = p->line.lr;
+    const uint16_t state = p->line.state;
+    const uint16_t stage = state & kStageMask;
+    int32_t rc = 0;
+    switch (stage) {
     case PVS_LS_START:
-      rc = stage_start(p);
-      break;
+        rc = stage_start(p);
+        break;
     case PVS_LS_BIN: {
-      uint8_t* bin = line_bin(p);
-      uint8_t* grey = line_grey(p);
-      if (!bin || !grey) return kBinMissing;
-      const int keep = (p->preset.option & PVS_OPT_LATIN_CUTS) ? PVS_SPECK_KEEP_LATIN : PVS_SPECK_KEEP;
-      // A line read twice is binarised first as one drawn larger, then as one read at its own size.
-      const int32_t scale = lr.reread == 2 ? PVS_SCALE_ONE : p->line.work.scale;
-      rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep, scale, lr.reread == 1);
-      if (rc == 0 && (p->line.state & kStepMask) == 0) p->line.state = PVS_LS_PREP;
-      break;
+        uint8_t* bin = line_bin(p);
+        uint8_t* grey = line_grey(p);
+        if (!bin || !grey) return kBinMissing;
+        const int keep = (p->preset.option & PVS_OPT_LATIN_CUTS) ? PVS_SPECK_KEEP_LATIN : PVS_SPECK_KEEP;
+        // A line read twice is binarised first as one drawn larger, then as one read at its own size.
+        const int32_t scale = lr.reread == 2 ? PVS_SCALE_ONE : p->line.work.scale;
+        rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep, scale, lr.reread == 1);
+        if (rc == 0 && (p->line.state & kStepMask) == 0) p->line.state = PVS_LS_PREP;
+        break;
     }
     case PVS_LS_PREP:
-      rc = stage_prepare(p);
-      break;
+        rc = stage_prepare(p);
+        break;
     case PVS_LS_PASS1:
-      if (p->preset.option & PVS_OPT_SINGLE_PASS) {
-        p->line.state = PVS_LS_PASS2;
-        break;
-      }
-      rc = pass_step(p, 1, PVS_LS_PASS2);
-      break;
-    case PVS_LS_PASS2:
-      if (!lr.second_ready) {
-        rc = second_setup(p);
-        if (rc != 0) break;
-      }
-      if (p->line.rcog.unusable != 0) {
-        lr.second_ready = 0;
-        p->line.state = p->line.work.char_num > 0 ? PVS_LS_AFTER_PASS2 : 0;
-        break;
-      }
-      rc = pass_step(p, lr.pass, PVS_LS_AFTER_PASS2);
-      if (p->line.state != PVS_LS_PASS2 && (p->line.state & kStageMask) != PVS_LS_PASS2) lr.second_ready = 0;
-      break;
-    case PVS_LS_AFTER_PASS2:
-      if (lr.reread != 0) {
-        rc = stage_reread(p);
-        break;
-      }
-      p->line.state = PVS_LS_BEFORE_SPACE;
-      break;
-    case PVS_LS_BEFORE_SPACE:
-      p->line.state = PVS_LS_SPACE;
-      break;
-    case PVS_LS_SPACE:
-      if ((p->preset.option & PVS_OPT_SPACES) && p->line.work.char_num > 1) {
-        rc = pvs_insertspace(&p->line.work, lr.italic, p->line.char_buf);
-        if (rc > 0) {
-          if (lr.result == 0) lr.result = rc;
-          rc = 0;
+        if (p->preset.option & PVS_OPT_SINGLE_PASS) {
+            p->line.state = PVS_LS_PASS2;
+            break;
         }
-      }
-      if (rc == 0) p->line.state = PVS_LS_AFTER_SPACE;
-      break;
+        rc = pass_step(p, 1, PVS_LS_PASS2);
+        break;
+    case PVS_LS_PASS2:
+        if (!lr.second_ready) {
+            rc = second_setup(p);
+            if (rc != 0) break;
+        }
+        if (p->line.rcog.unusable != 0) {
+            lr.second_ready = 0;
+            p->line.state = p->line.work.char_num > 0 ? PVS_LS_AFTER_PASS2 : 0;
+            break;
+        }
+        rc = pass_step(p, lr.pass, PVS_LS_AFTER_PASS2);
+        if (p->line.state != PVS_LS_PASS2 && (p->line.state & kStageMask) != PVS_LS_PASS2) lr.second_ready = 0;
+        break;
+    case PVS_LS_AFTER_PASS2:
+        if (lr.reread != 0) {
+            rc = stage_reread(p);
+            break;
+        }
+        p->line.state = PVS_LS_BEFORE_SPACE;
+        break;
+    case PVS_LS_BEFORE_SPACE:
+        p->line.state = PVS_LS_SPACE;
+        break;
+    case PVS_LS_SPACE:
+        if ((p->preset.option & PVS_OPT_SPACES) && p->line.work.char_num > 1) {
+            rc = pvs_insertspace(&p->line.work, lr.italic, p->line.char_buf);
+            if (rc > 0) {
+                if (lr.result == 0) lr.result = rc;
+                rc = 0;
+            }
+        }
+        if (rc == 0) p->line.state = PVS_LS_AFTER_SPACE;
+        break;
     case PVS_LS_AFTER_SPACE:
-      p->line.state = PVS_LS_CORR;
-      break;
+        p->line.state = PVS_LS_CORR;
+        break;
     case PVS_LS_CORR:
-      rc = pvs_corr_custom(p);
-      if (rc == 0) {
-        to_line_rows(p);
-        p->line.state = 0;
-        return lr.result;
-      }
-      break;
+        rc = pvs_corr_custom(p);
+        if (rc == 0) {
+            to_line_rows(p);
+            p->line.state = 0;
+            return lr.result;
+        }
+        break;
     default:
-      return lr.result;
-  }
-  if (rc < 0) return rc;
-  // A second reading that ends early still meets the choice.
-  if (p->line.state == 0 && lr.reread == 2) p->line.state = PVS_LS_AFTER_PASS2;
-  if (p->line.state == 0) return lr.result;
-  return 0;
+        return lr.result;
+    }
+    if (rc < 0) return rc;
+    // A second reading that ends early still meets the choice.
+    if (p->line.state == 0 && lr.reread == 2) p->line.state = PVS_LS_AFTER_PASS2;
+    if (p->line.state == 0) return lr.result;
+    return 0;
 }

@@ -32,40 +32,40 @@ constexpr int PVS_SCORE_MAX = 511;
 
 // Candidate: code, score and attribute word, each high byte first.
 struct PVS_CANDIDATE {
-  uint8_t code[2];
-  uint8_t score[2];
-  uint8_t attr[2];
-  uint8_t zero[2];
+    uint8_t code[2];
+    uint8_t score[2];
+    uint8_t attr[2];
+    uint8_t zero[2];
 };
 static_assert(sizeof(PVS_CANDIDATE) == 8);
 
 // One first-stage entry: template group and index, distance, score, shape distance.
 struct PVS_FIRST_ENTRY {
-  int32_t group, index, dist, score, shape;
+    int32_t group, index, dist, score, shape;
 };
 static_assert(sizeof(PVS_FIRST_ENTRY) == 20);
 
 // Classifier work area (in the line-recognition work).
 struct PVS_RCOG_WORK {
-  uint8_t frame[64 * 64];
-  uint8_t boxed[64 * 64];
-  int16_t acc[PVS_ACC_MAX];
-  PVS_FIRST_ENTRY first[PVS_FIRST_MAX];
-  PVS_CANDIDATE cand[PVS_CAND_MAX];
+    uint8_t frame[64 * 64];
+    uint8_t boxed[64 * 64];
+    int16_t acc[PVS_ACC_MAX];
+    PVS_FIRST_ENTRY first[PVS_FIRST_MAX];
+    PVS_CANDIDATE cand[PVS_CAND_MAX];
 };
 static_assert(sizeof(PVS_RCOG_WORK) == 4096 + 4096 + 4232 + 20000 + 80);
 
 // What one classification call works on: the handle's option word, vertical flag,
 // line state, last box and store, and the line work's dictionary information and work area.
 struct PVS_RCOG_CTX {
-  uint32_t option;
-  int32_t vertical;
-  PVS_RCOG_LINE* line;
-  PVS_RCOG_BOX* last;
-  PVS_RCOG_STORE* store;
-  PVS_DIC_INFO* dic;
-  PVS_RCOG_WORK* work;
-  const PVS_KERNELS* kernels;  // inner loops; null: the scalar ones
+    uint32_t option;
+    int32_t vertical;
+    PVS_RCOG_LINE* line;
+    PVS_RCOG_BOX* last;
+    PVS_RCOG_STORE* store;
+    PVS_DIC_INFO* dic;
+    PVS_RCOG_WORK* work;
+    const PVS_KERNELS* kernels;  // inner loops; null: the scalar ones
 };
 
 // Forgets the last box; with first = 1 and the store option also empties the store.
@@ -73,11 +73,10 @@ void pvs_rcog_pass_start(PVS_RCOG_CTX* ctx, int first);
 
 // Classifies a character image (box in line pixels) into slot: up to 10 candidates, scores 0..511,
 // attributes; with the store option the second pass reuses the first stage of the same box. 0 or an error.
-int32_t pvs_recognition(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image,
-                        const PVS_RCOG_BOX* box, int pass);
+int32_t pvs_recognition(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image, const PVS_RCOG_BOX* box, int pass);
 // Shape parameters of a box against the line heights: aspect, height, offset and width classes.
-int32_t pvs_rcog_get_charform(const PVS_RCOG_CTX* ctx, const PVS_RCOG_BOX* box, int pass,
-                              uint8_t* aspect, uint8_t* height, uint8_t* offset, uint8_t* width);
+int32_t pvs_rcog_get_charform(const PVS_RCOG_CTX* ctx, const PVS_RCOG_BOX* box, int pass, uint8_t* aspect,
+                              uint8_t* height, uint8_t* offset, uint8_t* width);
 // Normalises a width x height image (0 ink) into an M x M frame with an N x N inner box.
 int32_t pvs_rcog_sizenorm(uint8_t* frame, const uint8_t* image, int width, int height, int N, int M);
 // Box sums of the M x M frame into boxed.
@@ -93,13 +92,12 @@ int32_t pvs_rcog_charformdist(const uint8_t shape[4], const uint8_t* model, int3
 // First stage: the wanted templates nearest the feature over the first-stage order, then the second
 // stage into cand and slot. 0 or an error.
 int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wanted, const uint8_t shape[4],
-                       const PVS_DIC_INFO* dic, PVS_CANDIDATE* cand, PVS_CHAR* slot, uint32_t option,
-                       PVS_RCOG_CTX* ctx, int pass, const PVS_TEMPLATE_LAYOUT* layout);
+                       const PVS_DIC_INFO* dic, PVS_CANDIDATE* cand, PVS_CHAR* slot, uint32_t option, PVS_RCOG_CTX* ctx,
+                       int pass, const PVS_TEMPLATE_LAYOUT* layout);
 // Second stage over the first-stage entries: distance over the axes, shape and bias, ranked into
 // scores; the best wanted candidates into cand and slot. 0 or an error.
-int32_t pvs_rcog_bayes_second(int wanted, const uint8_t shape[4], const PVS_DIC_INFO* dic,
-                              PVS_CANDIDATE* cand, PVS_CHAR* slot, PVS_RCOG_CTX* ctx, int entry,
-                              const PVS_TEMPLATE_LAYOUT* layout);
+int32_t pvs_rcog_bayes_second(int wanted, const uint8_t shape[4], const PVS_DIC_INFO* dic, PVS_CANDIDATE* cand,
+                              PVS_CHAR* slot, PVS_RCOG_CTX* ctx, int entry, const PVS_TEMPLATE_LAYOUT* layout);
 
 // Rank of a second-stage distance over a 512-entry big-endian threshold table.
 int32_t pvs_rcog_rank(const uint8_t* table, int32_t w);
@@ -110,5 +108,5 @@ int32_t pvs_rcog_get_highline(const PVS_RCOG_CTX* ctx, int pass, int32_t* H, int
 
 // Features of one character image as the classifier sees it (sizenorm, turn for
 // vertical lines, box sums, features); used by the trainer.
-int32_t pvs_rcog_extract(PVS_RCOG_WORK* work, const PVS_DIC_HEADER* h, const uint8_t* image, int width,
-                         int height, int vertical, uint8_t* feature, const PVS_KERNELS* kernels = nullptr);
+int32_t pvs_rcog_extract(PVS_RCOG_WORK* work, const PVS_DIC_HEADER* h, const uint8_t* image, int width, int height,
+                         int vertical, uint8_t* feature, const PVS_KERNELS* kernels = nullptr);

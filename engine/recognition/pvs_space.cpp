@@ -14,282 +14,308 @@ constexpr int32_t kCorrMissing = pvs_missing(PVS_M_CORR), kCorrRange = pvs_range
 constexpr uint16_t kLongBar = 0x815B, kKanjiOne = 0x88EA, kRomanOne = 0x8754, kMiddleDot = 0x8145;
 constexpr int32_t kScoreLimit = 185;
 
-int32_t rounded_mean(int64_t sum, int32_t n) { return static_cast<int32_t>((sum + n / 2) / n); }
+int32_t rounded_mean(int64_t sum, int32_t n)
+{
+    return static_cast<int32_t>((sum + n / 2) / n);
+}
 
-uint16_t first_code(const PVS_CHAR& c) { return c.cand_num > 0 ? pvs_char_code(&c, 0) : 0; }
-uint16_t first_attr(const PVS_CHAR& c) { return c.cand_num > 0 ? c.attr[0] : 0; }
-bool counted(const PVS_CHAR& c) { return c.cand_num > 0 && pvs_char_score(&c, 0) < kScoreLimit; }
+uint16_t first_code(const PVS_CHAR& c)
+{
+    return c.cand_num > 0 ? pvs_char_code(&c, 0) : 0;
+}
+uint16_t first_attr(const PVS_CHAR& c)
+{
+    return c.cand_num > 0 ? c.attr[0] : 0;
+}
+bool counted(const PVS_CHAR& c)
+{
+    return c.cand_num > 0 && pvs_char_score(&c, 0) < kScoreLimit;
+}
 
 // Kanji numerals and the digits, single- and double-byte.
-bool numeral(uint16_t c) {
-  constexpr uint16_t kKanjiNumerals[] = {0x815A, 0x88EA, 0x93F1, 0x8E4F, 0x8E6C, 0x8CDC, 0x985A, 0x8EB5, 0x94AA, 0x8BE3};
-  for (uint16_t v : kKanjiNumerals)
-    if (v == c) return true;
-  return (c >= '0' && c <= '9') || (c >= 0x824F && c <= 0x8258);
+bool numeral(uint16_t c)
+{
+    constexpr uint16_t kKanjiNumerals[] = {0x815A, 0x88EA, 0x93F1, 0x8E4F, 0x8E6C,
+                                           0x8CDC, 0x985A, 0x8EB5, 0x94AA, 0x8BE3};
+    for (uint16_t v : kKanjiNumerals)
+        if (v == c) return true;
+    return (c >= '0' && c <= '9') || (c >= 0x824F && c <= 0x8258);
 }
 
 }  // namespace
 
-int32_t pvs_same_baseline(int32_t* unusable, int32_t* stats, int32_t* offsets, int32_t* xs, const PVS_STRING* s) {
-  if (!unusable || !stats || !offsets || !xs || !s) return kBlMissing;
-  const int n = s->char_num;
-  if (n < 1 || n > PVS_CHARS) return kBlRange;
-  for (int k = 0; k < PVS_BL_STATS; ++k) stats[k] = 0;
-  *unusable = 0;
-  for (int k = 0; k < n; ++k) {
-    xs[k] = s->ch[k].x;
-    offsets[k] = 0;
-  }
-  // Baseline from the letters standing on it.
-  int64_t sum = 0;
-  int32_t cnt = 0;
-  for (int k = 0; k < n; ++k) {
-    const PVS_CHAR& c = s->ch[k];
-    if (counted(c) && (first_attr(c) & 0x4)) {
-      sum += c.y + c.height;
-      ++cnt;
+int32_t pvs_same_baseline(int32_t* unusable, int32_t* stats, int32_t* offsets, int32_t* xs, const PVS_STRING* s)
+{
+    if (!unusable || !stats || !offsets || !xs || !s) return kBlMissing;
+    const int n = s->char_num;
+    if (n < 1 || n > PVS_CHARS) return kBlRange;
+    for (int k = 0; k < PVS_BL_STATS; ++k)
+        stats[k] = 0;
+    *unusable = 0;
+    for (int k = 0; k < n; ++k) {
+        xs[k] = s->ch[k].x;
+        offsets[k] = 0;
     }
-  }
-  if (cnt == 0) {
-    *unusable = 1;
+    // Baseline from the letters standing on it.
+    int64_t sum = 0;
+    int32_t cnt = 0;
+    for (int k = 0; k < n; ++k) {
+        const PVS_CHAR& c = s->ch[k];
+        if (counted(c) && (first_attr(c) & 0x4)) {
+            sum += c.y + c.height;
+            ++cnt;
+        }
+    }
+    if (cnt == 0) {
+        *unusable = 1;
+        return 0;
+    }
+    const int32_t base = rounded_mean(sum, cnt);
+    stats[PVS_BL_BASE] = base;
+    stats[PVS_BL_N_BASE] = cnt;
+    // Offsets: measured on baseline letters, the mean of the neighbours between them, the nearest at the ends.
+    int prev = -1;
+    for (int k = 0; k < n; ++k) {
+        const PVS_CHAR& c = s->ch[k];
+        if (!(counted(c) && (first_attr(c) & 0x4))) continue;
+        offsets[k] = c.y + c.height - base;
+        if (prev < 0) {
+            for (int j = 0; j < k; ++j)
+                offsets[j] = offsets[k];
+        } else {
+            for (int j = prev + 1; j < k; ++j)
+                offsets[j] = (offsets[prev] + offsets[k]) / 2;
+        }
+        prev = k;
+    }
+    for (int j = prev + 1; j < n; ++j)
+        offsets[j] = offsets[prev];
+    // Tall and small letters above the baseline.
+    int64_t tall_top = 0, tall_h = 0, small_top = 0, small_h = 0;
+    int32_t n_tall = 0, n_small = 0;
+    for (int k = 0; k < n; ++k) {
+        const PVS_CHAR& c = s->ch[k];
+        if (!counted(c)) continue;
+        const uint16_t a = first_attr(c);
+        const int32_t top = c.y - offsets[k];
+        if (top >= base) continue;
+        if (a & 0x1) {
+            tall_top += top;
+            tall_h += c.height;
+            ++n_tall;
+        } else if (a & 0x2) {
+            small_top += top;
+            small_h += c.height;
+            ++n_small;
+        }
+    }
+    if (n_tall == 0 && n_small == 0) {
+        *unusable = 1;
+        return 0;
+    }
+    if (n_tall > 0) {
+        stats[PVS_BL_TALL_TOP] = rounded_mean(tall_top, n_tall);
+        stats[PVS_BL_TALL_H] = rounded_mean(tall_h, n_tall);
+    }
+    if (n_small > 0) {
+        stats[PVS_BL_SMALL_TOP] = rounded_mean(small_top, n_small);
+        stats[PVS_BL_SMALL_H] = rounded_mean(small_h, n_small);
+    }
+    if (n_tall > 0 && n_small > 0 &&
+        (stats[PVS_BL_SMALL_TOP] <= stats[PVS_BL_TALL_TOP] || stats[PVS_BL_TALL_H] <= stats[PVS_BL_SMALL_H])) {
+        // The smaller class goes; on a tie the small letters.
+        if (n_tall >= n_small)
+            n_small = 0;
+        else
+            n_tall = 0;
+    }
+    stats[PVS_BL_N_TALL] = n_tall;
+    stats[PVS_BL_N_SMALL] = n_small;
+    int64_t desc = 0;
+    int32_t n_desc = 0;
+    for (int k = 0; k < n; ++k) {
+        const PVS_CHAR& c = s->ch[k];
+        if (!(first_attr(c) & 0x8)) continue;
+        const int32_t bottom = c.y + c.height - offsets[k];
+        if (bottom > base) {
+            desc += bottom;
+            ++n_desc;
+        }
+    }
+    if (n_desc > 0) stats[PVS_BL_DESC] = rounded_mean(desc, n_desc);
+    stats[PVS_BL_N_DESC] = n_desc;
     return 0;
-  }
-  const int32_t base = rounded_mean(sum, cnt);
-  stats[PVS_BL_BASE] = base;
-  stats[PVS_BL_N_BASE] = cnt;
-  // Offsets: measured on baseline letters, the mean of the neighbours between them, the nearest at the ends.
-  int prev = -1;
-  for (int k = 0; k < n; ++k) {
-    const PVS_CHAR& c = s->ch[k];
-    if (!(counted(c) && (first_attr(c) & 0x4))) continue;
-    offsets[k] = c.y + c.height - base;
-    if (prev < 0) {
-      for (int j = 0; j < k; ++j) offsets[j] = offsets[k];
-    } else {
-      for (int j = prev + 1; j < k; ++j) offsets[j] = (offsets[prev] + offsets[k]) / 2;
+}
+
+int32_t pvs_insertspace(PVS_STRING* s, int italic, uint8_t (*buffers)[PVS_CHAR_BUF_BYTES])
+{
+    if (!s || !buffers) return kSpMissing;
+    if (s->char_num > PVS_CHARS || italic < 0 || italic > 1) return kSpRange;
+    int n = s->char_num;
+    if (n <= 1) return 0;
+    auto width_of = [&](int j) {
+        const PVS_CHAR& c = s->ch[j];
+        return italic ? c.italic_end - c.italic_start + 1 : c.width;
+    };
+    auto upright_gap = [&](int j) { return s->ch[j + 1].x - (s->ch[j].x + s->ch[j].width); };
+    auto gap_of = [&](int j) { return italic ? s->ch[j + 1].italic_start - s->ch[j].italic_end - 1 : upright_gap(j); };
+    int64_t widths = 0;
+    for (int j = 0; j < n; ++j)
+        widths += width_of(j);
+    // The typical letter gap G is the mean of the non-negative gaps without the widest eighth
+    // (at least one): those are mostly word gaps, and with them in the mean a line of several
+    // short words (a telephone number) would raise the bar above its own word gaps.
+    int32_t sorted[PVS_CHARS];
+    int32_t n_gaps = 0;
+    for (int j = 0; j + 1 < n; ++j) {
+        const int32_t g = gap_of(j);
+        if (g < 0) continue;
+        int k = n_gaps++;
+        for (; k > 0 && sorted[k - 1] > g; --k)
+            sorted[k] = sorted[k - 1];
+        sorted[k] = g;
     }
-    prev = k;
-  }
-  for (int j = prev + 1; j < n; ++j) offsets[j] = offsets[prev];
-  // Tall and small letters above the baseline.
-  int64_t tall_top = 0, tall_h = 0, small_top = 0, small_h = 0;
-  int32_t n_tall = 0, n_small = 0;
-  for (int k = 0; k < n; ++k) {
-    const PVS_CHAR& c = s->ch[k];
-    if (!counted(c)) continue;
-    const uint16_t a = first_attr(c);
-    const int32_t top = c.y - offsets[k];
-    if (top >= base) continue;
-    if (a & 0x1) {
-      tall_top += top;
-      tall_h += c.height;
-      ++n_tall;
-    } else if (a & 0x2) {
-      small_top += top;
-      small_h += c.height;
-      ++n_small;
+    if (n_gaps == 0) return 0;
+    int32_t kept = n_gaps - (n_gaps + 7) / 8;
+    if (kept < 1) kept = 1;
+    int64_t kept_sum = 0;
+    for (int k = 0; k < kept; ++k)
+        kept_sum += sorted[k];
+    const int64_t A = widths / n;
+    // A gap parts words when it is wider than 2 x (G + 1), G = kept_sum / kept, and than a third
+    // of the mean width. Tabular digits leave wide letter gaps round narrow ones and lift G: a gap
+    // wider than three fifths of the mean width needs only 1.5 x (G + 1), which evenly spaced
+    // letters never pass.
+    auto wide = [&](int64_t g) {
+        return g * kept > 2 * (kept_sum + kept) || (5 * g > 3 * A && 2 * g * kept > 3 * (kept_sum + kept));
+    };
+    int32_t notice = 0;
+    for (int j = 0; j <= 98 && j < n - 1;) {
+        const int32_t g = gap_of(j);
+        const bool counts = g >= 1 && (!italic || upright_gap(j) >= 1);
+        if (!(counts && wide(g) && 3 * static_cast<int64_t>(g) > A)) {
+            ++j;
+            continue;
+        }
+        // Move characters j + 1 .. up one slot, their buffer contents with them; at 100 the last drops out.
+        const int32_t right = s->ch[j + 1].x;
+        int last = n - 1;
+        if (n == PVS_CHARS) {
+            notice = PVS_NOTICE_SPACE_OVERFLOW;
+            last = n - 2;
+        }
+        for (int k = last; k >= j + 1; --k) {
+            PVS_CHAR& to = s->ch[k + 1];
+            const PVS_CHAR& from = s->ch[k];
+            const int32_t buf = to.buf;
+            to = from;
+            to.buf = buf;
+            std::memcpy(buffers[buf], buffers[from.buf], PVS_CHAR_BUF_BYTES);
+        }
+        PVS_CHAR& sp = s->ch[j + 1];
+        const PVS_CHAR& before = s->ch[j];
+        const int32_t buf = sp.buf;
+        std::memset(&sp, 0, sizeof sp);
+        sp.buf = buf;
+        std::memset(buffers[buf], 0, PVS_CHAR_BUF_BYTES);
+        sp.cand_num = 1;
+        pvs_char_set_code(&sp, 0, 0x0020);
+        sp.reserved = -1;
+        sp.x = before.x + before.width;
+        sp.width = right - sp.x;
+        sp.y = before.y;
+        sp.height = before.height;
+        sp.cut_id = 0;
+        if (n < PVS_CHARS) ++n;
+        s->char_num = n;
+        j += 2;
     }
-  }
-  if (n_tall == 0 && n_small == 0) {
-    *unusable = 1;
+    return notice;
+}
+
+int32_t pvs_corr_mpoint(PVS_HANDLE* p)
+{
+    if (!p) return kCorrMissing;
+    PVS_STRING* s = &p->line.work;
+    const int32_t M = p->line.rcog.max_height;
+    const int vertical = p->line.vertical;
+    if (s->char_num > PVS_CHARS || (vertical && M > 64)) return kCorrRange;
+    for (int k = 0; k < s->char_num; ++k) {
+        PVS_CHAR& c = s->ch[k];
+        const uint16_t code = first_code(c);
+        if (code != kLongBar && code != kKanjiOne) continue;
+        const bool turned_one = code == kKanjiOne && vertical;
+        const int32_t l = turned_one ? c.height : c.width, t = turned_one ? c.width : c.height;
+        uint16_t decided = 0;
+        const uint16_t prev = k > 0 ? first_code(s->ch[k - 1]) : 0;
+        const uint16_t next = k + 1 < s->char_num ? first_code(s->ch[k + 1]) : 0;
+        const bool after_katakana = (prev >> 8) == 0x83 && (prev & 0xff) >= 64 && (prev & 0xff) <= 150;
+        if (l <= M / 8 + M / 4 + 1 && l < 2 * t) {
+            decided = kMiddleDot;
+        } else if (after_katakana) {
+            decided = turned_one ? kKanjiOne : kLongBar;
+        } else if (p->preset.class_mask == 0x830000u) {
+            decided = (!vertical || c.width >= c.height) ? kLongBar : kMiddleDot;
+        } else if (!vertical || c.width < c.height) {
+            decided = kKanjiOne;
+        } else {
+            // A long bar of a column between numerals joins the parts of a number ("六ー二").
+            decided = numeral(prev) || numeral(next) ? kLongBar : kRomanOne;
+        }
+        if (decided == code) continue;
+        const int n = c.cand_num;
+        int pos = -1;
+        for (int i = 1; i <= n - 2; ++i)
+            if (pvs_char_code(&c, i) == decided) {
+                pos = i;
+                break;
+            }
+        const int upto = pos > 0 ? pos : n - 1;
+        for (int i = upto; i >= 1; --i) {
+            pvs_char_set_code(&c, i, pvs_char_code(&c, i - 1));
+            pvs_char_set_score(&c, i, pvs_char_score(&c, i - 1));
+        }
+        pvs_char_set_code(&c, 0, decided);
+        pvs_char_set_score(&c, 0, 0);
+    }
     return 0;
-  }
-  if (n_tall > 0) {
-    stats[PVS_BL_TALL_TOP] = rounded_mean(tall_top, n_tall);
-    stats[PVS_BL_TALL_H] = rounded_mean(tall_h, n_tall);
-  }
-  if (n_small > 0) {
-    stats[PVS_BL_SMALL_TOP] = rounded_mean(small_top, n_small);
-    stats[PVS_BL_SMALL_H] = rounded_mean(small_h, n_small);
-  }
-  if (n_tall > 0 && n_small > 0 &&
-      (stats[PVS_BL_SMALL_TOP] <= stats[PVS_BL_TALL_TOP] || stats[PVS_BL_TALL_H] <= stats[PVS_BL_SMALL_H])) {
-    // The smaller class goes; on a tie the small letters.
-    if (n_tall >= n_small) n_small = 0;
-    else n_tall = 0;
-  }
-  stats[PVS_BL_N_TALL] = n_tall;
-  stats[PVS_BL_N_SMALL] = n_small;
-  int64_t desc = 0;
-  int32_t n_desc = 0;
-  for (int k = 0; k < n; ++k) {
-    const PVS_CHAR& c = s->ch[k];
-    if (!(first_attr(c) & 0x8)) continue;
-    const int32_t bottom = c.y + c.height - offsets[k];
-    if (bottom > base) {
-      desc += bottom;
-      ++n_desc;
-    }
-  }
-  if (n_desc > 0) stats[PVS_BL_DESC] = rounded_mean(desc, n_desc);
-  stats[PVS_BL_N_DESC] = n_desc;
-  return 0;
 }
 
-int32_t pvs_insertspace(PVS_STRING* s, int italic, uint8_t (*buffers)[PVS_CHAR_BUF_BYTES]) {
-  if (!s || !buffers) return kSpMissing;
-  if (s->char_num > PVS_CHARS || italic < 0 || italic > 1) return kSpRange;
-  int n = s->char_num;
-  if (n <= 1) return 0;
-  auto width_of = [&](int j) {
-    const PVS_CHAR& c = s->ch[j];
-    return italic ? c.italic_end - c.italic_start + 1 : c.width;
-  };
-  auto upright_gap = [&](int j) { return s->ch[j + 1].x - (s->ch[j].x + s->ch[j].width); };
-  auto gap_of = [&](int j) {
-    return italic ? s->ch[j + 1].italic_start - s->ch[j].italic_end - 1 : upright_gap(j);
-  };
-  int64_t widths = 0;
-  for (int j = 0; j < n; ++j) widths += width_of(j);
-  // The typical letter gap G is the mean of the non-negative gaps without the widest eighth
-  // (at least one): those are mostly word gaps, and with them in the mean a line of several
-  // short words (a telephone number) would raise the bar above its own word gaps.
-  int32_t sorted[PVS_CHARS];
-  int32_t n_gaps = 0;
-  for (int j = 0; j + 1 < n; ++j) {
-    const int32_t g = gap_of(j);
-    if (g < 0) continue;
-    int k = n_gaps++;
-    for (; k > 0 && sorted[k - 1] > g; --k) sorted[k] = sorted[k - 1];
-    sorted[k] = g;
-  }
-  if (n_gaps == 0) return 0;
-  int32_t kept = n_gaps - (n_gaps + 7) / 8;
-  if (kept < 1) kept = 1;
-  int64_t kept_sum = 0;
-  for (int k = 0; k < kept; ++k) kept_sum += sorted[k];
-  const int64_t A = widths / n;
-  // A gap parts words when it is wider than 2 x (G + 1), G = kept_sum / kept, and than a third
-  // of the mean width. Tabular digits leave wide letter gaps round narrow ones and lift G: a gap
-  // wider than three fifths of the mean width needs only 1.5 x (G + 1), which evenly spaced
-  // letters never pass.
-  auto wide = [&](int64_t g) {
-    return g * kept > 2 * (kept_sum + kept) || (5 * g > 3 * A && 2 * g * kept > 3 * (kept_sum + kept));
-  };
-  int32_t notice = 0;
-  for (int j = 0; j <= 98 && j < n - 1;) {
-    const int32_t g = gap_of(j);
-    const bool counts = g >= 1 && (!italic || upright_gap(j) >= 1);
-    if (!(counts && wide(g) && 3 * static_cast<int64_t>(g) > A)) {
-      ++j;
-      continue;
-    }
-    // Move characters j + 1 .. up one slot, their buffer contents with them; at 100 the last drops out.
-    const int32_t right = s->ch[j + 1].x;
-    int last = n - 1;
-    if (n == PVS_CHARS) {
-      notice = PVS_NOTICE_SPACE_OVERFLOW;
-      last = n - 2;
-    }
-    for (int k = last; k >= j + 1; --k) {
-      PVS_CHAR& to = s->ch[k + 1];
-      const PVS_CHAR& from = s->ch[k];
-      const int32_t buf = to.buf;
-      to = from;
-      to.buf = buf;
-      std::memcpy(buffers[buf], buffers[from.buf], PVS_CHAR_BUF_BYTES);
-    }
-    PVS_CHAR& sp = s->ch[j + 1];
-    const PVS_CHAR& before = s->ch[j];
-    const int32_t buf = sp.buf;
-    std::memset(&sp, 0, sizeof sp);
-    sp.buf = buf;
-    std::memset(buffers[buf], 0, PVS_CHAR_BUF_BYTES);
-    sp.cand_num = 1;
-    pvs_char_set_code(&sp, 0, 0x0020);
-    sp.reserved = -1;
-    sp.x = before.x + before.width;
-    sp.width = right - sp.x;
-    sp.y = before.y;
-    sp.height = before.height;
-    sp.cut_id = 0;
-    if (n < PVS_CHARS) ++n;
-    s->char_num = n;
-    j += 2;
-  }
-  return notice;
-}
-
-int32_t pvs_corr_mpoint(PVS_HANDLE* p) {
-  if (!p) return kCorrMissing;
-  PVS_STRING* s = &p->line.work;
-  const int32_t M = p->line.rcog.max_height;
-  const int vertical = p->line.vertical;
-  if (s->char_num > PVS_CHARS || (vertical && M > 64)) return kCorrRange;
-  for (int k = 0; k < s->char_num; ++k) {
-    PVS_CHAR& c = s->ch[k];
-    const uint16_t code = first_code(c);
-    if (code != kLongBar && code != kKanjiOne) continue;
-    const bool turned_one = code == kKanjiOne && vertical;
-    const int32_t l = turned_one ? c.height : c.width, t = turned_one ? c.width : c.height;
-    uint16_t decided = 0;
-    const uint16_t prev = k > 0 ? first_code(s->ch[k - 1]) : 0;
-    const uint16_t next = k + 1 < s->char_num ? first_code(s->ch[k + 1]) : 0;
-    const bool after_katakana = (prev >> 8) == 0x83 && (prev & 0xff) >= 64 && (prev & 0xff) <= 150;
-    if (l <= M / 8 + M / 4 + 1 && l < 2 * t) {
-      decided = kMiddleDot;
-    } else if (after_katakana) {
-      decided = turned_one ? kKanjiOne : kLongBar;
-    } else if (p->preset.class_mask == 0x830000u) {
-      decided = (!vertical || c.width >= c.height) ? kLongBar : kMiddleDot;
-    } else if (!vertical || c.width < c.height) {
-      decided = kKanjiOne;
+int32_t pvs_corr_custom(PVS_HANDLE* p)
+{
+    if (!p) return kCorrMissing;
+    PVS_STRING* s = &p->line.work;
+    const int32_t M = p->line.rcog.max_height;
+    if (s->char_num > PVS_CHARS) return kCorrRange;
+    if (p->line.vertical) {
+        if (M > 64) return kCorrRange;
+        const int entry = s->char_num;
+        for (int i = 0; i < entry - 1 && i + 1 < s->char_num; ++i) {
+            PVS_CHAR& a = s->ch[i];
+            const PVS_CHAR& b = s->ch[i + 1];
+            const uint16_t ca = first_code(a), cb = first_code(b);
+            const bool bars = (ca == kLongBar || ca == kRomanOne) && (cb == kLongBar || cb == kRomanOne);
+            if (!bars || b.x - (a.x + a.width) >= M / 8) continue;
+            const int32_t top = a.y < b.y ? a.y : b.y;
+            const int32_t bottom = a.y + a.height > b.y + b.height ? a.y + a.height : b.y + b.height;
+            a.width = b.x - a.x + b.width;
+            a.y = top;
+            a.height = bottom - top;
+            // Whole slots move down; the freed buffer goes to the cleared last slot so no two slots share one.
+            const int32_t freed = s->ch[i + 1].buf;
+            const int n = s->char_num;
+            for (int k = i + 1; k + 1 < n; ++k)
+                s->ch[k] = s->ch[k + 1];
+            std::memset(&s->ch[n - 1], 0, sizeof(PVS_CHAR));
+            s->ch[n - 1].buf = freed;
+            s->char_num = n - 1;
+        }
     } else {
-      // A long bar of a column between numerals joins the parts of a number ("六ー二").
-      decided = numeral(prev) || numeral(next) ? kLongBar : kRomanOne;
+        // Bar letters draw alike in many faces (a true tie for the classifier): the neighbours in the
+        // word choose among the bars the candidates hold.
+        const int32_t rc = pvs_ocrpost_bar_order(s, p->preset.lang_id);
+        if (rc != 0) return rc;
     }
-    if (decided == code) continue;
-    const int n = c.cand_num;
-    int pos = -1;
-    for (int i = 1; i <= n - 2; ++i)
-      if (pvs_char_code(&c, i) == decided) {
-        pos = i;
-        break;
-      }
-    const int upto = pos > 0 ? pos : n - 1;
-    for (int i = upto; i >= 1; --i) {
-      pvs_char_set_code(&c, i, pvs_char_code(&c, i - 1));
-      pvs_char_set_score(&c, i, pvs_char_score(&c, i - 1));
-    }
-    pvs_char_set_code(&c, 0, decided);
-    pvs_char_set_score(&c, 0, 0);
-  }
-  return 0;
-}
-
-int32_t pvs_corr_custom(PVS_HANDLE* p) {
-  if (!p) return kCorrMissing;
-  PVS_STRING* s = &p->line.work;
-  const int32_t M = p->line.rcog.max_height;
-  if (s->char_num > PVS_CHARS) return kCorrRange;
-  if (p->line.vertical) {
-    if (M > 64) return kCorrRange;
-    const int entry = s->char_num;
-    for (int i = 0; i < entry - 1 && i + 1 < s->char_num; ++i) {
-      PVS_CHAR& a = s->ch[i];
-      const PVS_CHAR& b = s->ch[i + 1];
-      const uint16_t ca = first_code(a), cb = first_code(b);
-      const bool bars = (ca == kLongBar || ca == kRomanOne) && (cb == kLongBar || cb == kRomanOne);
-      if (!bars || b.x - (a.x + a.width) >= M / 8) continue;
-      const int32_t top = a.y < b.y ? a.y : b.y;
-      const int32_t bottom = a.y + a.height > b.y + b.height ? a.y + a.height : b.y + b.height;
-      a.width = b.x - a.x + b.width;
-      a.y = top;
-      a.height = bottom - top;
-      // Whole slots move down; the freed buffer goes to the cleared last slot so no two slots share one.
-      const int32_t freed = s->ch[i + 1].buf;
-      const int n = s->char_num;
-      for (int k = i + 1; k + 1 < n; ++k) s->ch[k] = s->ch[k + 1];
-      std::memset(&s->ch[n - 1], 0, sizeof(PVS_CHAR));
-      s->ch[n - 1].buf = freed;
-      s->char_num = n - 1;
-    }
-  } else {
-    // Bar letters draw alike in many faces (a true tie for the classifier): the neighbours in the
-    // word choose among the bars the candidates hold.
-    const int32_t rc = pvs_ocrpost_bar_order(s, p->preset.lang_id);
-    if (rc != 0) return rc;
-  }
-  if (s->lang_mask & 0x0801) return pvs_corr_mpoint(p);
-  return 0;
+    if (s->lang_mask & 0x0801) return pvs_corr_mpoint(p);
+    return 0;
 }

@@ -65,10 +65,15 @@ TEST(EvNoteRecord, IsNewFullAddressAndOverwrite)
     EXPECT_FALSE(card.isNew());
 
     const QDateTime t = QDateTime::fromMSecsSinceEpoch(1700000000000);
-    struct Case { QDateTime mine, theirs; bool overwrite; };
-    const Case cases[] = {
-        {t, t, false}, {t, t.addSecs(1), true}, {t.addSecs(1), t, false},
-        {QDateTime(), t, false}, {t, QDateTime(), false}};
+    struct Case {
+        QDateTime mine, theirs;
+        bool overwrite;
+    };
+    const Case cases[] = {{t, t, false},
+                          {t, t.addSecs(1), true},
+                          {t.addSecs(1), t, false},
+                          {QDateTime(), t, false},
+                          {t, QDateTime(), false}};
     for (const Case& c : cases) {
         EvNote a, b;
         a.setUpdatedDate(c.mine);
@@ -84,9 +89,9 @@ EvNote archivedCard()
     card.setNoteId(42);
     card.setGuid("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
     card.setTitle(qs("山田太郎_株式会社"));
-    card.setContent(QString());        // absent stays absent
+    card.setContent(QString());  // absent stays absent
     card.setRemnants(qs("余り\n行"));
-    card.setSirAfter(QStringLiteral(""));   // empty stays empty
+    card.setSirAfter(QStringLiteral(""));  // empty stays empty
     card.setMiddleName(qs("ミドル"));
     card.setPhotoFileNames(QStringList{"a_0.jpg", "a_1.png"});
     card.setTags(QStringList{});
@@ -101,7 +106,7 @@ EvNote archivedCard()
     return card;
 }
 
-} // namespace
+}  // namespace
 
 TEST(EvNoteArchive, RoundTripKeepsEveryKeyAbsentAndEmptyApart)
 {

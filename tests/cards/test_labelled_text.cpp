@@ -4,7 +4,10 @@
 
 TEST(HtmlEntityCodec, DecodesNamedAndNumericReferences)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"A&amp;B", "A&B"},
         {"&lt;&gt;&quot;&apos;", "<>\"'"},
@@ -22,12 +25,16 @@ TEST(HtmlEntityCodec, DecodesNamedAndNumericReferences)
 
 TEST(HtmlEntityCodec, EncodesTheSpecialSetAndLineBreaksAndDropsWhatXmlForbids)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"A&B <c> \"d\" 'e'", "A&amp;B &lt;c&gt; &quot;d&quot; &apos;e&apos;"},
-        {"€ – — ‘’ “” „ † ‡ ‰ ‹ › Œ œ Š š Ÿ ˆ ˜", "&euro; &ndash; &mdash; &lsquo;&rsquo; &ldquo;&rdquo; &bdquo; &dagger; "
-                                               "&Dagger; &permil; &lsaquo; &rsaquo; &OElig; &oelig; &Scaron; "
-                                               "&scaron; &Yuml; &circ; &tilde;"},
+        {"€ – — ‘’ “” „ † ‡ ‰ ‹ › Œ œ Š š Ÿ ˆ ˜",
+         "&euro; &ndash; &mdash; &lsquo;&rsquo; &ldquo;&rdquo; &bdquo; &dagger; "
+         "&Dagger; &permil; &lsaquo; &rsaquo; &OElig; &oelig; &Scaron; "
+         "&scaron; &Yuml; &circ; &tilde;"},
         {"株式会社ÄÉ©", "株式会社ÄÉ©"},
         {"a\r\nb", "a&#13;&#10;b"},
         {"x\x01y\x1fz\tw", "xyz\tw"},
@@ -121,7 +128,9 @@ TEST(LabelledTextReader, CompanyReadingFilledOnlyWhenAbsent)
 
 TEST(AddressSplit, TableOfAddresses)
 {
-    struct Case { const char* address, *pref, *city, *rest; };
+    struct Case {
+        const char *address, *pref, *city, *rest;
+    };
     const Case cases[] = {
         {"東京都千代田区丸の内1-1-1", "東京都", "千代田区", "丸の内1-1-1"},
         {"京都府京都市中京区寺町通", "京都府", "京都市中京区", "寺町通"},

@@ -24,7 +24,7 @@ QByteArray formatOf(const QString& path)
 }
 
 using PhotoTest = DocumentsTest;
-} // namespace
+}  // namespace
 
 TEST(Digest, Rfc1321Vectors)
 {
@@ -37,10 +37,11 @@ TEST(Digest, Rfc1321Vectors)
 
 TEST(Thumbnail, SizesFollowTheLongerSide)
 {
-    struct Case { int w, h, length, tw, th; };
-    const Case cases[] = {
-        {1600, 1200, 100, 100, 75}, {1200, 1600, 100, 75, 100}, {50, 40, 100, 50, 40},
-        {100, 100, 100, 100, 100}, {101, 101, 100, 100, 100}, {1000, 3, 100, 100, 1}};
+    struct Case {
+        int w, h, length, tw, th;
+    };
+    const Case cases[] = {{1600, 1200, 100, 100, 75}, {1200, 1600, 100, 75, 100}, {50, 40, 100, 50, 40},
+                          {100, 100, 100, 100, 100},  {101, 101, 100, 100, 100},  {1000, 3, 100, 100, 1}};
     for (const Case& c : cases) {
         const QImage t = EvNote::thumbnailOfImage(solid(c.w, c.h), c.length);
         EXPECT_EQ(t.width(), c.tw) << c.w << "x" << c.h;
@@ -110,9 +111,16 @@ TEST_F(PhotoTest, HostileGuidNeverLeavesTheDocumentsDirectory)
 
 TEST_F(PhotoTest, UpdateImageWritesTheFormatOfTheExtension)
 {
-    struct Case { const char* name; const char* format; bool written; };
-    const Case cases[] = {{"p.png", "png", true}, {"p.JPEG", "jpeg", true}, {"p.jpg", "jpeg", true},
-                          {"p.gif", "", false}, {"p", "", false}};
+    struct Case {
+        const char* name;
+        const char* format;
+        bool written;
+    };
+    const Case cases[] = {{"p.png", "png", true},
+                          {"p.JPEG", "jpeg", true},
+                          {"p.jpg", "jpeg", true},
+                          {"p.gif", "", false},
+                          {"p", "", false}};
     for (const Case& c : cases) {
         EvNote card;
         card.setPhotoFileNames(QStringList{c.name});
@@ -235,8 +243,8 @@ TEST(WordSearch, LabelledFieldsOnlyCaseSensitive)
 
 TEST(Comparators, StrictWeakOrderWithAbsentEmptyAndMixedCase)
 {
-    const QString values[] = {QString(), QStringLiteral(""), "apple", "Apple", "APPLE", "banana",
-                              qs("あ"), qs("ア"), "b", QString(), "Zed"};
+    const QString values[] = {QString(), QStringLiteral(""), "apple", "Apple",   "APPLE", "banana",
+                              qs("あ"),  qs("ア"),           "b",     QString(), "Zed"};
     QList<EvNote> cards;
     for (const QString& v : values) {
         EvNote c;
@@ -247,11 +255,10 @@ TEST(Comparators, StrictWeakOrderWithAbsentEmptyAndMixedCase)
         cards.append(c);
     }
     using Cmp = int (EvNote::*)(const EvNote&) const;
-    const std::pair<Cmp, Cmp> pairs[] = {
-        {&EvNote::compareCompanyAsc, &EvNote::compareCompanyDesc},
-        {&EvNote::compareCompanyKanaAsc, &EvNote::compareCompanyKanaDesc},
-        {&EvNote::compareLastNameAsc, &EvNote::compareLastNameDesc},
-        {&EvNote::compareLastNameKanaAsc, &EvNote::compareLastNameKanaDesc}};
+    const std::pair<Cmp, Cmp> pairs[] = {{&EvNote::compareCompanyAsc, &EvNote::compareCompanyDesc},
+                                         {&EvNote::compareCompanyKanaAsc, &EvNote::compareCompanyKanaDesc},
+                                         {&EvNote::compareLastNameAsc, &EvNote::compareLastNameDesc},
+                                         {&EvNote::compareLastNameKanaAsc, &EvNote::compareLastNameKanaDesc}};
     for (const auto& [asc, desc] : pairs) {
         for (const EvNote& a : cards) {
             EXPECT_EQ((a.*asc)(a), 0);
@@ -291,13 +298,16 @@ TEST_F(PhotoTest, NoteContentDocumentAndResources)
     card.setMemo(qs("line1\nline2\x01"));
     ASSERT_TRUE(card.addImage(solid(16, 12)));
     ASSERT_TRUE(solid(6, 6).save(path("x_1.png"), "PNG"));
-    ASSERT_TRUE(solid(6, 6).save(path("x_2.gif"), "PNG"));   // unknown to the writer: typed by its bytes
+    ASSERT_TRUE(solid(6, 6).save(path("x_2.gif"), "PNG"));  // unknown to the writer: typed by its bytes
     QFile junk(path("x_3.dat"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("not an image");
     junk.close();
     QStringList names = *card.photoFileNames();
-    names << "x_1.png" << "missing_9.jpg" << "x_2.gif" << "x_3.dat";
+    names << "x_1.png"
+          << "missing_9.jpg"
+          << "x_2.gif"
+          << "x_3.dat";
     card.setPhotoFileNames(names);
 
     const NoteContent note = NoteContent::build(card);
@@ -310,11 +320,14 @@ TEST_F(PhotoTest, NoteContentDocumentAndResources)
         EXPECT_EQ(r.bodyHash, Md5::md5(r.body));
         EXPECT_EQ(r.bodyHash.size(), 16);
     }
-    const QString media = QStringLiteral("<en-media type=\"image/jpeg\" hash=\"%1\"/>").arg(QString(note.resources[0].bodyHash.toHex()));
+    const QString media =
+        QStringLiteral("<en-media type=\"image/jpeg\" hash=\"%1\"/>").arg(QString(note.resources[0].bodyHash.toHex()));
     EXPECT_TRUE(note.content.startsWith(NoteContent::prefix()));
-    EXPECT_TRUE(note.content.endsWith(media + QStringLiteral("<en-media type=\"image/png\" hash=\"%1\"/>").arg(QString(note.resources[1].bodyHash.toHex()))
-                                      + QStringLiteral("<en-media type=\"image/gif\" hash=\"%1\"/>").arg(QString(note.resources[2].bodyHash.toHex()))
-                                      + "</en-note>"));
+    EXPECT_TRUE(note.content.endsWith(
+        media +
+        QStringLiteral("<en-media type=\"image/png\" hash=\"%1\"/>").arg(QString(note.resources[1].bodyHash.toHex())) +
+        QStringLiteral("<en-media type=\"image/gif\" hash=\"%1\"/>").arg(QString(note.resources[2].bodyHash.toHex())) +
+        "</en-note>"));
     EXPECT_TRUE(note.content.contains(qs("NAME:山田 &amp; 太郎\n")));
     EXPECT_TRUE(note.content.contains(qs("MEMO:line1&#10;line2\n")));
 
@@ -323,10 +336,8 @@ TEST_F(PhotoTest, NoteContentDocumentAndResources)
     QString root;
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement) {
-            if (root.isEmpty())
-                root = xml.name().toString();
-            if (xml.name() == QLatin1String("en-media"))
-                ++mediaCount;
+            if (root.isEmpty()) root = xml.name().toString();
+            if (xml.name() == QLatin1String("en-media")) ++mediaCount;
         }
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();

@@ -30,7 +30,7 @@ QStringList names(const QList<EvNote>& cards)
         out << c.name();
     return out;
 }
-} // namespace
+}  // namespace
 
 TEST_F(StoreTest, CardStoreRoundTripKeepsEveryField)
 {
@@ -187,13 +187,11 @@ TEST_F(StoreTest, TwoThreadsSavingAtOnce)
         for (int i = 0; i < kPerThread; ++i) {
             EvNote own;
             own.setName(QStringLiteral("t%1-%2").arg(t).arg(i));
-            if (!own.saveToLocal() || !own.saveToLocal())
-                ++failures;
+            if (!own.saveToLocal() || !own.saveToLocal()) ++failures;
             EvNote shared;
             shared.setGuid(kGuidA);
             shared.setName(QStringLiteral("shared"));
-            if (!shared.saveToLocal())
-                ++failures;
+            if (!shared.saveToLocal()) ++failures;
         }
     };
     std::thread first(worker, 1);
@@ -219,7 +217,7 @@ TEST_F(StoreTest, AccountTableNeverHoldsAPassword)
     const auto added = dao.add(Account{0, "alice", "s3cret"});
     ASSERT_TRUE(added.has_value());
     EXPECT_GT(added->accountId, 0);
-    EXPECT_EQ(added->password, "s3cret");   // the caller's record is unchanged
+    EXPECT_EQ(added->password, "s3cret");  // the caller's record is unchanged
     Account changed = *added;
     changed.user = "alice2";
     changed.password = "other";
@@ -252,7 +250,7 @@ TEST_F(StoreTest, SearchHistoryPrefixMatchesLiterally)
 
     const QList<SearchHistory> all = dao.srcWords();
     ASSERT_EQ(all.size(), 9);
-    EXPECT_EQ(all.first().word, qs("東京"));   // oldest first
+    EXPECT_EQ(all.first().word, qs("東京"));  // oldest first
     EXPECT_EQ(all.last().word, qs("東京駅"));
     EXPECT_EQ(all.last().createdDate, t0.addSecs(500));
 

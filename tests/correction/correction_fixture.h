@@ -36,7 +36,10 @@ inline std::vector<uint16_t> codes(const std::string &utf8)
     return out;
 }
 
-inline uint16_t code(const std::string &utf8) { return codes(utf8).at(0); }
+inline uint16_t code(const std::string &utf8)
+{
+    return codes(utf8).at(0);
+}
 
 inline void set_char(PVS_CHAR &c, const std::vector<Cand> &cands, int32_t x = 0, int32_t w = 20, int32_t h = 20)
 {
@@ -95,7 +98,10 @@ inline std::string firsts(const PVS_STRING &s)
     return out;
 }
 
-inline std::string sjis(const std::string &utf8) { return dtest::str(dtest::sj(utf8)); }
+inline std::string sjis(const std::string &utf8)
+{
+    return dtest::str(dtest::sj(utf8));
+}
 
 inline std::string reading(const PVS_SRCH_HANDLE &h)
 {
@@ -137,4 +143,4 @@ struct Engine {
     PVS_STRING *post() { return pvs_post_list(pvs()); }
 };
 
-} // namespace ctest
+}  // namespace ctest

@@ -44,7 +44,7 @@ TEST(OcrpostSpace, SpacesGoIntoWideGaps)
     struct Case {
         const char *name;
         std::vector<int32_t> xs;
-        std::vector<int32_t> spaces_after; // original indexes
+        std::vector<int32_t> spaces_after;  // original indexes
     };
     const Case cases[] = {
         {"equal gaps", {0, 24, 48, 72, 96}, {}},
@@ -176,29 +176,39 @@ TEST(OcrpostOrder, CandidateOrderByNeighbours)
         std::vector<uint16_t> after;
     };
     const Case cases[] = {
-        {"inner l between digits", {cands({'1'}), cands({'l', 'I', '1'}), cands({'2'})}, 1, 1, 2, 1,
-         {'1', 'l', 'I'}},
-        {"inner letter between capitals", {cands({'A'}), cands({'o', 'O'}), cands({'B'})}, 1, 1, 2, 1,
-         {'O', 'o'}},
+        {"inner l between digits", {cands({'1'}), cands({'l', 'I', '1'}), cands({'2'})}, 1, 1, 2, 1, {'1', 'l', 'I'}},
+        {"inner letter between capitals", {cands({'A'}), cands({'o', 'O'}), cands({'B'})}, 1, 1, 2, 1, {'O', 'o'}},
         {"inner letter after lower case", {cands({'a'}), cands({'I', 'l'}), cands({'B'})}, 1, 1, 2, 1, {'l', 'I'}},
-        {"inner letter after a double-byte character", {cands({yama}), cands({'I', 'l'}), cands({'b'})}, 1, 1, 2,
-         1, {'I', 'l'}},
-        {"inner digit between lower case", {cands({'a'}), cands({'0', 'o'}), cands({'b'})}, 1, 1, 2, 1,
-         {'o', '0'}},
-        {"inner symbol after a double-byte character", {cands({yama}), cands({'!', 'l', 'I'}), cands({'b'})}, 1,
-         1, 2, 1, {'l', 'I', '!'}},
+        {"inner letter after a double-byte character",
+         {cands({yama}), cands({'I', 'l'}), cands({'b'})},
+         1,
+         1,
+         2,
+         1,
+         {'I', 'l'}},
+        {"inner digit between lower case", {cands({'a'}), cands({'0', 'o'}), cands({'b'})}, 1, 1, 2, 1, {'o', '0'}},
+        {"inner symbol after a double-byte character",
+         {cands({yama}), cands({'!', 'l', 'I'}), cands({'b'})},
+         1,
+         1,
+         2,
+         1,
+         {'l', 'I', '!'}},
         {"inner symbol between digits", {cands({'1'}), cands({':', '8'}), cands({'2'})}, 1, 1, 2, 1, {'8', ':'}},
         {"inner symbol elsewhere", {cands({'.'}), cands({'$', 's'}), cands({'-'})}, 1, 1, 2, 1, {'s', '$'}},
         {"last dollar", {cands({'a'}), cands({'$', 'S', 's'})}, 1, 2, 2, 1, {'s', '$', 'S'}},
         {"last lower case after a capital", {cands({'A'}), cands({'b', 'B'})}, 1, 2, 2, 1, {'B', 'b'}},
-        {"last lower case after a capital, second of its word", {cands({'A'}), cands({'b', 'B'})}, 1, 2, 1, 1,
+        {"last lower case after a capital, second of its word",
+         {cands({'A'}), cands({'b', 'B'})},
+         1,
+         2,
+         1,
+         1,
          {'b', 'B'}},
         {"last capital after lower case", {cands({'a'}), cands({'C', 'c'})}, 1, 2, 2, 1, {'c', 'C'}},
         {"first exclamation mark", {cands({'!', 'l'}), cands({'a'})}, 0, 0, 1, 1, {'l', '!'}},
-        {"double-byte between katakana", {cands({ka}), cands({yama, ko}), cands({a})}, 1, 1, 2, 2,
-         {ko, yama}},
-        {"double-byte between katakana, mode 1", {cands({ka}), cands({yama, ko}), cands({a})}, 1, 1, 2, 1,
-         {yama, ko}},
+        {"double-byte between katakana", {cands({ka}), cands({yama, ko}), cands({a})}, 1, 1, 2, 2, {ko, yama}},
+        {"double-byte between katakana, mode 1", {cands({ka}), cands({yama, ko}), cands({a})}, 1, 1, 2, 1, {yama, ko}},
         {"no candidate qualifies", {cands({'A'}), cands({'1', '2'}), cands({'B'})}, 1, 1, 2, 1, {'1', '2'}},
     };
     for (const Case &c : cases) {
@@ -240,8 +250,8 @@ TEST(OcrpostKinds, KindsAndLatinOneLetters)
         uint16_t code;
         int32_t kind;
     };
-    const Case kinds[] = {{code("あ"), 13}, {code("ア"), 3}, {code("山"), 12}, {'a', 8}, {'Z', 8},
-                          {'1', 0},      {0x815B, 13},      {code("。"), 0}};
+    const Case kinds[] = {{code("あ"), 13}, {code("ア"), 3}, {code("山"), 12}, {'a', 8},
+                          {'Z', 8},         {'1', 0},        {0x815B, 13},     {code("。"), 0}};
     for (const Case &c : kinds) {
         EXPECT_EQ(pvs_ocrpost_kind_of(c.code, 2), c.kind) << std::hex << c.code;
     }
@@ -278,4 +288,4 @@ TEST(OcrpostKinds, CurrentIndex)
     EXPECT_EQ(pvs_ocrpost_get_current_index(e.pvs(), nullptr), PVS_OCRPOST_ERR_NULL);
 }
 
-} // namespace
+}  // namespace

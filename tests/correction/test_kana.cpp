@@ -29,22 +29,24 @@ void lay(PVS_STRING &s, const std::vector<KChar> &chars)
     }
 }
 
-std::string text(const PVS_STRING &s) { return firsts(s); }
+std::string text(const PVS_STRING &s)
+{
+    return firsts(s);
+}
 
 TEST(CorrKana, LargeAndSmallKanaBySize)
 {
     struct Case {
         const char *name;
         std::vector<KChar> chars;
-        const char *after; // UTF-8
+        const char *after;  // UTF-8
     };
     const Case cases[] = {
         // reference (2000 + 1700 + 2000) / 3 = 1900; to small at (1900 * 90 + 50) / 100 = 1710
         {"large tsu inside a katakana word, small enough", {{"カ", 20}, {"ツ", 17}, {"ト", 20}}, "カット"},
         {"large tsu a little too big", {{"カ", 20}, {"ツ", 18}, {"ト", 20}}, "カツト"},
         {"the same character at the string start stays large", {{"ツ", 17}, {"カ", 20}, {"ト", 20}}, "ツカト"},
-        {"a small kana at the start becomes large whatever its size", {{"ッ", 5}, {"カ", 20}, {"ト", 20}},
-         "ツカト"},
+        {"a small kana at the start becomes large whatever its size", {{"ッ", 5}, {"カ", 20}, {"ト", 20}}, "ツカト"},
         // reference from カ and ト only: 2000; to large at (2000 * 88 + 50) / 100 = 1760
         {"a small kana inside a word as big as the others", {{"カ", 20}, {"ッ", 18}, {"ト", 20}}, "カツト"},
         {"a small kana inside a word, small", {{"カ", 20}, {"ッ", 17}, {"ト", 20}}, "カット"},
@@ -100,7 +102,7 @@ TEST(CorrKana, ArgumentChecks)
     EXPECT_EQ(pvs_corr_urabe(nullptr, 0), PVS_CORR_ERR_NULL);
     EXPECT_EQ(pvs_corr_urabe(e.pvs(), 50), PVS_CORR_ERR_RANGE);
     EXPECT_EQ(pvs_corr_urabe(e.pvs(), 2), PVS_CORR_ERR_RANGE);
-    EngineMemory bare(640, 480, 1); // lists not laid out
+    EngineMemory bare(640, 480, 1);  // lists not laid out
     EXPECT_EQ(pvs_corr_kana(bare.pvs(), 0, 0), PVS_CORR_ERR_NULL);
 }
 
@@ -110,18 +112,19 @@ TEST(CorrUrabe, KatakanaBeforeTheKanjiBecomesTheKanji)
     struct Case {
         const char *name;
         Chars chars;
-        std::vector<Cand> first_after; // candidates of character 0 afterwards
+        std::vector<Cand> first_after;  // candidates of character 0 afterwards
         uint16_t second_first;
     };
     const Case cases[] = {
-        {"kanji among the candidates", {{{TO, 100}, {0x8341, 120}, {KANJI, 150}, {0x8343, 200}}, {{NEXT, 100}}},
+        {"kanji among the candidates",
+         {{{TO, 100}, {0x8341, 120}, {KANJI, 150}, {0x8343, 200}}, {{NEXT, 100}}},
          {{KANJI, 0}, {TO, 100}, {0x8341, 120}, {0x8343, 200}},
          NEXT},
-        {"kanji not among them: the last falls out", {{{TO, 100}, {0x8341, 120}}, {{NEXT, 100}}},
+        {"kanji not among them: the last falls out",
+         {{{TO, 100}, {0x8341, 120}}, {{NEXT, 100}}},
          {{KANJI, 0}, {TO, 100}},
          NEXT},
-        {"only before that kanji", {{{TO, 100}, {KANJI, 150}}, {{0x8341, 100}}}, {{TO, 100}, {KANJI, 150}},
-         0x8341},
+        {"only before that kanji", {{{TO, 100}, {KANJI, 150}}, {{0x8341, 100}}}, {{TO, 100}, {KANJI, 150}}, 0x8341},
         {"one candidate", {{{TO, 100}}, {{NEXT, 100}}}, {{KANJI, 0}}, NEXT},
     };
     for (const Case &c : cases) {
@@ -140,4 +143,4 @@ TEST(CorrUrabe, KatakanaBeforeTheKanjiBecomesTheKanji)
     }
 }
 
-} // namespace
+}  // namespace

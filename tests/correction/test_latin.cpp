@@ -36,7 +36,7 @@ TEST(LatinRepair, WordEndingsAndLowerCase)
         const char *name;
         std::vector<std::string> dic;
         const char *text;
-        const char *found; // "" for none
+        const char *found;  // "" for none
     };
     const Case cases[] = {
         {"doubled stem tried with e first", {"stope", "stop"}, "stopped", "stope"},
@@ -94,9 +94,14 @@ TEST(LatinRepair, GivenWord)
         const char *found;
     };
     const Case cases[] = {
-        {{"Stop"}, "STOP", "Stop"},  {{"stop"}, "STOP", "stop"},      {{"stop"}, "STOPPED", "stop"},
-        {{"study"}, "studies", "study"}, {{"i"}, "Is", ""},           {{"knife"}, "knives", "knife"},
-        {{"tie"}, "tying", "tie"},   {{"travel"}, "travelled", ""},
+        {{"Stop"}, "STOP", "Stop"},
+        {{"stop"}, "STOP", "stop"},
+        {{"stop"}, "STOPPED", "stop"},
+        {{"study"}, "studies", "study"},
+        {{"i"}, "Is", ""},
+        {{"knife"}, "knives", "knife"},
+        {{"tie"}, "tying", "tie"},
+        {{"travel"}, "travelled", ""},
     };
     for (const Case &c : cases) {
         Engine e(words(c.dic));
@@ -293,9 +298,9 @@ TEST(OcrpostDic, WordSeparators)
         int32_t lang;
         int32_t sep;
     };
-    const Case cases[] = {{'a', 3, 1},     {' ', 21, 1},    {0xA1A4, 3, 1},  {0xA1A4, 6, 1},  {0xA1A2, 3, 0},
-                          {0xA1A2, 4, 1},  {0xA3AC, 7, 1},  {0xA141, 21, 1}, {0xA145, 22, 1}, {0xA144, 22, 0},
-                          {0xB0A1, 4, 0},  {0xA1A4, 2, 0}};
+    const Case cases[] = {{'a', 3, 1},     {' ', 21, 1},    {0xA1A4, 3, 1}, {0xA1A4, 6, 1},
+                          {0xA1A2, 3, 0},  {0xA1A2, 4, 1},  {0xA3AC, 7, 1}, {0xA141, 21, 1},
+                          {0xA145, 22, 1}, {0xA144, 22, 0}, {0xB0A1, 4, 0}, {0xA1A4, 2, 0}};
     for (const Case &c : cases) {
         EXPECT_EQ(pvs_ocrpost_replace_char_dic_krcn_sub(static_cast<uint8_t>(c.code >> 8),
                                                         static_cast<uint8_t>(c.code & 0xFF), c.lang),
@@ -311,8 +316,12 @@ TEST(OcrpostDic, WordsOfTheStringAreCorrected)
     {
         SelectEngine e(words({"山田", "タワー"}));
         e.pvs()->preset.lang_id = 2;
-        fill(e.raw0(), {{{yama[0], 100}}, {{code("由"), 100}, {yama[1], 120}}, {{tower[0], 100}},
-                        {{code("ク"), 100}, {tower[1], 110}}, {{tower[2], 100}}},
+        fill(e.raw0(),
+             {{{yama[0], 100}},
+              {{code("由"), 100}, {yama[1], 120}},
+              {{tower[0], 100}},
+              {{code("ク"), 100}, {tower[1], 110}},
+              {{tower[2], 100}}},
              2);
         ASSERT_EQ(pvs_ocrpost_replace_char_dic(e.srch(), e.pvs(), 0, 0), 0);
         EXPECT_EQ(firsts(e.raw0()), sjis("山田タワー"));
@@ -335,8 +344,12 @@ TEST(OcrpostDic, WordsOfTheStringAreCorrected)
     {
         SelectEngine e(words({"山田"}));
         e.pvs()->preset.lang_id = 4;
-        fill(e.raw0(), {{{'-', 100}}, {{yama[0], 100}}, {{code("由"), 100}, {yama[1], 120}}, {{'-', 100}},
-                        {{code("由"), 100}, {yama[1], 120}}},
+        fill(e.raw0(),
+             {{{'-', 100}},
+              {{yama[0], 100}},
+              {{code("由"), 100}, {yama[1], 120}},
+              {{'-', 100}},
+              {{code("由"), 100}, {yama[1], 120}}},
              4);
         ASSERT_EQ(pvs_ocrpost_replace_char_dic(e.srch(), e.pvs(), 0, 0), 0);
         EXPECT_EQ(firsts(e.raw0()), "-" + sjis("山田") + "-" + sjis("由")) << "one character is no word";
@@ -354,4 +367,4 @@ TEST(OcrpostDic, WordsOfTheStringAreCorrected)
     EXPECT_EQ(pvs_ocrpost_replace_char_dic(e.srch(), e.pvs(), 50, 0), PVS_OCRPOST_ERR_RANGE);
 }
 
-} // namespace
+}  // namespace

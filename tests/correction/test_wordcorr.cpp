@@ -32,10 +32,7 @@ TEST(SrchSort, OrdersValuesStablyAndLeavesOutMinusOne)
         std::vector<int32_t> order;
     };
     const Case cases[] = {
-        {{5, 3, 5, -1, 0, 3}, {4, 1, 5, 0, 2}},
-        {{0, 0, 0}, {0, 1, 2}},
-        {{-1, -1}, {}},
-        {{9, 8, 7, 6}, {3, 2, 1, 0}},
+        {{5, 3, 5, -1, 0, 3}, {4, 1, 5, 0, 2}}, {{0, 0, 0}, {0, 1, 2}}, {{-1, -1}, {}}, {{9, 8, 7, 6}, {3, 2, 1, 0}},
         {{1, 2, 1, 2, 1}, {0, 2, 4, 1, 3}},
     };
     for (const Case &c : cases) {
@@ -60,7 +57,7 @@ TEST(SrchSort, OrdersValuesStablyAndLeavesOutMinusOne)
 struct SameCase {
     const char *name;
     Chars chars;
-    const char *found; // reading found, "" for none
+    const char *found;  // reading found, "" for none
 };
 
 TEST(SrchSame, FindsTheCheapestDictionaryWord)
@@ -95,8 +92,7 @@ TEST(SrchSame, FindsTheCheapestDictionaryWord)
         fill(s, c.chars);
         const PVS_STRING before = s;
         ASSERT_EQ(pvs_srch_set_work_area(e.srch(), e.pvs()), 0);
-        ASSERT_EQ(pvs_srch_same(e.srch(), &s, PVS_SRCH_EXACT, 0, s.char_num, nullptr, 0, 500, 10, 500, 0), 0)
-            << c.name;
+        ASSERT_EQ(pvs_srch_same(e.srch(), &s, PVS_SRCH_EXACT, 0, s.char_num, nullptr, 0, 500, 10, 500, 0), 0) << c.name;
         if (*c.found == 0) {
             EXPECT_EQ(e.srch()->result_len, 0) << c.name;
         } else {
@@ -116,7 +112,7 @@ TEST(SrchSame, ExclusionMaskRemovesACandidate)
     s.ch[1].exclude = 0x2;
     ASSERT_EQ(pvs_srch_same(e.srch(), &s, PVS_SRCH_EXACT, 0, 3, nullptr, 0, 500, 10, 500, 0), 0);
     EXPECT_EQ(e.srch()->result_len, 0);
-    s.ch[1].exclude = 0x1; // bit 0 never excludes the first candidate
+    s.ch[1].exclude = 0x1;  // bit 0 never excludes the first candidate
     ASSERT_EQ(pvs_srch_same(e.srch(), &s, PVS_SRCH_EXACT, 0, 3, nullptr, 0, 500, 10, 500, 0), 0);
     EXPECT_EQ(reading(*e.srch()), "cat");
 }
@@ -130,7 +126,8 @@ TEST(SrchSame, CombinationProductStaysWithinTheLimit)
     const char third[] = "mnopqr";
     Chars chars;
     for (int j = 0; j < 6; ++j) {
-        chars.push_back(alts({{first[j], 100}, {second[j], static_cast<uint16_t>(200 + j)},
+        chars.push_back(alts({{first[j], 100},
+                              {second[j], static_cast<uint16_t>(200 + j)},
                               {third[j], static_cast<uint16_t>(300 + j)}}));
     }
     struct Case {
@@ -213,8 +210,7 @@ TEST(SrchSame, ArgumentChecks)
         {"score limit above 500", 0, 0, 3, nullptr, 0, 90000, 10, 500, 0},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(pvs_srch_same(h, &s, c.type, c.first, c.count, c.prefix, c.prefix_len, c.score, c.cands,
-                                c.combs, 0),
+        EXPECT_EQ(pvs_srch_same(h, &s, c.type, c.first, c.count, c.prefix, c.prefix_len, c.score, c.cands, c.combs, 0),
                   c.want)
             << c.name;
     }
@@ -315,10 +311,9 @@ TEST(SrchCorrection, WholeStringIsCorrectedOrLeftAlone)
         const char *after;
     };
     const Case cases[] = {
-        {"already a word", {alts({{'d', 100}, {'c', 100}}), alts({{'o', 100}, {'a', 100}}), alts({{'g', 100}})},
-         "dog"},
-        {"misread word", {alts({{'c', 100}}), alts({{'o', 100}, {'a', 120}}), alts({{'r', 100}}),
-                          alts({{'b', 100}, {'t', 120}})},
+        {"already a word", {alts({{'d', 100}, {'c', 100}}), alts({{'o', 100}, {'a', 100}}), alts({{'g', 100}})}, "dog"},
+        {"misread word",
+         {alts({{'c', 100}}), alts({{'o', 100}, {'a', 120}}), alts({{'r', 100}}), alts({{'b', 100}, {'t', 120}})},
          "cart"},
         {"unknown word", {alts({{'q', 100}, {'w', 100}}), alts({{'q', 100}})}, "qq"},
         {"a hit of the tail search leaves the string",
@@ -370,4 +365,4 @@ TEST(SrchCorrection, TailSearchFindsAPrefixWithoutChangingTheString)
     EXPECT_EQ(firsts(e.work()), "dogqqq");
 }
 
-} // namespace
+}  // namespace

@@ -8,7 +8,8 @@
 
 namespace vantrel::detect_test {
 
-cv::Rect Box::rect() const {
+cv::Rect Box::rect() const
+{
     int x0 = corners[0], y0 = corners[1], x1 = corners[0], y1 = corners[1];
     for (int k = 0; k < 4; ++k) {
         x0 = std::min(x0, corners[2 * k]);
@@ -19,7 +20,8 @@ cv::Rect Box::rect() const {
     return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-Engine::Engine(int max_width, int max_height, int scale) {
+Engine::Engine(int max_width, int max_height, int scale)
+{
     MO_INT32 size = 0;
     mo_get_handle_size(&size);
     block.assign(static_cast<size_t>(size) / 4 + 1, 0);
@@ -31,9 +33,13 @@ Engine::Engine(int max_width, int max_height, int scale) {
     mo_set_handle(h, reinterpret_cast<MO_UINT8*>(work.data()), need);
 }
 
-Engine::~Engine() { mo_close_handle(h); }
+Engine::~Engine()
+{
+    mo_close_handle(h);
+}
 
-int runSteps(MO_HANDLE h, const cv::Mat& grey, cv::Rect region, int max_calls, std::vector<int>* states) {
+int runSteps(MO_HANDLE h, const cv::Mat& grey, cv::Rect region, int max_calls, std::vector<int>* states)
+{
     MO_INT32 busy = 1;
     int rc = MO_OK;
     for (int calls = 0; calls < max_calls; ++calls) {
@@ -46,7 +52,8 @@ int runSteps(MO_HANDLE h, const cv::Mat& grey, cv::Rect region, int max_calls, s
     return rc;
 }
 
-Run detect(const cv::Mat& grey, const Config& config) {
+Run detect(const cv::Mat& grey, const Config& config)
+{
     Run run;
     Engine engine(1920, 1920, config.scale);
     MO_HANDLE h = engine.h;
@@ -56,8 +63,10 @@ Run detect(const cv::Mat& grey, const Config& config) {
     run.calls = static_cast<int>(run.states.size());
     const MT_RESULT* result = mo_hb_result(h);
     run.correction = result->correction;
-    for (int k = 0; k < 4; ++k) run.affine[k] = result->affine[k];
-    for (int k = 0; k < 8; ++k) run.apex[k] = result->apex[k];
+    for (int k = 0; k < 4; ++k)
+        run.affine[k] = result->affine[k];
+    for (int k = 0; k < 8; ++k)
+        run.apex[k] = result->apex[k];
     MO_INT32 dir = 0;
     run.direction = mo_dtstr_get_direction(h, &dir) == MO_OK ? dir : 0;
     MO_INT32 n = 0;

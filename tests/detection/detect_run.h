@@ -18,10 +18,10 @@ struct Box {
 };
 
 struct Run {
-    int status = 0;     // last status of the step call
-    int calls = 0;      // step calls made
-    int direction = 0;  // 16, 32 or 0 when unreadable
-    int correction = -1;  // distortion-correction kind: 0 none, 1 affine, 2 projective
+    int status = 0;               // last status of the step call
+    int calls = 0;                // step calls made
+    int direction = 0;            // 16, 32 or 0 when unreadable
+    int correction = -1;          // distortion-correction kind: 0 none, 1 affine, 2 projective
     std::array<int, 4> affine{};  // affine parameters of the correction
     std::array<int, 8> apex{};    // apex points of the correction
     std::vector<Box> boxes;

@@ -9,14 +9,16 @@ namespace vantrel::detect_test {
 
 namespace {
 
-cv::Rect lineRect(const render::LineTruth& l) {
+cv::Rect lineRect(const render::LineTruth& l)
+{
     const auto [x0, y0, x1, y1] = render::quadBounds(l.box);
     return cv::Rect(cv::Point(static_cast<int>(x0 + 0.5), static_cast<int>(y0 + 0.5)),
                     cv::Point(static_cast<int>(x1 + 0.5), static_cast<int>(y1 + 0.5)));
 }
 
 // Page position whose corrected sample falls on source point p.
-cv::Point2d affineInverse(const MT_AFFINE_MAP& m, cv::Point2d p) {
+cv::Point2d affineInverse(const MT_AFFINE_MAP& m, cv::Point2d p)
+{
     int64_t X0, Y0, Xx, Yx, Xy, Yy;
     mt_affine_sample(&m, 0, 0, &X0, &Y0);
     mt_affine_sample(&m, 1024, 0, &Xx, &Yx);
@@ -27,7 +29,8 @@ cv::Point2d affineInverse(const MT_AFFINE_MAP& m, cv::Point2d p) {
     return {(d * u - b * v) / det, (a * v - c * u) / det};
 }
 
-cv::Point2d projInverse(const MT_PROJ_MAP& m, int H, cv::Point2d p) {
+cv::Point2d projInverse(const MT_PROJ_MAP& m, int H, cv::Point2d p)
+{
     int best = -1;
     double bestGap = 1e18;
     for (int x = 0; x < m.W; ++x) {
@@ -46,7 +49,8 @@ cv::Point2d projInverse(const MT_PROJ_MAP& m, int H, cv::Point2d p) {
 
 }  // namespace
 
-render::Page straightenedTruth(const render::Page& page, const Run& run, int scale) {
+render::Page straightenedTruth(const render::Page& page, const Run& run, int scale)
+{
     render::Page out;
     out.lines = page.lines;
     MT_AFFINE_MAP am;
@@ -61,7 +65,8 @@ render::Page straightenedTruth(const render::Page& page, const Run& run, int sca
     return out;
 }
 
-void Figures::add(const Figures& o) {
+void Figures::add(const Figures& o)
+{
     lines += o.lines;
     found += o.found;
     boxes += o.boxes;
@@ -76,18 +81,19 @@ void Figures::add(const Figures& o) {
     verticalWhole += o.verticalWhole;
 }
 
-std::string Figures::text() const {
+std::string Figures::text() const
+{
     std::ostringstream s;
-    s << "pages " << pages << ", lines found " << found << "/" << lines << " ("
-      << (lines ? 100.0 * found / lines : 0.0) << " %), stray boxes " << strayBoxes << "/" << boxes << " ("
-      << (boxes ? 100.0 * strayBoxes / boxes : 0.0) << " %), vertical pages as 32 " << verticalRight << "/"
-      << verticalPages << ", light-on-dark lines as colour 2 " << darkRight << "/" << darkLines
-      << ", pages without direction " << undecided << ", vertical lines with both ends in the box " << verticalWhole
-      << "/" << verticalFound;
+    s << "pages " << pages << ", lines found " << found << "/" << lines << " (" << (lines ? 100.0 * found / lines : 0.0)
+      << " %), stray boxes " << strayBoxes << "/" << boxes << " (" << (boxes ? 100.0 * strayBoxes / boxes : 0.0)
+      << " %), vertical pages as 32 " << verticalRight << "/" << verticalPages << ", light-on-dark lines as colour 2 "
+      << darkRight << "/" << darkLines << ", pages without direction " << undecided
+      << ", vertical lines with both ends in the box " << verticalWhole << "/" << verticalFound;
     return s.str();
 }
 
-Figures measure(const render::Page& page, const Run& run, bool vertical) {
+Figures measure(const render::Page& page, const Run& run, bool vertical)
+{
     Figures f;
     f.pages = 1;
     if (vertical) {
@@ -96,11 +102,13 @@ Figures measure(const render::Page& page, const Run& run, bool vertical) {
     }
     f.undecided = run.direction != 16 && run.direction != 32;
     std::vector<cv::Rect> truth;
-    for (const auto& l : page.lines) truth.push_back(lineRect(l));
+    for (const auto& l : page.lines)
+        truth.push_back(lineRect(l));
     f.boxes = static_cast<int>(run.boxes.size());
     for (const auto& b : run.boxes) {
         bool touches = false;
-        for (const auto& t : truth) touches = touches || (b.rect() & t).area() > 0;
+        for (const auto& t : truth)
+            touches = touches || (b.rect() & t).area() > 0;
         f.strayBoxes += !touches;
     }
     for (size_t i = 0; i < truth.size(); ++i) {

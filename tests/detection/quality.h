@@ -9,11 +9,11 @@
 namespace vantrel::detect_test {
 
 struct Figures {
-    int lines = 0, found = 0;          // ground-truth lines; lines found as one box
-    int boxes = 0, strayBoxes = 0;     // boxes; boxes that overlap no line
+    int lines = 0, found = 0;       // ground-truth lines; lines found as one box
+    int boxes = 0, strayBoxes = 0;  // boxes; boxes that overlap no line
     int pages = 0, verticalPages = 0, verticalRight = 0;
-    int darkLines = 0, darkRight = 0;  // light-on-dark lines found; of those with colour 2
-    int undecided = 0;                 // pages that end without a direction
+    int darkLines = 0, darkRight = 0;          // light-on-dark lines found; of those with colour 2
+    int undecided = 0;                         // pages that end without a direction
     int verticalFound = 0, verticalWhole = 0;  // vertical lines found; of those with both ends in the box
     void add(const Figures& o);
     std::string text() const;

@@ -14,15 +14,20 @@
 namespace {
 
 using Result = vantrel::testing::ToolResult;
-Result runTool(const std::string& args) { return vantrel::testing::runTool("vantrel-detect", args); }
+Result runTool(const std::string& args)
+{
+    return vantrel::testing::runTool("vantrel-detect", args);
+}
 
-std::string tempPath(const std::string& name) {
+std::string tempPath(const std::string& name)
+{
     return std::string(VANTREL_BINARY_DIR) + "/tests/detection/" + name;
 }
 
 }  // namespace
 
-TEST(DetectTool, PrintsDirectionCountAndBoxes) {
+TEST(DetectTool, PrintsDirectionCountAndBoxes)
+{
     cv::Mat card(1000, 1600, CV_8UC3, cv::Scalar(235, 235, 235));
     cv::putText(card, "Vantrel Corporation", {120, 160}, cv::FONT_HERSHEY_SIMPLEX, 2.2, cv::Scalar(30, 30, 30), 5);
     cv::putText(card, "Tel 03-1234-5678", {120, 620}, cv::FONT_HERSHEY_SIMPLEX, 1.4, cv::Scalar(30, 30, 30), 3);
@@ -42,7 +47,8 @@ TEST(DetectTool, PrintsDirectionCountAndBoxes) {
         ASSERT_EQ(count, 2);
         for (int i = 0; i < count; ++i) {
             int v[9];
-            for (int& x : v) in >> x;
+            for (int& x : v)
+                in >> x;
             ASSERT_TRUE(in) << r.out;
             EXPECT_EQ(v[8], 1);
             for (int k = 0; k < 4; ++k) {
@@ -55,7 +61,8 @@ TEST(DetectTool, PrintsDirectionCountAndBoxes) {
     }
 }
 
-TEST(DetectTool, RefusesUnreadableAndOversizedImages) {
+TEST(DetectTool, RefusesUnreadableAndOversizedImages)
+{
     const std::string junk = tempPath("tool-junk.png");
     std::ofstream(junk) << "not an image";
     EXPECT_EQ(runTool(junk).code, 2);

@@ -21,7 +21,8 @@ struct Kind {
     render::Degradation d;
 };
 
-std::vector<Kind> kinds() {
+std::vector<Kind> kinds()
+{
     std::vector<Kind> k;
     k.push_back({"clean", {}});
     render::Degradation blur;
@@ -50,7 +51,8 @@ std::vector<Kind> kinds() {
     return k;
 }
 
-void drawRun(const render::Page& page, const Run& run, const std::string& path) {
+void drawRun(const render::Page& page, const Run& run, const std::string& path)
+{
     cv::Mat out;
     cv::cvtColor(page.image, out, cv::COLOR_GRAY2BGR);
     for (const auto& l : page.lines)
@@ -63,7 +65,8 @@ void drawRun(const render::Page& page, const Run& run, const std::string& path) 
 
 }  // namespace
 
-TEST(DetectionQuality, RenderedCardsMeetTheGates) {
+TEST(DetectionQuality, RenderedCardsMeetTheGates)
+{
     render::FontSet fonts;
     const char* dump = std::getenv("VANTREL_DETECT_DUMP");
     const struct {
@@ -82,7 +85,8 @@ TEST(DetectionQuality, RenderedCardsMeetTheGates) {
             for (uint64_t seed = 1; seed <= 5; ++seed) {
                 render::Card card;
                 std::string error;
-                ASSERT_TRUE(render::makeCard(st.style, seed * 7919 + st.w, st.w, st.h, "", fonts, &card, &error)) << error;
+                ASSERT_TRUE(render::makeCard(st.style, seed * 7919 + st.w, st.w, st.h, "", fonts, &card, &error))
+                    << error;
                 card.pageSpec.degradation = kind.d;
                 card.pageSpec.degradation.seed = seed;
                 render::Page page;
@@ -91,8 +95,8 @@ TEST(DetectionQuality, RenderedCardsMeetTheGates) {
                 const Figures f = measure(page, run, st.style == render::CardStyle::JapaneseVertical);
                 if (dump && (f.found < f.lines || f.strayBoxes || f.undecided || f.verticalRight < f.verticalPages ||
                              f.darkRight < f.darkLines)) {
-                    const std::string path = std::string(dump) + "/" + st.name + "-" + kind.name + "-" +
-                                             std::to_string(seed) + ".png";
+                    const std::string path =
+                        std::string(dump) + "/" + st.name + "-" + kind.name + "-" + std::to_string(seed) + ".png";
                     drawRun(page, run, path);
                     std::printf("%s: %s\n", path.c_str(), f.text().c_str());
                 }

@@ -28,7 +28,8 @@ struct Planes {
     MT_RESULT result{};
     MT_WORK* rec = nullptr;
 
-    Planes(int w, int h, int s = 1, int layout = 2048) {
+    Planes(int w, int h, int s = 1, int layout = 2048)
+    {
         int32_t need = 0, rs = 0;
         EXPECT_EQ(mt_get_size(w, h, &need, &rs, s), 0);
         mem.assign(static_cast<size_t>(need) / 4 + 1, 0);
@@ -45,13 +46,16 @@ struct Planes {
         rec->threshold = 1;
     }
     int16_t* ink() { return mt_plane(rec, rec->ink1); }
-    void fill(int x0, int y0, int x1, int y1, int16_t v = 100) {
+    void fill(int x0, int y0, int x1, int y1, int16_t v = 100)
+    {
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) ink()[y * rec->plane_w + x] = v;
+            for (int x = x0; x <= x1; ++x)
+                ink()[y * rec->plane_w + x] = v;
     }
     MT_COMPONENT& comp(int id) { return mt_comps(rec)[id]; }
     // Labels the ink and hands the label plane to string building as the rotation does.
-    void labelAsRotated() {
+    void labelAsRotated()
+    {
         ASSERT_EQ(mt_label(rec), 0);
         std::memcpy(mt_plane(rec, rec->p1_rotated), mt_plane(rec, rec->p0_label),
                     sizeof(int16_t) * static_cast<size_t>(rec->plane_w) * static_cast<size_t>(rec->plane_h));
@@ -59,13 +63,18 @@ struct Planes {
     MT_WINDOW window(int top, int bottom, int left, int right) { return mt_make_window(rec, top, bottom, left, right); }
 };
 
-cv::Mat blankPage(int w, int h, int grey = 235) { return cv::Mat(h, w, CV_8U, cv::Scalar(grey)); }
+cv::Mat blankPage(int w, int h, int grey = 235)
+{
+    return cv::Mat(h, w, CV_8U, cv::Scalar(grey));
+}
 
-void text(cv::Mat& page, const char* s, int x, int y, double scale = 1.4, int thickness = 3, int ink = 25) {
+void text(cv::Mat& page, const char* s, int x, int y, double scale = 1.4, int thickness = 3, int ink = 25)
+{
     cv::putText(page, s, {x, y}, cv::FONT_HERSHEY_SIMPLEX, scale, cv::Scalar(ink), thickness, cv::LINE_AA);
 }
 
-cv::Mat simpleCard() {
+cv::Mat simpleCard()
+{
     cv::Mat page = blankPage(1600, 1000);
     text(page, "Vantrel Corporation", 120, 160, 2.2, 5);
     text(page, "Aiko Tanaka", 120, 360, 2.6, 6);
@@ -77,7 +86,8 @@ cv::Mat simpleCard() {
 
 }  // namespace
 
-TEST(DetectorTrig, TablesAndRootAnchors) {
+TEST(DetectorTrig, TablesAndRootAnchors)
+{
     int32_t v = 0;
     ASSERT_EQ(mt_get_sin(60, &v), 0);
     EXPECT_EQ(v, 511);
@@ -89,18 +99,24 @@ TEST(DetectorTrig, TablesAndRootAnchors) {
     EXPECT_EQ(a, -b);
     EXPECT_NE(mt_get_cos(180, &v), 0);
     EXPECT_NE(mt_get_sin(-180, &v), 0);
-    const struct { int deg, sin, cos; } whole[] = {{30, 32767, 56755}, {-30, -32767, 56755}, {60, 56755, 32768},
-                                                     {90, 65536, 0},      {360, 0, 65536},      {400, 42125, 50203}};
+    const struct {
+        int deg, sin, cos;
+    } whole[] = {{30, 32767, 56755}, {-30, -32767, 56755}, {60, 56755, 32768},
+                 {90, 65536, 0},     {360, 0, 65536},      {400, 42125, 50203}};
     for (const auto& w : whole) {
         EXPECT_EQ(mt_sintable(w.deg), w.sin) << w.deg;
         EXPECT_EQ(mt_costable(w.deg), w.cos) << w.deg;
     }
     EXPECT_EQ(mt_sintable(400), mt_sintable(40));
-    const struct { int in, out; } roots[] = {{1, 1}, {8, 3}, {9, 3}, {0, -3400}};
-    for (const auto& r : roots) EXPECT_EQ(mt_sqrt(r.in), r.out) << r.in;
+    const struct {
+        int in, out;
+    } roots[] = {{1, 1}, {8, 3}, {9, 3}, {0, -3400}};
+    for (const auto& r : roots)
+        EXPECT_EQ(mt_sqrt(r.in), r.out) << r.in;
 }
 
-TEST(DetectorLabel, ConnectivityAndFindings) {
+TEST(DetectorLabel, ConnectivityAndFindings)
+{
     {
         Planes p(64, 64);
         p.fill(10, 10, 14, 14);
@@ -130,7 +146,8 @@ TEST(DetectorLabel, ConnectivityAndFindings) {
     }
 }
 
-TEST(DetectorNoise, SizeAndBorderTests) {
+TEST(DetectorNoise, SizeAndBorderTests)
+{
     // Ten components of total width 100: width 121 goes, 120 stays.
     for (int wide : {120, 121}) {
         Planes p(400, 200);
@@ -138,7 +155,7 @@ TEST(DetectorNoise, SizeAndBorderTests) {
         std::memset(t, 0, sizeof(MT_COMPONENT) * 12);
         for (int i = 1; i <= 10; ++i) {
             t[i] = MT_COMPONENT{static_cast<int16_t>(10 + 30 * i), 50, 10, 10, 0, 0, 100, 0, 0, 1,
-                                static_cast<int16_t>(i), 0, 0};
+                                static_cast<int16_t>(i),           0,  0};
         }
         t[10].x0 = 5;
         t[10].width = static_cast<int16_t>(wide);
@@ -158,12 +175,13 @@ TEST(DetectorNoise, SizeAndBorderTests) {
     }
 }
 
-TEST(DetectorNoise, UnderlineSplitsOffAndIsJudgedLater) {
+TEST(DetectorNoise, UnderlineSplitsOffAndIsJudgedLater)
+{
     Planes p(300, 200, 1);
-    p.fill(20, 30, 30, 70);    // letters standing on the rule
+    p.fill(20, 30, 30, 70);  // letters standing on the rule
     p.fill(60, 30, 70, 70);
     p.fill(100, 30, 110, 70);
-    p.fill(20, 71, 250, 73);   // the rule, wider than a third of the plane
+    p.fill(20, 71, 250, 73);  // the rule, wider than a third of the plane
     p.fill(200, 120, 210, 130);
     ASSERT_EQ(mt_label(p.rec), 0);
     const int before = p.rec->comp_count;
@@ -178,7 +196,8 @@ TEST(DetectorNoise, UnderlineSplitsOffAndIsJudgedLater) {
     EXPECT_EQ(mt_flags(p.rec)[before + 1], 1);
 }
 
-TEST(DetectorMerge, GapOfEightyJoinsEightyOneDoesNot) {
+TEST(DetectorMerge, GapOfEightyJoinsEightyOneDoesNot)
+{
     for (int gap : {80, 81}) {
         Planes p(1000, 200, 2);
         MT_COMPONENT* t = mt_comps(p.rec);
@@ -193,7 +212,8 @@ TEST(DetectorMerge, GapOfEightyJoinsEightyOneDoesNot) {
         int16_t* lab = mt_plane(p.rec, p.rec->p1_rotated);
         for (int i = 1; i <= 3; ++i)
             for (int y = t[i].y0; y <= t[i].height; ++y)
-                for (int x = t[i].x0; x <= t[i].width; ++x) lab[y * p.rec->plane_w + x] = static_cast<int16_t>(i);
+                for (int x = t[i].x0; x <= t[i].width; ++x)
+                    lab[y * p.rec->plane_w + x] = static_cast<int16_t>(i);
         ASSERT_EQ(mt_adjust_horizontally(p.rec), 0);
         EXPECT_EQ(p.rec->comp_count, gap == 80 ? 2 : 3) << gap;
     }
@@ -202,7 +222,8 @@ TEST(DetectorMerge, GapOfEightyJoinsEightyOneDoesNot) {
 // Strokes of one large character fall apart at the plane's scale into pieces stacked with a
 // row between them; where another piece of the line inks that row the line stays one string,
 // while a row without ink parts two lines.
-TEST(DetectorStrings, StackedPiecesOfOneLineStayOneString) {
+TEST(DetectorStrings, StackedPiecesOfOneLineStayOneString)
+{
     for (bool inked : {true, false}) {
         Planes p(1000, 500, 5);
         p.fill(20, 40, 26, 44);  // first character: upper and lower pieces
@@ -213,14 +234,16 @@ TEST(DetectorStrings, StackedPiecesOfOneLineStayOneString) {
         p.labelAsRotated();
         ASSERT_EQ(mt_connect_rect_multi(p.rec), 0);
         std::set<int> strings;
-        for (int i = 1; i <= 4; ++i) strings.insert(p.comp(i).strno);
+        for (int i = 1; i <= 4; ++i)
+            strings.insert(p.comp(i).strno);
         EXPECT_EQ(strings.size(), inked ? 1u : 2u) << inked;
     }
 }
 
 // A line is cut where characters of clearly different height meet, but not between the
 // letters of one word: "…Design Inc." keeps "nc." when it stands one column after the "I".
-TEST(DetectorStrings, SizeCutNeedsAWordSpace) {
+TEST(DetectorStrings, SizeCutNeedsAWordSpace)
+{
     for (int gap : {1, 3}) {
         Planes p(1000, 500, 5);
         p.fill(20, 20, 40, 32);  // capitals and ascenders: the top of the window
@@ -237,7 +260,8 @@ TEST(DetectorStrings, SizeCutNeedsAWordSpace) {
     }
 }
 
-TEST(DetectorDirection, TransposeAndTurnBack) {
+TEST(DetectorDirection, TransposeAndTurnBack)
+{
     Planes p(100, 60, 1);
     p.fill(5, 7, 5, 7, 42);
     p.rec->centre_x = 50;
@@ -266,7 +290,8 @@ TEST(DetectorDirection, TransposeAndTurnBack) {
     EXPECT_EQ(e.height, 30);
 }
 
-TEST(DetectionCalls, SetUpChecks) {
+TEST(DetectionCalls, SetUpChecks)
+{
     MO_INT32 size = 0;
     ASSERT_EQ(mo_get_handle_size(&size), MO_OK);
     std::vector<uint32_t> block(static_cast<size_t>(size) / 4 + 1);
@@ -308,7 +333,8 @@ TEST(DetectionCalls, SetUpChecks) {
     EXPECT_EQ(mo_dtstr_multi_sub(nullptr, page.data, 1600, 1000, 0, 0, 1600, 1000), MO_ERROR_INVALID_HANDLE);
 }
 
-TEST(DetectionCalls, StepAccountingOfAHorizontalPage) {
+TEST(DetectionCalls, StepAccountingOfAHorizontalPage)
+{
     Config off;
     off.distortion = 2;
     const auto run = detect(simpleCard(), off);
@@ -317,17 +343,19 @@ TEST(DetectionCalls, StepAccountingOfAHorizontalPage) {
     EXPECT_EQ(run.states, expected);
     EXPECT_EQ(run.direction, 16);
     EXPECT_EQ(run.boxes.size(), 5u);
-    for (const auto& b : run.boxes) EXPECT_EQ(b.colour, 1);
+    for (const auto& b : run.boxes)
+        EXPECT_EQ(b.colour, 1);
     // With the distortion flag on, the correction fits the level page, finds nothing to correct and
     // detection starts in the call of its last step; the rewrite state ends at once.
     const auto on = detect(simpleCard());
-    const std::vector<int> expected_on = {0x10, 0x21, 0x20, 0x30, 0x40, 0x400, 0x600,
+    const std::vector<int> expected_on = {0x10,  0x21,  0x20,  0x30,  0x40,  0x400, 0x600,
                                           0x200, 0x300, 0x200, 0x300, 0x500, 0x700};
     EXPECT_EQ(on.states, expected_on);
     EXPECT_EQ(on.boxes.size(), 5u);
 }
 
-TEST(DetectionCalls, BlankSmallAndOversizedPages) {
+TEST(DetectionCalls, BlankSmallAndOversizedPages)
+{
     Config fixed;
     fixed.colour = 1;
     fixed.distortion = 2;
@@ -349,14 +377,17 @@ TEST(DetectionCalls, BlankSmallAndOversizedPages) {
     cv::rectangle(block, cv::Rect(900, 250, 600, 600), cv::Scalar(20), cv::FILLED);
     const auto dropped = detect(block);
     EXPECT_EQ(dropped.status, MO_OK);
-    for (const auto& b : dropped.boxes) EXPECT_LE(static_cast<long>(b.rect().area()), 288000L);
+    for (const auto& b : dropped.boxes)
+        EXPECT_LE(static_cast<long>(b.rect().area()), 288000L);
     EXPECT_GE(dropped.boxes.size(), 5u);
 }
 
-TEST(DetectionCalls, SixtyLinesReportFifty) {
+TEST(DetectionCalls, SixtyLinesReportFifty)
+{
     cv::Mat page = blankPage(1600, 1000);
     for (int row = 0; row < 20; ++row)
-        for (int col = 0; col < 3; ++col) text(page, "Line-42", 80 + col * 520, 60 + row * 46, 1.0, 2);
+        for (int col = 0; col < 3; ++col)
+            text(page, "Line-42", 80 + col * 520, 60 + row * 46, 1.0, 2);
     vantrel::detect_test::Engine engine;
     MO_HANDLE h = engine.h;
     // A grid of equal short words: the direction is given, the detector would read it as columns.
@@ -375,7 +406,8 @@ TEST(DetectionCalls, SixtyLinesReportFifty) {
     EXPECT_EQ(mt_get_coordinate_value(r, 59, &y[0], &y[1], &y[2], &y[3], &y[4], &y[5], &y[6], &y[7]), 0);
 }
 
-TEST(DetectionCalls, SparseDarkCardKeepsADirection) {
+TEST(DetectionCalls, SparseDarkCardKeepsADirection)
+{
     cv::Mat page = blankPage(1600, 1000);
     text(page, "Ken Sato", 600, 450, 1.2, 2);
     text(page, "03-5555-0101", 600, 520, 1.0, 2);
@@ -385,7 +417,8 @@ TEST(DetectionCalls, SparseDarkCardKeepsADirection) {
     EXPECT_GE(run.boxes.size(), 1u);
 }
 
-TEST(DetectionCalls, RegionOriginIsAdded) {
+TEST(DetectionCalls, RegionOriginIsAdded)
+{
     cv::Mat page = simpleCard();
     vantrel::detect_test::Engine engine;
     MO_HANDLE h = engine.h;
@@ -400,7 +433,8 @@ TEST(DetectionCalls, RegionOriginIsAdded) {
     EXPECT_NEAR(p[5], 625, 20);
 }
 
-TEST(DetectionFuzz, RandomPagesRegionsAndParameters) {
+TEST(DetectionFuzz, RandomPagesRegionsAndParameters)
+{
     std::mt19937 rng(12345);
     const int layouts[] = {256, 2048, 4096, 16384};
     const int directions[] = {16, 32, 64};
@@ -410,7 +444,8 @@ TEST(DetectionFuzz, RandomPagesRegionsAndParameters) {
         const int W = 64 + static_cast<int>(rng() % 700), H = 64 + static_cast<int>(rng() % 700);
         cv::Mat page(H, W, CV_8U);
         const int kind = static_cast<int>(rng() % 3);
-        if (kind == 0) cv::randu(page, 0, 256);
+        if (kind == 0)
+            cv::randu(page, 0, 256);
         else {
             page.setTo(static_cast<int>(rng() % 256));
             for (int k = 0; k < 40; ++k) {
@@ -451,7 +486,8 @@ TEST(DetectionFuzz, RandomPagesRegionsAndParameters) {
     }
 }
 
-TEST(DetectorMerge, ColourPassesMerge) {
+TEST(DetectorMerge, ColourPassesMerge)
+{
     // Strings as {x1, y1, x3, y3}; the merge keeps the judged colour's pass whole.
     auto str = [](int x1, int y1, int x3, int y3) {
         return MT_STRING{x1, y1, x3, y1, x3, y3, x1, y3, x3 - x1 + 1, y3 - y1 + 1, 0, 0, 0};
@@ -483,7 +519,8 @@ TEST(DetectorMerge, ColourPassesMerge) {
         ASSERT_EQ(mt_result_marge(p.rec, &p.result), 0) << c.name;
         EXPECT_EQ(p.result.count, c.kept) << c.name;
         int colour2 = 0;
-        for (int i = 0; i < p.result.count; ++i) colour2 += p.result.str[i].colour == 2;
+        for (int i = 0; i < p.result.count; ++i)
+            colour2 += p.result.str[i].colour == 2;
         if (c.judged == 2) {
             // Judged 2, the first-pass string inside the second-pass one goes.
             EXPECT_EQ(colour2, 1) << c.name;
@@ -491,7 +528,8 @@ TEST(DetectorMerge, ColourPassesMerge) {
     }
 }
 
-TEST(DetectorColour, JudgedByTheStrongerInk) {
+TEST(DetectorColour, JudgedByTheStrongerInk)
+{
     for (int colour : {1, 2}) {
         cv::Mat page = blankPage(1600, 1000, colour == 1 ? 235 : 30);
         text(page, "Ken Sato", 600, 450, 1.2, 2, colour == 1 ? 25 : 230);
@@ -499,7 +537,8 @@ TEST(DetectorColour, JudgedByTheStrongerInk) {
         const auto run = detect(page);
         ASSERT_EQ(run.status, MO_OK);
         ASSERT_GE(run.boxes.size(), 2u) << colour;
-        for (const auto& b : run.boxes) EXPECT_EQ(b.colour, colour);
+        for (const auto& b : run.boxes)
+            EXPECT_EQ(b.colour, colour);
         EXPECT_EQ(run.direction, 16);
     }
 }
@@ -519,7 +558,8 @@ struct BoxPage {
 };
 
 // Every line of the page lies inside its detected box along and across the line.
-void expectLinesInsideTheirBoxes(const BoxPage& p) {
+void expectLinesInsideTheirBoxes(const BoxPage& p)
+{
     vantrel::render::FontSet fonts;
     vantrel::render::PageSpec sheet;
     sheet.width = p.width;
@@ -546,10 +586,9 @@ void expectLinesInsideTheirBoxes(const BoxPage& p) {
         const double cx = (ink.x0 + ink.x1) / 2, cy = (ink.y0 + ink.y1) / 2;
         const vantrel::detect_test::Box* found = nullptr;
         for (const auto& b : run.boxes) {
-            const bool hit = vertical ? b.corners[0] <= cx && cx <= b.corners[2] && b.corners[1] <= ink.y1 &&
-                                            ink.y0 <= b.corners[5]
-                                      : b.corners[1] <= cy && cy <= b.corners[5] && b.corners[0] <= ink.x1 &&
-                                            ink.x0 <= b.corners[2];
+            const bool hit =
+                vertical ? b.corners[0] <= cx && cx <= b.corners[2] && b.corners[1] <= ink.y1 && ink.y0 <= b.corners[5]
+                         : b.corners[1] <= cy && cy <= b.corners[5] && b.corners[0] <= ink.x1 && ink.x0 <= b.corners[2];
             if (hit) found = &b;
         }
         ASSERT_NE(found, nullptr);
@@ -565,24 +604,36 @@ void expectLinesInsideTheirBoxes(const BoxPage& p) {
 // the two and the first character's top inside their boxes; on a card whose name has a full-width
 // space at the height where its address has the gap between two kanji ones, a blank band runs
 // across the whole card, yet each line stays one string.
-TEST(DetectionBoxes, VerticalStringsHoldTheirFirstAndLastStrokes) {
+TEST(DetectionBoxes, VerticalStringsHoldTheirFirstAndLastStrokes)
+{
     using vantrel::render::Direction;
     const BoxPage pages[] = {
-        {"motoya-cedar", Direction::Vertical, 1000, 640,
-         {{"株式会社ツバキシステムズ", 40, 860, 60}, {"渡辺　葵", 64, 560, 60},
-          {"電話　〇二二ー一二三ー一五七二", 22, 300, 60}, {"電話　〇六ー一二三四ー八八二", 18, 200, 60},
+        {"motoya-cedar",
+         Direction::Vertical,
+         1000,
+         640,
+         {{"株式会社ツバキシステムズ", 40, 860, 60},
+          {"渡辺　葵", 64, 560, 60},
+          {"電話　〇二二ー一二三ー一五七二", 22, 300, 60},
+          {"電話　〇六ー一二三四ー八八二", 18, 200, 60},
           {"仙台市青葉区本町九ー四ー一九", 20, 100, 60}}},
-        {"motoya-cedar", Direction::Vertical, 960, 1600,
-         {{"有限会社サクラギ物産", 46, 820, 128}, {"岡村　美咲", 96, 430, 560},
+        {"motoya-cedar",
+         Direction::Vertical,
+         960,
+         1600,
+         {{"有限会社サクラギ物産", 46, 820, 128},
+          {"岡村　美咲", 96, 430, 560},
           {"〒四六〇ー四九九九　愛知県名古屋市中区栄五ー一一ー二一", 30, 227, 128},
           {"電話　〇五二ー一二三ー〇二一二", 30, 140, 128}}},
     };
-    for (const BoxPage& p : pages) expectLinesInsideTheirBoxes(p);
+    for (const BoxPage& p : pages)
+        expectLinesInsideTheirBoxes(p);
 }
 
 // Latin cards in faces with thin ascender tops: the tops of l, k, @ and the capitals must lie
 // inside the string's box.
-TEST(DetectionBoxes, HorizontalStringsHoldTheTopsOfTallLetters) {
+TEST(DetectionBoxes, HorizontalStringsHoldTheTopsOfTallLetters)
+{
     vantrel::render::FontSet fonts;
     for (const char* font : {"urw-gothic", "caladea"})
         for (uint64_t seed = 1; seed <= 6; ++seed) {

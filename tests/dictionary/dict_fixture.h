@@ -18,9 +18,15 @@ inline Bytes compile(const std::string &tsv, const dictc::WriterOptions &opt = {
     return dictc::write_basic(dictc::to_entries(dictc::parse_tsv(tsv, "fixture.tsv")), opt);
 }
 
-inline Bytes sj(const std::string &utf8) { return dictc::to_cp932(utf8); }
+inline Bytes sj(const std::string &utf8)
+{
+    return dictc::to_cp932(utf8);
+}
 
-inline std::string str(const Bytes &b) { return std::string(b.begin(), b.end()); }
+inline std::string str(const Bytes &b)
+{
+    return std::string(b.begin(), b.end());
+}
 
 struct Hit {
     std::string notation;
@@ -29,10 +35,10 @@ struct Hit {
 };
 
 struct Search {
-    int16_t first = 0;             // answer of mo_nj_search_word
-    std::vector<std::string> notes; // notations in offered order
+    int16_t first = 0;               // answer of mo_nj_search_word
+    std::vector<std::string> notes;  // notations in offered order
     std::vector<std::string> readings;
-    int16_t error = 0;              // first negative answer of a later call
+    int16_t error = 0;  // first negative answer of a later call
 };
 
 // Runs a whole search through the public calls.
@@ -102,4 +108,4 @@ inline Bytes bytes_of(const uint16_t *s, int32_t n)
     return out;
 }
 
-} // namespace dtest
+}  // namespace dtest

@@ -28,14 +28,14 @@ TEST(Compiler, KeywordSourcesAreChecked)
     struct Case {
         const char *name;
         std::string tsv;
-        std::string error; // expected start of the message; empty: accepted
+        std::string error;  // expected start of the message; empty: accepted
     };
     const Case cases[] = {
         {"sound", REP1 + "TEL\t0100\n部長\t0080%\nSCH_KEY_DEL_001\t2100%TEL%0\n", ""},
         {"category_without_four_digits", REP1 + "# c\nTEL\t100\n", "rules.tsv:3: a keyword's notation"},
         {"category_with_bad_digit", REP1 + "TEL\t01G0\n", "rules.tsv:2: a keyword's notation"},
-        {"gap_in_numbering",
-         REP1 + "SCH_KEY_DEL_001\t0%a%0\nSCH_KEY_DEL_003\t0%b%0\n", "rules.tsv:3: numbering of DEL has a gap"},
+        {"gap_in_numbering", REP1 + "SCH_KEY_DEL_001\t0%a%0\nSCH_KEY_DEL_003\t0%b%0\n",
+         "rules.tsv:3: numbering of DEL has a gap"},
         {"replacement_field_too_wide", "SCH_KEY_REP_0001\t0%0%0%ABCDEFGHIJKLMNOPQRST%B%0%0%0\n",
          "rules.tsv:1: source is wider than 19"},
         {"deleted_string_too_wide", REP1 + "SCH_KEY_DEL_001\t0%株式会社株式会社株式会社株式会社株式会社%0\n",
@@ -152,7 +152,7 @@ TEST(Compiler, CompiledEntriesRoundTripWithoutFalseHits)
     EXPECT_EQ(dtest::run(img, 1, 0, dtest::str(dtest::sj(prefix))).notes.size(), expected);
 }
 
-} // namespace
+}  // namespace
 
 #include <unistd.h>
 
@@ -188,4 +188,4 @@ TEST(Compiler, CommandLineRefusesABadSource)
     fs::remove_all(dir);
 }
 
-} // namespace
+}  // namespace

@@ -10,11 +10,10 @@ namespace {
 
 using dtest::Bytes;
 
-const char *const ENDW_TSV =
-    "ed\te\ned\tx\ner\te\ner\tx\nes\te\nes\tx\nest\te\nest\tx\n"
-    "ied\ti\nied\tie\nied\ty\nier\ti\nier\tie\nier\ty\nies\ti\nies\tie\nies\ty\n"
-    "iest\ti\niest\tie\niest\ty\ning\te\ning\tx\ns\tx\nves\tf\nves\tfe\nves\tve\n"
-    "ying\tie\nying\ty\n";
+const char *const ENDW_TSV = "ed\te\ned\tx\ner\te\ner\tx\nes\te\nes\tx\nest\te\nest\tx\n"
+                             "ied\ti\nied\tie\nied\ty\nier\ti\nier\tie\nier\ty\nies\ti\nies\tie\nies\ty\n"
+                             "iest\ti\niest\tie\niest\ty\ning\te\ning\tx\ns\tx\nves\tf\nves\tfe\nves\tve\n"
+                             "ying\tie\nying\ty\n";
 
 Bytes endw()
 {
@@ -56,7 +55,7 @@ TEST(WordEndings, HeaderAndStemsFollowTheKnownImage)
     EXPECT_EQ(be(img, 72, 4), 104u);
     EXPECT_EQ(img[76], 7);
     EXPECT_EQ(img[77], 5);
-    EXPECT_EQ(be(img, 78, 4), 6u); // the node labelled "s"
+    EXPECT_EQ(be(img, 78, 4), 6u);  // the node labelled "s"
     EXPECT_EQ(be(img, 86, 3), 28u);
     EXPECT_EQ(img[89], 1);
     const uint32_t stems = be(img, 43, 4);
@@ -87,19 +86,16 @@ TEST_P(WordEndingSearch, OffersTheWordsInOrder)
 INSTANTIATE_TEST_SUITE_P(
     Cases, WordEndingSearch,
     ::testing::Values(
-        EndwCase{"exact_ed", 0, 0, "ed", {"e", "x"}},
-        EndwCase{"exact_ing_through_wide_label", 0, 0, "ing", {"e", "x"}},
+        EndwCase{"exact_ed", 0, 0, "ed", {"e", "x"}}, EndwCase{"exact_ing_through_wide_label", 0, 0, "ing", {"e", "x"}},
         EndwCase{"exact_ied", 0, 0, "ied", {"i", "ie", "y"}},
         // "e" sorts before the entry node "s": the walk restarts at the trie start
         EndwCase{"restart_before_entry", 0, 0, "es", {"e", "x"}},
         EndwCase{"exact_ending_inside_label", 0, 0, "yin", {}},
         EndwCase{"prefix_ending_inside_label", 1, 1, "yin", {"ie", "y"}},
-        EndwCase{"prefix_ie", 1, 1, "ie",
-                 {"i", "ie", "y", "i", "ie", "y", "i", "ie", "y", "i", "ie", "y"}},
+        EndwCase{"prefix_ie", 1, 1, "ie", {"i", "ie", "y", "i", "ie", "y", "i", "ie", "y", "i", "ie", "y"}},
         EndwCase{"exact_mode_1_finds_nothing", 0, 1, "ed", {}},
-        
-        EndwCase{"longer_than_longest_reading", 0, 0, "iesty", {}},
-        EndwCase{"unknown_character", 0, 0, "ab", {}},
+
+        EndwCase{"longer_than_longest_reading", 0, 0, "iesty", {}}, EndwCase{"unknown_character", 0, 0, "ab", {}},
         EndwCase{"notation_ie", 3, 0, "ie", {"ie", "ie", "ie", "ie", "ie"}},
         EndwCase{"notation_fe", 3, 0, "fe", {"fe"}}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -110,7 +106,7 @@ TEST(WordEndings, EmptyPrefixSelectsEveryStem)
     const auto all = dtest::run(img, 1, 1, "");
     EXPECT_EQ(all.notes.size(), 28u);
     const auto by_freq = dtest::run(img, 1, 0, "");
-    EXPECT_EQ(by_freq.notes, all.notes); // equal frequencies keep stored order
+    EXPECT_EQ(by_freq.notes, all.notes);  // equal frequencies keep stored order
     std::set<std::string> readings(all.readings.begin(), all.readings.end());
     EXPECT_EQ(readings.size(), 12u);
 }
@@ -125,4 +121,4 @@ TEST(WordEndings, ReadingsOfPrefixAndNotationHits)
     EXPECT_EQ(n.readings, (std::vector<std::string>{"ied", "ier", "ies", "iest", "ying"}));
 }
 
-} // namespace
+}  // namespace

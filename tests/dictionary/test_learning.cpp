@@ -12,8 +12,8 @@ namespace {
 using dtest::Bytes;
 
 struct LWord {
-    std::string reading; // UTF-8
-    std::string notation; // UTF-8; empty: the reading
+    std::string reading;   // UTF-8
+    std::string notation;  // UTF-8; empty: the reading
     bool kata = false;
     bool chained = false;
 };
@@ -38,7 +38,7 @@ Bytes learning_image(const std::vector<LWord> &words, uint32_t count, uint32_t s
         uint8_t *p = &ring[rec * size];
         p[0] = static_cast<uint8_t>(1 | (w.kata ? 0x10 : 0) | (w.chained ? 0x40 : 0));
         p[1] = 0;
-        p[2] = static_cast<uint8_t>(0x80 | y.size()); // part of speech 1
+        p[2] = static_cast<uint8_t>(0x80 | y.size());  // part of speech 1
         p[3] = 0;
         p[4] = static_cast<uint8_t>(0x80 | n.size());
         placed.push_back({rec, y, n, w.kata});
@@ -176,8 +176,11 @@ TEST(Learning, KatakanaNotationIsFoundByNotation)
 
 TEST(Learning, ChainOffersTheFollowingWord)
 {
-    std::vector<LWord> w = {{"きょう", "今日"}, {"は", "は", false, true}, {"いい", "良い", false, true},
-                            {"てんき", "天気", false, true}, {"きょうはいいてんき", "今日はいい天気"}};
+    std::vector<LWord> w = {{"きょう", "今日"},
+                            {"は", "は", false, true},
+                            {"いい", "良い", false, true},
+                            {"てんき", "天気", false, true},
+                            {"きょうはいいてんき", "今日はいい天気"}};
     // (the key of a chain is no longer than the longest stored reading)
     const Bytes img = learning_image(w, 8, 16, 0, 0);
     MO_NJ_WORK work{};
@@ -207,15 +210,15 @@ TEST(Learning, EmptyAndBrokenRings)
     empty[39] = 0;
     EXPECT_TRUE(dtest::run(empty, 1, 1, dtest::str(dtest::sj("か"))).notes.empty());
     Bytes broken = img;
-    broken[90 + 3 * 16] = 3; // a record of type 3
+    broken[90 + 3 * 16] = 3;  // a record of type 3
     const auto s = dtest::run(broken, 1, 1, dtest::str(dtest::sj("か")));
     EXPECT_LT(s.first < 0 ? s.first : s.error, 0);
     Bytes outside = img;
-    outside[img.size() - 6] = 0x7F; // an index entry beyond the ring
+    outside[img.size() - 6] = 0x7F;  // an index entry beyond the ring
     EXPECT_NE(mo_nj_validate(outside.data(), static_cast<uint32_t>(outside.size())), 0);
 }
 
-} // namespace
+}  // namespace
 
 #include <random>
 
@@ -246,4 +249,4 @@ TEST(Learning, FlippedRingsNeverReadOutside)
     EXPECT_GT(passed, 0);
 }
 
-} // namespace
+}  // namespace

@@ -151,7 +151,7 @@ TEST(NjCalls, PrefixSearchGivesReadings)
 TEST(NjCalls, ConnectionTestFilters)
 {
     MO_NJ_CONDITION cond{};
-    const uint8_t bits[1] = {0x80}; // part of speech 1 only
+    const uint8_t bits[1] = {0x80};  // part of speech 1 only
     mo_nj_ptr_set(&cond.front.bits, bits);
     cond.front.nbits = 8;
     EXPECT_EQ(mo_njd_connect_test(&cond, 1, 5), 1);
@@ -170,11 +170,10 @@ TEST(NjCalls, HiraganaToKatakana)
     EXPECT_EQ(mo_nje_convert_hira_to_kata(src, dst, 9), 9);
     const uint8_t want[] = {0x83, 0x40, 0x83, 0x7E, 0x83, 0x80, 0x82, 0xF2, 'a', 0};
     EXPECT_EQ(0, memcmp(dst, want, 10));
-    EXPECT_EQ(mo_nje_convert_hira_to_kata(src, dst, 100), 9); // stops at the zero byte
+    EXPECT_EQ(mo_nje_convert_hira_to_kata(src, dst, 100), 9);  // stops at the zero byte
 }
 
-
-} // namespace
+}  // namespace
 
 // A run of searches that shares the prefixes found missing answers every key as a
 // search of its own does, cursor included, for readings found, missed early or late.
@@ -186,7 +185,7 @@ TEST(NjCalls, SharedMissedPrefixesNeverHideAWord)
     for (const std::string &w : words) {
         const std::string k = dtest::str(dtest::sj(w));
         for (size_t n = 1; n <= k.size(); ++n) {
-            keys.push_back(k.substr(0, n)); // odd lengths end in a lone lead byte
+            keys.push_back(k.substr(0, n));  // odd lengths end in a lone lead byte
         }
         keys.push_back(k + "x");
         keys.push_back(k + dtest::str(dtest::sj("だ")));

@@ -38,8 +38,6 @@ Bytes dictionary(const char *name)
     return img;
 }
 
-
-
 // Every reading of the sources gives its notations in source order.
 void round_trip(const Bytes &img, const std::vector<fs::path> &sources)
 {
@@ -99,12 +97,13 @@ TEST(ShippedDictionaries, CommonNamesHaveTheirReadings)
     const Bytes sei = dictionary("sei.a");
     const Bytes mei = dictionary("mei.a");
     const std::pair<const char *, const char *> family[] = {
-        {"佐藤", "サトウ"}, {"鈴木", "スズキ"}, {"高橋", "タカハシ"}, {"田中", "タナカ"},
+        {"佐藤", "サトウ"},   {"鈴木", "スズキ"},   {"高橋", "タカハシ"}, {"田中", "タナカ"},
         {"渡辺", "ワタナベ"}, {"じんの", "ジンノ"}, {"山本", "ヤマモト"}, {"上田", "ウエダ"}};
     for (const auto &[name, kana] : family) {
         EXPECT_EQ(first_reading(sei, name), dtest::str(dtest::sj(kana))) << name;
     }
-    const std::pair<const char *, const char *> given[] = {{"太郎", "タロウ"}, {"花子", "ハナコ"}, {"健一", "ケンイチ"}};
+    const std::pair<const char *, const char *> given[] = {
+        {"太郎", "タロウ"}, {"花子", "ハナコ"}, {"健一", "ケンイチ"}};
     for (const auto &[name, kana] : given) {
         EXPECT_EQ(first_reading(mei, name), dtest::str(dtest::sj(kana))) << name;
     }
@@ -115,21 +114,21 @@ TEST(ShippedDictionaries, CompanyReadingsAreExactOnly)
 {
     const Bytes jj = dictionary("jj.a4");
     const Bytes d4 = load(RES / "jj.d4");
-    ASSERT_EQ(mo_nj_validate_index(jj.data(), static_cast<uint32_t>(jj.size()), d4.data(),
-                                   static_cast<uint32_t>(d4.size())),
-              0);
+    ASSERT_EQ(
+        mo_nj_validate_index(jj.data(), static_cast<uint32_t>(jj.size()), d4.data(), static_cast<uint32_t>(d4.size())),
+        0);
     auto h = std::make_unique<PVS_SRCH_HANDLE>();
     ASSERT_EQ(pvs_srch_set_dictionary(h.get(), jj.data(), d4.data(), 1), 0);
     struct Case {
         const char *company;
-        const char *reading; // empty: none
+        const char *reading;  // empty: none
     };
     const Case cases[] = {
         {"トヨタ自動車", "トヨタジドウシャ"},
         {"三菱商事", "ミツビシショウジ"},
         {"野村総合研究所", "ノムラソウゴウケンキュウショ"},
-        {"NTT", "エヌティーティー"}, // full-width name also under its ASCII form
-        {"トヨタ自動車販売店舗", ""}, // shares only its first characters with a known one
+        {"NTT", "エヌティーティー"},   // full-width name also under its ASCII form
+        {"トヨタ自動車販売店舗", ""},  // shares only its first characters with a known one
         {"三菱商", ""},
         {"存在しない商会", ""},
     };
@@ -150,7 +149,7 @@ TEST(ShippedDictionaries, EveryCompanyGetsItsFirstReading)
     size_t checked = 0;
     for (const auto &e : dictc::to_entries(dictc::read_tsv((GEN / "org.tsv").string()))) {
         if (!done.insert(e.reading).second) {
-            continue; // later readings of the same name are never offered first
+            continue;  // later readings of the same name are never offered first
         }
         const auto w = chars(e.reading);
         ASSERT_EQ(pvs_srch_awnn(h.get(), w.data(), PVS_SRCH_EXACT), 0) << dtest::str(e.reading);
@@ -179,7 +178,8 @@ TEST(ShippedDictionaries, KeywordLookupWordsHaveNotationsOfTheirForm)
             return n;
         };
         // each list read from 1 upward until the first missing number
-        const std::pair<const char *, int> lists[] = {{"REP_", 4}, {"DEL_", 3}, {"COMP_", 3}, {"ADDR_", 3}, {"URL_", 3}};
+        const std::pair<const char *, int> lists[] = {
+            {"REP_", 4}, {"DEL_", 3}, {"COMP_", 3}, {"ADDR_", 3}, {"URL_", 3}};
         for (const auto &[list, digits] : lists) {
             int count = 0;
             for (int i = 1; i <= 3000; ++i) {
@@ -216,10 +216,18 @@ TEST(ShippedDictionaries, KeywordLookupWordsHaveNotationsOfTheirForm)
     const Bytes nc = dictionary("nc.a");
     auto h = std::make_unique<PVS_SRCH_HANDLE>();
     pvs_srch_set_dictionary(h.get(), nc.data(), nullptr, 1);
-    const std::pair<const char *, const char *> japanese[] = {
-        {"株式会社", "4000"}, {"部長", "0080"}, {"営業部", "0040"}, {"代理", "0080"}, {"市場", "0040"},
-        {"ビル", "0801"}, {"週刊", "4001"}, {"東京都", "0801"}, {"神奈川県横浜市", "0801"},
-        {"横浜市中区", "0801"}, {"SCH_ONECHAR亜", "SCH_ONECHAR亜"}, {"SCH_ONECHARア", "SCH_ONECHARア"}};
+    const std::pair<const char *, const char *> japanese[] = {{"株式会社", "4000"},
+                                                              {"部長", "0080"},
+                                                              {"営業部", "0040"},
+                                                              {"代理", "0080"},
+                                                              {"市場", "0040"},
+                                                              {"ビル", "0801"},
+                                                              {"週刊", "4001"},
+                                                              {"東京都", "0801"},
+                                                              {"神奈川県横浜市", "0801"},
+                                                              {"横浜市中区", "0801"},
+                                                              {"SCH_ONECHAR亜", "SCH_ONECHAR亜"},
+                                                              {"SCH_ONECHARア", "SCH_ONECHARア"}};
     for (const auto &[word, note] : japanese) {
         const auto w = chars(dtest::sj(word));
         ASSERT_EQ(pvs_srch_awnn(h.get(), w.data(), PVS_SRCH_EXACT), 0);
@@ -258,4 +266,4 @@ TEST(ShippedDictionaries, LicenceTextsLieBesideTheDictionaries)
     EXPECT_NE(naist.find("Redistribution"), std::string::npos);
 }
 
-} // namespace
+}  // namespace

@@ -48,7 +48,7 @@ TEST(SrchHandle, SetDictionaryRefusals)
     EXPECT_EQ(pvs_srch_set_dictionary(nullptr, nullptr, nullptr, 1), PVS_SRCH_ERR_NULL);
     EXPECT_EQ(pvs_srch_set_dictionary(h.get(), nullptr, nullptr, 0), PVS_SRCH_ERR_RANGE);
     EXPECT_EQ(pvs_srch_set_dictionary(h.get(), nullptr, nullptr, 4), PVS_SRCH_ERR_RANGE);
-    EXPECT_EQ(h->magic, 0xABABABABu); // refused: untouched
+    EXPECT_EQ(h->magic, 0xABABABABu);  // refused: untouched
 }
 
 TEST(SrchHandle, GetResultCopiesWhatFits)
@@ -89,7 +89,7 @@ TEST(SrchHandle, HexHelpers)
     EXPECT_EQ(pvs_lower_to_hex('1', nullptr), PVS_SRCH_ERR_HEX_NULL);
 }
 
-} // namespace
+}  // namespace
 
 #include "dict_fixture.h"
 
@@ -109,15 +109,20 @@ Bytes image_of(const std::vector<std::pair<Bytes, Bytes>> &words, bool prefix = 
     return dictc::write_basic(entries, opt);
 }
 
-Bytes b(const std::string &s) { return Bytes(s.begin(), s.end()); }
+Bytes b(const std::string &s)
+{
+    return Bytes(s.begin(), s.end());
+}
 
-
-std::vector<uint16_t> handle_string(const uint16_t *s, int32_t n) { return std::vector<uint16_t>(s, s + n); }
+std::vector<uint16_t> handle_string(const uint16_t *s, int32_t n)
+{
+    return std::vector<uint16_t>(s, s + n);
+}
 
 struct KeyCase {
     const char *name;
     int32_t mode;
-    Bytes reading; // the key as the dictionary holds it
+    Bytes reading;  // the key as the dictionary holds it
     std::vector<uint16_t> word;
 };
 
@@ -127,7 +132,9 @@ TEST(SrchLookup, KeyModesEncodeTheWord)
         {"sjis", 1, dtest::sj("株式会社ab"), chars(dtest::sj("株式会社ab"))},
         {"hex", 2, b("00610062"), {0x61, 0x62, 0}},
         {"mixed", 3, b(std::string("a\x01") + "82a082a2" + "\x01"), {0x61, 0x82A0, 0x82A2, 0}},
-        {"mixed_runs", 3, b(std::string("\x01") + "8140" + "\x01" + "x" + "\x01" + "889f" + "\x01"),
+        {"mixed_runs",
+         3,
+         b(std::string("\x01") + "8140" + "\x01" + "x" + "\x01" + "889f" + "\x01"),
          {0x8140, 0x78, 0x889F, 0}},
     };
     for (const KeyCase &c : cases) {
@@ -138,7 +145,8 @@ TEST(SrchLookup, KeyModesEncodeTheWord)
         EXPECT_EQ(h->result_len, 3) << c.name;
         EXPECT_EQ(handle_string(h->result, 3), (std::vector<uint16_t>{'h', 'i', 't'})) << c.name;
         EXPECT_EQ(h->notation_len, 3) << c.name;
-        EXPECT_EQ(handle_string(h->reading, h->reading_len), handle_string(c.word.data(), static_cast<int32_t>(c.word.size()) - 1))
+        EXPECT_EQ(handle_string(h->reading, h->reading_len),
+                  handle_string(c.word.data(), static_cast<int32_t>(c.word.size()) - 1))
             << c.name;
         EXPECT_EQ(h->index_pos, -1);
     }
@@ -159,7 +167,7 @@ TEST(SrchLookup, NotFoundAndWordsTooLongForTheirKey)
     EXPECT_EQ(h->result_len, 1);
     w.back() = 0x61;
     w.push_back(0);
-    EXPECT_EQ(pvs_srch_awnn(h.get(), w.data(), PVS_SRCH_EXACT), 0); // 26 characters: nothing
+    EXPECT_EQ(pvs_srch_awnn(h.get(), w.data(), PVS_SRCH_EXACT), 0);  // 26 characters: nothing
     EXPECT_EQ(h->result_len, 0);
     const uint16_t missing[] = {0x62, 0};
     EXPECT_EQ(pvs_srch_awnn(h.get(), missing, PVS_SRCH_EXACT), 0);
@@ -205,7 +213,7 @@ TEST(SrchLookup, IndexTableGivesTheResult)
     ASSERT_EQ(pvs_srch_awnn(h.get(), w.data(), PVS_SRCH_EXACT), 0);
     EXPECT_EQ(h->index_pos, 31);
     EXPECT_EQ(handle_string(h->result, h->result_len), handle_string(chars(text).data(), 3));
-    EXPECT_EQ(h->reading_len, 6); // exact lookups give the key as reading
+    EXPECT_EQ(h->reading_len, 6);  // exact lookups give the key as reading
     EXPECT_EQ(pvs_srch_awnn(h.get(), chars(b("bad")).data(), PVS_SRCH_EXACT), PVS_SRCH_ERR_RANGE);
     EXPECT_EQ(pvs_srch_awnn(h.get(), chars(b("huge")).data(), PVS_SRCH_EXACT), PVS_SRCH_ERR_RANGE);
 }
@@ -213,7 +221,7 @@ TEST(SrchLookup, IndexTableGivesTheResult)
 TEST(SrchLookup, DictionaryErrorsBecomeTheSearchError)
 {
     Bytes img = image_of({{b("ab"), b("x")}});
-    img[11] = 9; // a kind no reader takes
+    img[11] = 9;  // a kind no reader takes
     auto h = fresh_handle();
     pvs_srch_set_dictionary(h.get(), img.data(), nullptr, 1);
     EXPECT_EQ(pvs_srch_awnn(h.get(), chars(b("ab")).data(), PVS_SRCH_EXACT), PVS_SRCH_ERR_DIC);
@@ -239,4 +247,4 @@ TEST(SrchLookup, GivenWordFallsBackToShorterPrefixes)
     EXPECT_EQ(pvs_srch_op(h.get(), none.data(), 101), PVS_SRCH_ERR_RANGE);
 }
 
-} // namespace
+}  // namespace

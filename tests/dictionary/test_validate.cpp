@@ -58,7 +58,8 @@ TEST(Validate, DamagesAreRefused)
         {"index_past_end", [](Bytes &b) { b[86] = 0x7F; }},
         {"index_width", [](Bytes &b) { b[89] = 9; }},
         {"notation_width", [](Bytes &b) { b[47] = 0; }},
-        {"char_table_past_end", [](Bytes &b) {
+        {"char_table_past_end",
+         [](Bytes &b) {
              b[70] = 200;
              b[71] = 2;
              put32(b, 66, static_cast<uint32_t>(b.size() - 10));
@@ -128,7 +129,8 @@ TEST(WordImageBits, FieldsAtEveryOffsetAndWidth)
 {
     std::mt19937 rng(5);
     uint8_t bytes[9];
-    for (uint8_t &b : bytes) b = static_cast<uint8_t>(rng());
+    for (uint8_t &b : bytes)
+        b = static_cast<uint8_t>(rng());
     for (uint32_t pos = 0; pos <= 72; ++pos) {
         for (uint32_t n = 0; n <= 33; ++n) {
             uint32_t got = 0xdeadbeef;
@@ -138,11 +140,12 @@ TEST(WordImageBits, FieldsAtEveryOffsetAndWidth)
                 continue;
             }
             uint64_t want = 0;
-            for (uint32_t i = 0; i < n; ++i) want = want << 1 | ((bytes[(pos + i) / 8] >> (7 - (pos + i) % 8)) & 1u);
+            for (uint32_t i = 0; i < n; ++i)
+                want = want << 1 | ((bytes[(pos + i) / 8] >> (7 - (pos + i) % 8)) & 1u);
             ASSERT_TRUE(ok) << pos << " " << n;
             EXPECT_EQ(got, static_cast<uint32_t>(want)) << pos << " " << n;
         }
     }
 }
 
-} // namespace
+}  // namespace

@@ -19,7 +19,8 @@ struct Work {
     std::vector<uint8_t> bytes;
     MT_WORK *rec = nullptr;
     int32_t *lines = nullptr, *angles = nullptr;
-    Work(int32_t W, int32_t H, int32_t s) {
+    Work(int32_t W, int32_t H, int32_t s)
+    {
         int32_t need = 0, rs = 0;
         EXPECT_EQ(mt_get_size(W, H, &need, &rs, s), 0);
         bytes.assign(need, 0);
@@ -30,8 +31,8 @@ struct Work {
         rec->plane_w = W / s, rec->plane_h = H / s;
     }
     // Components along lines through (sw / 2, row) with slope dy/dx (image rows per column).
-    void lines_of_components(const std::vector<std::pair<double, double>> &row_slope, int32_t per_line,
-                             int32_t height) {
+    void lines_of_components(const std::vector<std::pair<double, double>> &row_slope, int32_t per_line, int32_t height)
+    {
         MT_COMPONENT *c = mt_comps(rec);
         int32_t id = 0;
         const int32_t sw = rec->plane_w;
@@ -51,7 +52,8 @@ struct Work {
     }
 };
 
-int32_t fit(Work &w, int32_t *angle, int32_t *distance) {
+int32_t fit(Work &w, int32_t *angle, int32_t *distance)
+{
     int16_t rc = mt_correct_HoughAB(w.rec, w.lines);
     if (rc != 0) return rc;
     rc = mt_correct_HoughRT(w.lines, w.angles, angle, distance);
@@ -60,7 +62,8 @@ int32_t fit(Work &w, int32_t *angle, int32_t *distance) {
 }
 
 // A page of text-like lines: rows of dark blobs, one line per entry (centre row, height).
-cv::Mat card(int32_t W, int32_t H, const std::vector<std::pair<int32_t, int32_t>> &lines) {
+cv::Mat card(int32_t W, int32_t H, const std::vector<std::pair<int32_t, int32_t>> &lines)
+{
     cv::Mat page(H, W, CV_8UC1, cv::Scalar(235));
     for (auto [row, height] : lines)
         for (int32_t x = 80; x + height * 6 / 10 < W - 80; x += height * 8 / 10)
@@ -68,7 +71,8 @@ cv::Mat card(int32_t W, int32_t H, const std::vector<std::pair<int32_t, int32_t>
     return page;
 }
 
-cv::Mat turned(const cv::Mat &page, double degrees) {
+cv::Mat turned(const cv::Mat &page, double degrees)
+{
     cv::Mat out;
     cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(page.cols / 2.0f, page.rows / 2.0f), degrees, 1.0);
     cv::warpAffine(page, out, m, page.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(235));
@@ -76,7 +80,8 @@ cv::Mat turned(const cv::Mat &page, double degrees) {
 }
 
 // Mean ink row of the columns [x0, x1) inside rows [y0, y1).
-double ink_row(const cv::Mat &page, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+double ink_row(const cv::Mat &page, int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+{
     double sum = 0, n = 0;
     for (int32_t y = y0; y < y1; ++y)
         for (int32_t x = x0; x < x1; ++x)
@@ -84,7 +89,8 @@ double ink_row(const cv::Mat &page, int32_t x0, int32_t x1, int32_t y0, int32_t 
     return n > 0 ? sum / n : -1;
 }
 
-MT_STRING box(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour = 1) {
+MT_STRING box(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour = 1)
+{
     MT_STRING s{};
     s.x1 = s.x4 = x;
     s.x2 = s.x3 = x + w - 1;
@@ -95,7 +101,9 @@ MT_STRING box(int32_t x, int32_t y, int32_t w, int32_t h, int32_t colour = 1) {
 }
 
 // Runs the rewrite states to the end; returns the number of calls.
-template <typename F> int rewrite_all(F step, uint16_t *state) {
+template <typename F>
+int rewrite_all(F step, uint16_t *state)
+{
     *state = 0x700;
     int calls = 0;
     while (*state != 0x900 && calls < 50) {
@@ -107,8 +115,9 @@ template <typename F> int rewrite_all(F step, uint16_t *state) {
 
 }  // namespace
 
-TEST(DistortionFit, ParallelLinesGiveOneSlopeForBothExtremes) {
-    Work w(1600, 1000, 5);  // plane 320 x 200
+TEST(DistortionFit, ParallelLinesGiveOneSlopeForBothExtremes)
+{
+    Work w(1600, 1000, 5);       // plane 320 x 200
     const double slope = -0.07;  // rising to the right
     w.lines_of_components({{40, slope}, {60, slope}, {80, slope}, {100, slope}, {120, slope}, {140, slope}}, 25, 8);
     int32_t angle = 0, distance = 0;
@@ -120,7 +129,8 @@ TEST(DistortionFit, ParallelLinesGiveOneSlopeForBothExtremes) {
     EXPECT_NEAR(w.rec->affine[3], -40000, 1000);  // bottom line 40 rows below
 }
 
-TEST(DistortionFit, ConvergingLinesGiveDifferentSlopes) {
+TEST(DistortionFit, ConvergingLinesGiveDifferentSlopes)
+{
     Work w(1600, 1000, 5);
     // Lines meeting far to the right: the slope changes with the row.
     std::vector<std::pair<double, double>> rows;
@@ -139,7 +149,8 @@ TEST(DistortionFit, ConvergingLinesGiveDifferentSlopes) {
     EXPECT_NEAR(w.rec->affine[3], -40000, 2000);
 }
 
-TEST(DistortionFit, TooFewStrongCellsFindNothing) {
+TEST(DistortionFit, TooFewStrongCellsFindNothing)
+{
     Work w(1600, 1000, 5);
     w.lines_of_components({{100, 0.0}}, 5, 8);
     EXPECT_EQ(mt_correct_HoughAB(w.rec, w.lines), -10501);
@@ -155,7 +166,8 @@ TEST(DistortionFit, TooFewStrongCellsFindNothing) {
     EXPECT_EQ(mt_correct_ABpeak(w.lines, 180, 5, 320, 200, w.rec), -10601);  // no vote on the line
 }
 
-TEST(DistortionFit, MeanHeightAndApexPoints) {
+TEST(DistortionFit, MeanHeightAndApexPoints)
+{
     Work w(1600, 1000, 5);
     w.lines_of_components({{50, 0.0}, {150, 0.0}}, 3, 7);
     mt_comps(w.rec)[1].height = 10;  // (10 + 5 x 7 + 3) / 6 = 8
@@ -165,13 +177,16 @@ TEST(DistortionFit, MeanHeightAndApexPoints) {
     w.rec->affine[0] = 5000, w.rec->affine[1] = 50000, w.rec->affine[2] = -5000, w.rec->affine[3] = -50000;
     ASSERT_EQ(mt_correct_apex4(320, 200, 8, w.rec), 0);
     // hw 160, hh 100: top line at the left edge is 50 - 8 = 42 up, at the right 50 + 7.95 up.
-    const int32_t want[8] = {0, 5 * (100 - 42 - 8), 1599, 5 * (100 - 58 - 8),
-                             1599, 5 * (100 + 8 - (-50000 - 8000 + 500) / 1000), 0,
-                             5 * (100 + 8 - (-50000 + 8050 + 500) / 1000)};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(w.rec->apex[i], want[i]) << i;
+    const int32_t want[8] = {0,    5 * (100 - 42 - 8),
+                             1599, 5 * (100 - 58 - 8),
+                             1599, 5 * (100 + 8 - (-50000 - 8000 + 500) / 1000),
+                             0,    5 * (100 + 8 - (-50000 + 8050 + 500) / 1000)};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(w.rec->apex[i], want[i]) << i;
 }
 
-TEST(DistortionMap, AffineTurnFromTheTopSlope) {
+TEST(DistortionMap, AffineTurnFromTheTopSlope)
+{
     const int32_t affine[4] = {5000, 60000, 5000, -40000};
     MT_AFFINE_MAP map;
     ASSERT_EQ(mt_affine_map(affine, 1000, 5, &map), 0);
@@ -183,7 +198,8 @@ TEST(DistortionMap, AffineTurnFromTheTopSlope) {
     EXPECT_EQ(mt_affine_map(flat, 1000, 5, &map), -411);
 }
 
-TEST(DistortionMap, RectangleApexIsNearlyTheIdentity) {
+TEST(DistortionMap, RectangleApexIsNearlyTheIdentity)
+{
     const int32_t apex[8] = {0, 100, 999, 100, 999, 400, 0, 400};
     MT_PROJ_MAP map;
     ASSERT_EQ(mt_proj_map(apex, 1000, &map), 0);
@@ -201,7 +217,8 @@ TEST(DistortionMap, RectangleApexIsNearlyTheIdentity) {
 }
 
 // A turned line of text comes out straight inside its box; nothing outside the boxes changes.
-TEST(DistortionRewrite, AffineStraightensTurnedText) {
+TEST(DistortionRewrite, AffineStraightensTurnedText)
+{
     for (double degrees : {2.0, 4.0, 6.0}) {
         const int32_t W = 1000, H = 600, s = 5;
         cv::Mat page = turned(card(W, H, {{200, 30}, {300, 30}, {400, 30}}), degrees);
@@ -230,14 +247,16 @@ TEST(DistortionRewrite, AffineStraightensTurnedText) {
             EXPECT_GT(std::abs(was_left - was_right), 0.5 * 2 * third * std::tan(degrees * M_PI / 180)) << degrees;
         }
         cv::Mat outside(H, W, CV_8UC1, cv::Scalar(1));
-        for (const MT_STRING &b : strings) outside(cv::Rect(b.x1, b.y1, b.width, b.height)).setTo(0);
+        for (const MT_STRING &b : strings)
+            outside(cv::Rect(b.x1, b.y1, b.width, b.height)).setTo(0);
         cv::Mat diff;
         cv::absdiff(page, before, diff);
         EXPECT_EQ(cv::countNonZero(diff.mul(outside)), 0);
     }
 }
 
-TEST(DistortionRewrite, ProjectiveStraightensKeystonedText) {
+TEST(DistortionRewrite, ProjectiveStraightensKeystonedText)
+{
     const int32_t W = 1000, H = 600;
     const cv::Mat flat = card(W, H, {{200, 30}, {300, 30}, {400, 30}});
     // The band between rows 150 and 450 seen with its right side shrunk.
@@ -267,13 +286,15 @@ TEST(DistortionRewrite, ProjectiveStraightensKeystonedText) {
 }
 
 // 23 strings take three calls: 0..9, 10..19, then 20..22 and the copy back.
-TEST(DistortionRewrite, BatchesOfTenAndCopyBack) {
+TEST(DistortionRewrite, BatchesOfTenAndCopyBack)
+{
     const int32_t W = 640, H = 480;
     cv::Mat page = turned(card(W, H, {{240, 24}}), 3.0);
     const cv::Mat start = page.clone();
     Work w(W, H, 4);
     std::vector<MT_STRING> strings;
-    for (int i = 0; i < 23; ++i) strings.push_back(box(10 + 25 * i, 100 + 10 * (i % 5), 24, 200));
+    for (int i = 0; i < 23; ++i)
+        strings.push_back(box(10 + 25 * i, 100 + 10 * (i % 5), 24, 200));
     const int32_t affine[4] = {10000, 50000, 10000, -50000};
     uint16_t state = 0x700;
     const uint16_t want[3] = {0x800, 0x800, 0x900};
@@ -290,7 +311,8 @@ TEST(DistortionRewrite, BatchesOfTenAndCopyBack) {
 }
 
 // Boxes reaching past the page are cut to it; samples outside the page take the fill.
-TEST(DistortionRewrite, BoxesAndSamplesStayInsideThePage) {
+TEST(DistortionRewrite, BoxesAndSamplesStayInsideThePage)
+{
     const int32_t W = 320, H = 240;
     cv::Mat page(H, W, CV_8UC1, cv::Scalar(100));
     const cv::Mat start = page.clone();
@@ -319,7 +341,8 @@ TEST(DistortionRewrite, BoxesAndSamplesStayInsideThePage) {
     EXPECT_EQ(page.at<uint8_t>(120, 160), 100);
 }
 
-TEST(DistortionRewrite, RefusesBadArguments) {
+TEST(DistortionRewrite, RefusesBadArguments)
+{
     const int32_t W = 320, H = 240;
     std::vector<uint8_t> page(W * H, 50);
     Work w(W, H, 2);
@@ -339,7 +362,8 @@ TEST(DistortionRewrite, RefusesBadArguments) {
     EXPECT_EQ(state, 0x700);
 }
 
-TEST(DistortionReduce, CorrectedReductionsFillOutsideThePage) {
+TEST(DistortionReduce, CorrectedReductionsFillOutsideThePage)
+{
     const int32_t W = 400, H = 300, s = 2;
     cv::Mat page(H, W, CV_8UC1, cv::Scalar(90));
     Work w(W, H, s);

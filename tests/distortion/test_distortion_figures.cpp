@@ -42,7 +42,8 @@ const Style kStyles[] = {{render::CardStyle::Japanese, "jp"}, {render::CardStyle
 
 }  // namespace
 
-TEST(DistortionFigures, TurnedAndKeystonedPages) {
+TEST(DistortionFigures, TurnedAndKeystonedPages)
+{
     render::FontSet fonts;
     Figures total;
     int kinds[3] = {0, 0, 0};
@@ -71,8 +72,8 @@ TEST(DistortionFigures, TurnedAndKeystonedPages) {
                 kindList += std::to_string(run.correction);
                 const Figures f = measure(straightenedTruth(page, run, 5), run, false);
                 if (f.found < f.lines || f.strayBoxes)
-                    std::printf("  %s %s seed %d kind %d: %s\n", st.name, c.name, static_cast<int>(seed), run.correction,
-                                f.text().c_str());
+                    std::printf("  %s %s seed %d kind %d: %s\n", st.name, c.name, static_cast<int>(seed),
+                                run.correction, f.text().c_str());
                 part.add(f);
             }
             std::printf("%-6s %-16s kinds %s  %s\n", st.name, c.name, kindList.c_str(), part.text().c_str());

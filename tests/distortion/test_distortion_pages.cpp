@@ -27,12 +27,12 @@ struct Outcome {
 };
 
 // Detection in the drivers' configuration; the page is rewritten in place.
-Outcome correct(cv::Mat &page) {
+Outcome correct(cv::Mat &page)
+{
     Outcome out;
     Engine engine(1920, 1920, 5);
     out.status = mo_dtstr_init(engine.h, 2048, 64, 4, 1, 1);
-    if (out.status == MO_OK)
-        out.status = runSteps(engine.h, page, cv::Rect(0, 0, page.cols, page.rows), 200);
+    if (out.status == MO_OK) out.status = runSteps(engine.h, page, cv::Rect(0, 0, page.cols, page.rows), 200);
     out.kind = mo_hb_result(engine.h)->correction;
     MO_INT32 n = 0;
     if (mo_dtstr_get_num(engine.h, &n) != MO_OK) n = 0;
@@ -44,7 +44,8 @@ Outcome correct(cv::Mat &page) {
     return out;
 }
 
-cv::Mat card_page(uint64_t seed, render::CardStyle style, const render::Degradation &d) {
+cv::Mat card_page(uint64_t seed, render::CardStyle style, const render::Degradation &d)
+{
     static render::FontSet fonts;
     render::Card card;
     std::string error;
@@ -56,7 +57,8 @@ cv::Mat card_page(uint64_t seed, render::CardStyle style, const render::Degradat
 }
 
 // Mean ink row of columns [x0, x1) of a box; -1 without ink.
-double ink_row(const cv::Mat &page, const cv::Rect &b, int x0, int x1) {
+double ink_row(const cv::Mat &page, const cv::Rect &b, int x0, int x1)
+{
     double sum = 0, n = 0;
     for (int y = b.y; y < b.y + b.height; ++y)
         for (int x = x0; x < x1; ++x)
@@ -65,13 +67,15 @@ double ink_row(const cv::Mat &page, const cv::Rect &b, int x0, int x1) {
 }
 
 // Difference of the ink rows of the left and right thirds of a box.
-double tilt(const cv::Mat &page, const cv::Rect &b) {
+double tilt(const cv::Mat &page, const cv::Rect &b)
+{
     const int third = b.width / 3;
     const double l = ink_row(page, b, b.x, b.x + third), r = ink_row(page, b, b.x + b.width - third, b.x + b.width);
     return l < 0 || r < 0 ? -1 : std::abs(l - r);
 }
 
-void expect_straight_and_untouched(const cv::Mat &before, const cv::Mat &after, const Outcome &o, const char *what) {
+void expect_straight_and_untouched(const cv::Mat &before, const cv::Mat &after, const Outcome &o, const char *what)
+{
     ASSERT_FALSE(o.boxes.empty()) << what;
     cv::Mat outside(before.size(), CV_8UC1, cv::Scalar(1));
     int measured = 0;
@@ -92,7 +96,8 @@ void expect_straight_and_untouched(const cv::Mat &before, const cv::Mat &after, 
 }  // namespace
 
 // Turned pages get the affine kind, keystoned pages (lines meeting to one side) the projective kind.
-TEST(DistortionPages, CorrectedPagesHaveStraightTextInsideTheBoxes) {
+TEST(DistortionPages, CorrectedPagesHaveStraightTextInsideTheBoxes)
+{
     const struct {
         double rotation, keystone_side;
         int kind;
@@ -122,7 +127,8 @@ TEST(DistortionPages, CorrectedPagesHaveStraightTextInsideTheBoxes) {
 }
 
 // Too few strings for a fit: no correction, and the page is not touched.
-TEST(DistortionPages, FailedFitLeavesThePageAlone) {
+TEST(DistortionPages, FailedFitLeavesThePageAlone)
+{
     cv::Mat page(1000, 1600, CV_8UC1, cv::Scalar(235));
     cv::putText(page, "Aiko", cv::Point(300, 400), cv::FONT_HERSHEY_SIMPLEX, 3.0, cv::Scalar(20), 8);
     cv::putText(page, "Tanaka", cv::Point(300, 600), cv::FONT_HERSHEY_SIMPLEX, 3.0, cv::Scalar(20), 8);

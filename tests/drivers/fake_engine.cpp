@@ -29,21 +29,33 @@ MO_INT32 rec(const std::string &entry, const char *name)
     return g_card.fail == name ? MO_NG : MO_OK;
 }
 
-MO_INT32 validate(const MO_UINT8 *, MO_UINT32) { return 0; }
+MO_INT32 validate(const MO_UINT8 *, MO_UINT32)
+{
+    return 0;
+}
 MO_INT32 get_handle_size(MO_INT32 *size)
 {
     *size = 68;
     return rec("get_handle_size", "get_handle_size");
 }
-MO_INT32 create_handle(MO_HANDLE, MO_UINT32) { return rec("create_handle", "create_handle"); }
+MO_INT32 create_handle(MO_HANDLE, MO_UINT32)
+{
+    return rec("create_handle", "create_handle");
+}
 MO_INT32 get_memory_size(MO_HANDLE, MO_UINT32 *size, MO_INT32 w, MO_INT32 h, MO_INT32 s)
 {
     *size = 1024;
     return rec("get_memory_size " + std::to_string(w) + "x" + std::to_string(h) + "/" + std::to_string(s),
                "get_memory_size");
 }
-MO_INT32 set_handle(MO_HANDLE, MO_UINT8 *, MO_UINT32) { return rec("set_handle", "set_handle"); }
-MO_INT32 close_handle(MO_HANDLE) { return rec("close_handle", "close_handle"); }
+MO_INT32 set_handle(MO_HANDLE, MO_UINT8 *, MO_UINT32)
+{
+    return rec("set_handle", "set_handle");
+}
+MO_INT32 close_handle(MO_HANDLE)
+{
+    return rec("close_handle", "close_handle");
+}
 MO_INT32 set_language(MO_HANDLE, MO_INT32 type, MO_UINT8 *r, MO_UINT8 *w, MO_UINT8 *i)
 {
     return rec("set_language " + std::to_string(type) + (r && w && !i ? "" : " bad"), "set_language");
@@ -97,7 +109,10 @@ MO_INT32 dtstr_get_point(MO_HANDLE, MO_INT32, MO_INT32 *x1, MO_INT32 *y1, MO_INT
     points(x1, y1, x2, y2, x3, y3, x4, y4);
     return rec("dtstr_get_point", "dtstr_get_point");
 }
-MO_INT32 ocr_all_init(MO_HANDLE, MO_INT32) { return rec("ocr_all_init", "ocr_all_init"); }
+MO_INT32 ocr_all_init(MO_HANDLE, MO_INT32)
+{
+    return rec("ocr_all_init", "ocr_all_init");
+}
 int g_ocr_busy = 0;
 MO_INT32 ocr_init(MO_HANDLE, MO_UINT8 *, MO_INT32 w, MO_INT32 h, MO_INT32, MO_INT32, MO_INT32, MO_INT32, MO_INT32,
                   MO_INT32, MO_INT32, MO_INT32, MO_INT32 index, MO_INT32 direction, MO_INT32)
@@ -187,8 +202,8 @@ MO_INT32 post(MO_HANDLE, MO_INT32 all, MO_INT32, MO_UINT32 request, MO_INT32 cou
         g_list = g_card.post;
     } else {
         const size_t cover = std::max(g_list.size(), static_cast<size_t>(count));
-        g_list = std::vector<FakePostString>(g_card.post.begin(),
-                                             g_card.post.begin() + std::min(g_card.post.size(), cover));
+        g_list =
+            std::vector<FakePostString>(g_card.post.begin(), g_card.post.begin() + std::min(g_card.post.size(), cover));
     }
     return rec(call, "post");
 }
@@ -197,7 +212,10 @@ MO_INT32 post_get_dtstr_num(MO_HANDLE, MO_INT32 *count)
     *count = static_cast<MO_INT32>(g_list.size());
     return MO_OK;
 }
-bool inList(MO_INT32 u) { return u >= 0 && static_cast<size_t>(u) < g_list.size(); }
+bool inList(MO_INT32 u)
+{
+    return u >= 0 && static_cast<size_t>(u) < g_list.size();
+}
 MO_INT32 post_get_category(MO_HANDLE, MO_UINT32 *category, MO_INT32 u)
 {
     if (!inList(u)) return MO_ERROR_INVALID_PARAMETER;
@@ -254,23 +272,61 @@ MO_INT32 post_judgment(MO_HANDLE, MO_INT32 u, MO_INT32 *judgement)
 }
 
 const NcafEngine kFake = {
-    validate,          validate,          get_handle_size,        create_handle,
-    get_memory_size,   set_handle,        close_handle,           set_language,
-    dtstr_init,        dtstr_get_status,  dtstr_multi_sub,        dtstr_get_direction,
-    dtstr_get_num,     dtstr_get_color,   dtstr_get_point,        ocr_all_init,
-    ocr_init,          ocr_sub,           ocr_get_status,         ocr_get_num,
-    ocr_get_candidate_num, ocr_get_char,  rotate_init,            get_rotate_status,
-    rotate_input_image_sub, chardir_init, get_chardir_status,     get_character_direction_sub,
-    get_vcard_type,    post,              post_get_dtstr_num,     post_get_category,
-    post_get_char_num, post_get_candidate_num, post_get_color,    post_get_char,
-    post_get_point,    post_get_str,      post_judgment,
+    validate,
+    validate,
+    get_handle_size,
+    create_handle,
+    get_memory_size,
+    set_handle,
+    close_handle,
+    set_language,
+    dtstr_init,
+    dtstr_get_status,
+    dtstr_multi_sub,
+    dtstr_get_direction,
+    dtstr_get_num,
+    dtstr_get_color,
+    dtstr_get_point,
+    ocr_all_init,
+    ocr_init,
+    ocr_sub,
+    ocr_get_status,
+    ocr_get_num,
+    ocr_get_candidate_num,
+    ocr_get_char,
+    rotate_init,
+    get_rotate_status,
+    rotate_input_image_sub,
+    chardir_init,
+    get_chardir_status,
+    get_character_direction_sub,
+    get_vcard_type,
+    post,
+    post_get_dtstr_num,
+    post_get_category,
+    post_get_char_num,
+    post_get_candidate_num,
+    post_get_color,
+    post_get_char,
+    post_get_point,
+    post_get_str,
+    post_judgment,
 };
 
-} // namespace
+}  // namespace
 
-FakeCard &fakeCard() { return g_card; }
-std::vector<std::string> &fakeLog() { return g_log; }
-const NcafEngine &fakeEngine() { return kFake; }
+FakeCard &fakeCard()
+{
+    return g_card;
+}
+std::vector<std::string> &fakeLog()
+{
+    return g_log;
+}
+const NcafEngine &fakeEngine()
+{
+    return kFake;
+}
 
 DriverDirs makeDriverDirs(const std::string &test, bool realNameDictionaries)
 {
@@ -278,8 +334,8 @@ DriverDirs makeDriverDirs(const std::string &test, bool realNameDictionaries)
     fs::remove_all(root);
     fs::create_directories(root / "home");
     fs::create_directories(root / "bundle");
-    for (const char *name : {"pvsdicbig_l.dic", "pvsdicbig_card_jp.dic", "pvsdicbigje.dic", "nc.a", "nc_l.a",
-                             "sei.a", "mei.a"}) {
+    for (const char *name :
+         {"pvsdicbig_l.dic", "pvsdicbig_card_jp.dic", "pvsdicbigje.dic", "nc.a", "nc_l.a", "sei.a", "mei.a"}) {
         const fs::path shipped = fs::path(VANTREL_RESOURCE_DIR) / name;
         const bool names = std::string(name) == "sei.a" || std::string(name) == "mei.a";
         if (names && realNameDictionaries)

@@ -10,7 +10,7 @@
 // and a log of the calls the driver made.
 struct FakePostString {
     std::uint32_t category = 0;
-    std::vector<std::uint16_t> codes; // high byte first; < 0x100 single byte
+    std::vector<std::uint16_t> codes;  // high byte first; < 0x100 single byte
     int judgement = 0;
 };
 
@@ -19,8 +19,8 @@ struct FakeCard {
     int count = 2;
     int char_direction = 0;
     int vcard_type = 0;
-    std::vector<FakePostString> post; // the list after a post call over all strings
-    std::string fail;                 // a call name that fails with MO_NG
+    std::vector<FakePostString> post;  // the list after a post call over all strings
+    std::string fail;                  // a call name that fails with MO_NG
 };
 
 FakeCard &fakeCard();

@@ -17,7 +17,7 @@ extern char **environ;
 namespace scantest {
 
 struct Run {
-    int code = -1; // exit status, -1 when the scanner did not exit normally (a crash)
+    int code = -1;  // exit status, -1 when the scanner did not exit normally (a crash)
     std::string out;
     std::string err;
 };
@@ -39,15 +39,19 @@ inline Run runScan(const std::vector<std::string> &args, const std::vector<std::
     for (char **e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
         bool replaced = false;
-        for (const auto &[name, value] : env) replaced |= entry.rfind(name + "=", 0) == 0;
+        for (const auto &[name, value] : env)
+            replaced |= entry.rfind(name + "=", 0) == 0;
         if (!replaced) envText.push_back(entry);
     }
-    for (const auto &[name, value] : env) envText.push_back(name + "=" + value);
+    for (const auto &[name, value] : env)
+        envText.push_back(name + "=" + value);
     std::vector<char *> argv{const_cast<char *>(program.c_str())};
-    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char *> envp;
-    for (std::string &e : envText) envp.push_back(e.data());
+    for (std::string &e : envText)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     const std::string outPath = scratch + "/scan.out", errPath = scratch + "/scan.err";
 
@@ -74,8 +78,8 @@ inline Run runScan(const std::vector<std::string> &args, const std::vector<std::
 struct Record {
     std::string file;
     std::vector<std::string> fields;
-    std::string outcome;  // after "=> "
-    int outcomeLines = 0; // exactly one in sound output
+    std::string outcome;   // after "=> "
+    int outcomeLines = 0;  // exactly one in sound output
 };
 
 inline std::vector<Record> records(const std::string &out)
@@ -98,4 +102,4 @@ inline std::vector<Record> records(const std::string &out)
     return r;
 }
 
-} // namespace scantest
+}  // namespace scantest

@@ -54,9 +54,8 @@ TEST_F(DriverSequence, HalfTurnThenQuarterTurn)
     fakeCard().count = 1;
     fakeCard().post = {field(1, "1", 1)};
     runFake(dirs, false);
-    EXPECT_EQ(calls({"rotate", "ocr_init", "post "}),
-              (Calls{"rotate 3", "ocr_init 0 dir 16 80x40", "post 1023 1", "rotate 2", "ocr_init 0 dir 16 40x80",
-                     "post 1023 1"}));
+    EXPECT_EQ(calls({"rotate", "ocr_init", "post "}), (Calls{"rotate 3", "ocr_init 0 dir 16 80x40", "post 1023 1",
+                                                             "rotate 2", "ocr_init 0 dir 16 40x80", "post 1023 1"}));
 }
 
 TEST_F(DriverSequence, VerticalPageIsTurnedBeforeRecognition)
@@ -112,4 +111,4 @@ TEST_F(DriverSequence, FailingCallsEndTheRun)
     }
 }
 
-} // namespace
+}  // namespace

@@ -18,26 +18,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int refuse(const MO_UINT8 *, MO_UINT32) { return 1; }
+int refuse(const MO_UINT8 *, MO_UINT32)
+{
+    return 1;
+}
 
 struct OutcomeCase {
     const char *what;
     std::function<void(const DriverDirs &, NcafEngine &)> arrange;
     NcafOutcome::Kind kind;
-    std::string detail; // "$BUNDLE" and "$HOME" stand for the run's folders
-    std::string file;   // the result file afterwards
+    std::string detail;  // "$BUNDLE" and "$HOME" stand for the run's folders
+    std::string file;    // the result file afterwards
 };
 
 TEST(RunOutcome, TellsEachEndingApart)
 {
     const OutcomeCase cases[] = {
-        {"fields", [](const DriverDirs &, NcafEngine &) { fakeCard().post = {field(1, "111")}; }, NcafOutcome::Read,
-         "", "TEL:111\n"},
+        {"fields", [](const DriverDirs &, NcafEngine &) { fakeCard().post = {field(1, "111")}; }, NcafOutcome::Read, "",
+         "TEL:111\n"},
         {"no string detected", [](const DriverDirs &, NcafEngine &) { fakeCard().count = 0; }, NcafOutcome::NoText,
          "no string detected", ""},
-        {"strings without a field",
-         [](const DriverDirs &, NcafEngine &) { fakeCard().post = {field(0, "x")}; }, NcafOutcome::NoText,
-         "no field found", ""},
+        {"strings without a field", [](const DriverDirs &, NcafEngine &) { fakeCard().post = {field(0, "x")}; },
+         NcafOutcome::NoText, "no field found", ""},
         {"failing engine call", [](const DriverDirs &, NcafEngine &) { fakeCard().fail = "ocr_get_char"; },
          NcafOutcome::EngineFailure, "Error@mo_ocr_get_char(ret:=MO_NG)", ""},
         {"failing call of an unclosed console line",
@@ -46,8 +48,7 @@ TEST(RunOutcome, TellsEachEndingApart)
              e.post_get_category = [](MO_HANDLE, MO_UINT32 *, MO_INT32) -> MO_INT32 { return MO_NG; };
          },
          NcafOutcome::EngineFailure, "Error@mo_post_get_category(ret:=MO_NG)", ""},
-        {"missing dictionary",
-         [](const DriverDirs &d, NcafEngine &) { fs::remove(fs::path(d.bundle) / "nc_l.a"); },
+        {"missing dictionary", [](const DriverDirs &d, NcafEngine &) { fs::remove(fs::path(d.bundle) / "nc_l.a"); },
          NcafOutcome::DictionaryFailure, "cannot open $BUNDLE/nc_l.a: No such file or directory", ""},
         {"dictionary failing its check", [](const DriverDirs &, NcafEngine &e) { e.validate_recognition_dic = refuse; },
          NcafOutcome::DictionaryFailure, "invalid dictionary $BUNDLE/pvsdicbig_l.dic", ""},
@@ -112,4 +113,4 @@ TEST(DriverTrace, NothingOnTheConsoleUnlessItsCategoryIsOn)
     EXPECT_TRUE(traced.filter("p_bmp_buff:").size() == 1);
 }
 
-} // namespace
+}  // namespace

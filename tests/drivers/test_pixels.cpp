@@ -12,7 +12,10 @@
 
 namespace {
 
-std::uint32_t le32(const unsigned char *p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
+std::uint32_t le32(const unsigned char *p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24;
+}
 
 struct BlockCase {
     int width;
@@ -26,8 +29,8 @@ TEST(PixelBlock, HeaderRowsAndPadding)
         const int h = 2;
         QImage img(c.width, h, QImage::Format_RGB32);
         img.fill(Qt::white);
-        img.setPixel(0, 0, qRgb(10, 20, 30));  // top left
-        img.setPixel(0, 1, qRgb(200, 100, 50)); // bottom left
+        img.setPixel(0, 0, qRgb(10, 20, 30));    // top left
+        img.setPixel(0, 1, qRgb(200, 100, 50));  // bottom left
         unsigned char *block = buildPixelBlock(img);
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(block[0], 'B');
@@ -47,7 +50,8 @@ TEST(PixelBlock, HeaderRowsAndPadding)
         EXPECT_EQ(rows[2], 200);
         EXPECT_EQ(rows[c.stride], 30);
         EXPECT_EQ(rows[c.stride + 2], 10);
-        for (int pad = 3 * c.width; pad < c.stride; ++pad) EXPECT_EQ(rows[pad], 0);
+        for (int pad = 3 * c.width; pad < c.stride; ++pad)
+            EXPECT_EQ(rows[pad], 0);
 
         // The drivers' grey page is top-down.
         unsigned char grey[2 * 5];
@@ -59,7 +63,10 @@ TEST(PixelBlock, HeaderRowsAndPadding)
     }
 }
 
-TEST(PixelBlock, NullImageGivesNoBlock) { EXPECT_EQ(buildPixelBlock(QImage()), nullptr); }
+TEST(PixelBlock, NullImageGivesNoBlock)
+{
+    EXPECT_EQ(buildPixelBlock(QImage()), nullptr);
+}
 
 TEST(DriverHelpers, NullArgumentsAndSlots)
 {
@@ -112,4 +119,4 @@ TEST(SharedDictionary, ReadOnceReloadWhenChangedRefuseWhenGone)
     EXPECT_EQ(sharedDictionary(root.c_str(), "/d.dic", countingCheck), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -18,10 +18,10 @@ TEST_F(ResultFile, LabelsBytesAndStringsWithoutCategory)
 {
     fakeCard().post = {
         field(1, "03-1234-5678"),
-        field(0, "ignored"),          // no category: nothing, not even a line feed
+        field(0, "ignored"),  // no category: nothing, not even a line feed
         field(64, "株式会社テスト"),
-        field(129, "045"),            // a combination: characters without a label
-        field(8, ""),                 // no characters: nothing
+        field(129, "045"),  // a combination: characters without a label
+        field(8, ""),       // no characters: nothing
         field(2, "a@b.jp"),
         field(4, "www.x.jp"),
         field(8, "東京都"),
@@ -45,7 +45,7 @@ TEST_F(ResultFile, CompanyMarkIsCp932)
 
 struct NameCase {
     const char *name;
-    const char *lines; // what follows "NAME:<name>\n"
+    const char *lines;  // what follows "NAME:<name>\n"
 };
 
 TEST_F(ResultFile, NameBlocks)
@@ -54,9 +54,9 @@ TEST_F(ResultFile, NameBlocks)
         {"田中太郎", "NAME0:田中\nKANA0:タナカ \nNAME1:太郎\nKANA1:タロウ\n"},
         {"佐藤花子", "NAME0:佐藤\nKANA0:サトウ \nNAME1:花子\nKANA1:ハナコ\n"},
         {"鈴木一郎", "NAME0:鈴木\nKANA0:スズキ \nNAME1:一郎\nKANA1:イチロウ\n"},
-        {"佐藤", "NAME0:佐藤\nKANA0:サトウ \n\n"},          // wholly a family name
-        {"田中ゑゑゑ", "NAME0:田中\nKANA0:タナカ \n\n"},    // given name unknown
-        {"ゑゑ太郎", "\n"},                                  // family name unknown
+        {"佐藤", "NAME0:佐藤\nKANA0:サトウ \n\n"},        // wholly a family name
+        {"田中ゑゑゑ", "NAME0:田中\nKANA0:タナカ \n\n"},  // given name unknown
+        {"ゑゑ太郎", "\n"},                               // family name unknown
     };
     for (const NameCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,7 +74,8 @@ TEST_F(ResultFile, EnglishDriverWritesNoNameBlock)
 TEST_F(ResultFile, LongNameIsLookedUpWithinTheKeyBuffer)
 {
     std::string name = "田中";
-    for (int i = 0; i < 58; ++i) name += "太";
+    for (int i = 0; i < 58; ++i)
+        name += "太";
     fakeCard().post = {field(32, name)};
     EXPECT_EQ(runFake(dirs, true), cp932("NAME:" + name + "\nNAME0:田中\nKANA0:タナカ \n\n"));
 }
@@ -110,7 +111,8 @@ TEST_F(ResultFile, MissingDictionaryEndsTheRunBeforeTheEngine)
     fakeCard().post = {field(1, "111")};
     std::remove((dirs.bundle + "/nc_l.a").c_str());
     EXPECT_EQ(runFake(dirs, false), "");
-    for (const std::string &call : fakeLog()) EXPECT_NE(call.rfind("dtstr_init", 0), 0u) << call;
+    for (const std::string &call : fakeLog())
+        EXPECT_NE(call.rfind("dtstr_init", 0), 0u) << call;
 }
 
 TEST(StatusName, TableAndNumbersOutsideIt)
@@ -125,4 +127,4 @@ TEST(StatusName, TableAndNumbersOutsideIt)
     EXPECT_STREQ(statusName(7, scratch), "7");
 }
 
-} // namespace
+}  // namespace

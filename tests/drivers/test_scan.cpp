@@ -39,8 +39,8 @@ protected:
         p.setProcessEnvironment(env);
         p.start(QString(VANTREL_BINARY_DIR) + "/bin/vantrel-scan", args);
         EXPECT_TRUE(p.waitForFinished(240000));
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
     }
 
     QString renderCard(CardStyle style, const char *name)
@@ -132,4 +132,4 @@ TEST_F(Scan, UsageErrors)
     }
 }
 
-} // namespace
+}  // namespace

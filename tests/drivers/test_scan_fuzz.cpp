@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr int kCut = 200;     // copies cut short
-constexpr int kChanged = 100; // copies with changed bytes
-constexpr int kBatch = 100;   // files per scanner run
+constexpr int kCut = 200;      // copies cut short
+constexpr int kChanged = 100;  // copies with changed bytes
+constexpr int kBatch = 100;    // files per scanner run
 
 bool knownOutcome(const std::string &outcome)
 {
@@ -56,8 +56,8 @@ TEST(ScanFuzz, DamagedCardPhotosEachGetAnOutcome)
             }
         }
         const std::string path = root + "/photo-" + std::to_string(i) + ".jpg";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         files.push_back(path);
         cut.push_back(shortened);
     }
@@ -91,4 +91,4 @@ TEST(ScanFuzz, DamagedCardPhotosEachGetAnOutcome)
     EXPECT_GE(damaged, kCut);
 }
 
-} // namespace
+}  // namespace

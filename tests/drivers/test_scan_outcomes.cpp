@@ -75,8 +75,8 @@ protected:
     scantest::Run scan(const std::vector<std::string> &args, const std::string &resourceDir = VANTREL_RESOURCE_DIR,
                        const std::string &dataDir = {})
     {
-        return scantest::runScan(args, {{"XDG_DATA_HOME", dataDir.empty() ? data : dataDir},
-                                        {"VANTREL_RESOURCE_DIR", resourceDir}}, root);
+        return scantest::runScan(
+            args, {{"XDG_DATA_HOME", dataDir.empty() ? data : dataDir}, {"VANTREL_RESOURCE_DIR", resourceDir}}, root);
     }
 
     QTemporaryDir dir;
@@ -100,14 +100,15 @@ TEST_F(ScanOutcomes, EachBadPhotoHasItsOutcomeAndTheCardAfterItIsRead)
     struct Case {
         const char *what;
         std::function<std::string()> make;
-        std::string outcome; // the start of the outcome line
+        std::string outcome;  // the start of the outcome line
         int code;
     };
     const std::string refused = "engine failure: Error@mo_dtstr_multi(ret:=MO_ERROR_INVALID_PARAMETER) (a page of ";
     const Case cases[] = {
         {"1x1 photo", [&] { return plainImage("one.png", 1, 1); }, refused + "1x1;", 5},
         {"63x63 photo", [&] { return plainImage("small.png", 63, 63); }, refused + "63x63;", 5},
-        {"4000x60 photo", [&] { return plainImage("strip.png", 4000, 60); }, refused + "1600x24 from a 4000x60 photo;", 5},
+        {"4000x60 photo", [&] { return plainImage("strip.png", 4000, 60); }, refused + "1600x24 from a 4000x60 photo;",
+         5},
         {"blank card", [&] { return plainImage("blank.png", 800, 480); }, "no text found", 1},
         {"truncated JPEG of a card",
          [&] {
@@ -118,7 +119,8 @@ TEST_F(ScanOutcomes, EachBadPhotoHasItsOutcomeAndTheCardAfterItIsRead)
         {"text named as a photo", [&] { return write("text.png", "not an image\n"); },
          "damaged image: not an image format that can be read", 3},
         {"missing file", [&] { return root + "/missing.jpg"; }, "file problem: No such file or directory", 4},
-        {"directory", [&] {
+        {"directory",
+         [&] {
              fs::create_directory(root + "/folder.jpg");
              return root + "/folder.jpg";
          },
@@ -166,35 +168,46 @@ TEST_F(ScanOutcomes, DictionaryAndDataFolderFailuresAreNotSuccess)
         const std::string shipped = scantest::slurp(std::string(VANTREL_RESOURCE_DIR) + "/nc_l.a");
         const std::string damaged = badNotation(shipped);
         ASSERT_FALSE(damaged.empty());
-        ASSERT_EQ(mo_nj_validate(reinterpret_cast<const uint8_t *>(damaged.data()),
-                                 static_cast<uint32_t>(damaged.size())),
-                  0)
+        ASSERT_EQ(
+            mo_nj_validate(reinterpret_cast<const uint8_t *>(damaged.data()), static_cast<uint32_t>(damaged.size())), 0)
             << "the damage is caught by the check: choose another";
     }
     struct Case {
         const char *what;
         std::function<std::string()> resourceDir;
         std::function<std::string()> dataDir;
-        std::string outcome; // "$RES" and "$DATA" stand for the folders
+        std::string outcome;  // "$RES" and "$DATA" stand for the folders
         int code;
     };
     const Case cases[] = {
-        {"missing dictionary", [&] { return resources("nc_l.a", [](std::string) { return std::string(); }); }, {},
-         "dictionary failure: cannot open $RES/nc_l.a: No such file or directory", 5},
+        {"missing dictionary",
+         [&] { return resources("nc_l.a", [](std::string) { return std::string(); }); },
+         {},
+         "dictionary failure: cannot open $RES/nc_l.a: No such file or directory",
+         5},
         {"truncated dictionary",
-         [&] { return resources("nc_l.a", [](std::string s) { return s.substr(0, s.size() / 3); }); }, {},
-         "dictionary failure: invalid dictionary $RES/nc_l.a", 5},
+         [&] { return resources("nc_l.a", [](std::string s) { return s.substr(0, s.size() / 3); }); },
+         {},
+         "dictionary failure: invalid dictionary $RES/nc_l.a",
+         5},
         {"truncated recognition dictionary",
-         [&] { return resources("pvsdicbig_l.dic", [](std::string s) { return s.substr(0, s.size() / 2); }); }, {},
-         "dictionary failure: invalid dictionary $RES/pvsdicbig_l.dic", 5},
-        {"damaged dictionary that passes its check", [&] { return resources("nc_l.a", badNotation); }, {},
-         "engine failure: Error@mo_post(ret:=MO_ERROR_INVALID_PARAMETER)", 5},
-        {"data folder that cannot hold the result file", {},
+         [&] { return resources("pvsdicbig_l.dic", [](std::string s) { return s.substr(0, s.size() / 2); }); },
+         {},
+         "dictionary failure: invalid dictionary $RES/pvsdicbig_l.dic",
+         5},
+        {"damaged dictionary that passes its check",
+         [&] { return resources("nc_l.a", badNotation); },
+         {},
+         "engine failure: Error@mo_post(ret:=MO_ERROR_INVALID_PARAMETER)",
+         5},
+        {"data folder that cannot hold the result file",
+         {},
          [&] {
              write("blocked", "a file where the data folder's parent should be");
              return root + "/blocked/data";
          },
-         "file problem: cannot write $DATA/vantrel/tmp/result.txt: Not a directory", 4},
+         "file problem: cannot write $DATA/vantrel/tmp/result.txt: Not a directory",
+         4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,7 +223,8 @@ TEST_F(ScanOutcomes, DictionaryAndDataFolderFailuresAreNotSuccess)
         const scantest::Run r = scan({"--lang", "en", card, second}, res, dataDir);
         EXPECT_EQ(r.code, c.code) << r.out;
         expectRecords(r, {{card, outcome}, {second, outcome}});
-        for (const Record &rec : records(r.out)) EXPECT_EQ(rec.outcome, outcome);
+        for (const Record &rec : records(r.out))
+            EXPECT_EQ(rec.outcome, outcome);
     }
 }
 
@@ -220,13 +234,15 @@ TEST_F(ScanOutcomes, CommandLineConventions)
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("usage: vantrel-scan", 0), 0u) << help.out;
-    for (const char *needed : {"VANTREL_RESOURCE_DIR", "--verbose", "--lang", "\n  0  => read", "\n  5  => engine failure"})
+    for (const char *needed :
+         {"VANTREL_RESOURCE_DIR", "--verbose", "--lang", "\n  0  => read", "\n  5  => engine failure"})
         EXPECT_NE(help.out.find(needed), std::string::npos) << needed;
 
     // names that look like options after "--", and a name that is not UTF-8 (the scanner runs
     // in the test's folder)
     const std::vector<std::string> names{"-card.png", "--x.png", "carte-\xe9t\xe9.png"};
-    for (const std::string &name : names) fs::copy_file(card, root + "/" + name);
+    for (const std::string &name : names)
+        fs::copy_file(card, root + "/" + name);
     const scantest::Run named = scan({"--lang", "en", "--", names[0], names[1], names[2]});
     EXPECT_EQ(named.code, 0) << named.out << named.err;
     expectRecords(named, {{names[0], "read"}, {names[1], "read"}, {names[2], "read"}});
@@ -251,4 +267,4 @@ TEST_F(ScanOutcomes, DriverTraceOnlyWithVerbose)
         EXPECT_NE(verbose.err.find(line), std::string::npos) << line << " not in " << verbose.err;
 }
 
-} // namespace
+}  // namespace

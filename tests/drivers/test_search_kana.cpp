@@ -61,7 +61,7 @@ TEST_F(SearchKana, NoWordOrNoBundle)
     EXPECT_EQ(searchKana(word, dirs.home.c_str(), nullptr), nullptr);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -84,4 +84,4 @@ TEST(EngineRecognitionDrivers, RunOnACopyAndLookUpReadings)
     EXPECT_TRUE(d->searchKana(unknown, dirs.home, VANTREL_RESOURCE_DIR).empty());
 }
 
-} // namespace
+}  // namespace

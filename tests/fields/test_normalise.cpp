@@ -13,118 +13,125 @@ namespace {
 using posttest::PostEngine;
 
 // Characters in the fixture notation ({a|b:120} is one character with two candidates).
-std::vector<postcard::Char> parse(const std::string &text, bool latin) {
-  postcard::Card card;
-  std::string error;
-  const std::string src = std::string("card t\npage 800 600\nrun ") + (latin ? "1" : "8") + "\nS 0 0 100 10 : " + text + "\n";
-  EXPECT_TRUE(postcard::parse_card(src, &card, &error)) << error;
-  return card.lines.empty() ? std::vector<postcard::Char>{} : card.lines[0].text;
+std::vector<postcard::Char> parse(const std::string &text, bool latin)
+{
+    postcard::Card card;
+    std::string error;
+    const std::string src =
+        std::string("card t\npage 800 600\nrun ") + (latin ? "1" : "8") + "\nS 0 0 100 10 : " + text + "\n";
+    EXPECT_TRUE(postcard::parse_card(src, &card, &error)) << error;
+    return card.lines.empty() ? std::vector<postcard::Char>{} : card.lines[0].text;
 }
 
-std::unique_ptr<PVS_STRING> make(const std::string &text, bool latin, MO_UINT16 category, int keyword_len = 0) {
-  auto s = std::make_unique<PVS_STRING>();
-  std::memset(s.get(), 0, sizeof *s);
-  pvs_string_reset(s.get());
-  s->string_index = 0;
-  s->category = category;
-  s->keyword_len = keyword_len;
-  const auto cs = parse(text, latin);
-  s->char_num = static_cast<MO_INT32>(cs.size());
-  for (size_t k = 0; k < cs.size() && k < PVS_CHARS; ++k)
-    postcard::set_char(&s->ch[k], cs[k].cands, static_cast<int>(k), static_cast<int>(k) * 20, 18, 36);
-  return s;
+std::unique_ptr<PVS_STRING> make(const std::string &text, bool latin, MO_UINT16 category, int keyword_len = 0)
+{
+    auto s = std::make_unique<PVS_STRING>();
+    std::memset(s.get(), 0, sizeof *s);
+    pvs_string_reset(s.get());
+    s->string_index = 0;
+    s->category = category;
+    s->keyword_len = keyword_len;
+    const auto cs = parse(text, latin);
+    s->char_num = static_cast<MO_INT32>(cs.size());
+    for (size_t k = 0; k < cs.size() && k < PVS_CHARS; ++k)
+        postcard::set_char(&s->ch[k], cs[k].cands, static_cast<int>(k), static_cast<int>(k) * 20, 18, 36);
+    return s;
 }
 
-std::string text_of(const PVS_STRING &s, bool latin) {
-  std::string out;
-  for (int k = 0; k < s.char_num; ++k) {
-    const MO_UINT16 c = pvs_char_code(&s.ch[k], 0);
-    if (latin && c < 0x100) out += static_cast<char>(c);
-    else out += postcard::to_utf8({c});
-  }
-  return out;
+std::string text_of(const PVS_STRING &s, bool latin)
+{
+    std::string out;
+    for (int k = 0; k < s.char_num; ++k) {
+        const MO_UINT16 c = pvs_char_code(&s.ch[k], 0);
+        if (latin && c < 0x100)
+            out += static_cast<char>(c);
+        else
+            out += postcard::to_utf8({c});
+    }
+    return out;
 }
 
 struct TelCase {
-  const char *name;
-  const char *text;
-  int keyword_len;
-  bool vertical, latin;
-  const char *expect;  // "" when the category is lost
+    const char *name;
+    const char *text;
+    int keyword_len;
+    bool vertical, latin;
+    const char *expect;  // "" when the category is lost
 };
 
 class TelRule : public testing::TestWithParam<TelCase> {};
 
-TEST_P(TelRule, KeepsTheDigitsOfTheNumber) {
-  const TelCase &c = GetParam();
-  auto s = make(c.text, c.latin, PVS_CAT_TEL, c.keyword_len);
-  pvs_post_norm_tel(s.get(), c.vertical, c.latin);
-  if (*c.expect == 0) {
-    EXPECT_EQ(s->category, 0) << text_of(*s, c.latin);
-    return;
-  }
-  EXPECT_EQ(s->category, PVS_CAT_TEL);
-  EXPECT_EQ(text_of(*s, c.latin), c.expect);
-  for (int k = 0; k < s->char_num; ++k) EXPECT_EQ(s->ch[k].cand_num, 1);
+TEST_P(TelRule, KeepsTheDigitsOfTheNumber)
+{
+    const TelCase &c = GetParam();
+    auto s = make(c.text, c.latin, PVS_CAT_TEL, c.keyword_len);
+    pvs_post_norm_tel(s.get(), c.vertical, c.latin);
+    if (*c.expect == 0) {
+        EXPECT_EQ(s->category, 0) << text_of(*s, c.latin);
+        return;
+    }
+    EXPECT_EQ(s->category, PVS_CAT_TEL);
+    EXPECT_EQ(text_of(*s, c.latin), c.expect);
+    for (int k = 0; k < s->char_num; ++k)
+        EXPECT_EQ(s->ch[k].cand_num, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Normalise, TelRule,
-    testing::Values(
-        TelCase{"Hyphens", "03-1234-5678", 0, false, false, "0312345678"},
-        TelCase{"PlusBeforeDigits", "TEL+81 3", 3, false, false, "+813"},
-        TelCase{"ShortOnLatinCard", "TEL+81 3", 3, false, true, ""},
-        TelCase{"PlusAfterDigitDropped", "03+1234-5678", 0, false, false, "0312345678"},
-        TelCase{"TelLabelNoKeyword", "Tel +1 503 555 0147", 0, false, true, "+15035550147"},
-        TelCase{"TelLabelKeyword", "Tel +1 503 555 0147", 3, false, true, "+15035550147"},
-        TelCase{"StaleKeywordLength", "+1 503 555 0147", 3, false, true, "+15035550147"},
-        TelCase{"Cell", "Cell 090-1234-5678", 0, false, true, "09012345678"},
-        TelCase{"Direct", "Direct 03-1234-5678", 0, false, true, "0312345678"},
-        TelCase{"Handy", "Handy 0171 1234567", 0, false, true, "01711234567"},
-        TelCase{"TelAccented", "T\xC3\xA9l. +33 3 53 73 12 40", 0, false, true, "+33353731240"},
-        TelCase{"LetterLBesideDigits", "055-l23-4567", 0, false, false, "0551234567"},
-        TelCase{"LetterDBesideSeparator", "(d5) 1234-5678", 0, false, false, "4512345678"},
-        TelCase{"NoDigits", "TEL", 0, false, false, ""},
-        // a letter beside the number gives way to a digit among its candidates; away from it, not
-        TelCase{"DigitCandidateBesideNumber", "{O|0}3-1234-5678", 0, false, false, "0312345678"},
-        TelCase{"DigitCandidateBeforeLetterDigit", "+44 161 496 {O|0:118}{l|1:112}23", 0, false, true,
-                "+441614960123"},
-        TelCase{"StaleKeywordOverLetterZero", " {O|0:118}45-123-4321", 3, false, false, "0451234321"},
-        TelCase{"LetterAwayFromNumberDropped", "{O|0}ffice 03-1234-5678", 0, false, true, "0312345678"},
-        TelCase{"DigitFarDownTheCandidatesNotRead", "03-1234-567{B|x|y|8}", 0, false, false, "031234567"},
-        TelCase{"ThirdCandidateRead", "03-1234-567{B|x|8}", 0, false, false, "0312345678"},
-        TelCase{"KanjiDigitsHorizontal", "〇三一一二三四一五六七八", 0, false, false, "031123415678"},
-        TelCase{"VerticalKanjiTwoDigitArea", "〇三一一二三四一五六七八", 0, true, false, "0312345678"},
-        TelCase{"VerticalKanjiThreeDigitArea", "〇四五一一二三一四五六七", 0, true, false, "0451234567"},
-        TelCase{"VerticalEightAsSeparator", "〇三八一二三四八五六七八", 0, true, false, "0312345678"},
-        TelCase{"VerticalWithParentheses", "〇三(一二三四)五六七八", 0, true, false, "0312345678"},
-        TelCase{"VerticalSeparatorThenKanji", "〇三-一二三四一五六七八", 0, true, false, "0312345678"}),
+    testing::Values(TelCase{"Hyphens", "03-1234-5678", 0, false, false, "0312345678"},
+                    TelCase{"PlusBeforeDigits", "TEL+81 3", 3, false, false, "+813"},
+                    TelCase{"ShortOnLatinCard", "TEL+81 3", 3, false, true, ""},
+                    TelCase{"PlusAfterDigitDropped", "03+1234-5678", 0, false, false, "0312345678"},
+                    TelCase{"TelLabelNoKeyword", "Tel +1 503 555 0147", 0, false, true, "+15035550147"},
+                    TelCase{"TelLabelKeyword", "Tel +1 503 555 0147", 3, false, true, "+15035550147"},
+                    TelCase{"StaleKeywordLength", "+1 503 555 0147", 3, false, true, "+15035550147"},
+                    TelCase{"Cell", "Cell 090-1234-5678", 0, false, true, "09012345678"},
+                    TelCase{"Direct", "Direct 03-1234-5678", 0, false, true, "0312345678"},
+                    TelCase{"Handy", "Handy 0171 1234567", 0, false, true, "01711234567"},
+                    TelCase{"TelAccented", "T\xC3\xA9l. +33 3 53 73 12 40", 0, false, true, "+33353731240"},
+                    TelCase{"LetterLBesideDigits", "055-l23-4567", 0, false, false, "0551234567"},
+                    TelCase{"LetterDBesideSeparator", "(d5) 1234-5678", 0, false, false, "4512345678"},
+                    TelCase{"NoDigits", "TEL", 0, false, false, ""},
+                    // a letter beside the number gives way to a digit among its candidates; away from it, not
+                    TelCase{"DigitCandidateBesideNumber", "{O|0}3-1234-5678", 0, false, false, "0312345678"},
+                    TelCase{"DigitCandidateBeforeLetterDigit", "+44 161 496 {O|0:118}{l|1:112}23", 0, false, true,
+                            "+441614960123"},
+                    TelCase{"StaleKeywordOverLetterZero", " {O|0:118}45-123-4321", 3, false, false, "0451234321"},
+                    TelCase{"LetterAwayFromNumberDropped", "{O|0}ffice 03-1234-5678", 0, false, true, "0312345678"},
+                    TelCase{"DigitFarDownTheCandidatesNotRead", "03-1234-567{B|x|y|8}", 0, false, false, "031234567"},
+                    TelCase{"ThirdCandidateRead", "03-1234-567{B|x|8}", 0, false, false, "0312345678"},
+                    TelCase{"KanjiDigitsHorizontal", "〇三一一二三四一五六七八", 0, false, false, "031123415678"},
+                    TelCase{"VerticalKanjiTwoDigitArea", "〇三一一二三四一五六七八", 0, true, false, "0312345678"},
+                    TelCase{"VerticalKanjiThreeDigitArea", "〇四五一一二三一四五六七", 0, true, false, "0451234567"},
+                    TelCase{"VerticalEightAsSeparator", "〇三八一二三四八五六七八", 0, true, false, "0312345678"},
+                    TelCase{"VerticalWithParentheses", "〇三(一二三四)五六七八", 0, true, false, "0312345678"},
+                    TelCase{"VerticalSeparatorThenKanji", "〇三-一二三四一五六七八", 0, true, false, "0312345678"}),
     [](const testing::TestParamInfo<TelCase> &i) { return std::string(i.param.name); });
 
 struct ZipCase {
-  const char *name;
-  const char *text;
-  const char *expect;
+    const char *name;
+    const char *text;
+    const char *expect;
 };
 
 class ZipRule : public testing::TestWithParam<ZipCase> {};
 
-TEST_P(ZipRule, KeepsSevenDigits) {
-  const ZipCase &c = GetParam();
-  auto s = make(c.text, false, PVS_CAT_ZIPCODE);
-  pvs_post_norm_zip(s.get());
-  if (*c.expect == 0) {
-    EXPECT_EQ(s->category, 0) << text_of(*s, false);
-    return;
-  }
-  EXPECT_EQ(s->category, PVS_CAT_ZIPCODE);
-  EXPECT_EQ(text_of(*s, false), c.expect);
+TEST_P(ZipRule, KeepsSevenDigits)
+{
+    const ZipCase &c = GetParam();
+    auto s = make(c.text, false, PVS_CAT_ZIPCODE);
+    pvs_post_norm_zip(s.get());
+    if (*c.expect == 0) {
+        EXPECT_EQ(s->category, 0) << text_of(*s, false);
+        return;
+    }
+    EXPECT_EQ(s->category, PVS_CAT_ZIPCODE);
+    EXPECT_EQ(text_of(*s, false), c.expect);
 }
 
 INSTANTIATE_TEST_SUITE_P(Normalise, ZipRule,
                          testing::Values(ZipCase{"MarkAndHyphen", "〒123-4567", "1234567"},
-                                         ZipCase{"TwoDigitsOnly", "〒12", ""},
-                                         ZipCase{"ThreeDigits", "〒123", "123"},
+                                         ZipCase{"TwoDigitsOnly", "〒12", ""}, ZipCase{"ThreeDigits", "〒123", "123"},
                                          ZipCase{"EightDigitsKeepSeven", "〒1234-5678", "1234567"},
                                          ZipCase{"KanjiDigits", "〒一〇一-〇〇五九", "1010059"},
                                          ZipCase{"DigitAsSecondCandidate", "〒{O|0:120}12-3456", "0123456"},
@@ -132,100 +139,113 @@ INSTANTIATE_TEST_SUITE_P(Normalise, ZipRule,
                                          ZipCase{"HyphenAboveKanjiOne", "〒532{-|~|一:120}0599", "5320599"}),
                          [](const testing::TestParamInfo<ZipCase> &i) { return std::string(i.param.name); });
 
-TEST(Normalise, NameKeepsDoubleByteCharacters) {
-  struct {
-    const char *text;
-    bool latin;
-    const char *expect;  // "" when the category is lost
-  } const cases[] = {
-      {"高橋  美咲", false, "高橋美咲"}, {"山・田／", false, "山田"}, {"Rebecca J. Alvarez", true, "Rebecca J. Alvarez"},
-      {"Bob", true, ""},               {"高 B", false, ""},       {"Mr 高橋", false, "高橋"},
-  };
-  for (const auto &c : cases) {
-    auto s = make(c.text, c.latin, PVS_CAT_NAME);
-    pvs_post_norm_name(s.get());
-    if (*c.expect == 0) {
-      EXPECT_EQ(s->category, 0) << c.text;
-    } else {
-      EXPECT_EQ(s->category, PVS_CAT_NAME) << c.text;
-      EXPECT_EQ(text_of(*s, c.latin), c.expect);
+TEST(Normalise, NameKeepsDoubleByteCharacters)
+{
+    struct {
+        const char *text;
+        bool latin;
+        const char *expect;  // "" when the category is lost
+    } const cases[] = {
+        {"高橋  美咲", false, "高橋美咲"},
+        {"山・田／", false, "山田"},
+        {"Rebecca J. Alvarez", true, "Rebecca J. Alvarez"},
+        {"Bob", true, ""},
+        {"高 B", false, ""},
+        {"Mr 高橋", false, "高橋"},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.text, c.latin, PVS_CAT_NAME);
+        pvs_post_norm_name(s.get());
+        if (*c.expect == 0) {
+            EXPECT_EQ(s->category, 0) << c.text;
+        } else {
+            EXPECT_EQ(s->category, PVS_CAT_NAME) << c.text;
+            EXPECT_EQ(text_of(*s, c.latin), c.expect);
+        }
     }
-  }
 }
 
-TEST(Normalise, DepartmentAndTitleLoseParenthesesAndShortContent) {
-  struct {
-    const char *text;
-    MO_UINT16 category;
-    const char *expect;
-  } const cases[] = {
-      {"(営業部)", PVS_CAT_DEPARTMENT, "営業部"}, {"(総務)", PVS_CAT_DEPARTMENT, ""},
-      {"(課長)", PVS_CAT_TITLE, "課長"},         {"部", PVS_CAT_TITLE, ""},
-      {"(部", PVS_CAT_TITLE, "(部"},        {"営業部", PVS_CAT_DEPARTMENT, "営業部"},
-  };
-  for (const auto &c : cases) {
-    auto s = make(c.text, false, c.category);
-    pvs_post_norm_dep_title(s.get());
-    if (*c.expect == 0) {
-      EXPECT_EQ(s->category, 0) << c.text;
-    } else {
-      EXPECT_EQ(s->category, c.category) << c.text;
-      EXPECT_EQ(text_of(*s, false), c.expect);
+TEST(Normalise, DepartmentAndTitleLoseParenthesesAndShortContent)
+{
+    struct {
+        const char *text;
+        MO_UINT16 category;
+        const char *expect;
+    } const cases[] = {
+        {"(営業部)", PVS_CAT_DEPARTMENT, "営業部"},
+        {"(総務)", PVS_CAT_DEPARTMENT, ""},
+        {"(課長)", PVS_CAT_TITLE, "課長"},
+        {"部", PVS_CAT_TITLE, ""},
+        {"(部", PVS_CAT_TITLE, "(部"},
+        {"営業部", PVS_CAT_DEPARTMENT, "営業部"},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.text, false, c.category);
+        pvs_post_norm_dep_title(s.get());
+        if (*c.expect == 0) {
+            EXPECT_EQ(s->category, 0) << c.text;
+        } else {
+            EXPECT_EQ(s->category, c.category) << c.text;
+            EXPECT_EQ(text_of(*s, false), c.expect);
+        }
     }
-  }
 }
 
-TEST(Normalise, LatinAddressReadsLettersBetweenDigitsAsDigits) {
-  PVS_NORM_LISTS l{};
-  l.addr_count = 2;
-  l.addr[0][0] = 'O';
-  l.addr[0][1] = '0';
-  l.addr[1][0] = 'l';
-  l.addr[1][1] = '1';
-  auto s = make("{l|1}2{O|0}5 Harbor Dr{O|0}ve, Su{l|1}te 4{O|0}{O|0}", true, PVS_CAT_ADDRESS);
-  ASSERT_EQ(pvs_post_norm_address(s.get(), &l, 25, nullptr, 10, 0), PVS_OK);
-  // the first and last characters and letters inside words stay
-  EXPECT_EQ(text_of(*s, true), "l205 Harbor DrOve, Sulte 4OO");
-  EXPECT_EQ(pvs_char_score(&s->ch[2], 0), 0);
+TEST(Normalise, LatinAddressReadsLettersBetweenDigitsAsDigits)
+{
+    PVS_NORM_LISTS l{};
+    l.addr_count = 2;
+    l.addr[0][0] = 'O';
+    l.addr[0][1] = '0';
+    l.addr[1][0] = 'l';
+    l.addr[1][1] = '1';
+    auto s = make("{l|1}2{O|0}5 Harbor Dr{O|0}ve, Su{l|1}te 4{O|0}{O|0}", true, PVS_CAT_ADDRESS);
+    ASSERT_EQ(pvs_post_norm_address(s.get(), &l, 25, nullptr, 10, 0), PVS_OK);
+    // the first and last characters and letters inside words stay
+    EXPECT_EQ(text_of(*s, true), "l205 Harbor DrOve, Sulte 4OO");
+    EXPECT_EQ(pvs_char_score(&s->ch[2], 0), 0);
 }
 
 // Post requests of one string and one category on an engine with the shipped keyword data.
 struct Request {
-  const char *name;
-  int preset;
-  MO_UINT32 category;  // public value
-  const char *text;
-  const char *expect;  // "" when the category is lost
+    const char *name;
+    int preset;
+    MO_UINT32 category;  // public value
+    const char *text;
+    const char *expect;  // "" when the category is lost
 };
 
 class SingleString : public testing::TestWithParam<Request> {};
 
-TEST_P(SingleString, NormalisesTheRequestedField) {
-  const Request &c = GetParam();
-  PostEngine e(c.preset);
-  const bool latin = c.preset == 1;
-  const auto cs = parse(c.text, latin);
-  for (int i = 0; i < 3; ++i) e.add_string(posttest::w("x"), {100, 100 + 60 * i, 600, 40});
-  PVS_STRING *s = &e.raw()[1];
-  s->char_num = static_cast<MO_INT32>(cs.size());
-  for (size_t k = 0; k < cs.size(); ++k)
-    postcard::set_char(&s->ch[k], cs[k].cands, static_cast<int>(k), static_cast<int>(k) * 20, 18, 36);
+TEST_P(SingleString, NormalisesTheRequestedField)
+{
+    const Request &c = GetParam();
+    PostEngine e(c.preset);
+    const bool latin = c.preset == 1;
+    const auto cs = parse(c.text, latin);
+    for (int i = 0; i < 3; ++i)
+        e.add_string(posttest::w("x"), {100, 100 + 60 * i, 600, 40});
+    PVS_STRING *s = &e.raw()[1];
+    s->char_num = static_cast<MO_INT32>(cs.size());
+    for (size_t k = 0; k < cs.size(); ++k)
+        postcard::set_char(&s->ch[k], cs[k].cands, static_cast<int>(k), static_cast<int>(k) * 20, 18, 36);
 
-  ASSERT_EQ(mo_post(e.h, 0, 0, c.category, 1, 1), MO_OK);
-  int at = -1;
-  for (int u = 0; u < e.post_count(); ++u)
-    if (e.post()[u].string_index == 1) at = u;
-  ASSERT_GE(at, 0);
-  if (*c.expect == 0) {
-    EXPECT_EQ(e.category_of(at), 0u) << postcard::to_utf8(e.text_of(at));
-    return;
-  }
-  EXPECT_EQ(e.category_of(at), c.category);
-  std::string got;
-  for (MO_UINT16 code : e.text_of(at)) got += latin && code < 0x100 ? std::string(1, static_cast<char>(code)) : postcard::to_utf8({code});
-  EXPECT_EQ(got, c.expect);
-  // the normalised string is also the raw string at the same place
-  EXPECT_EQ(posttest::codes_of(e.raw()[at]), posttest::codes_of(e.post()[at]));
+    ASSERT_EQ(mo_post(e.h, 0, 0, c.category, 1, 1), MO_OK);
+    int at = -1;
+    for (int u = 0; u < e.post_count(); ++u)
+        if (e.post()[u].string_index == 1) at = u;
+    ASSERT_GE(at, 0);
+    if (*c.expect == 0) {
+        EXPECT_EQ(e.category_of(at), 0u) << postcard::to_utf8(e.text_of(at));
+        return;
+    }
+    EXPECT_EQ(e.category_of(at), c.category);
+    std::string got;
+    for (MO_UINT16 code : e.text_of(at))
+        got += latin && code < 0x100 ? std::string(1, static_cast<char>(code)) : postcard::to_utf8({code});
+    EXPECT_EQ(got, c.expect);
+    // the normalised string is also the raw string at the same place
+    EXPECT_EQ(posttest::codes_of(e.raw()[at]), posttest::codes_of(e.post()[at]));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,21 +256,19 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"LatinCell", 1, 1, "Cell 090-1234-5678", "09012345678"},
         Request{"LatinDirect", 1, 1, "Direct 212-555-0190", "2125550190"},
         Request{"LatinTelAccented", 1, 1, "T\xC3\xA9l. +33 3 53 73 12 40", "+33353731240"},
-        Request{"LatinShortTel", 1, 1, "Tel 12345", ""},
-        Request{"JapaneseTel", 8, 1, "TEL 03-1234-5678", "0312345678"},
+        Request{"LatinShortTel", 1, 1, "Tel 12345", ""}, Request{"JapaneseTel", 8, 1, "TEL 03-1234-5678", "0312345678"},
         Request{"JapaneseMobile", 8, 1, "携帯 090-1234-5678", "09012345678"},
         Request{"JapaneseZip", 8, 16, "〒141-0031", "1410031"},
-        Request{"LatinUrlKeepsScheme", 1, 4, "https://www.northgate-analytics.example", "https://www.northgate-analytics.example"},
+        Request{"LatinUrlKeepsScheme", 1, 4, "https://www.northgate-analytics.example",
+                "https://www.northgate-analytics.example"},
         Request{"LatinUrlLabelCut", 1, 4, "Web www.northgate-analytics.example", "www.northgate-analytics.example"},
-        Request{"LatinUrlShort", 1, 4, "www.ab.cd", ""},
-        Request{"JapaneseUrlShort", 8, 4, "www.ab.cd", "www.ab.cd"},
+        Request{"LatinUrlShort", 1, 4, "www.ab.cd", ""}, Request{"JapaneseUrlShort", 8, 4, "www.ab.cd", "www.ab.cd"},
         Request{"LatinEmail", 1, 2, "rebecca@northgate.example", "rebecca@northgate.example"},
         Request{"LatinEmailLabel", 1, 2, "E-mail:mia@orchidinteriors.example", "mia@orchidinteriors.example"},
         Request{"JapaneseEmailLabel", 8, 2, "E-mail:okada@tsubame.example", "okada@tsubame.example"},
         Request{"JapaneseEmailKatakanaLabel", 8, 2, "Eメールsasaki@nagisa.example", "sasaki@nagisa.example"},
         Request{"JapaneseUrlLabel", 8, 4, "URL:mirai-soft.example", "mirai-soft.example"},
-        Request{"JapaneseName", 8, 32, "高橋  美咲", "高橋美咲"},
-        Request{"CompanyKeywordOnly", 8, 64, "株式会社", ""},
+        Request{"JapaneseName", 8, 32, "高橋  美咲", "高橋美咲"}, Request{"CompanyKeywordOnly", 8, 64, "株式会社", ""},
         Request{"CompanyName", 8, 64, "株式会社ミドリノ精機", "株式会社ミドリノ精機"},
         Request{"LatinCompanyShort", 1, 64, "AB", ""},
         // a bar read l among digits or capitals, or opening a capitalised word
@@ -269,73 +287,75 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"JapaneseAddressContinuation", 9, 8, "東京都品{用|川}区西五反田9-8-7", "東京都品川区西五反田9-8-7"}),
     [](const testing::TestParamInfo<Request> &i) { return std::string(i.param.name); });
 
-TEST(Normalise, RefusesBadArgumentsAndUnknownCategories) {
-  PostEngine e(8);
-  e.add_string(posttest::w("123"), {100, 100, 600, 40});
-  PVS_HANDLE *p = e.pvs();
-  PVS_SRCH_HANDLE *s = pvs_post_srch(p);
-  EXPECT_EQ(pvs_post_ex_post(nullptr, 1, 1, 0, s), PVS_ERR_POST_NULL);
-  EXPECT_EQ(pvs_post_ex_post(p, 2, 1, 0, s), PVS_ERR_POST_RANGE);
-  EXPECT_EQ(pvs_post_ex_post(p, 1, 51, 0, s), PVS_ERR_POST_RANGE);
-  EXPECT_EQ(pvs_post_ex_post(p, 0, 1, 50, s), PVS_ERR_POST_RANGE);
-  EXPECT_EQ(pvs_post_ex_post(p, 1, 0, 0, s), PVS_OK);
-  std::memcpy(&e.post()[0], &e.raw()[0], sizeof(PVS_STRING));
-  e.post()[0].category = 0x0300;
-  EXPECT_EQ(pvs_post_ex_post(p, 1, 1, 0, s), PVS_ERR_POST_RANGE);
-  e.post()[0].category = 0;
-  e.post()[0].char_num = 101;
-  EXPECT_EQ(pvs_post_ex_post(p, 1, 1, 0, s), PVS_ERR_POST_RANGE);
+TEST(Normalise, RefusesBadArgumentsAndUnknownCategories)
+{
+    PostEngine e(8);
+    e.add_string(posttest::w("123"), {100, 100, 600, 40});
+    PVS_HANDLE *p = e.pvs();
+    PVS_SRCH_HANDLE *s = pvs_post_srch(p);
+    EXPECT_EQ(pvs_post_ex_post(nullptr, 1, 1, 0, s), PVS_ERR_POST_NULL);
+    EXPECT_EQ(pvs_post_ex_post(p, 2, 1, 0, s), PVS_ERR_POST_RANGE);
+    EXPECT_EQ(pvs_post_ex_post(p, 1, 51, 0, s), PVS_ERR_POST_RANGE);
+    EXPECT_EQ(pvs_post_ex_post(p, 0, 1, 50, s), PVS_ERR_POST_RANGE);
+    EXPECT_EQ(pvs_post_ex_post(p, 1, 0, 0, s), PVS_OK);
+    std::memcpy(&e.post()[0], &e.raw()[0], sizeof(PVS_STRING));
+    e.post()[0].category = 0x0300;
+    EXPECT_EQ(pvs_post_ex_post(p, 1, 1, 0, s), PVS_ERR_POST_RANGE);
+    e.post()[0].category = 0;
+    e.post()[0].char_num = 101;
+    EXPECT_EQ(pvs_post_ex_post(p, 1, 1, 0, s), PVS_ERR_POST_RANGE);
 }
 
-TEST(Normalise, ListsComeFromTheWordDictionary) {
-  PostEngine e(1);
-  PVS_HANDLE *p = e.pvs();
-  PVS_NORM_LISTS *l = pvs_post_norm_lists(p);
-  ASSERT_EQ(pvs_post_norm_load(l, pvs_post_srch(p)), PVS_OK);
-  EXPECT_EQ(l->addr_count, 7);
-  EXPECT_EQ(l->addr[3][0], 'O');
-  EXPECT_EQ(l->addr[3][1], '0');
-  EXPECT_EQ(l->url_count, 2);
-  EXPECT_EQ(l->addrep_count, 0);
+TEST(Normalise, ListsComeFromTheWordDictionary)
+{
+    PostEngine e(1);
+    PVS_HANDLE *p = e.pvs();
+    PVS_NORM_LISTS *l = pvs_post_norm_lists(p);
+    ASSERT_EQ(pvs_post_norm_load(l, pvs_post_srch(p)), PVS_OK);
+    EXPECT_EQ(l->addr_count, 7);
+    EXPECT_EQ(l->addr[3][0], 'O');
+    EXPECT_EQ(l->addr[3][1], '0');
+    EXPECT_EQ(l->url_count, 2);
+    EXPECT_EQ(l->addrep_count, 0);
 }
-
 
 // Readings that a mail or web address cannot hold, each as a fixture of the fault.
 struct AddressCase {
-  const char *name;
-  const char *text;
-  bool mail;
-  const char *expect;
-  int gap_before = -1;  // a wider gap before this character (where a dot was lost)
-  int low_char = -1;    // this character sits on the baseline (an underscore's place)
+    const char *name;
+    const char *text;
+    bool mail;
+    const char *expect;
+    int gap_before = -1;  // a wider gap before this character (where a dot was lost)
+    int low_char = -1;    // this character sits on the baseline (an underscore's place)
 };
 
 class AddressRepair : public testing::TestWithParam<AddressCase> {};
 
-TEST_P(AddressRepair, ReadsWhatAnAddressCanHold) {
-  const AddressCase &c = GetParam();
-  auto s = make(c.text, true, c.mail ? PVS_CAT_EMAIL : PVS_CAT_URL);
-  s->ref_height = 36;
-  for (int k = 0; k < s->char_num; ++k) {
-    s->ch[k].y = 8;  // small letters from 8 to 36, digits and tall letters from 0
-    s->ch[k].height = 28;
-    const MO_UINT16 code = pvs_char_code(&s->ch[k], 0);
-    if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || code == 'l' || code == 'f') {
-      s->ch[k].y = 0;
-      s->ch[k].height = 36;
+TEST_P(AddressRepair, ReadsWhatAnAddressCanHold)
+{
+    const AddressCase &c = GetParam();
+    auto s = make(c.text, true, c.mail ? PVS_CAT_EMAIL : PVS_CAT_URL);
+    s->ref_height = 36;
+    for (int k = 0; k < s->char_num; ++k) {
+        s->ch[k].y = 8;  // small letters from 8 to 36, digits and tall letters from 0
+        s->ch[k].height = 28;
+        const MO_UINT16 code = pvs_char_code(&s->ch[k], 0);
+        if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') || code == 'l' || code == 'f') {
+            s->ch[k].y = 0;
+            s->ch[k].height = 36;
+        }
+        if (code == '-') {
+            s->ch[k].y = 20;
+            s->ch[k].height = 4;
+        }
+        if (c.gap_before >= 0 && k >= c.gap_before) s->ch[k].x += 14;
     }
-    if (code == '-') {
-      s->ch[k].y = 20;
-      s->ch[k].height = 4;
+    if (c.low_char >= 0) {
+        s->ch[c.low_char].y = 36;
+        s->ch[c.low_char].height = 3;
     }
-    if (c.gap_before >= 0 && k >= c.gap_before) s->ch[k].x += 14;
-  }
-  if (c.low_char >= 0) {
-    s->ch[c.low_char].y = 36;
-    s->ch[c.low_char].height = 3;
-  }
-  pvs_post_repair_address(s.get(), c.mail);
-  EXPECT_EQ(text_of(*s, true), c.expect);
+    pvs_post_repair_address(s.get(), c.mail);
+    EXPECT_EQ(text_of(*s, true), c.expect);
 }
 
 INSTANTIATE_TEST_SUITE_P(

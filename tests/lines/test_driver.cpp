@@ -8,248 +8,276 @@ using linetest::Rig;
 
 namespace {
 
-std::vector<uint8_t> dic() { return linetest::tiny_dictionary({'a', 'b', 'c', 'd'}); }
-
-Band letters(int n, int pitch = 14, int w = 9, int H = 24) {
-  Band b(n * pitch + 8, H);
-  for (int k = 0; k < n; ++k) b.ink(4 + pitch * k, 3 + (k % 3), w, H - 8);
-  return b;
+std::vector<uint8_t> dic()
+{
+    return linetest::tiny_dictionary({'a', 'b', 'c', 'd'});
 }
 
-bool ascending(const std::vector<uint16_t>& v) {
-  for (size_t k = 1; k < v.size(); ++k)
-    if (v[k] <= v[k - 1]) return false;
-  return true;
+Band letters(int n, int pitch = 14, int w = 9, int H = 24)
+{
+    Band b(n * pitch + 8, H);
+    for (int k = 0; k < n; ++k)
+        b.ink(4 + pitch * k, 3 + (k % 3), w, H - 8);
+    return b;
 }
 
-TEST(LineDriver, EmptyLineEndsAfterPreparation) {
-  Rig rig(linetest::kLatin, dic());
-  Band b(120, 20);
-  ASSERT_EQ(rig.run(linetest::grey_of(b), 120, 20), 0);
-  EXPECT_EQ(rig.stages(), (std::vector<uint16_t>{256, 512, 768}));
-  EXPECT_EQ(rig.work().char_num, 0);
-  EXPECT_EQ(rig.p->line.state, 0);
+bool ascending(const std::vector<uint16_t>& v)
+{
+    for (size_t k = 1; k < v.size(); ++k)
+        if (v[k] <= v[k - 1]) return false;
+    return true;
 }
 
-TEST(LineDriver, StagesRunInOrder) {
-  Rig rig(linetest::kLatin, dic());
-  Band b = letters(8);
-  ASSERT_EQ(rig.run(linetest::grey_of(b), b.W, b.H), 0);
-  const std::vector<uint16_t> st = rig.stages();
-  EXPECT_TRUE(ascending(st));
-  ASSERT_GE(st.size(), 5u);
-  EXPECT_EQ((std::vector<uint16_t>(st.begin(), st.begin() + 4)), (std::vector<uint16_t>{256, 512, 768, 1024}));
-  EXPECT_EQ(st.back(), 2560);
-  EXPECT_EQ(rig.work().char_num, 8);
-  // Binarisation takes three steps, one character one step.
-  int bin_steps = 0, pass_steps = 0;
-  for (uint16_t s : rig.states) {
-    bin_steps += (s & 0xFF00) == 512;
-    pass_steps += (s & 0xFF00) == 1024;
-  }
-  EXPECT_EQ(bin_steps, 3);
-  EXPECT_EQ(pass_steps, 9);  // eight characters and the call that finds no more ink
-  for (int k = 0; k < 8; ++k) {
-    EXPECT_EQ(rig.work().ch[k].x, 4 + 14 * k) << k;
-    EXPECT_EQ(rig.work().ch[k].width, 9) << k;
-    EXPECT_EQ(rig.work().ch[k].y, 3 + (k % 3)) << k;  // line-image rows
-    EXPECT_EQ(rig.work().ch[k].cut_id, 0) << k;
-  }
+TEST(LineDriver, EmptyLineEndsAfterPreparation)
+{
+    Rig rig(linetest::kLatin, dic());
+    Band b(120, 20);
+    ASSERT_EQ(rig.run(linetest::grey_of(b), 120, 20), 0);
+    EXPECT_EQ(rig.stages(), (std::vector<uint16_t>{256, 512, 768}));
+    EXPECT_EQ(rig.work().char_num, 0);
+    EXPECT_EQ(rig.p->line.state, 0);
 }
 
-TEST(LineDriver, SmallFullStopIsReadAsACharacter) {
-  // Two letters with a lone dot between them on the baseline, as in a small e-mail address: a
-  // dot filling eight or nine pixels of its 3 x 3 block stays on every line, one of five to
-  // seven only on Latin lines, one of four only on Latin lines without smaller lone blots
-  // (noise), a smaller one nowhere.
-  const struct {
-    linetest::Preset preset;
-    int w, h;
-    bool noise, kept;
-  } cases[] = {
-      {linetest::kLatin, 3, 3, false, true},     {linetest::kJapanese, 3, 3, false, true},
-      {linetest::kLatin, 2, 3, false, true},     {linetest::kLatin, 3, 2, false, true},
-      {linetest::kJapanese, 2, 3, false, false}, {linetest::kLatin, 2, 2, false, true},
-      {linetest::kLatin, 2, 2, true, false},     {linetest::kJapanese, 2, 2, false, false},
-      {linetest::kLatin, 1, 3, false, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "preset " << c.preset.id << ", dot " << c.w << " x " << c.h << ", noise "
-                                    << c.noise);
-    Rig rig(c.preset, dic());
-    Band b(56, 24);
-    b.ink(4, 3, 9, 16);
-    b.ink(19, 19 - c.h, c.w, c.h);
-    b.ink(28, 3, 9, 16);
-    if (c.noise) b.ink(48, 10, 1, 1);
+TEST(LineDriver, StagesRunInOrder)
+{
+    Rig rig(linetest::kLatin, dic());
+    Band b = letters(8);
     ASSERT_EQ(rig.run(linetest::grey_of(b), b.W, b.H), 0);
-    std::vector<const PVS_CHAR*> marks;  // the characters other than inserted spaces
-    for (int k = 0; k < rig.work().char_num; ++k) {
-      const PVS_CHAR& ch = rig.work().ch[k];
-      if (ch.cand_num == 0 || pvs_char_code(&ch, 0) != 0x20) marks.push_back(&ch);
+    const std::vector<uint16_t> st = rig.stages();
+    EXPECT_TRUE(ascending(st));
+    ASSERT_GE(st.size(), 5u);
+    EXPECT_EQ((std::vector<uint16_t>(st.begin(), st.begin() + 4)), (std::vector<uint16_t>{256, 512, 768, 1024}));
+    EXPECT_EQ(st.back(), 2560);
+    EXPECT_EQ(rig.work().char_num, 8);
+    // Binarisation takes three steps, one character one step.
+    int bin_steps = 0, pass_steps = 0;
+    for (uint16_t s : rig.states) {
+        bin_steps += (s & 0xFF00) == 512;
+        pass_steps += (s & 0xFF00) == 1024;
     }
-    ASSERT_EQ(marks.size(), c.kept ? 3u : 2u);
-    if (!c.kept) continue;
-    EXPECT_EQ(marks[1]->x, 19);
-    EXPECT_EQ(marks[1]->width, c.w);
-    EXPECT_EQ(marks[1]->height, c.h);
-  }
+    EXPECT_EQ(bin_steps, 3);
+    EXPECT_EQ(pass_steps, 9);  // eight characters and the call that finds no more ink
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(rig.work().ch[k].x, 4 + 14 * k) << k;
+        EXPECT_EQ(rig.work().ch[k].width, 9) << k;
+        EXPECT_EQ(rig.work().ch[k].y, 3 + (k % 3)) << k;  // line-image rows
+        EXPECT_EQ(rig.work().ch[k].cut_id, 0) << k;
+    }
 }
 
-TEST(LineDriver, SinglePassOption) {
-  Rig rig(linetest::kJapanese, dic());
-  Band b = letters(6, 26, 22, 26);
-  ASSERT_EQ(rig.run(linetest::grey_of(b), b.W, b.H), 0);
-  int first_pass_calls = 0;
-  for (uint16_t s : rig.states) first_pass_calls += (s & 0xFF00) == 1024;
-  EXPECT_EQ(first_pass_calls, 1);
-  EXPECT_EQ(rig.p->line.lr.pass, 1);
-  EXPECT_EQ(rig.p->line.lr.pitch_flag, 1);
-  EXPECT_EQ(rig.p->line.lr.score_limit, 185);
-  EXPECT_EQ(rig.p->line.lr.pitch, rig.p->line.rcog.max_height);
-  EXPECT_EQ(rig.work().char_num, 6);
+TEST(LineDriver, SmallFullStopIsReadAsACharacter)
+{
+    // Two letters with a lone dot between them on the baseline, as in a small e-mail address: a
+    // dot filling eight or nine pixels of its 3 x 3 block stays on every line, one of five to
+    // seven only on Latin lines, one of four only on Latin lines without smaller lone blots
+    // (noise), a smaller one nowhere.
+    const struct {
+        linetest::Preset preset;
+        int w, h;
+        bool noise, kept;
+    } cases[] = {
+        {linetest::kLatin, 3, 3, false, true},     {linetest::kJapanese, 3, 3, false, true},
+        {linetest::kLatin, 2, 3, false, true},     {linetest::kLatin, 3, 2, false, true},
+        {linetest::kJapanese, 2, 3, false, false}, {linetest::kLatin, 2, 2, false, true},
+        {linetest::kLatin, 2, 2, true, false},     {linetest::kJapanese, 2, 2, false, false},
+        {linetest::kLatin, 1, 3, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "preset " << c.preset.id << ", dot " << c.w << " x " << c.h << ", noise "
+                                        << c.noise);
+        Rig rig(c.preset, dic());
+        Band b(56, 24);
+        b.ink(4, 3, 9, 16);
+        b.ink(19, 19 - c.h, c.w, c.h);
+        b.ink(28, 3, 9, 16);
+        if (c.noise) b.ink(48, 10, 1, 1);
+        ASSERT_EQ(rig.run(linetest::grey_of(b), b.W, b.H), 0);
+        std::vector<const PVS_CHAR*> marks;  // the characters other than inserted spaces
+        for (int k = 0; k < rig.work().char_num; ++k) {
+            const PVS_CHAR& ch = rig.work().ch[k];
+            if (ch.cand_num == 0 || pvs_char_code(&ch, 0) != 0x20) marks.push_back(&ch);
+        }
+        ASSERT_EQ(marks.size(), c.kept ? 3u : 2u);
+        if (!c.kept) continue;
+        EXPECT_EQ(marks[1]->x, 19);
+        EXPECT_EQ(marks[1]->width, c.w);
+        EXPECT_EQ(marks[1]->height, c.h);
+    }
 }
 
-TEST(LineDriver, VerticalLineIsTurnedAndReadOnce) {
-  linetest::Preset vert = linetest::kCard;
-  vert.id = 5;
-  vert.vert = 0x2f;
-  Rig rig(vert, dic());
-  // Five blocks down a 24-wide column.
-  Band b(24, 5 * 26 + 6);
-  for (int k = 0; k < 5; ++k) b.ink(2, 4 + 26 * k, 20, 20);
-  ASSERT_EQ(rig.run(linetest::grey_of(b), b.W, b.H, 1), 0);
-  EXPECT_EQ(rig.p->line.lr.bin_w, b.H);
-  EXPECT_EQ(rig.p->line.lr.bin_h, b.W);
-  EXPECT_EQ(rig.work().char_num, 5);
-  EXPECT_EQ(rig.p->line.lr.pass, 1);
-  EXPECT_EQ(rig.p->line.rcog.unusable, 1);
+TEST(LineDriver, SinglePassOption)
+{
+    Rig rig(linetest::kJapanese, dic());
+    Band b = letters(6, 26, 22, 26);
+    ASSERT_EQ(rig.run(linetest::grey_of(b), b.W, b.H), 0);
+    int first_pass_calls = 0;
+    for (uint16_t s : rig.states)
+        first_pass_calls += (s & 0xFF00) == 1024;
+    EXPECT_EQ(first_pass_calls, 1);
+    EXPECT_EQ(rig.p->line.lr.pass, 1);
+    EXPECT_EQ(rig.p->line.lr.pitch_flag, 1);
+    EXPECT_EQ(rig.p->line.lr.score_limit, 185);
+    EXPECT_EQ(rig.p->line.lr.pitch, rig.p->line.rcog.max_height);
+    EXPECT_EQ(rig.work().char_num, 6);
 }
 
-TEST(LineDriver, MoreThanHundredCharactersGiveTheNotice) {
-  Rig rig(linetest::kLatin, dic());
-  Band b(110 * 8 + 8, 20);
-  for (int k = 0; k < 110; ++k) b.ink(4 + 8 * k, 3, 5, 14);
-  const int32_t rc = rig.run(linetest::grey_of(b), b.W, b.H);
-  EXPECT_EQ(rc, PVS_NOTICE_LONG_LINE);
-  EXPECT_EQ(rig.work().char_num, 100);
-  // Exactly 100 characters leave no ink behind: no notice.
-  Band c(100 * 8 + 8, 20);
-  for (int k = 0; k < 100; ++k) c.ink(4 + 8 * k, 3, 5, 14);
-  EXPECT_EQ(rig.run(linetest::grey_of(c), c.W, c.H), 0);
-  EXPECT_EQ(rig.work().char_num, 100);
+TEST(LineDriver, VerticalLineIsTurnedAndReadOnce)
+{
+    linetest::Preset vert = linetest::kCard;
+    vert.id = 5;
+    vert.vert = 0x2f;
+    Rig rig(vert, dic());
+    // Five blocks down a 24-wide column.
+    Band b(24, 5 * 26 + 6);
+    for (int k = 0; k < 5; ++k)
+        b.ink(2, 4 + 26 * k, 20, 20);
+    ASSERT_EQ(rig.run(linetest::grey_of(b), b.W, b.H, 1), 0);
+    EXPECT_EQ(rig.p->line.lr.bin_w, b.H);
+    EXPECT_EQ(rig.p->line.lr.bin_h, b.W);
+    EXPECT_EQ(rig.work().char_num, 5);
+    EXPECT_EQ(rig.p->line.lr.pass, 1);
+    EXPECT_EQ(rig.p->line.rcog.unusable, 1);
 }
 
-TEST(LineDriver, CardPresetSetsAsideSquareLines) {
-  Rig rig(linetest::kCard, dic());
-  Band squares(10 * 34 + 10, 34);
-  for (int k = 0; k < 10; ++k) squares.ink(5 + 34 * k, 2, 28, 30);
-  ASSERT_EQ(rig.run(linetest::grey_of(squares), squares.W, squares.H), 0);
-  EXPECT_EQ(rig.work().char_num, 0);
-  EXPECT_EQ(rig.work().lang_mask & 1, 1);
-  EXPECT_EQ(rig.work().ch[0].cand_num, 10);
-  EXPECT_EQ(pvs_char_score(&rig.work().ch[0], 9), 0xFFFF);
-  EXPECT_EQ(rig.stages(), (std::vector<uint16_t>{256, 512, 768}));
+TEST(LineDriver, MoreThanHundredCharactersGiveTheNotice)
+{
+    Rig rig(linetest::kLatin, dic());
+    Band b(110 * 8 + 8, 20);
+    for (int k = 0; k < 110; ++k)
+        b.ink(4 + 8 * k, 3, 5, 14);
+    const int32_t rc = rig.run(linetest::grey_of(b), b.W, b.H);
+    EXPECT_EQ(rc, PVS_NOTICE_LONG_LINE);
+    EXPECT_EQ(rig.work().char_num, 100);
+    // Exactly 100 characters leave no ink behind: no notice.
+    Band c(100 * 8 + 8, 20);
+    for (int k = 0; k < 100; ++k)
+        c.ink(4 + 8 * k, 3, 5, 14);
+    EXPECT_EQ(rig.run(linetest::grey_of(c), c.W, c.H), 0);
+    EXPECT_EQ(rig.work().char_num, 100);
+}
 
-  Rig latin(linetest::kCard, dic());
-  Band b = letters(12, 14, 8, 26);
-  ASSERT_EQ(latin.run(linetest::grey_of(b), b.W, b.H), 0);
-  EXPECT_EQ(latin.work().char_num, 12);
-  EXPECT_EQ(latin.work().lang_mask & 1, 0);
+TEST(LineDriver, CardPresetSetsAsideSquareLines)
+{
+    Rig rig(linetest::kCard, dic());
+    Band squares(10 * 34 + 10, 34);
+    for (int k = 0; k < 10; ++k)
+        squares.ink(5 + 34 * k, 2, 28, 30);
+    ASSERT_EQ(rig.run(linetest::grey_of(squares), squares.W, squares.H), 0);
+    EXPECT_EQ(rig.work().char_num, 0);
+    EXPECT_EQ(rig.work().lang_mask & 1, 1);
+    EXPECT_EQ(rig.work().ch[0].cand_num, 10);
+    EXPECT_EQ(pvs_char_score(&rig.work().ch[0], 9), 0xFFFF);
+    EXPECT_EQ(rig.stages(), (std::vector<uint16_t>{256, 512, 768}));
+
+    Rig latin(linetest::kCard, dic());
+    Band b = letters(12, 14, 8, 26);
+    ASSERT_EQ(latin.run(linetest::grey_of(b), b.W, b.H), 0);
+    EXPECT_EQ(latin.work().char_num, 12);
+    EXPECT_EQ(latin.work().lang_mask & 1, 0);
 }
 
 // Grey of a band with every pixel moved by up to 6 levels, as a photograph's noise.
-std::vector<uint8_t> noisy(const Band& b) {
-  std::vector<uint8_t> g = linetest::grey_of(b);
-  uint32_t seed = 7;
-  for (uint8_t& v : g) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<uint8_t>(v + static_cast<int>((seed >> 24) % 13) - 6);
-  }
-  return g;
-}
-
-TEST(LineDriver, NoisyLineIsReadTwice) {
-  // Only a noisy horizontal line image of Latin cuts, drawn larger or not, is binarised a second
-  // time, unless the preset asks for one reading; any other reads once, as it did before the
-  // second reading.
-  const Band b = letters(8, 14, 9, 30);
-  linetest::Preset once = linetest::kLatin;
-  once.option |= PVS_OPT_ONE_READING;
-  const struct {
-    linetest::Preset preset;
-    int32_t scale;
-    bool noise, twice;
-  } cases[] = {
-      {linetest::kLatin, 700, true, true},             {linetest::kCard, 700, true, true},
-      {linetest::kLatin, 700, false, false},           {linetest::kLatin, PVS_SCALE_ONE, true, true},
-      {linetest::kLatin, 2048, true, true},            {linetest::kCard, PVS_SCALE_ONE, true, true},
-      {linetest::kLatin, PVS_SCALE_ONE, false, false}, {linetest::kJapanese, 700, true, false},
-      {linetest::kJapanese, PVS_SCALE_ONE, true, false}, {once, PVS_SCALE_ONE, true, false},
-      {once, 700, true, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "preset " << c.preset.id << ", scale " << c.scale << ", noise " << c.noise);
-    const std::vector<uint8_t> grey = c.noise ? noisy(b) : linetest::grey_of(b);
-    Rig rig(c.preset, dic());
-    rig.scale_as = c.scale;
-    ASSERT_EQ(rig.run(grey, b.W, b.H), 0);
-    int bin_starts = 0;
-    for (uint16_t s : rig.states) bin_starts += s == PVS_LS_BIN;
-    EXPECT_EQ(bin_starts, c.twice ? 2 : 1);
-    EXPECT_EQ(rig.work().char_num, 8);
-    EXPECT_EQ(rig.p->line.lr.reread, 0);
-    EXPECT_EQ(rig.p->line.state, 0);
-    if (!c.twice) {
-      EXPECT_TRUE(ascending(rig.stages()));
+std::vector<uint8_t> noisy(const Band& b)
+{
+    std::vector<uint8_t> g = linetest::grey_of(b);
+    uint32_t seed = 7;
+    for (uint8_t& v : g) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<uint8_t>(v + static_cast<int>((seed >> 24) % 13) - 6);
     }
-  }
+    return g;
 }
 
-TEST(LineDriver, ReadingOfTheLowerMeanFirstScoreStays) {
-  // First scores of the slots of each reading (0xFFFF none, 0 candidates for a slot without any).
-  const struct {
-    std::vector<int> first, second;
-    bool first_stays;
-  } cases[] = {
-      {{100, 120}, {100, 130}, true},
-      {{100, 130}, {100, 120}, false},
-      {{110}, {100, 120}, true},                // equal means: the first
-      {{90, 180}, {140}, true},                 // 135 against 140, with a slot more: the lower mean
-      {{90, 200}, {140}, false},
-      {{100, 0xFFFF}, {120}, true},             // a slot without a score does not count
-      {{0xFFFF}, {300}, false},
-      {{}, {300}, false},
-      {{300}, {}, true},
-      {{}, {}, true},
-      {{100, -1}, {101}, true},                 // nor does a slot without candidates
-  };
-  auto reading = [](const std::vector<int>& scores) {
-    PVS_STRING s{};
-    s.char_num = static_cast<int32_t>(scores.size());
-    for (size_t k = 0; k < scores.size(); ++k) {
-      PVS_CHAR& c = s.ch[k];
-      c.cand_num = scores[k] < 0 ? 0 : 1;
-      pvs_char_set_score(&c, 0, static_cast<uint16_t>(scores[k] < 0 ? 500 : scores[k]));
+TEST(LineDriver, NoisyLineIsReadTwice)
+{
+    // Only a noisy horizontal line image of Latin cuts, drawn larger or not, is binarised a second
+    // time, unless the preset asks for one reading; any other reads once, as it did before the
+    // second reading.
+    const Band b = letters(8, 14, 9, 30);
+    linetest::Preset once = linetest::kLatin;
+    once.option |= PVS_OPT_ONE_READING;
+    const struct {
+        linetest::Preset preset;
+        int32_t scale;
+        bool noise, twice;
+    } cases[] = {
+        {linetest::kLatin, 700, true, true},
+        {linetest::kCard, 700, true, true},
+        {linetest::kLatin, 700, false, false},
+        {linetest::kLatin, PVS_SCALE_ONE, true, true},
+        {linetest::kLatin, 2048, true, true},
+        {linetest::kCard, PVS_SCALE_ONE, true, true},
+        {linetest::kLatin, PVS_SCALE_ONE, false, false},
+        {linetest::kJapanese, 700, true, false},
+        {linetest::kJapanese, PVS_SCALE_ONE, true, false},
+        {once, PVS_SCALE_ONE, true, false},
+        {once, 700, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "preset " << c.preset.id << ", scale " << c.scale << ", noise " << c.noise);
+        const std::vector<uint8_t> grey = c.noise ? noisy(b) : linetest::grey_of(b);
+        Rig rig(c.preset, dic());
+        rig.scale_as = c.scale;
+        ASSERT_EQ(rig.run(grey, b.W, b.H), 0);
+        int bin_starts = 0;
+        for (uint16_t s : rig.states)
+            bin_starts += s == PVS_LS_BIN;
+        EXPECT_EQ(bin_starts, c.twice ? 2 : 1);
+        EXPECT_EQ(rig.work().char_num, 8);
+        EXPECT_EQ(rig.p->line.lr.reread, 0);
+        EXPECT_EQ(rig.p->line.state, 0);
+        if (!c.twice) {
+            EXPECT_TRUE(ascending(rig.stages()));
+        }
     }
-    return s;
-  };
-  for (const auto& c : cases) {
-    const PVS_STRING a = reading(c.first), b = reading(c.second);
-    EXPECT_EQ(pvs_first_reading_stays(&a, &b), c.first_stays) << c.first.size() << " against " << c.second.size();
-  }
 }
 
-TEST(LineDriver, ErrorsEndTheLine) {
-  Rig rig(linetest::kLatin, dic());
-  EXPECT_EQ(pvs_linerecog(nullptr), static_cast<int32_t>(0x80002110u));
-  // A source line narrower than 5 columns.
-  Band b(120, 20);
-  b.ink(10, 2, 6, 10);
-  ASSERT_EQ(rig.run(linetest::grey_of(b), 120, 20), 0);
-  rig.p->line.state = 256;
-  rig.p->image.line_width = 4;
-  EXPECT_EQ(pvs_linerecog(rig.p), static_cast<int32_t>(0x80002210u));
+TEST(LineDriver, ReadingOfTheLowerMeanFirstScoreStays)
+{
+    // First scores of the slots of each reading (0xFFFF none, 0 candidates for a slot without any).
+    const struct {
+        std::vector<int> first, second;
+        bool first_stays;
+    } cases[] = {
+        {{100, 120}, {100, 130}, true},
+        {{100, 130}, {100, 120}, false},
+        {{110}, {100, 120}, true},  // equal means: the first
+        {{90, 180}, {140}, true},   // 135 against 140, with a slot more: the lower mean
+        {{90, 200}, {140}, false},
+        {{100, 0xFFFF}, {120}, true},  // a slot without a score does not count
+        {{0xFFFF}, {300}, false},
+        {{}, {300}, false},
+        {{300}, {}, true},
+        {{}, {}, true},
+        {{100, -1}, {101}, true},  // nor does a slot without candidates
+    };
+    auto reading = [](const std::vector<int>& scores) {
+        PVS_STRING s{};
+        s.char_num = static_cast<int32_t>(scores.size());
+        for (size_t k = 0; k < scores.size(); ++k) {
+            PVS_CHAR& c = s.ch[k];
+            c.cand_num = scores[k] < 0 ? 0 : 1;
+            pvs_char_set_score(&c, 0, static_cast<uint16_t>(scores[k] < 0 ? 500 : scores[k]));
+        }
+        return s;
+    };
+    for (const auto& c : cases) {
+        const PVS_STRING a = reading(c.first), b = reading(c.second);
+        EXPECT_EQ(pvs_first_reading_stays(&a, &b), c.first_stays) << c.first.size() << " against " << c.second.size();
+    }
+}
+
+TEST(LineDriver, ErrorsEndTheLine)
+{
+    Rig rig(linetest::kLatin, dic());
+    EXPECT_EQ(pvs_linerecog(nullptr), static_cast<int32_t>(0x80002110u));
+    // A source line narrower than 5 columns.
+    Band b(120, 20);
+    b.ink(10, 2, 6, 10);
+    ASSERT_EQ(rig.run(linetest::grey_of(b), 120, 20), 0);
+    rig.p->line.state = 256;
+    rig.p->image.line_width = 4;
+    EXPECT_EQ(pvs_linerecog(rig.p), static_cast<int32_t>(0x80002210u));
 }
 
 }  // namespace

@@ -16,135 +16,150 @@ namespace {
 using namespace vantrel::render;
 
 // First candidates of a rendered line (engine codes), spaces dropped; empty when it fails.
-std::vector<uint16_t> read_codes(linetest::Rig& rig, const std::string& text, const char* font, int size,
-                                 double blur) {
-  FontSet fonts;
-  LineSpec line;
-  line.text = text;
-  line.font = font;
-  line.pixelSize = size;
-  Degradation d;
-  d.blur = blur;
-  Page page;
-  std::string error;
-  std::vector<uint16_t> out;
-  if (!renderLinePage(line, 32, 235, d, fonts, &page, &error) || page.lines.empty()) return out;
-  linetest::LineStart ls;
-  if (!linetest::start_line(rig.p, page, page.lines[0], 2, &ls)) return out;
-  for (int guard = 0; guard < 5000 && rig.p->line.state != 0; ++guard)
-    if (pvs_linerecog(rig.p) < 0) return out;
-  const PVS_STRING& s = rig.p->line.work;
-  for (int k = 0; k < s.char_num; ++k) {
-    const uint16_t c = s.ch[k].cand_num > 0 ? pvs_char_code(&s.ch[k], 0) : 0;
-    if (c != ' ') out.push_back(c);
-  }
-  return out;
+std::vector<uint16_t> read_codes(linetest::Rig& rig, const std::string& text, const char* font, int size, double blur)
+{
+    FontSet fonts;
+    LineSpec line;
+    line.text = text;
+    line.font = font;
+    line.pixelSize = size;
+    Degradation d;
+    d.blur = blur;
+    Page page;
+    std::string error;
+    std::vector<uint16_t> out;
+    if (!renderLinePage(line, 32, 235, d, fonts, &page, &error) || page.lines.empty()) return out;
+    linetest::LineStart ls;
+    if (!linetest::start_line(rig.p, page, page.lines[0], 2, &ls)) return out;
+    for (int guard = 0; guard < 5000 && rig.p->line.state != 0; ++guard)
+        if (pvs_linerecog(rig.p) < 0) return out;
+    const PVS_STRING& s = rig.p->line.work;
+    for (int k = 0; k < s.char_num; ++k) {
+        const uint16_t c = s.ch[k].cand_num > 0 ? pvs_char_code(&s.ch[k], 0) : 0;
+        if (c != ' ') out.push_back(c);
+    }
+    return out;
 }
 
 // The same as text, '?' for a code outside ASCII.
-std::string read_line(linetest::Rig& rig, const std::string& text, const char* font, int size, double blur) {
-  std::string out;
-  for (uint16_t c : read_codes(rig, text, font, size, blur)) out += c > 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-  return out.empty() ? "?none" : out;
+std::string read_line(linetest::Rig& rig, const std::string& text, const char* font, int size, double blur)
+{
+    std::string out;
+    for (uint16_t c : read_codes(rig, text, font, size, blur))
+        out += c > 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    return out.empty() ? "?none" : out;
 }
 
-long count_code(const std::vector<uint16_t>& codes, uint16_t c) { return std::count(codes.begin(), codes.end(), c); }
+long count_code(const std::vector<uint16_t>& codes, uint16_t c)
+{
+    return std::count(codes.begin(), codes.end(), c);
+}
 
-long count_of(const std::string& t, char letter) { return static_cast<long>(std::count(t.begin(), t.end(), letter)); }
-long count_m(const std::string& t) { return count_of(t, 'm'); }
+long count_of(const std::string& t, char letter)
+{
+    return static_cast<long>(std::count(t.begin(), t.end(), letter));
+}
+long count_m(const std::string& t)
+{
+    return count_of(t, 'm');
+}
 
 struct PairCase {
-  const char* font;
-  int size;
-  double blur;
-  const char* text;
-  char merged;  // what the touching pair is read as when it is read as one letter
+    const char* font;
+    int size;
+    double blur;
+    const char* text;
+    char merged;  // what the touching pair is read as when it is read as one letter
 };
 
 // Lines whose r and o (or r and n) touch once blurred, that the whole projection reads as m, and
 // lines whose i and n touch, that the forced cut's widest box reads as h with a doubtful score
 // while the box of the i alone reads well.
-TEST(TouchingPairs, AreNotReadAsOneLetter) {
-  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
-  if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
-  linetest::Rig rig(linetest::kLatin, dic);
-  const PairCase cases[] = {
-      {"freeserif", 36, 0.0, "Hammond Bromley", 'm'}, {"freeserif", 36, 0.8, "Hammond Bromley", 'm'},
-      {"freeserif", 28, 1.2, "Toronto Road", 'm'},    {"freeserif", 32, 0.8, "Toronto Road", 'm'},
-      {"p052", 28, 1.2, "Mirror Homes Ltd", 'm'},     {"dejavu-serif", 32, 1.6, "Toronto Road", 'm'},
-      {"p052", 26, 0.8, "Wellington", 'h'},           {"p052", 30, 0.0, "Wellington", 'h'},
-      {"p052", 30, 0.0, "daniel.lindqvist", 'h'},     {"p052", 36, 1.2, "daniel.lindqvist", 'h'},
-      {"p052", 36, 0.8, "billing office", 'h'},
-  };
-  for (const PairCase& c : cases) {
-    const std::string got = read_line(rig, c.text, c.font, c.size, c.blur);
-    EXPECT_LE(count_of(got, c.merged), count_of(c.text, c.merged))
-        << c.font << " " << c.size << " px, blur " << c.blur << ": " << got;
-  }
-}
-
-// A genuine m keeps its reading: it is split only when both pieces read better than the m.
-TEST(TouchingPairs, GenuineMStaysWhole) {
-  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
-  if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
-  linetest::Rig rig(linetest::kLatin, dic);
-  for (const char* text : {"Summit Drive", "Commerce Park", "Hammond Bromley"})
-    for (int size : {32, 40}) {
-      const std::string got = read_line(rig, text, "dejavu-serif", size, 0.0);
-      EXPECT_EQ(count_m(got), count_m(text)) << size << " px: " << got;
+TEST(TouchingPairs, AreNotReadAsOneLetter)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
+    linetest::Rig rig(linetest::kLatin, dic);
+    const PairCase cases[] = {
+        {"freeserif", 36, 0.0, "Hammond Bromley", 'm'}, {"freeserif", 36, 0.8, "Hammond Bromley", 'm'},
+        {"freeserif", 28, 1.2, "Toronto Road", 'm'},    {"freeserif", 32, 0.8, "Toronto Road", 'm'},
+        {"p052", 28, 1.2, "Mirror Homes Ltd", 'm'},     {"dejavu-serif", 32, 1.6, "Toronto Road", 'm'},
+        {"p052", 26, 0.8, "Wellington", 'h'},           {"p052", 30, 0.0, "Wellington", 'h'},
+        {"p052", 30, 0.0, "daniel.lindqvist", 'h'},     {"p052", 36, 1.2, "daniel.lindqvist", 'h'},
+        {"p052", 36, 0.8, "billing office", 'h'},
+    };
+    for (const PairCase& c : cases) {
+        const std::string got = read_line(rig, c.text, c.font, c.size, c.blur);
+        EXPECT_LE(count_of(got, c.merged), count_of(c.text, c.merged))
+            << c.font << " " << c.size << " px, blur " << c.blur << ": " << got;
     }
 }
 
+// A genuine m keeps its reading: it is split only when both pieces read better than the m.
+TEST(TouchingPairs, GenuineMStaysWhole)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
+    linetest::Rig rig(linetest::kLatin, dic);
+    for (const char* text : {"Summit Drive", "Commerce Park", "Hammond Bromley"})
+        for (int size : {32, 40}) {
+            const std::string got = read_line(rig, text, "dejavu-serif", size, 0.0);
+            EXPECT_EQ(count_m(got), count_m(text)) << size << " px: " << got;
+        }
+}
+
 struct HookCase {
-  int size;
-  double blur;
-  const char* text;
-  const char* word;  // what must be read, spaces dropped
+    int size;
+    double blur;
+    const char* text;
+    const char* word;  // what must be read, spaces dropped
 };
 
 // An f whose hook touches the next letter's dot or arch (fi, ffi of a bold serif face held out of
 // training): the thinnest column lies inside the f, and the piece ending before the next stem is
 // read instead, so the f is not read as i and the i as f.
-TEST(TouchingPairs, HookedFKeepsItsArch) {
-  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
-  if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
-  linetest::Rig rig(linetest::kLatin, dic);
-  const HookCase cases[] = {
-      {34, 0.8, "www.kestrelfinch.example", "kestrelfinch"},
-      {36, 0.8, "www.kestrelfinch.example", "kestrelfinch"},
-      {36, 0.0, "Chief Officer", "Officer"},
-      {38, 0.8, "Chief Officer", "Officer"},
-  };
-  for (const HookCase& c : cases) {
-    const std::string got = read_line(rig, c.text, "caladea-bold", c.size, c.blur);
-    EXPECT_NE(got.find(c.word), std::string::npos) << c.size << " px, blur " << c.blur << ": " << got;
-  }
+TEST(TouchingPairs, HookedFKeepsItsArch)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
+    linetest::Rig rig(linetest::kLatin, dic);
+    const HookCase cases[] = {
+        {34, 0.8, "www.kestrelfinch.example", "kestrelfinch"},
+        {36, 0.8, "www.kestrelfinch.example", "kestrelfinch"},
+        {36, 0.0, "Chief Officer", "Officer"},
+        {38, 0.8, "Chief Officer", "Officer"},
+    };
+    for (const HookCase& c : cases) {
+        const std::string got = read_line(rig, c.text, "caladea-bold", c.size, c.blur);
+        EXPECT_NE(got.find(c.word), std::string::npos) << c.size << " px, blur " << c.blur << ": " << got;
+    }
 }
 
 struct DittoCase {
-  const char* text;
-  std::vector<const char*> fonts;
-  long slashes, dittos;
+    const char* text;
+    std::vector<const char*> fonts;
+    long slashes, dittos;
 };
 
 // The "//" of a web address, which the whole projection or the forced cut of these training faces
 // reads as one ditto mark, gives two slashes; a ditto mark between kanji stays whole, also in a
 // face that draws it as two slanted strokes.
-TEST(TouchingPairs, SlashPairsAndDittoMarksOnJapaneseLines) {
-  const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbigje.dic");
-  if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
-  linetest::Rig rig(linetest::kJapanese, dic);
-  const DittoCase cases[] = {
-      {"https://www.aoi.example/", {"noto-sans-cjk", "noto-serif-cjk", "migmix-1p", "migmix-2p-bold"}, 3, 0},
-      {"東京〃大阪", {"ipag", "noto-sans-cjk", "migmix-1p"}, 0, 1},
-  };
-  for (const DittoCase& c : cases)
-    for (const char* font : c.fonts)
-      for (int size : {28, 38, 44}) {
-        const std::vector<uint16_t> got = read_codes(rig, c.text, font, size, 0.0);
-        EXPECT_EQ(count_code(got, '/'), c.slashes) << c.text << " " << font << " " << size << " px";
-        EXPECT_EQ(count_code(got, PVS_CODE_DITTO), c.dittos) << c.text << " " << font << " " << size << " px";
-      }
+TEST(TouchingPairs, SlashPairsAndDittoMarksOnJapaneseLines)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbigje.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
+    linetest::Rig rig(linetest::kJapanese, dic);
+    const DittoCase cases[] = {
+        {"https://www.aoi.example/", {"noto-sans-cjk", "noto-serif-cjk", "migmix-1p", "migmix-2p-bold"}, 3, 0},
+        {"東京〃大阪", {"ipag", "noto-sans-cjk", "migmix-1p"}, 0, 1},
+    };
+    for (const DittoCase& c : cases)
+        for (const char* font : c.fonts)
+            for (int size : {28, 38, 44}) {
+                const std::vector<uint16_t> got = read_codes(rig, c.text, font, size, 0.0);
+                EXPECT_EQ(count_code(got, '/'), c.slashes) << c.text << " " << font << " " << size << " px";
+                EXPECT_EQ(count_code(got, PVS_CODE_DITTO), c.dittos) << c.text << " " << font << " " << size << " px";
+            }
 }
 
 }  // namespace

@@ -27,7 +27,10 @@ ConsoleCapture::ConsoleCapture()
     qInstallMessageHandler(captureMessage);
 }
 
-ConsoleCapture::~ConsoleCapture() { qInstallMessageHandler(nullptr); }
+ConsoleCapture::~ConsoleCapture()
+{
+    qInstallMessageHandler(nullptr);
+}
 
 QStringList ConsoleCapture::lines() const
 {
@@ -48,12 +51,10 @@ void ensureCoreApplication()
 QString startServiceProcess(QProcess& process, const QStringList& args, const QByteArray& passwordLine)
 {
     process.start(QStringLiteral(VANTREL_BINARY_DIR "/bin/vantrel-notestore"), args);
-    if (!process.waitForStarted(30000))
-        return {};
+    if (!process.waitForStarted(30000)) return {};
     process.write(passwordLine);
     process.closeWriteChannel();
-    if (!process.waitForReadyRead(30000))
-        return {};
+    if (!process.waitForReadyRead(30000)) return {};
     return QString::fromUtf8(process.readLine()).trimmed();
 }
 
@@ -147,7 +148,6 @@ edam::Note SessionFixture::cardNote(const std::string& title, const std::string&
     n.__set_content(enml("NAME:" + title, {hex(md5(body))}));
     n.__set_resources({r});
     n.__set_tagNames({"Scanned"});
-    if (!notebookGuid.empty())
-        n.__set_notebookGuid(notebookGuid);
+    if (!notebookGuid.empty()) n.__set_notebookGuid(notebookGuid);
     return n;
 }

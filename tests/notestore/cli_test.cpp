@@ -126,7 +126,8 @@ TEST_F(CliTest, StartsWithTheNotesOfAFileOnlyWhenEveryNoteIsSound)
         std::vector<edam::Note> notes;
         bool serves;
     };
-    const Case cases[] = {{"sound", {sound, sound}, true}, {"media without its resource", {sound, unknownMedia}, false}};
+    const Case cases[] = {{"sound", {sound, sound}, true},
+                          {"media without its resource", {sound, unknownMedia}, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = dir.filePath(QString::fromLatin1(c.name)).toStdString();

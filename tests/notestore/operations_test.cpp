@@ -23,8 +23,7 @@ TEST_F(OperationsTest, NotebooksAndNotes)
     ASSERT_TRUE(notebooks.has_value());
     std::string cards;
     for (const auto& n : *notebooks)
-        if (n.name == "Cards")
-            cards = n.guid;
+        if (n.name == "Cards") cards = n.guid;
     ASSERT_EQ(cards.size(), 36u);
 
     const auto created = session->createNote(cardNote("Taro Yamada_Acme", "png-bytes-1", cards));

@@ -173,8 +173,7 @@ TEST_F(SessionTest, EightThreadsAtOnceSignInOnce)
     for (int i = 0; i < 8; ++i)
         threads.emplace_back([&, i] {
             const bool ok = (i % 2 == 0) ? session->listNotebooks().has_value() : session->listTags().has_value();
-            if (ok)
-                ++answered;
+            if (ok) ++answered;
         });
     for (auto& t : threads)
         t.join();

@@ -105,13 +105,11 @@ struct OneShotListener {
         port = ntohs(a.sin_port);
         thread = std::thread([this] {
             const int c = ::accept(fd, nullptr, nullptr);
-            if (c < 0)
-                return;
+            if (c < 0) return;
             char buf[4096];
             for (int i = 0; i < 64 && received.find("checkVersion") == std::string::npos; ++i) {
                 const ssize_t n = ::read(c, buf, sizeof buf);
-                if (n <= 0)
-                    break;
+                if (n <= 0) break;
                 received.append(buf, static_cast<size_t>(n));
             }
             ::close(c);
@@ -125,8 +123,7 @@ struct OneShotListener {
     ~OneShotListener()
     {
         ::shutdown(fd, SHUT_RDWR);
-        if (thread.joinable())
-            thread.join();
+        if (thread.joinable()) thread.join();
         ::close(fd);
     }
 };
@@ -185,8 +182,8 @@ protected:
         ext.close();
         run({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
              dir.filePath(name + ".key"), "-out", dir.filePath(name + ".csr"), "-subj", "/CN=" + cn});
-        run({"x509", "-req", "-in", dir.filePath(name + ".csr"), "-CA", ca, "-CAkey", path("ca.key"),
-             "-CAcreateserial", "-out", dir.filePath(name + ".pem"), "-days", "2", "-extfile", path("ext.cnf")});
+        run({"x509", "-req", "-in", dir.filePath(name + ".csr"), "-CA", ca, "-CAkey", path("ca.key"), "-CAcreateserial",
+             "-out", dir.filePath(name + ".pem"), "-days", "2", "-extfile", path("ext.cnf")});
     }
 
     std::unique_ptr<notestore::NoteStoreServer> tlsServer(const QString& name)
@@ -229,9 +226,9 @@ TEST_F(TlsFixture, WrongNameAndUntrustedCertificatesAreRefused)
         const char* reason;
     };
     const Case cases[] = {
-        {"wrongname", true, "authorize peer"},       // signed by the trusted CA, issued for another name
-        {"self", true, "certificate verify failed"},  // not signed by a trusted CA
-        {"good", false, "certificate verify failed"}, // the system's trust anchors do not know the test CA
+        {"wrongname", true, "authorize peer"},         // signed by the trusted CA, issued for another name
+        {"self", true, "certificate verify failed"},   // not signed by a trusted CA
+        {"good", false, "certificate verify failed"},  // the system's trust anchors do not know the test CA
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server);

@@ -69,8 +69,7 @@ public:
     {
         while (!bytes.empty()) {
             const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
+            if (n <= 0) return false;
             bytes.remove_prefix(static_cast<size_t>(n));
         }
         return true;
@@ -87,16 +86,13 @@ public:
         for (;;) {
             const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
             if (n > 0) {
-                if (got.size() < 4096)
-                    got.append(chunk, static_cast<size_t>(n));
+                if (got.size() < 4096) got.append(chunk, static_cast<size_t>(n));
                 continue;
             }
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                return -1;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return -1;
             break;  // closed, or reset
         }
-        if (got.size() < 12 || got.compare(0, 9, "HTTP/1.1 ") != 0)
-            return 0;
+        if (got.size() < 12 || got.compare(0, 9, "HTTP/1.1 ") != 0) return 0;
         return std::stoi(got.substr(9, 3));
     }
 
@@ -136,16 +132,20 @@ const std::string kSoundCall = checkVersionMessage([](TBinaryProtocol& p) {
 });
 
 // 31 bytes that declare a client name of 2^31-1 bytes.
-const std::string kHugeString = checkVersionMessage([](TBinaryProtocol& p) {
-    p.writeFieldBegin("clientName", thrift::T_STRING, 1);
-    p.writeI32(INT32_MAX);
-}, false);
+const std::string kHugeString = checkVersionMessage(
+    [](TBinaryProtocol& p) {
+        p.writeFieldBegin("clientName", thrift::T_STRING, 1);
+        p.writeI32(INT32_MAX);
+    },
+    false);
 
 // An unknown field holding a list that declares 2^31-1 elements.
-const std::string kHugeList = checkVersionMessage([](TBinaryProtocol& p) {
-    p.writeFieldBegin("extra", thrift::T_LIST, 9);
-    p.writeListBegin(thrift::T_I32, INT32_MAX);
-}, false);
+const std::string kHugeList = checkVersionMessage(
+    [](TBinaryProtocol& p) {
+        p.writeFieldBegin("extra", thrift::T_LIST, 9);
+        p.writeListBegin(thrift::T_I32, INT32_MAX);
+    },
+    false);
 
 class WireTest : public ::testing::Test {
 protected:
@@ -161,12 +161,12 @@ protected:
         server.setProcessEnvironment(env);
 #endif
         const QString timeout = QString::number(kTimeoutMs);
-        const QString first = startServiceProcess(
-            server,
-            {QStringLiteral("--user"), QStringLiteral("bob"), QStringLiteral("--max-connections"),
-             QString::number(kMaxConnections), QStringLiteral("--idle-timeout-ms"), timeout,
-             QStringLiteral("--read-timeout-ms"), timeout},
-            "bob-Pw-93kd\n");
+        const QString first =
+            startServiceProcess(server,
+                                {QStringLiteral("--user"), QStringLiteral("bob"), QStringLiteral("--max-connections"),
+                                 QString::number(kMaxConnections), QStringLiteral("--idle-timeout-ms"), timeout,
+                                 QStringLiteral("--read-timeout-ms"), timeout},
+                                "bob-Pw-93kd\n");
         ASSERT_TRUE(first.startsWith(QStringLiteral("userstore http://127.0.0.1:"))) << first.toStdString();
         url = first.mid(10).toStdString();
         port = first.section(QLatin1Char(':'), 2).section(QLatin1Char('/'), 0, 0).toInt();
@@ -197,8 +197,7 @@ protected:
     long serverMemoryKiB(const char* field)
     {
         QFile status(QStringLiteral("/proc/%1/status").arg(server.processId()));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
+        if (!status.open(QIODevice::ReadOnly)) return -1;
         for (const QByteArray& line : status.readAll().split('\n'))
             if (line.startsWith(QByteArray(field) + ':'))
                 return line.mid(static_cast<qsizetype>(std::strlen(field)) + 1).trimmed().split(' ').front().toLong();
@@ -228,8 +227,8 @@ TEST_F(WireTest, RefusesWhatIsNotOneSoundPostWithAnHttpStatus)
         {"Content-Length 2^31-1 with 20 bytes",
          "POST /edam/user HTTP/1.1\r\nContent-Length: 2147483647\r\n\r\n" + std::string(20, 'x'), false, 413},
         {"Content-Length one above 32 MiB", "POST /edam/user HTTP/1.1\r\nContent-Length: 33554433\r\n\r\n", false, 413},
-        {"Content-Length beyond 64 bits",
-         "POST /edam/user HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", false, 413},
+        {"Content-Length beyond 64 bits", "POST /edam/user HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n",
+         false, 413},
         {"Content-Length 12abc", "POST /edam/user HTTP/1.1\r\nContent-Length: 12abc\r\n\r\n", false, 400},
         {"two Content-Lengths", "POST /edam/user HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nhello",
          false, 400},
@@ -242,8 +241,7 @@ TEST_F(WireTest, RefusesWhatIsNotOneSoundPostWithAnHttpStatus)
         {"Thrift list of 2^31-1 elements", post(kHugeList), false, 400},
         {"message cut in half", post(half), false, 400},
         {"body ends before its length", post(kSoundCall).substr(0, post(kSoundCall).size() - 5), true, 400},
-        {"body still coming at the read time-out", post(kSoundCall).substr(0, post(kSoundCall).size() - 5), false,
-         408},
+        {"body still coming at the read time-out", post(kSoundCall).substr(0, post(kSoundCall).size() - 5), false, 408},
         {"header still coming at the read time-out", "POST /edam/user HTTP/1.1\r\nHost: 127.", false, 408},
         {"nothing sent within the idle time-out", "", false, 0},
         {"sound call", post(kSoundCall), false, 200},
@@ -254,8 +252,7 @@ TEST_F(WireTest, RefusesWhatIsNotOneSoundPostWithAnHttpStatus)
         RawConnection raw(port);
         ASSERT_TRUE(raw.connected());
         ASSERT_TRUE(raw.send(c.request));
-        if (c.endSending)
-            raw.endSending();
+        if (c.endSending) raw.endSending();
         EXPECT_EQ(raw.answer(), c.status);
     }
     EXPECT_TRUE(versionAnswered());
@@ -279,7 +276,8 @@ TEST_F(WireTest, HeldAndSlowConnectionsBeyondTheCapDoNotShutOutACall)
             ASSERT_TRUE(raw->send(post(kSoundCall).substr(0, 150)));
             break;
         case 3:
-            ASSERT_TRUE(raw->send("POST /edam/user HTTP/1.1\r\nContent-Length: 2147483647\r\n\r\n" + std::string(20, 'x')));
+            ASSERT_TRUE(
+                raw->send("POST /edam/user HTTP/1.1\r\nContent-Length: 2147483647\r\n\r\n" + std::string(20, 'x')));
             break;
         }
         held.push_back(std::move(raw));
@@ -316,7 +314,8 @@ TEST_F(WireTest, ResidentMemoryStaysBoundedUnderHugeDeclarationsAndAJournalFlood
         ASSERT_TRUE(list.send(post(kHugeList)));
         EXPECT_EQ(list.answer(), 400);
         RawConnection length(port);
-        ASSERT_TRUE(length.send("POST /edam/user HTTP/1.1\r\nContent-Length: 2147483647\r\n\r\n" + std::string(20, 'x')));
+        ASSERT_TRUE(
+            length.send("POST /edam/user HTTP/1.1\r\nContent-Length: 2147483647\r\n\r\n" + std::string(20, 'x')));
         EXPECT_EQ(length.answer(), 413);
     }
 

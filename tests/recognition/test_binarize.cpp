@@ -8,354 +8,425 @@
 namespace {
 
 struct Line {
-  int W, H;
-  std::vector<uint8_t> grey, bin;
-  Line(int w, int h, uint8_t bg) : W(w), H(h), grey(w * h, bg), bin(w * h, 9) {}
-  void rect(int x0, int y0, int w, int h, uint8_t v) {
-    for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x) grey[y * W + x] = v;
-  }
-  int32_t run(int32_t* gain = nullptr, int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_SCALE_ONE,
-              bool as_drawn_larger = false) {
-    uint16_t step = 0x0200;
-    int32_t g = 0;
-    for (int i = 0; i < 3; ++i) {
-      const int32_t rc = pvs_binarize(grey.data(), W, H, bin.data(), &g, &step, speck_keep, scale, as_drawn_larger);
-      if (rc != 0) return rc;
+    int W, H;
+    std::vector<uint8_t> grey, bin;
+    Line(int w, int h, uint8_t bg) : W(w), H(h), grey(w * h, bg), bin(w * h, 9) {}
+    void rect(int x0, int y0, int w, int h, uint8_t v)
+    {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                grey[y * W + x] = v;
     }
-    EXPECT_EQ(step, 0x0200);
-    if (gain) *gain = g;
-    return 0;
-  }
-  int ink() const {
-    int n = 0;
-    for (uint8_t v : bin) n += v == 0;
-    return n;
-  }
+    int32_t run(int32_t* gain = nullptr, int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_SCALE_ONE,
+                bool as_drawn_larger = false)
+    {
+        uint16_t step = 0x0200;
+        int32_t g = 0;
+        for (int i = 0; i < 3; ++i) {
+            const int32_t rc =
+                pvs_binarize(grey.data(), W, H, bin.data(), &g, &step, speck_keep, scale, as_drawn_larger);
+            if (rc != 0) return rc;
+        }
+        EXPECT_EQ(step, 0x0200);
+        if (gain) *gain = g;
+        return 0;
+    }
+    int ink() const
+    {
+        int n = 0;
+        for (uint8_t v : bin)
+            n += v == 0;
+        return n;
+    }
 };
 
 }  // namespace
 
-TEST(Binarize, StretchGain) {
-  struct Case { uint8_t bg, fg; int32_t gain; uint8_t low_after; };
-  const Case cases[] = {{200, 40, 1, 40}, {120, 100, 8, 47}, {170, 100, 2, 0}, {140, 100, 4, 0}};
-  for (const auto& c : cases) {
-    Line l(60, 20, c.bg);
-    l.rect(20, 5, 10, 10, c.fg);
-    int32_t gain = 0;
-    ASSERT_EQ(l.run(&gain), 0);
-    EXPECT_EQ(gain, c.gain) << int(c.bg) << "/" << int(c.fg);
-    if (c.gain == 1 || c.gain == 8) {
-      EXPECT_EQ(l.grey[0 * 60 + 0] == c.bg || c.gain != 1, true);
+TEST(Binarize, StretchGain)
+{
+    struct Case {
+        uint8_t bg, fg;
+        int32_t gain;
+        uint8_t low_after;
+    };
+    const Case cases[] = {{200, 40, 1, 40}, {120, 100, 8, 47}, {170, 100, 2, 0}, {140, 100, 4, 0}};
+    for (const auto& c : cases) {
+        Line l(60, 20, c.bg);
+        l.rect(20, 5, 10, 10, c.fg);
+        int32_t gain = 0;
+        ASSERT_EQ(l.run(&gain), 0);
+        EXPECT_EQ(gain, c.gain) << int(c.bg) << "/" << int(c.fg);
+        if (c.gain == 1 || c.gain == 8) {
+            EXPECT_EQ(l.grey[0 * 60 + 0] == c.bg || c.gain != 1, true);
+        }
+        if (c.gain == 8) {
+            EXPECT_EQ(l.grey[(5 + 5) * 60 + 25], c.low_after);  // (255 - 160) / 2
+        }
     }
-    if (c.gain == 8) {
-      EXPECT_EQ(l.grey[(5 + 5) * 60 + 25], c.low_after);  // (255 - 160) / 2
-    }
-  }
 }
 
-TEST(Binarize, TextBecomesInkAndBackgroundStays) {
-  Line l(80, 24, 210);
-  l.rect(10, 4, 4, 16, 30);   // a bar
-  l.rect(30, 4, 12, 3, 30);   // a stroke
-  l.rect(50, 4, 8, 16, 30);   // a block
-  ASSERT_EQ(l.run(), 0);
-  EXPECT_EQ(l.bin[10 * 80 + 11], 0);
-  EXPECT_EQ(l.bin[5 * 80 + 35], 0);
-  EXPECT_EQ(l.bin[12 * 80 + 53], 0);
-  EXPECT_EQ(l.bin[12 * 80 + 25], 1);
-  EXPECT_EQ(l.bin[12 * 80 + 70], 1);
-  for (uint8_t v : l.bin) EXPECT_LE(v, 1);
-}
-
-TEST(Binarize, SpeckRemoval) {
-  struct Case { int w, h; bool kept; };
-  // A lone 3 x 3 blot is the full stop of a small line (an e-mail address keeps its dots).
-  for (const Case c : {Case{1, 1, false}, Case{2, 2, false}, Case{3, 2, false}, Case{3, 3, true}, Case{4, 4, true}}) {
-    std::vector<uint8_t> bin(30 * 20, 1);
-    for (int y = 8; y < 8 + c.h; ++y)
-      for (int x = 10; x < 10 + c.w; ++x) bin[y * 30 + x] = 0;
-    int32_t count = -1;
-    ASSERT_EQ(pvs_bin_isocount(bin.data(), 30, 20, &count), 0);
-    int ink = 0;
-    for (uint8_t v : bin) ink += v == 0;
-    EXPECT_EQ(ink > 0, c.kept) << c.w << "x" << c.h;
-    EXPECT_EQ(count > 0, !c.kept) << c.w << "x" << c.h;
-  }
-}
-
-TEST(Binarize, QuietLatinLineKeepsFourPixelStop) {
-  // A 2 x 2 full stop after a bar: Latin lines keep it unless lone blots of one to three pixels
-  // (noise) lie elsewhere on the line; the default speck step never keeps it.
-  struct Case { int speck_keep; bool noise; bool kept; };
-  for (const Case c : {Case{PVS_SPECK_KEEP_LATIN, false, true}, Case{PVS_SPECK_KEEP_LATIN, true, false},
-                       Case{PVS_SPECK_KEEP, false, false}}) {
+TEST(Binarize, TextBecomesInkAndBackgroundStays)
+{
     Line l(80, 24, 210);
-    l.rect(10, 4, 4, 16, 30);
-    l.rect(30, 17, 2, 2, 30);
-    if (c.noise) l.rect(60, 10, 1, 1, 30);
-    ASSERT_EQ(l.run(nullptr, c.speck_keep), 0);
-    EXPECT_EQ(l.bin[17 * 80 + 30] == 0, c.kept) << c.speck_keep << " noise " << c.noise;
-    EXPECT_EQ(l.bin[10 * 80 + 60], 1);
+    l.rect(10, 4, 4, 16, 30);  // a bar
+    l.rect(30, 4, 12, 3, 30);  // a stroke
+    l.rect(50, 4, 8, 16, 30);  // a block
+    ASSERT_EQ(l.run(), 0);
     EXPECT_EQ(l.bin[10 * 80 + 11], 0);
-  }
+    EXPECT_EQ(l.bin[5 * 80 + 35], 0);
+    EXPECT_EQ(l.bin[12 * 80 + 53], 0);
+    EXPECT_EQ(l.bin[12 * 80 + 25], 1);
+    EXPECT_EQ(l.bin[12 * 80 + 70], 1);
+    for (uint8_t v : l.bin)
+        EXPECT_LE(v, 1);
 }
 
-TEST(Binarize, SpeckRemovalAtCornersStaysInsideTheImage) {
-  // Ink in each corner of the smallest images: the ring around a corner pixel
-  // reaches outside on both axes and must be mirrored back inside.
-  for (int W : {5, 6, 9}) {
-    for (int H : {5, 7}) {
-      std::vector<uint8_t> bin(static_cast<size_t>(W * H), 1);  // exact size: the sanitizer build sees any stray read
-      bin[0] = bin[W - 1] = bin[(H - 1) * W] = bin[H * W - 1] = 0;
-      int32_t count = -1;
-      ASSERT_EQ(pvs_bin_isocount(bin.data(), W, H, &count), 0);
-      for (int i = 0; i < W * H; ++i) EXPECT_LE(bin[i], 1);
+TEST(Binarize, SpeckRemoval)
+{
+    struct Case {
+        int w, h;
+        bool kept;
+    };
+    // A lone 3 x 3 blot is the full stop of a small line (an e-mail address keeps its dots).
+    for (const Case c : {Case{1, 1, false}, Case{2, 2, false}, Case{3, 2, false}, Case{3, 3, true}, Case{4, 4, true}}) {
+        std::vector<uint8_t> bin(30 * 20, 1);
+        for (int y = 8; y < 8 + c.h; ++y)
+            for (int x = 10; x < 10 + c.w; ++x)
+                bin[y * 30 + x] = 0;
+        int32_t count = -1;
+        ASSERT_EQ(pvs_bin_isocount(bin.data(), 30, 20, &count), 0);
+        int ink = 0;
+        for (uint8_t v : bin)
+            ink += v == 0;
+        EXPECT_EQ(ink > 0, c.kept) << c.w << "x" << c.h;
+        EXPECT_EQ(count > 0, !c.kept) << c.w << "x" << c.h;
     }
-  }
 }
 
-TEST(Binarize, BlocksAndLongLines) {
-  int n, m;
-  pvs_bin_blocks(100, 19, &n, &m);
-  EXPECT_EQ(n, 10);
-  EXPECT_EQ(m, 10);
-  pvs_bin_blocks(100, 40, &n, &m);
-  EXPECT_EQ(n, 20);
-  pvs_bin_blocks(7, 5, &n, &m);
-  EXPECT_EQ(m, 1);
-  // The longest lines need more than 256 threshold windows.
-  for (int W : {1500, 2048}) {
-    Line l(W, 20, 220);
-    for (int x = 5; x + 6 < W; x += 12) l.rect(x, 4, 3, 12, 20);
-    ASSERT_EQ(l.run(), 0) << W;
-    EXPECT_GT(l.ink(), (W / 12) * 20);
-    EXPECT_EQ(l.bin[10 * W + W - 20 + ((W - 20 - 5) % 12 < 3 ? 5 : 0)] <= 1, true);
-  }
+TEST(Binarize, QuietLatinLineKeepsFourPixelStop)
+{
+    // A 2 x 2 full stop after a bar: Latin lines keep it unless lone blots of one to three pixels
+    // (noise) lie elsewhere on the line; the default speck step never keeps it.
+    struct Case {
+        int speck_keep;
+        bool noise;
+        bool kept;
+    };
+    for (const Case c : {Case{PVS_SPECK_KEEP_LATIN, false, true}, Case{PVS_SPECK_KEEP_LATIN, true, false},
+                         Case{PVS_SPECK_KEEP, false, false}}) {
+        Line l(80, 24, 210);
+        l.rect(10, 4, 4, 16, 30);
+        l.rect(30, 17, 2, 2, 30);
+        if (c.noise) l.rect(60, 10, 1, 1, 30);
+        ASSERT_EQ(l.run(nullptr, c.speck_keep), 0);
+        EXPECT_EQ(l.bin[17 * 80 + 30] == 0, c.kept) << c.speck_keep << " noise " << c.noise;
+        EXPECT_EQ(l.bin[10 * 80 + 60], 1);
+        EXPECT_EQ(l.bin[10 * 80 + 11], 0);
+    }
 }
 
-TEST(Binarize, WindowWithoutEvidenceInherits) {
-  Line l(120, 20, 210);
-  l.rect(4, 4, 3, 12, 30);  // evidence only in the first block
-  std::vector<uint8_t> lo(511), hi(511);
-  int n, m;
-  pvs_bin_blocks(l.W, l.H, &n, &m);
-  ASSERT_EQ(pvs_bin_laplacian(l.grey.data(), l.W, l.H, n, m, lo.data(), hi.data()), 0);
-  EXPECT_GT(hi[0], lo[0]);
-  for (int i = 1; i < 2 * m - 1; ++i) {
-    EXPECT_EQ(hi[i], hi[i - 1]) << i;
-  }
+TEST(Binarize, SpeckRemovalAtCornersStaysInsideTheImage)
+{
+    // Ink in each corner of the smallest images: the ring around a corner pixel
+    // reaches outside on both axes and must be mirrored back inside.
+    for (int W : {5, 6, 9}) {
+        for (int H : {5, 7}) {
+            std::vector<uint8_t> bin(static_cast<size_t>(W * H),
+                                     1);  // exact size: the sanitizer build sees any stray read
+            bin[0] = bin[W - 1] = bin[(H - 1) * W] = bin[H * W - 1] = 0;
+            int32_t count = -1;
+            ASSERT_EQ(pvs_bin_isocount(bin.data(), W, H, &count), 0);
+            for (int i = 0; i < W * H; ++i)
+                EXPECT_LE(bin[i], 1);
+        }
+    }
 }
 
-TEST(Binarize, Errors) {
-  std::vector<uint8_t> g(100 * 100), b(100 * 100);
-  int32_t gain;
-  uint16_t step = 1;
-  EXPECT_EQ(pvs_binarize(g.data(), 4, 20, b.data(), &gain, &step), PVS_ERR_BIN_RANGE);
-  EXPECT_EQ(pvs_binarize(g.data(), 20, 65, b.data(), &gain, &step), PVS_ERR_BIN_RANGE);
-  EXPECT_EQ(pvs_binarize(g.data(), 2049, 20, b.data(), &gain, &step), PVS_ERR_BIN_RANGE);
-  EXPECT_EQ(pvs_binarize(nullptr, 20, 20, b.data(), &gain, &step), PVS_ERR_BIN_MISSING);
-  EXPECT_EQ(step, 1);
+TEST(Binarize, BlocksAndLongLines)
+{
+    int n, m;
+    pvs_bin_blocks(100, 19, &n, &m);
+    EXPECT_EQ(n, 10);
+    EXPECT_EQ(m, 10);
+    pvs_bin_blocks(100, 40, &n, &m);
+    EXPECT_EQ(n, 20);
+    pvs_bin_blocks(7, 5, &n, &m);
+    EXPECT_EQ(m, 1);
+    // The longest lines need more than 256 threshold windows.
+    for (int W : {1500, 2048}) {
+        Line l(W, 20, 220);
+        for (int x = 5; x + 6 < W; x += 12)
+            l.rect(x, 4, 3, 12, 20);
+        ASSERT_EQ(l.run(), 0) << W;
+        EXPECT_GT(l.ink(), (W / 12) * 20);
+        EXPECT_EQ(l.bin[10 * W + W - 20 + ((W - 20 - 5) % 12 < 3 ? 5 : 0)] <= 1, true);
+    }
+}
+
+TEST(Binarize, WindowWithoutEvidenceInherits)
+{
+    Line l(120, 20, 210);
+    l.rect(4, 4, 3, 12, 30);  // evidence only in the first block
+    std::vector<uint8_t> lo(511), hi(511);
+    int n, m;
+    pvs_bin_blocks(l.W, l.H, &n, &m);
+    ASSERT_EQ(pvs_bin_laplacian(l.grey.data(), l.W, l.H, n, m, lo.data(), hi.data()), 0);
+    EXPECT_GT(hi[0], lo[0]);
+    for (int i = 1; i < 2 * m - 1; ++i) {
+        EXPECT_EQ(hi[i], hi[i - 1]) << i;
+    }
+}
+
+TEST(Binarize, Errors)
+{
+    std::vector<uint8_t> g(100 * 100), b(100 * 100);
+    int32_t gain;
+    uint16_t step = 1;
+    EXPECT_EQ(pvs_binarize(g.data(), 4, 20, b.data(), &gain, &step), PVS_ERR_BIN_RANGE);
+    EXPECT_EQ(pvs_binarize(g.data(), 20, 65, b.data(), &gain, &step), PVS_ERR_BIN_RANGE);
+    EXPECT_EQ(pvs_binarize(g.data(), 2049, 20, b.data(), &gain, &step), PVS_ERR_BIN_RANGE);
+    EXPECT_EQ(pvs_binarize(nullptr, 20, 20, b.data(), &gain, &step), PVS_ERR_BIN_MISSING);
+    EXPECT_EQ(step, 1);
 }
 
 namespace {
 
-uint32_t next_random(uint32_t* s) {
-  *s = *s * 1664525u + 1013904223u;
-  return *s >> 8;
+uint32_t next_random(uint32_t* s)
+{
+    *s = *s * 1664525u + 1013904223u;
+    return *s >> 8;
 }
 
 // Speck removal read pixel by pixel with the mirrored ring.
-int32_t isocount_by_rule(std::vector<uint8_t>& bin, int W, int H) {
-  // one axis: a step outside turns back, and the result stays on the line
-  auto axis = [](int c, int d, int size) {
-    const int v = c + d >= 0 && c + d < size ? c + d : c - d;
-    return std::clamp(v, 0, size - 1);
-  };
-  auto at = [&](int x, int y, int dx, int dy) { return bin[axis(y, dy, H) * W + axis(x, dx, W)]; };
-  int32_t n = 0;
-  for (int y = 0; y < H; ++y) {
-    for (int x = 0; x < W; ++x) {
-      bool clear = true;
-      int ink = 0;
-      for (int d = -2; d <= 2; ++d)
-        clear = clear && at(x, y, d, -2) && at(x, y, d, 2) && at(x, y, -2, d) && at(x, y, 2, d);
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) ink += at(x, y, dx, dy) == 0;
-      // at most seven ink pixels: a fuller lone 3 x 3 blot is a dot of the text
-      if (!clear || ink == 0 || ink > 7) continue;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-          if (x + dx >= 0 && x + dx < W && y + dy >= 0 && y + dy < H) bin[(y + dy) * W + x + dx] = 1;
-      ++n;
+int32_t isocount_by_rule(std::vector<uint8_t>& bin, int W, int H)
+{
+    // one axis: a step outside turns back, and the result stays on the line
+    auto axis = [](int c, int d, int size) {
+        const int v = c + d >= 0 && c + d < size ? c + d : c - d;
+        return std::clamp(v, 0, size - 1);
+    };
+    auto at = [&](int x, int y, int dx, int dy) { return bin[axis(y, dy, H) * W + axis(x, dx, W)]; };
+    int32_t n = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            bool clear = true;
+            int ink = 0;
+            for (int d = -2; d <= 2; ++d)
+                clear = clear && at(x, y, d, -2) && at(x, y, d, 2) && at(x, y, -2, d) && at(x, y, 2, d);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    ink += at(x, y, dx, dy) == 0;
+            // at most seven ink pixels: a fuller lone 3 x 3 blot is a dot of the text
+            if (!clear || ink == 0 || ink > 7) continue;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (x + dx >= 0 && x + dx < W && y + dy >= 0 && y + dy < H) bin[(y + dy) * W + x + dx] = 1;
+            ++n;
+        }
     }
-  }
-  return n;
+    return n;
 }
 
 }  // namespace
 
-TEST(Binarize, SpeckRemovalMatchesTheRuleOnScatteredInk) {
-  struct Case { int W, H, ink_per_mille; };
-  const Case cases[] = {{5, 5, 100}, {7, 9, 50}, {40, 20, 20}, {300, 48, 10}, {301, 64, 60}, {2048, 6, 30}};
-  uint32_t seed = 12345;
-  for (const Case& c : cases) {
-    std::vector<uint8_t> bin(static_cast<size_t>(c.W * c.H));
-    for (uint8_t& v : bin) v = next_random(&seed) % 1000 < static_cast<uint32_t>(c.ink_per_mille) ? 0 : 1;
-    std::vector<uint8_t> expected = bin;
-    const int32_t want = isocount_by_rule(expected, c.W, c.H);
-    int32_t count = -1;
-    ASSERT_EQ(pvs_bin_isocount(bin.data(), c.W, c.H, &count), 0);
-    EXPECT_EQ(count, want) << c.W << "x" << c.H;
-    EXPECT_EQ(bin, expected) << c.W << "x" << c.H;
-  }
+TEST(Binarize, SpeckRemovalMatchesTheRuleOnScatteredInk)
+{
+    struct Case {
+        int W, H, ink_per_mille;
+    };
+    const Case cases[] = {{5, 5, 100}, {7, 9, 50}, {40, 20, 20}, {300, 48, 10}, {301, 64, 60}, {2048, 6, 30}};
+    uint32_t seed = 12345;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bin(static_cast<size_t>(c.W * c.H));
+        for (uint8_t& v : bin)
+            v = next_random(&seed) % 1000 < static_cast<uint32_t>(c.ink_per_mille) ? 0 : 1;
+        std::vector<uint8_t> expected = bin;
+        const int32_t want = isocount_by_rule(expected, c.W, c.H);
+        int32_t count = -1;
+        ASSERT_EQ(pvs_bin_isocount(bin.data(), c.W, c.H, &count), 0);
+        EXPECT_EQ(count, want) << c.W << "x" << c.H;
+        EXPECT_EQ(bin, expected) << c.W << "x" << c.H;
+    }
 }
 
-TEST(Binarize, WindowLevelsMatchTheRuleOnNoisyLines) {
-  // Every window judges its own pixels, as the rule states it; the levels must be the same.
-  struct Case { int W, H; };
-  const Case cases[] = {{5, 5}, {30, 12}, {333, 40}, {700, 64}, {2048, 24}};
-  uint32_t seed = 777;
-  for (const Case& c : cases) {
-    std::vector<uint8_t> g(static_cast<size_t>(c.W * c.H));
-    for (uint8_t& v : g) v = static_cast<uint8_t>(next_random(&seed) % 4 == 0 ? next_random(&seed) % 60 : 150 + next_random(&seed) % 100);
-    int n = 0, m = 0;
-    pvs_bin_blocks(c.W, c.H, &n, &m);
-    if (n < 5) n = 5;
-    uint8_t lo[PVS_BIN_WINDOWS], hi[PVS_BIN_WINDOWS];
-    ASSERT_EQ(pvs_bin_laplacian(g.data(), c.W, c.H, n, m, lo, hi), 0);
-    // window sums by the rule, then the same level formula
-    const int windows = 2 * m - 1;
-    std::vector<int> want_lo(windows), want_hi(windows);
-    for (int i = 0; i < windows; ++i) {
-      const int start = i == 2 * m - 2 ? n * (m - 1) : i * n / 2;
-      const int width = i == 2 * m - 2 ? c.W - n * (m - 1) : n;
-      int nb = 0, nd = 0, sb = 0, sd = 0;
-      auto p = [&](int x, int y) { return static_cast<int>(g[y * c.W + x]); };
-      for (int y = 2; y <= c.H - 3; ++y) {
-        for (int x = start + 2; x <= start + width - 3 && x + 2 < c.W; ++x) {
-          const int C = p(x, y);
-          const int X = 4 * C - 2 * p(x - 2, y) - 2 * p(x + 2, y) + (2 * p(x, y - 1) - p(x - 2, y - 1) - p(x + 2, y - 1)) +
-                        (2 * p(x, y + 1) - p(x - 2, y + 1) - p(x + 2, y + 1));
-          const int Y = 4 * C - 2 * p(x, y - 2) - 2 * p(x, y + 2) + (2 * p(x - 1, y) - p(x - 1, y - 2) - p(x - 1, y + 2)) +
-                        (2 * p(x + 1, y) - p(x + 1, y - 2) - p(x + 1, y + 2));
-          const bool bright = (X > 80 && Y > -80) || (Y > 80 && X > -80);
-          const bool dark = (X < -80 && Y < 80) || (Y < -80 && X < 80);
-          if (bright && C >= 51) {
-            ++nb;
-            sb += C;
-          } else if (dark && C < 200) {
-            ++nd;
-            sd += C;
-          }
+TEST(Binarize, WindowLevelsMatchTheRuleOnNoisyLines)
+{
+    // Every window judges its own pixels, as the rule states it; the levels must be the same.
+    struct Case {
+        int W, H;
+    };
+    const Case cases[] = {{5, 5}, {30, 12}, {333, 40}, {700, 64}, {2048, 24}};
+    uint32_t seed = 777;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> g(static_cast<size_t>(c.W * c.H));
+        for (uint8_t& v : g)
+            v = static_cast<uint8_t>(next_random(&seed) % 4 == 0 ? next_random(&seed) % 60
+                                                                 : 150 + next_random(&seed) % 100);
+        int n = 0, m = 0;
+        pvs_bin_blocks(c.W, c.H, &n, &m);
+        if (n < 5) n = 5;
+        uint8_t lo[PVS_BIN_WINDOWS], hi[PVS_BIN_WINDOWS];
+        ASSERT_EQ(pvs_bin_laplacian(g.data(), c.W, c.H, n, m, lo, hi), 0);
+        // window sums by the rule, then the same level formula
+        const int windows = 2 * m - 1;
+        std::vector<int> want_lo(windows), want_hi(windows);
+        for (int i = 0; i < windows; ++i) {
+            const int start = i == 2 * m - 2 ? n * (m - 1) : i * n / 2;
+            const int width = i == 2 * m - 2 ? c.W - n * (m - 1) : n;
+            int nb = 0, nd = 0, sb = 0, sd = 0;
+            auto p = [&](int x, int y) { return static_cast<int>(g[y * c.W + x]); };
+            for (int y = 2; y <= c.H - 3; ++y) {
+                for (int x = start + 2; x <= start + width - 3 && x + 2 < c.W; ++x) {
+                    const int C = p(x, y);
+                    const int X = 4 * C - 2 * p(x - 2, y) - 2 * p(x + 2, y) +
+                                  (2 * p(x, y - 1) - p(x - 2, y - 1) - p(x + 2, y - 1)) +
+                                  (2 * p(x, y + 1) - p(x - 2, y + 1) - p(x + 2, y + 1));
+                    const int Y = 4 * C - 2 * p(x, y - 2) - 2 * p(x, y + 2) +
+                                  (2 * p(x - 1, y) - p(x - 1, y - 2) - p(x - 1, y + 2)) +
+                                  (2 * p(x + 1, y) - p(x + 1, y - 2) - p(x + 1, y + 2));
+                    const bool bright = (X > 80 && Y > -80) || (Y > 80 && X > -80);
+                    const bool dark = (X < -80 && Y < 80) || (Y < -80 && X < 80);
+                    if (bright && C >= 51) {
+                        ++nb;
+                        sb += C;
+                    } else if (dark && C < 200) {
+                        ++nd;
+                        sd += C;
+                    }
+                }
+            }
+            if (nb >= 2 && nd >= 2) {
+                const int b = sb / nb, d = sd / nd, mid = (b + d) / 2;
+                want_hi[i] = (mid + b) / 2;
+                want_lo[i] = (mid + d) / 2;
+            } else if (i > 0) {
+                want_hi[i] = want_hi[i - 1];
+                want_lo[i] = want_lo[i - 1];
+            } else {
+                want_hi[i] = want_lo[i] = 1;
+            }
         }
-      }
-      if (nb >= 2 && nd >= 2) {
-        const int b = sb / nb, d = sd / nd, mid = (b + d) / 2;
-        want_hi[i] = (mid + b) / 2;
-        want_lo[i] = (mid + d) / 2;
-      } else if (i > 0) {
-        want_hi[i] = want_hi[i - 1];
-        want_lo[i] = want_lo[i - 1];
-      } else {
-        want_hi[i] = want_lo[i] = 1;
-      }
+        // high levels as they are; low levels too, but for narrow windows the closing step may lower
+        int gap_sum = 0;
+        for (int i = 0; i < windows; ++i)
+            gap_sum += (want_hi[i] - want_lo[i]) & 255;
+        for (int i = 0; i < windows; ++i) {
+            EXPECT_EQ(hi[i], want_hi[i]) << c.W << "x" << c.H << " window " << i;
+            if (((want_hi[i] - want_lo[i]) & 255) >= gap_sum / windows) {
+                EXPECT_EQ(lo[i], want_lo[i]) << c.W << "x" << c.H << " window " << i;
+            }
+        }
     }
-    // high levels as they are; low levels too, but for narrow windows the closing step may lower
-    int gap_sum = 0;
-    for (int i = 0; i < windows; ++i) gap_sum += (want_hi[i] - want_lo[i]) & 255;
-    for (int i = 0; i < windows; ++i) {
-      EXPECT_EQ(hi[i], want_hi[i]) << c.W << "x" << c.H << " window " << i;
-      if (((want_hi[i] - want_lo[i]) & 255) >= gap_sum / windows) {
-        EXPECT_EQ(lo[i], want_lo[i]) << c.W << "x" << c.H << " window " << i;
-      }
-    }
-  }
 }
 
 namespace {
 
 // Two upright bars 3 pixels wide, 3 pixels apart, each edge a ramp (a blurred photograph drawn
 // larger), the middle of the gap at grey `gap`, with noise of +-noise grey levels on every pixel.
-Line blurred_pair(int noise, uint32_t seed, int gap) {
-  Line l(40, 30, 200);
-  const int profile[40] = {200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 190, 160, 110, 70, 60, 70, 110,
-                           150, 160, 150, 110, 70, 60, 70, 110, 160, 190, 200, 200, 200, 200, 200, 200, 200,
-                           200, 200, 200, 200, 200, 200};
-  for (int y = 5; y < 25; ++y)
-    for (int x = 0; x < 40; ++x) l.grey[y * 40 + x] = static_cast<uint8_t>(x >= 17 && x <= 19 ? gap - (x != 18) * 10 : profile[x]);
-  if (noise > 0)
-    for (uint8_t& v : l.grey) v = static_cast<uint8_t>(v + static_cast<int>(next_random(&seed) % (2 * noise + 1)) - noise);
-  return l;
+Line blurred_pair(int noise, uint32_t seed, int gap)
+{
+    Line l(40, 30, 200);
+    const int profile[40] = {200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 190, 160, 110, 70,
+                             60,  70,  110, 150, 160, 150, 110, 70,  60,  70,  110, 160, 190, 200,
+                             200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200};
+    for (int y = 5; y < 25; ++y)
+        for (int x = 0; x < 40; ++x)
+            l.grey[y * 40 + x] = static_cast<uint8_t>(x >= 17 && x <= 19 ? gap - (x != 18) * 10 : profile[x]);
+    if (noise > 0)
+        for (uint8_t& v : l.grey)
+            v = static_cast<uint8_t>(v + static_cast<int>(next_random(&seed) % (2 * noise + 1)) - noise);
+    return l;
 }
 
-int ink_in_column(const Line& l, int x) {
-  int n = 0;
-  for (int y = 0; y < l.H; ++y) n += l.bin[y * l.W + x] == 0;
-  return n;
+int ink_in_column(const Line& l, int x)
+{
+    int n = 0;
+    for (int y = 0; y < l.H; ++y)
+        n += l.bin[y * l.W + x] == 0;
+    return n;
 }
 
 }  // namespace
 
-TEST(Binarize, NarrowMovesTheTablesTogether) {
-  struct Case { uint8_t low, high, low_after, high_after; };
-  // A quarter of the gap each (an inverted pair is left as it is).
-  const Case cases[] = {{100, 140, 110, 130}, {1, 1, 1, 1}, {0, 255, 63, 192}, {120, 123, 120, 123}, {150, 100, 150, 100}};
-  for (const Case& c : cases) {
-    uint8_t lo[2] = {c.low, 7}, hi[2] = {c.high, 9};
-    pvs_bin_narrow(lo, hi, 1);
-    EXPECT_EQ(lo[0], c.low_after) << int(c.low) << "-" << int(c.high);
-    EXPECT_EQ(hi[0], c.high_after) << int(c.low) << "-" << int(c.high);
-    EXPECT_EQ(lo[1], 7);  // only the windows asked for
-    EXPECT_EQ(hi[1], 9);
-  }
-}
-
-TEST(Binarize, RestoreOnlyNoisyLines) {
-  struct Case { int noise; bool restored; };
-  const Case cases[] = {{6, true}, {2, true}, {0, false}};
-  for (const Case& c : cases) {
-    Line l = blurred_pair(c.noise, 99, 160);
-    const std::vector<uint8_t> before = l.grey;
-    std::vector<uint8_t> scratch(l.grey.size());
-    EXPECT_EQ(pvs_bin_noisy(l.grey.data(), l.W, l.H), c.restored) << c.noise;
-    EXPECT_EQ(pvs_bin_restore_noisy(l.grey.data(), scratch.data(), l.W, l.H), c.restored) << c.noise;
-    EXPECT_EQ(l.grey != before, c.restored) << c.noise;
-  }
-  // The flat ground stays flat and the bars' cores stay dark.
-  Line l = blurred_pair(0, 1, 160);
-  l.rect(0, 0, 40, 2, 201);
-  std::vector<uint8_t> scratch(l.grey.size());
-  for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 40; ++x)
-      if ((x + y) % 2) l.grey[y * 40 + x] = static_cast<uint8_t>(l.grey[y * 40 + x] + 1);  // no pair equal
-  ASSERT_TRUE(pvs_bin_restore_noisy(l.grey.data(), scratch.data(), l.W, l.H));
-  EXPECT_NEAR(l.grey[15 * 40 + 4], 200, 2);
-  EXPECT_LT(l.grey[15 * 40 + 14], 70);
-  EXPECT_LT(l.grey[15 * 40 + 22], 70);
-}
-
-TEST(Binarize, OnlyLinesDrawnLargerChange) {
-  // The trainer and every line read at its own size pass no scale or one of 1024 and more: the
-  // same ink as before. A noisy pair drawn larger, or prepared as one, is restored and thresholded
-  // closer to the middle.
-  struct Case { int noise; int32_t scale; bool as_drawn_larger, same; };
-  const Case cases[] = {{6, PVS_SCALE_ONE, false, true}, {6, 1500, false, true}, {0, 4096, false, true},
-                        {6, 0, false, true},             {6, 682, false, false}, {6, 1000, false, false},
-                        {6, PVS_SCALE_ONE, true, false}, {6, 1500, true, false}, {6, 682, true, false}};
-  for (const Case& c : cases) {
-    for (uint32_t seed = 1; seed <= 4; ++seed) {
-      Line as_is = blurred_pair(c.noise, seed, 115), scaled = blurred_pair(c.noise, seed, 115);
-      ASSERT_EQ(as_is.run(nullptr, PVS_SPECK_KEEP_LATIN), 0);
-      ASSERT_EQ(scaled.run(nullptr, PVS_SPECK_KEEP_LATIN, c.scale, c.as_drawn_larger), 0);
-      EXPECT_EQ(as_is.bin == scaled.bin, c.same) << c.noise << " " << c.scale << " " << c.as_drawn_larger << " " << seed;
-      if (c.as_drawn_larger) {  // one preparation, whatever the scale
-        Line larger = blurred_pair(c.noise, seed, 115);
-        ASSERT_EQ(larger.run(nullptr, PVS_SPECK_KEEP_LATIN, 700), 0);
-        EXPECT_EQ(larger.bin, scaled.bin) << c.scale << " " << seed;
-      }
-      EXPECT_GE(ink_in_column(scaled, 14), 18) << seed;  // the bars stay whole
-      EXPECT_GE(ink_in_column(scaled, 22), 18) << seed;
+TEST(Binarize, NarrowMovesTheTablesTogether)
+{
+    struct Case {
+        uint8_t low, high, low_after, high_after;
+    };
+    // A quarter of the gap each (an inverted pair is left as it is).
+    const Case cases[] = {
+        {100, 140, 110, 130}, {1, 1, 1, 1}, {0, 255, 63, 192}, {120, 123, 120, 123}, {150, 100, 150, 100}};
+    for (const Case& c : cases) {
+        uint8_t lo[2] = {c.low, 7}, hi[2] = {c.high, 9};
+        pvs_bin_narrow(lo, hi, 1);
+        EXPECT_EQ(lo[0], c.low_after) << int(c.low) << "-" << int(c.high);
+        EXPECT_EQ(hi[0], c.high_after) << int(c.low) << "-" << int(c.high);
+        EXPECT_EQ(lo[1], 7);  // only the windows asked for
+        EXPECT_EQ(hi[1], 9);
     }
-  }
+}
+
+TEST(Binarize, RestoreOnlyNoisyLines)
+{
+    struct Case {
+        int noise;
+        bool restored;
+    };
+    const Case cases[] = {{6, true}, {2, true}, {0, false}};
+    for (const Case& c : cases) {
+        Line l = blurred_pair(c.noise, 99, 160);
+        const std::vector<uint8_t> before = l.grey;
+        std::vector<uint8_t> scratch(l.grey.size());
+        EXPECT_EQ(pvs_bin_noisy(l.grey.data(), l.W, l.H), c.restored) << c.noise;
+        EXPECT_EQ(pvs_bin_restore_noisy(l.grey.data(), scratch.data(), l.W, l.H), c.restored) << c.noise;
+        EXPECT_EQ(l.grey != before, c.restored) << c.noise;
+    }
+    // The flat ground stays flat and the bars' cores stay dark.
+    Line l = blurred_pair(0, 1, 160);
+    l.rect(0, 0, 40, 2, 201);
+    std::vector<uint8_t> scratch(l.grey.size());
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            if ((x + y) % 2) l.grey[y * 40 + x] = static_cast<uint8_t>(l.grey[y * 40 + x] + 1);  // no pair equal
+    ASSERT_TRUE(pvs_bin_restore_noisy(l.grey.data(), scratch.data(), l.W, l.H));
+    EXPECT_NEAR(l.grey[15 * 40 + 4], 200, 2);
+    EXPECT_LT(l.grey[15 * 40 + 14], 70);
+    EXPECT_LT(l.grey[15 * 40 + 22], 70);
+}
+
+TEST(Binarize, OnlyLinesDrawnLargerChange)
+{
+    // The trainer and every line read at its own size pass no scale or one of 1024 and more: the
+    // same ink as before. A noisy pair drawn larger, or prepared as one, is restored and thresholded
+    // closer to the middle.
+    struct Case {
+        int noise;
+        int32_t scale;
+        bool as_drawn_larger, same;
+    };
+    const Case cases[] = {{6, PVS_SCALE_ONE, false, true},
+                          {6, 1500, false, true},
+                          {0, 4096, false, true},
+                          {6, 0, false, true},
+                          {6, 682, false, false},
+                          {6, 1000, false, false},
+                          {6, PVS_SCALE_ONE, true, false},
+                          {6, 1500, true, false},
+                          {6, 682, true, false}};
+    for (const Case& c : cases) {
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            Line as_is = blurred_pair(c.noise, seed, 115), scaled = blurred_pair(c.noise, seed, 115);
+            ASSERT_EQ(as_is.run(nullptr, PVS_SPECK_KEEP_LATIN), 0);
+            ASSERT_EQ(scaled.run(nullptr, PVS_SPECK_KEEP_LATIN, c.scale, c.as_drawn_larger), 0);
+            EXPECT_EQ(as_is.bin == scaled.bin, c.same)
+                << c.noise << " " << c.scale << " " << c.as_drawn_larger << " " << seed;
+            if (c.as_drawn_larger) {  // one preparation, whatever the scale
+                Line larger = blurred_pair(c.noise, seed, 115);
+                ASSERT_EQ(larger.run(nullptr, PVS_SPECK_KEEP_LATIN, 700), 0);
+                EXPECT_EQ(larger.bin, scaled.bin) << c.scale << " " << seed;
+            }
+            EXPECT_GE(ink_in_column(scaled, 14), 18) << seed;  // the bars stay whole
+            EXPECT_GE(ink_in_column(scaled, 22), 18) << seed;
+        }
+    }
 }

@@ -19,240 +19,275 @@ namespace {
 
 enum class Fill { Random, Zeros, Full };
 
-const char* fill_name(Fill f) { return f == Fill::Random ? "random" : (f == Fill::Zeros ? "zeros" : "255"); }
+const char* fill_name(Fill f)
+{
+    return f == Fill::Random ? "random" : (f == Fill::Zeros ? "zeros" : "255");
+}
 
 // Exactly n bytes, so that a kernel reading past its inputs trips the address sanitizer.
-std::vector<uint8_t> bytes(size_t n, Fill f, std::mt19937& rng, int top = 255) {
-  std::vector<uint8_t> v(n);
-  for (auto& b : v) b = f == Fill::Random ? static_cast<uint8_t>(rng() % (top + 1)) : (f == Fill::Zeros ? 0 : 255);
-  return v;
+std::vector<uint8_t> bytes(size_t n, Fill f, std::mt19937& rng, int top = 255)
+{
+    std::vector<uint8_t> v(n);
+    for (auto& b : v)
+        b = f == Fill::Random ? static_cast<uint8_t>(rng() % (top + 1)) : (f == Fill::Zeros ? 0 : 255);
+    return v;
 }
 
 // The vector levels this processor runs.
-std::vector<const PVS_KERNELS*> vector_levels() {
-  std::vector<const PVS_KERNELS*> out;
-  for (int32_t level : {PVS_KERNEL_SSE2, PVS_KERNEL_AVX2})
-    if (pvs_kernel_supported(level)) out.push_back(pvs_kernels_for(level));
-  return out;
+std::vector<const PVS_KERNELS*> vector_levels()
+{
+    std::vector<const PVS_KERNELS*> out;
+    for (int32_t level : {PVS_KERNEL_SSE2, PVS_KERNEL_AVX2})
+        if (pvs_kernel_supported(level)) out.push_back(pvs_kernels_for(level));
+    return out;
 }
 
 const int kDims[] = {PVS_KERNEL_DIM_MIN, 33, 47, 58, 64, 75, 90, 96, 127, PVS_KERNEL_DIM_MAX};
 const Fill kFills[] = {Fill::Random, Fill::Zeros, Fill::Full};
 
-TEST(Kernels, EveryLevelHasItsTable) {
-  EXPECT_EQ(pvs_kernels_for(PVS_KERNEL_SCALAR), &pvs_kernels_scalar);
-  EXPECT_EQ(pvs_kernels_for(0), &pvs_kernels_scalar);
-  EXPECT_EQ(pvs_kernels_for(7), &pvs_kernels_scalar);
-  for (int32_t level : {PVS_KERNEL_SCALAR, PVS_KERNEL_SSE2, PVS_KERNEL_AVX2}) {
-    if (!pvs_kernel_supported(level)) continue;
-    EXPECT_EQ(pvs_kernels_for(level)->level, level);
-  }
-  EXPECT_TRUE(pvs_kernel_supported(pvs_kernel_best()));
+TEST(Kernels, EveryLevelHasItsTable)
+{
+    EXPECT_EQ(pvs_kernels_for(PVS_KERNEL_SCALAR), &pvs_kernels_scalar);
+    EXPECT_EQ(pvs_kernels_for(0), &pvs_kernels_scalar);
+    EXPECT_EQ(pvs_kernels_for(7), &pvs_kernels_scalar);
+    for (int32_t level : {PVS_KERNEL_SCALAR, PVS_KERNEL_SSE2, PVS_KERNEL_AVX2}) {
+        if (!pvs_kernel_supported(level)) continue;
+        EXPECT_EQ(pvs_kernels_for(level)->level, level);
+    }
+    EXPECT_TRUE(pvs_kernel_supported(pvs_kernel_best()));
 }
 
-TEST(Kernels, FirstStageSumsEqualScalar) {
-  std::mt19937 rng(44);
-  const int lengths[] = {1, 9, 10, 11, 15, 16, 19, 20, 21, 30, 31, 32, 33, 45, PVS_KERNEL_ORDER_MAX};
-  for (const PVS_KERNELS* k : vector_levels()) {
-    for (int D : kDims) {
-      for (int L : lengths) {
-        for (Fill fx : kFills) {
-          for (Fill fm : kFills) {
-            const auto x = bytes(static_cast<size_t>(D), fx, rng);
-            const auto mean = bytes(static_cast<size_t>(D), fm, rng);
-            // a permutation of the features when L allows, else entries drawn with repeats
-            std::vector<uint8_t> order(static_cast<size_t>(L));
-            std::vector<uint8_t> perm(static_cast<size_t>(D));
-            for (int i = 0; i < D; ++i) perm[i] = static_cast<uint8_t>(i);
-            std::shuffle(perm.begin(), perm.end(), rng);
-            for (int o = 0; o < L; ++o) order[o] = L <= D ? perm[o] : static_cast<uint8_t>(rng() % D);
-            if (fx == Fill::Zeros && fm == Fill::Zeros) order.assign(order.size(), static_cast<uint8_t>(D - 1));
-            const int32_t q = 1 + static_cast<int32_t>(rng() % 15);
-            int32_t whole[3] = {-1, -1, -1};
-            ASSERT_EQ(pvs_kernels_scalar.first_sums(x.data(), mean.data(), order.data(), L, D, q, INT32_MAX, whole), 0);
-            // never stopping, stopping exactly at the whole sum, and just above it
-            for (int32_t need : {INT32_MAX, whole[2] * q, whole[2] * q + 1, 1}) {
-              int32_t want[3] = {-1, -1, -1}, got[3] = {-1, -1, -1};
-              const int32_t a = pvs_kernels_scalar.first_sums(x.data(), mean.data(), order.data(), L, D, q, need, want);
-              const int32_t b = k->first_sums(x.data(), mean.data(), order.data(), L, D, q, need, got);
-              int32_t made[3] = {-1, -1, -1};
-              const int32_t c = k->first_sums_for(D)(x.data(), mean.data(), order.data(), L, D, q, need, made);
-              ASSERT_EQ(b, c) << "level " << k->level << " D " << D << " L " << L;
-              if (b == 0) {
-                ASSERT_TRUE(std::equal(got, got + 3, made)) << "level " << k->level << " D " << D << " L " << L;
-              }
-              ASSERT_EQ(a, b) << "level " << k->level << " D " << D << " L " << L << " need " << need << " x "
-                              << fill_name(fx) << " mean " << fill_name(fm);
-              if (a == 0) {
-                for (int i = 0; i < 3; ++i)
-                  ASSERT_EQ(want[i], got[i]) << "sum " << i << " level " << k->level << " D " << D << " L " << L;
-              }
+TEST(Kernels, FirstStageSumsEqualScalar)
+{
+    std::mt19937 rng(44);
+    const int lengths[] = {1, 9, 10, 11, 15, 16, 19, 20, 21, 30, 31, 32, 33, 45, PVS_KERNEL_ORDER_MAX};
+    for (const PVS_KERNELS* k : vector_levels()) {
+        for (int D : kDims) {
+            for (int L : lengths) {
+                for (Fill fx : kFills) {
+                    for (Fill fm : kFills) {
+                        const auto x = bytes(static_cast<size_t>(D), fx, rng);
+                        const auto mean = bytes(static_cast<size_t>(D), fm, rng);
+                        // a permutation of the features when L allows, else entries drawn with repeats
+                        std::vector<uint8_t> order(static_cast<size_t>(L));
+                        std::vector<uint8_t> perm(static_cast<size_t>(D));
+                        for (int i = 0; i < D; ++i)
+                            perm[i] = static_cast<uint8_t>(i);
+                        std::shuffle(perm.begin(), perm.end(), rng);
+                        for (int o = 0; o < L; ++o)
+                            order[o] = L <= D ? perm[o] : static_cast<uint8_t>(rng() % D);
+                        if (fx == Fill::Zeros && fm == Fill::Zeros)
+                            order.assign(order.size(), static_cast<uint8_t>(D - 1));
+                        const int32_t q = 1 + static_cast<int32_t>(rng() % 15);
+                        int32_t whole[3] = {-1, -1, -1};
+                        ASSERT_EQ(pvs_kernels_scalar.first_sums(x.data(), mean.data(), order.data(), L, D, q, INT32_MAX,
+                                                                whole),
+                                  0);
+                        // never stopping, stopping exactly at the whole sum, and just above it
+                        for (int32_t need : {INT32_MAX, whole[2] * q, whole[2] * q + 1, 1}) {
+                            int32_t want[3] = {-1, -1, -1}, got[3] = {-1, -1, -1};
+                            const int32_t a =
+                                pvs_kernels_scalar.first_sums(x.data(), mean.data(), order.data(), L, D, q, need, want);
+                            const int32_t b = k->first_sums(x.data(), mean.data(), order.data(), L, D, q, need, got);
+                            int32_t made[3] = {-1, -1, -1};
+                            const int32_t c =
+                                k->first_sums_for(D)(x.data(), mean.data(), order.data(), L, D, q, need, made);
+                            ASSERT_EQ(b, c) << "level " << k->level << " D " << D << " L " << L;
+                            if (b == 0) {
+                                ASSERT_TRUE(std::equal(got, got + 3, made))
+                                    << "level " << k->level << " D " << D << " L " << L;
+                            }
+                            ASSERT_EQ(a, b) << "level " << k->level << " D " << D << " L " << L << " need " << need
+                                            << " x " << fill_name(fx) << " mean " << fill_name(fm);
+                            if (a == 0) {
+                                for (int i = 0; i < 3; ++i)
+                                    ASSERT_EQ(want[i], got[i])
+                                        << "sum " << i << " level " << k->level << " D " << D << " L " << L;
+                            }
+                        }
+                    }
+                }
             }
-          }
         }
-      }
     }
-  }
 }
 
-TEST(Kernels, SquareDistanceEqualsScalar) {
-  std::mt19937 rng(45);
-  for (const PVS_KERNELS* k : vector_levels()) {
-    for (int D : kDims) {
-      for (Fill fx : kFills) {
-        for (Fill fm : kFills) {
-          const auto x = bytes(static_cast<size_t>(D), fx, rng);
-          const auto mean = bytes(static_cast<size_t>(D), fm, rng);
-          EXPECT_EQ(k->square_dist(x.data(), mean.data(), D), pvs_kernels_scalar.square_dist(x.data(), mean.data(), D))
-              << "level " << k->level << " D " << D << " x " << fill_name(fx) << " mean " << fill_name(fm);
+TEST(Kernels, SquareDistanceEqualsScalar)
+{
+    std::mt19937 rng(45);
+    for (const PVS_KERNELS* k : vector_levels()) {
+        for (int D : kDims) {
+            for (Fill fx : kFills) {
+                for (Fill fm : kFills) {
+                    const auto x = bytes(static_cast<size_t>(D), fx, rng);
+                    const auto mean = bytes(static_cast<size_t>(D), fm, rng);
+                    EXPECT_EQ(k->square_dist(x.data(), mean.data(), D),
+                              pvs_kernels_scalar.square_dist(x.data(), mean.data(), D))
+                        << "level " << k->level << " D " << D << " x " << fill_name(fx) << " mean " << fill_name(fm);
+                }
+            }
         }
-      }
     }
-  }
 }
 
-TEST(Kernels, ProjectionsEqualScalar) {
-  std::mt19937 rng(46);
-  for (const PVS_KERNELS* k : vector_levels()) {
-    for (int D : kDims) {
-      for (int A : {1, 12, 255}) {
-        for (Fill f : kFills) {
-          const auto x = bytes(static_cast<size_t>(D), f, rng);
-          const auto mean = bytes(static_cast<size_t>(D), f == Fill::Full ? Fill::Zeros : Fill::Random, rng);
-          // axes at both extremes of a signed byte as well as random
-          std::vector<int8_t> axes(static_cast<size_t>(A * D));
-          for (size_t i = 0; i < axes.size(); ++i)
-            axes[i] = f == Fill::Random ? static_cast<int8_t>(rng()) : static_cast<int8_t>(f == Fill::Full ? 127 : -128);
-          std::vector<int32_t> want(static_cast<size_t>(A)), got(static_cast<size_t>(A), -1);
-          pvs_kernels_scalar.project(x.data(), mean.data(), axes.data(), A, D, want.data());
-          k->project(x.data(), mean.data(), axes.data(), A, D, got.data());
-          EXPECT_EQ(want, got) << "level " << k->level << " D " << D << " A " << A << " " << fill_name(f);
+TEST(Kernels, ProjectionsEqualScalar)
+{
+    std::mt19937 rng(46);
+    for (const PVS_KERNELS* k : vector_levels()) {
+        for (int D : kDims) {
+            for (int A : {1, 12, 255}) {
+                for (Fill f : kFills) {
+                    const auto x = bytes(static_cast<size_t>(D), f, rng);
+                    const auto mean = bytes(static_cast<size_t>(D), f == Fill::Full ? Fill::Zeros : Fill::Random, rng);
+                    // axes at both extremes of a signed byte as well as random
+                    std::vector<int8_t> axes(static_cast<size_t>(A * D));
+                    for (size_t i = 0; i < axes.size(); ++i)
+                        axes[i] = f == Fill::Random ? static_cast<int8_t>(rng())
+                                                    : static_cast<int8_t>(f == Fill::Full ? 127 : -128);
+                    std::vector<int32_t> want(static_cast<size_t>(A)), got(static_cast<size_t>(A), -1);
+                    pvs_kernels_scalar.project(x.data(), mean.data(), axes.data(), A, D, want.data());
+                    k->project(x.data(), mean.data(), axes.data(), A, D, got.data());
+                    EXPECT_EQ(want, got) << "level " << k->level << " D " << D << " A " << A << " " << fill_name(f);
+                }
+            }
         }
-      }
     }
-  }
 }
 
-TEST(Kernels, GradientRowsEqualScalar) {
-  std::mt19937 rng(47);
-  for (const PVS_KERNELS* k : vector_levels()) {
-    for (int M : {3, 4, 9, 10, 11, 17, 18, 19, 33, 63, PVS_KERNEL_ROW_MAX}) {
-      for (int d = 0; d < 4; ++d) {
-        for (Fill f : kFills) {
-          // box sums (0..9) and full bytes; sums that start near the 16-bit edge wrap alike
-          for (int top : {9, 255}) {
-            const auto u = bytes(static_cast<size_t>(M), f, rng, top);
-            const auto v = bytes(static_cast<size_t>(M), f == Fill::Random ? f : Fill::Zeros, rng, top);
-            const auto w = bytes(static_cast<size_t>(M), f == Fill::Full ? Fill::Zeros : f, rng, top);
-            std::vector<int16_t> want(static_cast<size_t>(M));
-            for (auto& c : want) c = static_cast<int16_t>(32767 - static_cast<int>(rng() % 600));
-            std::vector<int16_t> got = want;
-            pvs_kernels_scalar.gradient_row(u.data(), v.data(), w.data(), M, d, want.data());
-            k->gradient_row(u.data(), v.data(), w.data(), M, d, got.data());
-            EXPECT_EQ(want, got) << "level " << k->level << " M " << M << " direction " << d << " "
-                                 << fill_name(f) << " top " << top;
-          }
+TEST(Kernels, GradientRowsEqualScalar)
+{
+    std::mt19937 rng(47);
+    for (const PVS_KERNELS* k : vector_levels()) {
+        for (int M : {3, 4, 9, 10, 11, 17, 18, 19, 33, 63, PVS_KERNEL_ROW_MAX}) {
+            for (int d = 0; d < 4; ++d) {
+                for (Fill f : kFills) {
+                    // box sums (0..9) and full bytes; sums that start near the 16-bit edge wrap alike
+                    for (int top : {9, 255}) {
+                        const auto u = bytes(static_cast<size_t>(M), f, rng, top);
+                        const auto v = bytes(static_cast<size_t>(M), f == Fill::Random ? f : Fill::Zeros, rng, top);
+                        const auto w = bytes(static_cast<size_t>(M), f == Fill::Full ? Fill::Zeros : f, rng, top);
+                        std::vector<int16_t> want(static_cast<size_t>(M));
+                        for (auto& c : want)
+                            c = static_cast<int16_t>(32767 - static_cast<int>(rng() % 600));
+                        std::vector<int16_t> got = want;
+                        pvs_kernels_scalar.gradient_row(u.data(), v.data(), w.data(), M, d, want.data());
+                        k->gradient_row(u.data(), v.data(), w.data(), M, d, got.data());
+                        EXPECT_EQ(want, got) << "level " << k->level << " M " << M << " direction " << d << " "
+                                             << fill_name(f) << " top " << top;
+                    }
+                }
+            }
         }
-      }
     }
-  }
 }
 
-TEST(Kernels, HandleStartsAtWidestLevelAndTakesAnother) {
-  EngineMemory mem;
-  MO_INT32 level = 0;
-  ASSERT_EQ(mo_get_kernel_level(mem.h, &level), MO_OK);
-  EXPECT_EQ(level, pvs_kernel_best());
-  ASSERT_EQ(mo_set_kernel_level(mem.h, PVS_KERNEL_SCALAR), MO_OK);
-  ASSERT_EQ(mo_get_kernel_level(mem.h, &level), MO_OK);
-  EXPECT_EQ(level, PVS_KERNEL_SCALAR);
-  for (MO_INT32 bad : {0, -1, 4}) EXPECT_EQ(mo_set_kernel_level(mem.h, bad), MO_ERROR_INVALID_PARAMETER) << bad;
-  EXPECT_EQ(mo_set_kernel_level(nullptr, PVS_KERNEL_SCALAR), MO_ERROR_INVALID_HANDLE);
-  EXPECT_EQ(mo_get_kernel_level(mem.h, nullptr), MO_ERROR_INVALID_PARAMETER);
-  // a new work memory starts again at the widest level
-  ASSERT_EQ(mo_set_handle(mem.h, mem.bytes(), mem.size), MO_OK);
-  ASSERT_EQ(mo_get_kernel_level(mem.h, &level), MO_OK);
-  EXPECT_EQ(level, pvs_kernel_best());
+TEST(Kernels, HandleStartsAtWidestLevelAndTakesAnother)
+{
+    EngineMemory mem;
+    MO_INT32 level = 0;
+    ASSERT_EQ(mo_get_kernel_level(mem.h, &level), MO_OK);
+    EXPECT_EQ(level, pvs_kernel_best());
+    ASSERT_EQ(mo_set_kernel_level(mem.h, PVS_KERNEL_SCALAR), MO_OK);
+    ASSERT_EQ(mo_get_kernel_level(mem.h, &level), MO_OK);
+    EXPECT_EQ(level, PVS_KERNEL_SCALAR);
+    for (MO_INT32 bad : {0, -1, 4})
+        EXPECT_EQ(mo_set_kernel_level(mem.h, bad), MO_ERROR_INVALID_PARAMETER) << bad;
+    EXPECT_EQ(mo_set_kernel_level(nullptr, PVS_KERNEL_SCALAR), MO_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(mo_get_kernel_level(mem.h, nullptr), MO_ERROR_INVALID_PARAMETER);
+    // a new work memory starts again at the widest level
+    ASSERT_EQ(mo_set_handle(mem.h, mem.bytes(), mem.size), MO_OK);
+    ASSERT_EQ(mo_get_kernel_level(mem.h, &level), MO_OK);
+    EXPECT_EQ(level, pvs_kernel_best());
 }
 
 // Whether a disassembled mnemonic (AT&T, as objdump prints it) works on floating point: x87,
 // and the scalar and packed single and double forms, conversions and the control register.
-bool floating_point(std::string m) {
-  if (m.empty()) return false;
-  if (m[0] == 'f') return true;
-  if (m[0] == 'v') m.erase(0, 1);
-  if (m.rfind("cvt", 0) == 0 || m == "ldmxcsr" || m == "stmxcsr") return true;
-  if (m.size() < 4) return false;
-  const std::string end = m.substr(m.size() - 2);
-  return end == "ps" || end == "pd" || end == "ss" || end == "sd";
+bool floating_point(std::string m)
+{
+    if (m.empty()) return false;
+    if (m[0] == 'f') return true;
+    if (m[0] == 'v') m.erase(0, 1);
+    if (m.rfind("cvt", 0) == 0 || m == "ldmxcsr" || m == "stmxcsr") return true;
+    if (m.size() < 4) return false;
+    const std::string end = m.substr(m.size() - 2);
+    return end == "ps" || end == "pd" || end == "ss" || end == "sd";
 }
 
-TEST(Kernels, FloatingPointMnemonicsAreRecognised) {
-  const struct {
-    const char* mnemonic;
-    bool floating;
-  } cases[] = {{"fld", true},        {"fstp", true},      {"faddp", true},      {"fnstcw", true},   {"addss", true},
-               {"mulps", true},      {"vaddpd", true},    {"cvtsi2sd", true},   {"cvtsi2sdl", true}, {"vcvtdq2ps", true},
-               {"movss", true},      {"xorps", true},     {"movaps", true},     {"vfmadd231ps", true}, {"ldmxcsr", true},
-               {"psadbw", false},    {"paddw", false},    {"pmaddwd", false},   {"vpshufb", false}, {"vpsadbw", false},
-               {"movdqu", false},    {"vmovdqa", false},  {"pshufd", false},    {"vpbroadcastd", false},
-               {"movsl", false},     {"mov", false},      {"imul", false},      {"vzeroupper", false}};
-  for (const auto& c : cases) EXPECT_EQ(floating_point(c.mnemonic), c.floating) << c.mnemonic;
+TEST(Kernels, FloatingPointMnemonicsAreRecognised)
+{
+    const struct {
+        const char* mnemonic;
+        bool floating;
+    } cases[] = {{"fld", true},       {"fstp", true},        {"faddp", true},    {"fnstcw", true},
+                 {"addss", true},     {"mulps", true},       {"vaddpd", true},   {"cvtsi2sd", true},
+                 {"cvtsi2sdl", true}, {"vcvtdq2ps", true},   {"movss", true},    {"xorps", true},
+                 {"movaps", true},    {"vfmadd231ps", true}, {"ldmxcsr", true},  {"psadbw", false},
+                 {"paddw", false},    {"pmaddwd", false},    {"vpshufb", false}, {"vpsadbw", false},
+                 {"movdqu", false},   {"vmovdqa", false},    {"pshufd", false},  {"vpbroadcastd", false},
+                 {"movsl", false},    {"mov", false},        {"imul", false},    {"vzeroupper", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(floating_point(c.mnemonic), c.floating) << c.mnemonic;
 }
 
 // Standard output of a program run with an argument list.
-bool run_program(const std::vector<std::string>& args, std::string* out) {
-  int fd[2];
-  if (pipe(fd) != 0) return false;
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    dup2(fd[1], 1);
-    close(fd[0]);
+bool run_program(const std::vector<std::string>& args, std::string* out)
+{
+    int fd[2];
+    if (pipe(fd) != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        dup2(fd[1], 1);
+        close(fd[0]);
+        close(fd[1]);
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
     close(fd[1]);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(fd[1]);
-  char buf[65536];
-  for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;) out->append(buf, static_cast<size_t>(n));
-  close(fd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    char buf[65536];
+    for (ssize_t n; (n = read(fd[0], buf, sizeof buf)) > 0;)
+        out->append(buf, static_cast<size_t>(n));
+    close(fd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(Kernels, EngineLibraryHasNoFloatingPointInstruction) {
-  std::string listing;
-  ASSERT_TRUE(run_program({"objdump", "-d", "--no-show-raw-insn", VANTREL_ENGINE_LIBRARY}, &listing));
-  static const char* const kPrefixes[] = {"rep", "repz", "repe", "repnz", "repne", "lock", "notrack", "bnd",
-                                          "data16", "addr32", "cs", "ds", "ss", "es", "fs", "gs", "rex.W"};
-  std::istringstream in(listing);
-  std::string line, function;
-  long instructions = 0, vector_instructions = 0;
-  std::vector<std::string> found;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == ':' && line.find('<') != std::string::npos) function = line;
-    const size_t tab = line.find('\t');
-    if (tab == std::string::npos || line.find(':') > tab) continue;
-    std::istringstream text(line.substr(tab + 1));
-    std::string m;
-    while (text >> m && std::find(std::begin(kPrefixes), std::end(kPrefixes), m) != std::end(kPrefixes)) {
+TEST(Kernels, EngineLibraryHasNoFloatingPointInstruction)
+{
+    std::string listing;
+    ASSERT_TRUE(run_program({"objdump", "-d", "--no-show-raw-insn", VANTREL_ENGINE_LIBRARY}, &listing));
+    static const char* const kPrefixes[] = {"rep",     "repz", "repe",   "repnz",  "repne", "lock",
+                                            "notrack", "bnd",  "data16", "addr32", "cs",    "ds",
+                                            "ss",      "es",   "fs",     "gs",     "rex.W"};
+    std::istringstream in(listing);
+    std::string line, function;
+    long instructions = 0, vector_instructions = 0;
+    std::vector<std::string> found;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == ':' && line.find('<') != std::string::npos) function = line;
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos || line.find(':') > tab) continue;
+        std::istringstream text(line.substr(tab + 1));
+        std::string m;
+        while (text >> m && std::find(std::begin(kPrefixes), std::end(kPrefixes), m) != std::end(kPrefixes)) {
+        }
+        if (m.empty() || m[0] == '(' || m[0] == '.') continue;
+        ++instructions;
+        if (line.find("%xmm") != std::string::npos || line.find("%ymm") != std::string::npos) ++vector_instructions;
+        if (floating_point(m) && found.size() < 20) found.push_back(function + " " + line);
     }
-    if (m.empty() || m[0] == '(' || m[0] == '.') continue;
-    ++instructions;
-    if (line.find("%xmm") != std::string::npos || line.find("%ymm") != std::string::npos) ++vector_instructions;
-    if (floating_point(m) && found.size() < 20) found.push_back(function + " " + line);
-  }
-  EXPECT_GT(instructions, 10000);
-  // the kernels are in: vector registers appear, in integer instructions only
-  EXPECT_GT(vector_instructions, 100);
-  std::string listed;
-  for (const auto& f : found) listed += f + "\n";
-  EXPECT_TRUE(found.empty()) << listed;
+    EXPECT_GT(instructions, 10000);
+    // the kernels are in: vector registers appear, in integer instructions only
+    EXPECT_GT(vector_instructions, 100);
+    std::string listed;
+    for (const auto& f : found)
+        listed += f + "\n";
+    EXPECT_TRUE(found.empty()) << listed;
 }
 
 }  // namespace

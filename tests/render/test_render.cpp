@@ -48,9 +48,9 @@ struct CardCase {
     CardStyle style;
     int width, height;
     const char* font;
-    Degradation geometry; // only geometric changes, so that ink stays countable
-    int bandLine;         // line drawn light on a dark band, -1 none
-    double grow;          // allowance for resampling
+    Degradation geometry;  // only geometric changes, so that ink stays countable
+    int bandLine;          // line drawn light on a dark band, -1 none
+    double grow;           // allowance for resampling
 };
 
 Degradation geometry(int turns, double rotation, double keystone, double keystoneSide = 0.0, bool invert = false)
@@ -65,7 +65,10 @@ Degradation geometry(int turns, double rotation, double keystone, double keyston
     return d;
 }
 
-void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CardCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CardTruth : public ::testing::TestWithParam<CardCase> {};
 
@@ -168,18 +171,15 @@ TEST_P(CardTruth, LineAndCharacterBoxesHoldTheirInk)
 
 INSTANTIATE_TEST_SUITE_P(
     Cards, CardTruth,
-    ::testing::Values(CardCase{"JapaneseUpright", CardStyle::Japanese, 1000, 600, "ipag", Degradation{}, -1, 0.0},
-                      CardCase{"LatinUpright", CardStyle::Latin, 1000, 600, "liberation-serif", Degradation{}, 0, 0.0},
-                      CardCase{"JapaneseVertical", CardStyle::JapaneseVertical, 600, 1000, "noto-sans-cjk",
-                               Degradation{}, 3, 0.0},
-                      CardCase{"JapaneseSkewedKeystoned", CardStyle::Japanese, 1000, 600, "ipam",
-                               geometry(0, 4.0, 0.05), 0, 1.0},
-                      CardCase{"LatinTurnedAndSkewed", CardStyle::Latin, 1000, 600, "dejavu-sans",
-                               geometry(1, -3.0, -0.04), -1, 1.0},
-                      CardCase{"VerticalInvertedTurnedBack", CardStyle::JapaneseVertical, 600, 1000, "ipaexm",
-                               geometry(3, 2.0, 0.0, 0.05, true), 2, 1.0},
-                      CardCase{"LatinUpsideDown", CardStyle::Latin, 1000, 600, "urw-gothic", geometry(2, 0.0, 0.0),
-                               -1, 0.0}),
+    ::testing::Values(
+        CardCase{"JapaneseUpright", CardStyle::Japanese, 1000, 600, "ipag", Degradation{}, -1, 0.0},
+        CardCase{"LatinUpright", CardStyle::Latin, 1000, 600, "liberation-serif", Degradation{}, 0, 0.0},
+        CardCase{"JapaneseVertical", CardStyle::JapaneseVertical, 600, 1000, "noto-sans-cjk", Degradation{}, 3, 0.0},
+        CardCase{"JapaneseSkewedKeystoned", CardStyle::Japanese, 1000, 600, "ipam", geometry(0, 4.0, 0.05), 0, 1.0},
+        CardCase{"LatinTurnedAndSkewed", CardStyle::Latin, 1000, 600, "dejavu-sans", geometry(1, -3.0, -0.04), -1, 1.0},
+        CardCase{"VerticalInvertedTurnedBack", CardStyle::JapaneseVertical, 600, 1000, "ipaexm",
+                 geometry(3, 2.0, 0.0, 0.05, true), 2, 1.0},
+        CardCase{"LatinUpsideDown", CardStyle::Latin, 1000, 600, "urw-gothic", geometry(2, 0.0, 0.0), -1, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each character box has the size of its glyph rendered alone, and 'vert' turns the long vowel mark.
@@ -243,10 +243,10 @@ TEST(RenderPage, SameSeedSameBytes)
 
 TEST(Fonts, ReservedFontsAreRefused)
 {
-    for (const char* name : {"NimbusSans-Regular.otf", "/x/NimbusRoman-Bold.otf", "Nimbus Sans", "Roboto-Thin.ttf",
-                             "OpenSans-Regular.ttf", "Open Sans", "Lato-Bold.ttf", "Carlito-Regular.ttf",
-                             "sawarabi-gothic-medium.ttf", "Sawarabi Mincho", "umeplus-gothic.ttf",
-                             "BIZUDGothic-Regular.ttf", "BIZ UDPMincho"}) {
+    for (const char* name :
+         {"NimbusSans-Regular.otf", "/x/NimbusRoman-Bold.otf", "Nimbus Sans", "Roboto-Thin.ttf", "OpenSans-Regular.ttf",
+          "Open Sans", "Lato-Bold.ttf", "Carlito-Regular.ttf", "sawarabi-gothic-medium.ttf", "Sawarabi Mincho",
+          "umeplus-gothic.ttf", "BIZUDGothic-Regular.ttf", "BIZ UDPMincho"}) {
         EXPECT_TRUE(isReservedFontName(name)) << name;
     }
     for (const char* name : {"LiberationSans-Regular.ttf", "ipag.ttf", "C059-Roman.otf", "Noto Sans", "Plato.ttf"}) {
@@ -327,7 +327,7 @@ TEST(RenderProgram, WritesSampleCardAndTruth)
     std::filesystem::remove_all(dir);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -438,8 +438,8 @@ TEST(RenderPage, ShapesAndBands)
     pageSpec.width = 400;
     pageSpec.height = 200;
     pageSpec.shapes = {{Shape::Kind::Disc, cv::Rect(300, 20, 60, 60), 30, 0},
-                   {Shape::Kind::Rule, cv::Rect(20, 150, 200, 3), 30, 0},
-                   {Shape::Kind::Frame, cv::Rect(0, 0, 400, 200), 30, 2}};
+                       {Shape::Kind::Rule, cv::Rect(20, 150, 200, 3), 30, 0},
+                       {Shape::Kind::Frame, cv::Rect(0, 0, 400, 200), 30, 2}};
     LineSpec line;
     line.text = "Kes trel";
     line.font = "liberation-sans";
@@ -492,4 +492,4 @@ TEST(RenderPage, ShapesAndBands)
     EXPECT_FALSE(renderPage(pageSpec, fonts, &refused, &error));
 }
 
-} // namespace
+}  // namespace

@@ -15,8 +15,8 @@
 
 namespace vantrel::road {
 
-const char *const kCategories[10] = {"TEL", "FAX", "E-MAIL", "URL", "ZIPCODE", "ADDRESS",
-                                     "NAME", "COMPANY", "DEPARTMENT", "TITLE"};
+const char *const kCategories[10] = {"TEL",     "FAX",  "E-MAIL",  "URL",        "ZIPCODE",
+                                     "ADDRESS", "NAME", "COMPANY", "DEPARTMENT", "TITLE"};
 
 const unsigned kCategoryValues[10] = {1, 128, 2, 4, 16, 8, 32, 64, 256, 512};
 
@@ -38,8 +38,10 @@ std::u32string comparable(const std::string &category, const QString &text)
         static const std::u32string kKanjiDigits = U"〇一二三四五六七八九";
         for (char32_t &c : s) {
             const size_t digit = kKanjiDigits.find(c);
-            if (digit != std::u32string::npos) c = U'0' + static_cast<char32_t>(digit);
-            else if (c == U'ー') c = U'-';
+            if (digit != std::u32string::npos)
+                c = U'0' + static_cast<char32_t>(digit);
+            else if (c == U'ー')
+                c = U'-';
         }
         return s;
     }
@@ -53,7 +55,8 @@ std::u32string comparable(const std::string &category, const QString &text)
 size_t edits(const std::u32string &a, const std::u32string &b)
 {
     std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+    for (size_t j = 0; j <= b.size(); ++j)
+        prev[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
         cur[0] = i;
         for (size_t j = 1; j <= b.size(); ++j)
@@ -117,17 +120,18 @@ void checkKernelLevels(bool japanese, const QByteArray &home, const QByteArray &
     const struct {
         const char *name;
         bool runs;
-    } levels[] = {{"scalar", true}, {"sse2", __builtin_cpu_supports("sse2") != 0}, {"avx2", __builtin_cpu_supports("avx2") != 0}};
+    } levels[] = {
+        {"scalar", true}, {"sse2", __builtin_cpu_supports("sse2") != 0}, {"avx2", __builtin_cpu_supports("avx2") != 0}};
     const QString resultPath = QString::fromUtf8(home) + "/tmp/result.txt";
     for (const auto &level : levels) {
         if (!level.runs) continue;
-        unsigned char *block = buildPixelBlock(photo); // the driver frees it
+        unsigned char *block = buildPixelBlock(photo);  // the driver frees it
         ASSERT_NE(block, nullptr);
         QFile::remove(resultPath);
         setenv("VANTREL_KERNELS", level.name, 1);
         (japanese ? applyNcaf : applyNcaf_en)(const_cast<char *>(home.constData()),
-                                              const_cast<char *>(bundle.constData()), block,
-                                              block + kPixelBlockHeader, photo.width(), photo.height());
+                                              const_cast<char *>(bundle.constData()), block, block + kPixelBlockHeader,
+                                              photo.width(), photo.height());
         unsetenv("VANTREL_KERNELS");
         const QByteArray got = resultBytes(resultPath);
         EXPECT_TRUE(got == expected) << "result file at kernel level " << level.name << ":\n"
@@ -136,7 +140,7 @@ void checkKernelLevels(bool japanese, const QByteArray &home, const QByteArray &
     }
 }
 
-} // namespace
+}  // namespace
 
 QString recognise(const cv::Mat &page, bool japanese, const QByteArray &home, const NcafEngine *engine)
 {
@@ -146,18 +150,18 @@ QString recognise(const cv::Mat &page, bool japanese, const QByteArray &home, co
     if (block == nullptr) return {};
     const QByteArray bundle(ncafResourceDir());
     const QString resultPath = QString::fromUtf8(home) + "/tmp/result.txt";
-    QFile::remove(resultPath); // no earlier card's result when the driver writes none
+    QFile::remove(resultPath);  // no earlier card's result when the driver writes none
     if (engine != nullptr) {
         runNcaf(*engine, home.constData(), bundle.constData(), block, block + kPixelBlockHeader, photo.width(),
                 photo.height(), japanese);
     } else {
         (japanese ? applyNcaf : applyNcaf_en)(const_cast<char *>(home.constData()),
-                                              const_cast<char *>(bundle.constData()), block,
-                                              block + kPixelBlockHeader, photo.width(), photo.height());
+                                              const_cast<char *>(bundle.constData()), block, block + kPixelBlockHeader,
+                                              photo.width(), photo.height());
     }
     const QByteArray bytes = resultBytes(resultPath);
     if (std::getenv("VANTREL_KERNEL_CHECK") != nullptr) checkKernelLevels(japanese, home, bundle, photo, bytes);
     return EvNote::decodeCp932(bytes);
 }
 
-} // namespace vantrel::road
+}  // namespace vantrel::road

@@ -31,7 +31,7 @@ struct Score {
     int fields = 0;
     int exact = 0;
     long chars = 0;
-    long right = 0; // truth characters less the edits of the closest value
+    long right = 0;  // truth characters less the edits of the closest value
     void add(const Score &o)
     {
         fields += o.fields;
@@ -53,4 +53,4 @@ Score score(const std::string &category, const std::string &truthText, const std
 // The result file of one card photo through the chosen driver (or through `engine`'s calls).
 QString recognise(const cv::Mat &page, bool japanese, const QByteArray &home, const NcafEngine *engine = nullptr);
 
-} // namespace vantrel::road
+}  // namespace vantrel::road

@@ -35,7 +35,7 @@ struct Language {
     const char *name;
     CardStyle card;
     bool japaneseDriver;
-    std::vector<const char *> fonts; // held out of training
+    std::vector<const char *> fonts;  // held out of training
 };
 
 const Language kLanguages[] = {
@@ -63,15 +63,20 @@ Degradation degradationFor(Style style, int index, uint64_t seed)
     Degradation d;
     d.seed = seed;
     switch (style) {
-    case Style::Clean: break;
+    case Style::Clean:
+        break;
     case Style::Photo:
         d = photoDegradation(seed, 1.0, 0.0);
         d.margin = 40;
         d.surround = 60 + 10 * (index % 4);
         d.keystone = 0.01 * (index % 3);
         break;
-    case Style::LightOnDark: d.invert = true; break;
-    case Style::Turned: d.quarterTurns = 1 + index % 3; break;
+    case Style::LightOnDark:
+        d.invert = true;
+        break;
+    case Style::Turned:
+        d.quarterTurns = 1 + index % 3;
+        break;
     }
     return d;
 }
@@ -97,8 +102,8 @@ struct PostString {
     std::vector<std::vector<QString>> chars;
 };
 std::vector<PostString> postList;
-std::string earlierPostLists; // the lists of the earlier post calls of the card, as text
-std::map<std::string, std::map<std::string, int>> stageCounts; // "language style category" -> stage -> misses
+std::string earlierPostLists;  // the lists of the earlier post calls of the card, as text
+std::map<std::string, std::map<std::string, int>> stageCounts;  // "language style category" -> stage -> misses
 
 std::string postListText();
 
@@ -179,7 +184,8 @@ std::string postListText()
     std::string text = "  post list:\n";
     for (size_t u = 0; u < postList.size(); ++u) {
         text += "   " + std::to_string(u) + " cat " + std::to_string(postList[u].category) + ":";
-        for (const std::vector<QString> &cands : postList[u].chars) text += charText(cands);
+        for (const std::vector<QString> &cands : postList[u].chars)
+            text += charText(cands);
         text += "\n";
     }
     return text;
@@ -192,7 +198,7 @@ std::string postListText()
 // category) or "normalisation" (right string and category, yet the field differs: a label left, say).
 struct Stage {
     std::string name;
-    std::string detail; // the wrong stretches, truth -> read
+    std::string detail;  // the wrong stretches, truth -> read
 };
 
 Stage stageOfMiss(const std::string &category, const std::string &truthText)
@@ -215,11 +221,13 @@ Stage stageOfMiss(const std::string &category, const std::string &truthText)
             const std::u32string first = comparable(category, cands[0] == "_" ? QString() : cands[0]);
             if (first.size() != 1) continue;
             Char c{first[0], {}};
-            for (size_t k = 1; k < cands.size(); ++k) c.others += comparable(category, cands[k]);
+            for (size_t k = 1; k < cands.size(); ++k)
+                c.others += comparable(category, cands[k]);
             chars.push_back(c);
         }
         std::u32string text;
-        for (const Char &c : chars) text.push_back(c.first);
+        for (const Char &c : chars)
+            text.push_back(c.first);
         const size_t d = edits(text, truth);
         if (d < bestDistance || (d == bestDistance && ps.category == bit)) {
             bestDistance = d;
@@ -232,12 +240,14 @@ Stage stageOfMiss(const std::string &category, const std::string &truthText)
     // string's characters before and after the field (a label, say) cost nothing.
     const size_t n = best.size(), m = truth.size();
     std::vector<std::vector<size_t>> d(n + 1, std::vector<size_t>(m + 1));
-    for (size_t i = 0; i <= n; ++i) d[i][0] = 0;
-    for (size_t j = 0; j <= m; ++j) d[0][j] = j;
+    for (size_t i = 0; i <= n; ++i)
+        d[i][0] = 0;
+    for (size_t j = 0; j <= m; ++j)
+        d[0][j] = j;
     for (size_t i = 1; i <= n; ++i)
         for (size_t j = 1; j <= m; ++j)
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
-                                d[i - 1][j - 1] + (best[i - 1].first == truth[j - 1] ? 0 : 1)});
+            d[i][j] = std::min(
+                {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (best[i - 1].first == truth[j - 1] ? 0 : 1)});
     bool cut = false, classifier = false, candidate = false;
     std::u32string read, want, detail;
     auto flush = [&] {
@@ -254,8 +264,10 @@ Stage stageOfMiss(const std::string &category, const std::string &truthText)
             if (best[i - 1].first == truth[j - 1]) {
                 flush();
             } else {
-                if (best[i - 1].others.find(truth[j - 1]) != std::u32string::npos) candidate = true;
-                else classifier = true;
+                if (best[i - 1].others.find(truth[j - 1]) != std::u32string::npos)
+                    candidate = true;
+                else
+                    classifier = true;
                 read.insert(read.begin(), best[i - 1].first);
                 want.insert(want.begin(), truth[j - 1]);
             }
@@ -293,88 +305,89 @@ QString recognise(const cv::Mat &page, bool japanese, const QByteArray &home)
     return vantrel::road::recognise(page, japanese, home);
 }
 
-using Table = std::map<std::string, std::map<std::string, std::map<std::string, Score>>>; // language, style, category
+using Table = std::map<std::string, std::map<std::string, std::map<std::string, Score>>>;  // language, style, category
 
 Table measured()
 {
-        Table t;
-        QTemporaryDir home;
-        const QByteArray homePath = home.path().toUtf8();
-        FontSet fonts;
-        // VANTREL_ROAD_MISSES=1 prints truth and result of every missed field and the result file
-        // of its card; VANTREL_ROAD_STYLE=clean limits the run to one style; VANTREL_ROAD_SEED=N
-        // and VANTREL_ROAD_CARDS=N draw other cards than the gated ones (for looking at misses
-        // away from the gated set; the gates hold for the default set only).
-        const bool dumpMisses = std::getenv("VANTREL_ROAD_MISSES") != nullptr;
-        const bool stages = std::getenv("VANTREL_ROAD_STAGES") != nullptr;
-        const char *onlyStyle = std::getenv("VANTREL_ROAD_STYLE");
-        const char *imageDir = std::getenv("VANTREL_ROAD_IMAGES"); // with VANTREL_ROAD_MISSES: missed pages as PNG
-        const char *seedText = std::getenv("VANTREL_ROAD_SEED");
-        const uint64_t baseSeed = seedText != nullptr ? std::strtoull(seedText, nullptr, 10) : 7001;
-        const char *cardsText = std::getenv("VANTREL_ROAD_CARDS");
-        const int cards = cardsText != nullptr ? std::clamp(std::atoi(cardsText), 1, 200) : kCardsPerGroup;
-        for (const Language &lang : kLanguages) {
-            for (const auto &st : kStyles) {
-                if (onlyStyle != nullptr && std::string(onlyStyle) != st.name) continue;
-                for (int i = 0; i < cards; ++i) {
-                    const char *font = lang.fonts[static_cast<size_t>(i) % lang.fonts.size()];
-                    const uint64_t seed = baseSeed + 131 * static_cast<uint64_t>(i) + 17 * static_cast<uint64_t>(st.style);
-                    Card card;
-                    Page page;
-                    std::string error;
-                    // a vertical card stands: drawn across, its sideways e-mail address would be too small to read
-                    const bool standing = lang.card == CardStyle::JapaneseVertical;
-                    if (!makeCard(lang.card, seed, standing ? 960 : 1600, standing ? 1600 : 960, lang.fonts[0], fonts,
-                                  &card, &error)) {
-                        ADD_FAILURE() << lang.fonts[0] << ": " << error;
-                        continue;
-                    }
-                    setFont(card.pageSpec, font, fonts);
-                    card.pageSpec.degradation = degradationFor(st.style, i, seed);
-                    if (!renderPage(card.pageSpec, fonts, &page, &error)) {
-                        ADD_FAILURE() << error;
-                        continue;
-                    }
-                    const QString result = recognise(page.image, lang.japaneseDriver, homePath);
-                    const auto values = labelled(result);
-                    bool missed = false;
-                    for (const auto &[category, truth] : card.fields) {
-                        const auto it = values.find(category);
-                        const Score s =
-                            score(category, truth, it == values.end() ? std::vector<QString>{} : it->second);
-                        t[lang.name][st.name][category].add(s);
-                        if (s.fields != 1 || s.exact != 0) continue;
-                        Stage stage;
-                        if (stages && category != "TEL" && category != "FAX" && category != "ZIPCODE") {
-                            stage = stageOfMiss(category, truth);
-                            ++stageCounts[std::string(lang.name) + " " + st.name + " " + category][stage.name];
-                        }
-                        if (!dumpMisses) continue;
-                        if (!missed) std::printf("MISS %s %s card %d font %s\n", lang.name, st.name, i, font);
-                        missed = true;
-                        std::printf("  %-10s truth [%s] got", category.c_str(), truth.c_str());
-                        if (it != values.end())
-                            for (const QString &v : it->second) std::printf(" [%s]", v.toUtf8().constData());
-                        if (!stage.name.empty()) std::printf(" stage %s %s", stage.name.c_str(), stage.detail.c_str());
-                        std::printf("\n");
-                    }
-                    if (missed) std::printf("  result:\n%s\n", result.toUtf8().constData());
-                    if (missed && imageDir != nullptr) {
-                        const cv::Mat &m = page.image;
-                        QImage(m.data, m.cols, m.rows, static_cast<qsizetype>(m.step), QImage::Format_Grayscale8)
-                            .save(QString("%1/%2-%3-%4.png").arg(imageDir, lang.name, st.name).arg(i));
-                    }
-                    if (missed && std::getenv("VANTREL_ROAD_CANDIDATES") != nullptr)
-                        std::fputs((earlierPostLists + postListText()).c_str(), stdout);
+    Table t;
+    QTemporaryDir home;
+    const QByteArray homePath = home.path().toUtf8();
+    FontSet fonts;
+    // VANTREL_ROAD_MISSES=1 prints truth and result of every missed field and the result file
+    // of its card; VANTREL_ROAD_STYLE=clean limits the run to one style; VANTREL_ROAD_SEED=N
+    // and VANTREL_ROAD_CARDS=N draw other cards than the gated ones (for looking at misses
+    // away from the gated set; the gates hold for the default set only).
+    const bool dumpMisses = std::getenv("VANTREL_ROAD_MISSES") != nullptr;
+    const bool stages = std::getenv("VANTREL_ROAD_STAGES") != nullptr;
+    const char *onlyStyle = std::getenv("VANTREL_ROAD_STYLE");
+    const char *imageDir = std::getenv("VANTREL_ROAD_IMAGES");  // with VANTREL_ROAD_MISSES: missed pages as PNG
+    const char *seedText = std::getenv("VANTREL_ROAD_SEED");
+    const uint64_t baseSeed = seedText != nullptr ? std::strtoull(seedText, nullptr, 10) : 7001;
+    const char *cardsText = std::getenv("VANTREL_ROAD_CARDS");
+    const int cards = cardsText != nullptr ? std::clamp(std::atoi(cardsText), 1, 200) : kCardsPerGroup;
+    for (const Language &lang : kLanguages) {
+        for (const auto &st : kStyles) {
+            if (onlyStyle != nullptr && std::string(onlyStyle) != st.name) continue;
+            for (int i = 0; i < cards; ++i) {
+                const char *font = lang.fonts[static_cast<size_t>(i) % lang.fonts.size()];
+                const uint64_t seed = baseSeed + 131 * static_cast<uint64_t>(i) + 17 * static_cast<uint64_t>(st.style);
+                Card card;
+                Page page;
+                std::string error;
+                // a vertical card stands: drawn across, its sideways e-mail address would be too small to read
+                const bool standing = lang.card == CardStyle::JapaneseVertical;
+                if (!makeCard(lang.card, seed, standing ? 960 : 1600, standing ? 1600 : 960, lang.fonts[0], fonts,
+                              &card, &error)) {
+                    ADD_FAILURE() << lang.fonts[0] << ": " << error;
+                    continue;
                 }
+                setFont(card.pageSpec, font, fonts);
+                card.pageSpec.degradation = degradationFor(st.style, i, seed);
+                if (!renderPage(card.pageSpec, fonts, &page, &error)) {
+                    ADD_FAILURE() << error;
+                    continue;
+                }
+                const QString result = recognise(page.image, lang.japaneseDriver, homePath);
+                const auto values = labelled(result);
+                bool missed = false;
+                for (const auto &[category, truth] : card.fields) {
+                    const auto it = values.find(category);
+                    const Score s = score(category, truth, it == values.end() ? std::vector<QString>{} : it->second);
+                    t[lang.name][st.name][category].add(s);
+                    if (s.fields != 1 || s.exact != 0) continue;
+                    Stage stage;
+                    if (stages && category != "TEL" && category != "FAX" && category != "ZIPCODE") {
+                        stage = stageOfMiss(category, truth);
+                        ++stageCounts[std::string(lang.name) + " " + st.name + " " + category][stage.name];
+                    }
+                    if (!dumpMisses) continue;
+                    if (!missed) std::printf("MISS %s %s card %d font %s\n", lang.name, st.name, i, font);
+                    missed = true;
+                    std::printf("  %-10s truth [%s] got", category.c_str(), truth.c_str());
+                    if (it != values.end())
+                        for (const QString &v : it->second)
+                            std::printf(" [%s]", v.toUtf8().constData());
+                    if (!stage.name.empty()) std::printf(" stage %s %s", stage.name.c_str(), stage.detail.c_str());
+                    std::printf("\n");
+                }
+                if (missed) std::printf("  result:\n%s\n", result.toUtf8().constData());
+                if (missed && imageDir != nullptr) {
+                    const cv::Mat &m = page.image;
+                    QImage(m.data, m.cols, m.rows, static_cast<qsizetype>(m.step), QImage::Format_Grayscale8)
+                        .save(QString("%1/%2-%3-%4.png").arg(imageDir, lang.name, st.name).arg(i));
+                }
+                if (missed && std::getenv("VANTREL_ROAD_CANDIDATES") != nullptr)
+                    std::fputs((earlierPostLists + postListText()).c_str(), stdout);
             }
         }
-        for (const auto &[group, counts] : stageCounts) {
-            std::printf("stages %s:", group.c_str());
-            for (const auto &[stage, count] : counts) std::printf(" %s %d", stage.c_str(), count);
-            std::printf("\n");
-        }
-        return t;
+    }
+    for (const auto &[group, counts] : stageCounts) {
+        std::printf("stages %s:", group.c_str());
+        for (const auto &[stage, count] : counts)
+            std::printf(" %s %d", stage.c_str(), count);
+        std::printf("\n");
+    }
+    return t;
 }
 
 void report(const Table &t)
@@ -418,26 +431,39 @@ TEST(FieldAccuracy, Normalisation)
 struct Gate {
     const char *language;
     const char *category;
-    double exact; // least exact share on clean cards, %
-    double chars; // least character accuracy on clean cards, %
+    double exact;  // least exact share on clean cards, %
+    double chars;  // least character accuracy on clean cards, %
 };
 
 // What the road reaches on clean cards now (the aim: telephone, e-mail and URL 85 % exact,
 // name and company 75 %); raise these as the page jobs and the field analysis improve.
 const Gate kGates[] = {
-    {"jp-horizontal", "TEL", 100.0, 100.0},     {"jp-horizontal", "FAX", 100.0, 100.0},
-    {"jp-horizontal", "E-MAIL", 100.0, 100.0},  {"jp-horizontal", "URL", 100.0, 100.0},
-    {"jp-horizontal", "ZIPCODE", 100.0, 100.0}, {"jp-horizontal", "ADDRESS", 100.0, 100.0},
-    {"jp-horizontal", "NAME", 100.0, 100.0},    {"jp-horizontal", "COMPANY", 93.0, 99.0},
-    {"jp-horizontal", "DEPARTMENT", 100.0, 100.0}, {"jp-horizontal", "TITLE", 97.0, 96.0},
-    {"jp-vertical", "TEL", 91.0, 98.0},         {"jp-vertical", "ZIPCODE", 93.0, 98.0},
-    {"jp-vertical", "ADDRESS", 91.0, 98.5},     {"jp-vertical", "NAME", 100.0, 100.0},
-    {"jp-vertical", "COMPANY", 95.0, 99.5},     {"jp-vertical", "DEPARTMENT", 79.0, 96.0},
-    {"jp-vertical", "TITLE", 100.0, 100.0},     {"jp-vertical", "E-MAIL", 100.0, 100.0},
-    {"latin", "TEL", 100.0, 100.0},             {"latin", "FAX", 100.0, 100.0},
-    {"latin", "E-MAIL", 93.0, 99.5},            {"latin", "URL", 95.0, 99.5},
-    {"latin", "ADDRESS", 95.0, 99.8},           {"latin", "NAME", 99.0, 99.5},
-    {"latin", "COMPANY", 97.0, 99.5},           {"latin", "DEPARTMENT", 99.0, 99.5},
+    {"jp-horizontal", "TEL", 100.0, 100.0},
+    {"jp-horizontal", "FAX", 100.0, 100.0},
+    {"jp-horizontal", "E-MAIL", 100.0, 100.0},
+    {"jp-horizontal", "URL", 100.0, 100.0},
+    {"jp-horizontal", "ZIPCODE", 100.0, 100.0},
+    {"jp-horizontal", "ADDRESS", 100.0, 100.0},
+    {"jp-horizontal", "NAME", 100.0, 100.0},
+    {"jp-horizontal", "COMPANY", 93.0, 99.0},
+    {"jp-horizontal", "DEPARTMENT", 100.0, 100.0},
+    {"jp-horizontal", "TITLE", 97.0, 96.0},
+    {"jp-vertical", "TEL", 91.0, 98.0},
+    {"jp-vertical", "ZIPCODE", 93.0, 98.0},
+    {"jp-vertical", "ADDRESS", 91.0, 98.5},
+    {"jp-vertical", "NAME", 100.0, 100.0},
+    {"jp-vertical", "COMPANY", 95.0, 99.5},
+    {"jp-vertical", "DEPARTMENT", 79.0, 96.0},
+    {"jp-vertical", "TITLE", 100.0, 100.0},
+    {"jp-vertical", "E-MAIL", 100.0, 100.0},
+    {"latin", "TEL", 100.0, 100.0},
+    {"latin", "FAX", 100.0, 100.0},
+    {"latin", "E-MAIL", 93.0, 99.5},
+    {"latin", "URL", 95.0, 99.5},
+    {"latin", "ADDRESS", 95.0, 99.8},
+    {"latin", "NAME", 99.0, 99.5},
+    {"latin", "COMPANY", 97.0, 99.5},
+    {"latin", "DEPARTMENT", 99.0, 99.5},
     {"latin", "TITLE", 97.0, 99.5},
 };
 
@@ -460,4 +486,4 @@ TEST(FieldAccuracy, PerLanguageAndStyleWithCleanCardGates)
     }
 }
 
-} // namespace
+}  // namespace

@@ -51,8 +51,8 @@ Degradation degradationFor(bool photo, int index, uint64_t seed, bool invert)
 }
 
 struct Measured {
-    std::map<std::string, std::map<std::string, std::map<std::string, Score>>> byField; // group, style, field
-    std::map<std::string, std::map<std::string, Score>> byGroup;                       // group, style
+    std::map<std::string, std::map<std::string, std::map<std::string, Score>>> byField;  // group, style, field
+    std::map<std::string, std::map<std::string, Score>> byGroup;                         // group, style
 };
 
 // Reads every card of the set.
@@ -100,7 +100,8 @@ Measured measure()
                     missed = true;
                     std::printf("  %-10s truth [%s] got", field.c_str(), truth.c_str());
                     if (it != values.end())
-                        for (const QString &v : it->second) std::printf(" [%s]", v.toUtf8().constData());
+                        for (const QString &v : it->second)
+                            std::printf(" [%s]", v.toUtf8().constData());
                     std::printf("\n");
                 }
             }
@@ -138,19 +139,26 @@ std::string report(const Measured &m, const char *title)
 struct Floor {
     const char *group;
     const char *style;
-    const char *field; // "all": every field of the group
-    double exact;      // least field-exact share, %
+    const char *field;  // "all": every field of the group
+    double exact;       // least field-exact share, %
 };
 
 // What the set reaches now, a little below (the aims are above; the report prints the gaps).
 const Floor kFloors[] = {
-    {"jp-horizontal", "clean", "all", 70.0},    {"jp-horizontal", "photo", "all", 77.0},
-    {"jp-vertical", "clean", "all", 71.0},      {"jp-vertical", "photo", "all", 59.0},
-    {"latin", "clean", "all", 41.0},            {"latin", "photo", "all", 30.0},
-    {"jp-horizontal", "clean", "E-MAIL", 62.0}, {"jp-horizontal", "clean", "URL", 53.0},
-    {"jp-horizontal", "photo", "E-MAIL", 81.0}, {"jp-vertical", "clean", "E-MAIL", 68.0},
-    {"jp-vertical", "clean", "URL", 56.0},      {"latin", "clean", "E-MAIL", 25.0},
-    {"latin", "clean", "URL", 34.0},            {"latin", "clean", "TITLE", 34.0},
+    {"jp-horizontal", "clean", "all", 70.0},
+    {"jp-horizontal", "photo", "all", 77.0},
+    {"jp-vertical", "clean", "all", 71.0},
+    {"jp-vertical", "photo", "all", 59.0},
+    {"latin", "clean", "all", 41.0},
+    {"latin", "photo", "all", 30.0},
+    {"jp-horizontal", "clean", "E-MAIL", 62.0},
+    {"jp-horizontal", "clean", "URL", 53.0},
+    {"jp-horizontal", "photo", "E-MAIL", 81.0},
+    {"jp-vertical", "clean", "E-MAIL", 68.0},
+    {"jp-vertical", "clean", "URL", 56.0},
+    {"latin", "clean", "E-MAIL", 25.0},
+    {"latin", "clean", "URL", 34.0},
+    {"latin", "clean", "TITLE", 34.0},
     {"latin", "clean", "DEPARTMENT", 43.0},
 };
 
@@ -181,7 +189,8 @@ TEST(UnseenCards, SetIsFixedAndComplete)
             // every field the card names is printed on it
             for (const auto &[field, truth] : a.fields) {
                 bool printed = false;
-                for (const LineSpec &l : a.pageSpec.lines) printed = printed || l.field == field;
+                for (const LineSpec &l : a.pageSpec.lines)
+                    printed = printed || l.field == field;
                 EXPECT_TRUE(printed) << g.name << " " << field;
             }
         }
@@ -199,10 +208,10 @@ TEST(UnseenCards, FieldExactRatesAboveFloors)
         SCOPED_TRACE(std::string(f.group) + " " + f.style + " " + f.field);
         const auto &styles = m.byField.at(f.group);
         ASSERT_NE(styles.find(f.style), styles.end());
-        const Score &s = std::string(f.field) == "all" ? m.byGroup.at(f.group).at(f.style)
-                                                        : styles.at(f.style).at(f.field);
+        const Score &s =
+            std::string(f.field) == "all" ? m.byGroup.at(f.group).at(f.style) : styles.at(f.style).at(f.field);
         EXPECT_GE(s.exactShare(), f.exact);
     }
 }
 
-} // namespace
+}  // namespace

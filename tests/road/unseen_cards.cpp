@@ -15,22 +15,22 @@ struct Roman {
     const char *roman;
 };
 const Roman kFamily[] = {
-    {"木村", "kimura"}, {"長谷川", "hasegawa"}, {"西田", "nishida"}, {"村上", "murakami"}, {"平野", "hirano"},
-    {"宮崎", "miyazaki"}, {"斎藤", "saito"},     {"小林", "kobayashi"}, {"原田", "harada"}, {"吉岡", "yoshioka"},
+    {"木村", "kimura"},   {"長谷川", "hasegawa"}, {"西田", "nishida"},   {"村上", "murakami"}, {"平野", "hirano"},
+    {"宮崎", "miyazaki"}, {"斎藤", "saito"},      {"小林", "kobayashi"}, {"原田", "harada"},   {"吉岡", "yoshioka"},
 };
 const Roman kGiven[] = {
     {"智子", "tomoko"}, {"浩二", "koji"}, {"由紀", "yuki"}, {"翔太", "shota"}, {"恵美", "emi"},
     {"直樹", "naoki"},  {"美穂", "miho"}, {"亮", "ryo"},    {"彩花", "ayaka"}, {"誠", "makoto"},
 };
 const Roman kJpCompany[] = {
-    {"カエデ", "kaede"},     {"ミナト", "minato"},     {"アサヒナ", "asahina"},
+    {"カエデ", "kaede"},      {"ミナト", "minato"},     {"アサヒナ", "asahina"},
     {"コトブキ", "kotobuki"}, {"ユキワリ", "yukiwari"}, {"ハヤテ", "hayate"},
 };
 const char *const kJpKind[] = {"工業", "建設", "薬品", "情報システム", "興産", "製作所"};
 const char *const kJpForm[] = {"株式会社", "有限会社"};
 const char *const kJpDomainTail[] = {".co.jp", ".ne.jp", ".or.jp", ".ac.jp", ".jp", ".com", ".net"};
-const char *const kJpDepartment[] = {"営業本部",      "情報システム部", "人事部 採用課", "製造部 生産管理課",
-                                     "広報室",        "技術開発部",     "経理部",        "国際事業部"};
+const char *const kJpDepartment[] = {"営業本部", "情報システム部", "人事部 採用課", "製造部 生産管理課",
+                                     "広報室",   "技術開発部",     "経理部",        "国際事業部"};
 const char *const kJpTitle[] = {"課長", "部長", "係長", "主査", "取締役", "課長代理", "専務取締役", "研究員"};
 struct Place {
     const char *zip;
@@ -39,7 +39,7 @@ struct Place {
     const char *dial;
 };
 const Place kPlaces[] = {
-    {"150", "東京都渋谷区", "神南", "03"},           {"330", "埼玉県さいたま市大宮区", "桜木町", "048"},
+    {"150", "東京都渋谷区", "神南", "03"},          {"330", "埼玉県さいたま市大宮区", "桜木町", "048"},
     {"604", "京都府京都市中京区", "烏丸通", "075"}, {"730", "広島県広島市中区", "紙屋町", "082"},
     {"920", "石川県金沢市", "広坂", "076"},         {"650", "兵庫県神戸市中央区", "三宮町", "078"},
 };
@@ -47,26 +47,29 @@ const char *const kJpMailLabel[] = {"E-mail: ", "E-mail ", "Email: ", "Mail: ", 
 const char *const kKanjiDigit[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
 
 // Latin names and words rich in f, i, l and t, where faces put ligatures.
-const char *const kFirst[] = {"Lucas", "Lena",    "Isabel", "Felix",   "Clifford",
-                              "Griffin", "Imogen", "Olaf",  "Linnea",  "Tiffany"};
-const char *const kLast[] = {"Hoffmann", "Fairfield", "Ilves",      "Duffy",      "Lindgren",
+const char *const kFirst[] = {"Lucas",   "Lena",   "Isabel", "Felix",  "Clifford",
+                              "Griffin", "Imogen", "Olaf",   "Linnea", "Tiffany"};
+const char *const kLast[] = {"Hoffmann", "Fairfield",   "Ilves",      "Duffy",    "Lindgren",
                              "Oyelaran", "Castiglione", "Whitcliffe", "Rafferty", "Sefton"};
 struct Company {
     const char *name;
     const char *domain;
 };
 const Company kLatinCompany[] = {
-    {"Afterglow Outfitters", "afterglow-outfitters"}, {"Clifftop Financial", "clifftop"},
-    {"Silverleaf Software", "silverleaf-software"},  {"Lightfield Optics", "lightfield"},
-    {"Oakshaft Engineering", "oakshaft"},            {"Fernhill Staffing", "fernhill"},
+    {"Afterglow Outfitters", "afterglow-outfitters"},
+    {"Clifftop Financial", "clifftop"},
+    {"Silverleaf Software", "silverleaf-software"},
+    {"Lightfield Optics", "lightfield"},
+    {"Oakshaft Engineering", "oakshaft"},
+    {"Fernhill Staffing", "fernhill"},
 };
 const char *const kLatinForm[] = {"Inc.", "Ltd", "LLC", "Co."};
 const char *const kLatinTld[] = {".com", ".net", ".org", ".co.uk", ".io"};
 const char *const kLatinTitle[] = {"President",      "Chief Financial Officer", "Office Manager",
                                    "Staff Engineer", "Vice President",          "Director",
                                    "Lead Scientist", "Field Service Manager"};
-const char *const kLatinDepartment[] = {"Customer Support",     "Financial Planning", "Software Development",
-                                        "Human Resources",      "Field Operations",   "Marketing Department",
+const char *const kLatinDepartment[] = {"Customer Support",          "Financial Planning", "Software Development",
+                                        "Human Resources",           "Field Operations",   "Marketing Department",
                                         "Quality Assurance Division"};
 const char *const kStreet[] = {"Clifton Street", "Fairfax Avenue", "Ledford Road", "Whitfield Lane", "Riffle Court"};
 const char *const kCity[] = {"Oakland, CA 94612", "Leeds LS2 7HF", "Boston, MA 02110", "Cardiff CF10 1FT",
@@ -75,7 +78,8 @@ const char *const kCity[] = {"Oakland, CA 94612", "Leeds LS2 7HF", "Boston, MA 0
 std::string digits(Rng &rng, int n)
 {
     std::string s;
-    for (int i = 0; i < n; ++i) s.push_back(char('0' + rng.below(10)));
+    for (int i = 0; i < n; ++i)
+        s.push_back(char('0' + rng.below(10)));
     return s;
 }
 
@@ -98,9 +102,12 @@ std::string kanjiDigits(const std::string &s)
 {
     std::string out;
     for (char c : s) {
-        if (c >= '0' && c <= '9') out += kKanjiDigit[c - '0'];
-        else if (c == '-') out += "ー";
-        else out.push_back(c);
+        if (c >= '0' && c <= '9')
+            out += kKanjiDigit[c - '0'];
+        else if (c == '-')
+            out += "ー";
+        else
+            out.push_back(c);
     }
     return out;
 }
@@ -110,9 +117,12 @@ std::string fullWidth(const std::string &s)
 {
     std::u32string out;
     for (char c : s) {
-        if (c >= '0' && c <= '9') out.push_back(U'０' + static_cast<char32_t>(c - '0'));
-        else if (c == '-') out.push_back(U'－');
-        else out.push_back(static_cast<char32_t>(static_cast<unsigned char>(c)));
+        if (c >= '0' && c <= '9')
+            out.push_back(U'０' + static_cast<char32_t>(c - '0'));
+        else if (c == '-')
+            out.push_back(U'－');
+        else
+            out.push_back(static_cast<char32_t>(static_cast<unsigned char>(c)));
     }
     return toUtf8(out);
 }
@@ -136,9 +146,8 @@ struct Setter {
         order.insert(order.end(), fallbacks.begin(), fallbacks.end());
         for (const std::string &id : order) {
             Font *f = fonts.get(id, nullptr);
-            if (f != nullptr && std::all_of(u.begin(), u.end(), [&](char32_t c) {
-                    return c == U' ' || c == U'\u3000' || f->hasGlyph(c);
-                }))
+            if (f != nullptr && std::all_of(u.begin(), u.end(),
+                                            [&](char32_t c) { return c == U' ' || c == U'\u3000' || f->hasGlyph(c); }))
                 return id;
         }
         return {};
@@ -210,19 +219,35 @@ JapanesePerson japanesePerson(Rng &rng)
     const std::string g = giv.roman, f = fam.roman;
     std::string local;
     switch (rng.below(5)) {
-    case 0: local = g + "." + f; break;
-    case 1: local = g + "_" + f; break;
-    case 2: local = g.substr(0, 1) + "-" + f; break;
-    case 3: local = f + std::to_string(1 + rng.below(19)); break;
-    default: local = "info" + std::string(rng.below(2) ? "_" : "-") + f.substr(0, 4); break;
+    case 0:
+        local = g + "." + f;
+        break;
+    case 1:
+        local = g + "_" + f;
+        break;
+    case 2:
+        local = g.substr(0, 1) + "-" + f;
+        break;
+    case 3:
+        local = f + std::to_string(1 + rng.below(19));
+        break;
+    default:
+        local = "info" + std::string(rng.below(2) ? "_" : "-") + f.substr(0, 4);
+        break;
     }
     const std::string host = std::string(co.roman) + (rng.below(2) ? "-group" : "");
     const std::string domain = host + rng.pick(kJpDomainTail);
     p.email = local + "@" + domain;
     switch (rng.below(3)) {
-    case 0: p.url = "https://www." + domain + "/"; break;
-    case 1: p.url = "www." + domain; break;
-    default: p.url = "http://www." + domain + "/recruit/"; break;
+    case 0:
+        p.url = "https://www." + domain + "/";
+        break;
+    case 1:
+        p.url = "www." + domain;
+        break;
+    default:
+        p.url = "http://www." + domain + "/recruit/";
+        break;
     }
     p.mailLabel = rng.pick(kJpMailLabel);
     return p;
@@ -231,10 +256,13 @@ JapanesePerson japanesePerson(Rng &rng)
 // The field values of the card (a vertical card prints no fax number).
 std::vector<std::pair<std::string, std::string>> japaneseFields(const JapanesePerson &p, bool fax)
 {
-    std::vector<std::pair<std::string, std::string>> fields = {
-        {"COMPANY", p.company}, {"DEPARTMENT", p.dept}, {"TITLE", p.title},
-        {"NAME", p.name},       {"ZIPCODE", onlyDigits(p.zip, false)}, {"ADDRESS", p.address},
-        {"TEL", onlyDigits(p.tel, false)}};
+    std::vector<std::pair<std::string, std::string>> fields = {{"COMPANY", p.company},
+                                                               {"DEPARTMENT", p.dept},
+                                                               {"TITLE", p.title},
+                                                               {"NAME", p.name},
+                                                               {"ZIPCODE", onlyDigits(p.zip, false)},
+                                                               {"ADDRESS", p.address},
+                                                               {"TEL", onlyDigits(p.tel, false)}};
     if (fax) fields.push_back({"FAX", onlyDigits(p.fax, false)});
     fields.push_back({"E-MAIL", p.email});
     fields.push_back({"URL", p.url});
@@ -309,30 +337,39 @@ bool latin(Rng &rng, Setter &s, double W, double H, std::string *variant)
     const std::string tld = rng.pick(kLatinTld);
     std::string local;
     switch (rng.below(4)) {
-    case 0: local = lower(first) + "." + lower(last); break;
-    case 1: local = lower(first.substr(0, 1)) + "." + lower(last); break;
-    case 2: local = lower(first) + "_" + lower(last); break;
-    default: local = lower(first) + lower(last.substr(0, 1)) + std::to_string(1 + rng.below(9)); break;
+    case 0:
+        local = lower(first) + "." + lower(last);
+        break;
+    case 1:
+        local = lower(first.substr(0, 1)) + "." + lower(last);
+        break;
+    case 2:
+        local = lower(first) + "_" + lower(last);
+        break;
+    default:
+        local = lower(first) + lower(last.substr(0, 1)) + std::to_string(1 + rng.below(9));
+        break;
     }
     const std::string domain = (rng.below(3) == 0 ? "mail." : "") + std::string(co.domain) + tld;
     const std::string email = local + "@" + domain;
-    const std::string url = rng.below(2) ? "www." + std::string(co.domain) + tld
-                                         : "https://" + std::string(co.domain) + tld + "/contact";
+    const std::string url =
+        rng.below(2) ? "www." + std::string(co.domain) + tld : "https://" + std::string(co.domain) + tld + "/contact";
     const bool labelled = rng.below(3) == 0;
     const double left = 0.07 * W;
     // The name at the top, the title and the department on two lines under it, the company
     // at the top right, contacts in two columns and the long addresses across the foot.
     bool ok = s.add(name, "NAME", left, 0.12 * H, 68, 0.5 * W, Direction::Horizontal, Align::Left, false, kLigatures);
-    ok = ok && s.add(title, "TITLE", left, 0.26 * H, 36, 0.5 * W, Direction::Horizontal, Align::Left, false, kLigatures);
-    ok = ok && s.add(dept, "DEPARTMENT", left, 0.32 * H, 36, 0.5 * W, Direction::Horizontal, Align::Left, false,
+    ok =
+        ok && s.add(title, "TITLE", left, 0.26 * H, 36, 0.5 * W, Direction::Horizontal, Align::Left, false, kLigatures);
+    ok = ok &&
+         s.add(dept, "DEPARTMENT", left, 0.32 * H, 36, 0.5 * W, Direction::Horizontal, Align::Left, false, kLigatures);
+    ok = ok && s.add(company, "COMPANY", 0.94 * W, 0.06 * H, 44, 0.36 * W, Direction::Horizontal, Align::Right, false,
                      kLigatures);
-    ok = ok && s.add(company, "COMPANY", 0.94 * W, 0.06 * H, 44, 0.36 * W, Direction::Horizontal, Align::Right,
-                     false, kLigatures);
-    ok = ok && s.add(street, "ADDRESS", left, 0.52 * H, 32, 0.42 * W, Direction::Horizontal, Align::Left, false,
-                     kLigatures);
+    ok = ok &&
+         s.add(street, "ADDRESS", left, 0.52 * H, 32, 0.42 * W, Direction::Horizontal, Align::Left, false, kLigatures);
     ok = ok && s.add(city, "", left, 0.58 * H, 32, 0.42 * W, Direction::Horizontal, Align::Left, false, kLigatures);
-    ok = ok && s.add("Phone " + tel, "TEL", 0.54 * W, 0.52 * H, 32, 0.4 * W, Direction::Horizontal, Align::Left,
-                     false, kLigatures);
+    ok = ok && s.add("Phone " + tel, "TEL", 0.54 * W, 0.52 * H, 32, 0.4 * W, Direction::Horizontal, Align::Left, false,
+                     kLigatures);
     ok = ok && s.add("Fax " + fax, "FAX", 0.54 * W, 0.58 * H, 32, 0.4 * W, Direction::Horizontal, Align::Left, false,
                      kLigatures);
     ok = ok && s.add((labelled ? "E-mail: " : "") + email, "E-MAIL", left, 0.74 * H, 34, 0.86 * W,
@@ -351,7 +388,7 @@ bool latin(Rng &rng, Setter &s, double W, double H, std::string *variant)
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> unseenFaces(UnseenGroup group)
 {
@@ -374,9 +411,15 @@ bool makeUnseenCard(UnseenGroup group, int index, uint64_t seed, const std::stri
     const double W = out.pageSpec.width, H = out.pageSpec.height;
     bool ok = false;
     switch (group) {
-    case UnseenGroup::JapaneseHorizontal: ok = japaneseHorizontal(rng, s, W, H, variant); break;
-    case UnseenGroup::JapaneseVertical: ok = japaneseVertical(rng, s, W, H, index, variant); break;
-    case UnseenGroup::Latin: ok = latin(rng, s, W, H, variant); break;
+    case UnseenGroup::JapaneseHorizontal:
+        ok = japaneseHorizontal(rng, s, W, H, variant);
+        break;
+    case UnseenGroup::JapaneseVertical:
+        ok = japaneseVertical(rng, s, W, H, index, variant);
+        break;
+    case UnseenGroup::Latin:
+        ok = latin(rng, s, W, H, variant);
+        break;
     }
     if (!ok) {
         if (error) *error = s.error;
@@ -387,4 +430,4 @@ bool makeUnseenCard(UnseenGroup group, int index, uint64_t seed, const std::stri
     return true;
 }
 
-} // namespace vantrel::road
+}  // namespace vantrel::road

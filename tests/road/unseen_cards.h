@@ -24,4 +24,4 @@ bool makeUnseenCard(UnseenGroup group, int index, uint64_t seed, const std::stri
                     const std::vector<std::string> &fallbacks, render::FontSet &fonts, render::Card *card,
                     std::string *variant, std::string *error);
 
-} // namespace vantrel::road
+}  // namespace vantrel::road

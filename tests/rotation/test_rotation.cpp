@@ -23,7 +23,8 @@ struct Engine {
     std::vector<uint8_t> work;
     MO_HANDLE h = nullptr;
 
-    explicit Engine(int32_t max_w = 1920, int32_t max_h = 1920) {
+    explicit Engine(int32_t max_w = 1920, int32_t max_h = 1920)
+    {
         MO_INT32 size = 0;
         EXPECT_EQ(mo_get_handle_size(&size), MO_OK);
         block.assign(size, 0xAB);
@@ -38,7 +39,8 @@ struct Engine {
     MT_RESULT *result() { return mo_hb_result(h); }
 
     // Pretends detection ran and found these strings.
-    void detected(int32_t W, int32_t H, int32_t direction, const std::vector<MT_STRING> &strings) {
+    void detected(int32_t W, int32_t H, int32_t direction, const std::vector<MT_STRING> &strings)
+    {
         h->dt_started = 1;
         MT_RESULT *r = result();
         r->mode = MT_RESULT_MODE_STARTED;
@@ -46,19 +48,23 @@ struct Engine {
         r->page_height = r->region_height = H;
         r->direction = direction;
         r->count = static_cast<int32_t>(strings.size());
-        for (size_t i = 0; i < strings.size(); ++i) r->str[i] = strings[i];
+        for (size_t i = 0; i < strings.size(); ++i)
+            r->str[i] = strings[i];
     }
 };
 
-std::vector<uint8_t> random_page(int32_t w, int32_t h, uint32_t seed) {
+std::vector<uint8_t> random_page(int32_t w, int32_t h, uint32_t seed)
+{
     std::mt19937 rng(seed);
     std::vector<uint8_t> page(static_cast<size_t>(w) * h);
-    for (auto &b : page) b = static_cast<uint8_t>(rng());
+    for (auto &b : page)
+        b = static_cast<uint8_t>(rng());
     return page;
 }
 
 // Runs a whole job; returns the number of step calls, or -status of a failing step.
-int run(Engine &e, std::vector<uint8_t> &page, int32_t &w, int32_t &h, int32_t type) {
+int run(Engine &e, std::vector<uint8_t> &page, int32_t &w, int32_t &h, int32_t type)
+{
     std::vector<uint8_t> buffer(page.size());
     EXPECT_EQ(mo_rotate_init(e.h), MO_OK);
     int calls = 0;
@@ -73,9 +79,13 @@ int run(Engine &e, std::vector<uint8_t> &page, int32_t &w, int32_t &h, int32_t t
     return calls;
 }
 
-cv::Mat as_mat(std::vector<uint8_t> &page, int32_t w, int32_t h) { return cv::Mat(h, w, CV_8UC1, page.data()); }
+cv::Mat as_mat(std::vector<uint8_t> &page, int32_t w, int32_t h)
+{
+    return cv::Mat(h, w, CV_8UC1, page.data());
+}
 
-MT_STRING box(int32_t x, int32_t y, int32_t w, int32_t h) {
+MT_STRING box(int32_t x, int32_t y, int32_t w, int32_t h)
+{
     MT_STRING s{};
     s.x1 = s.x4 = x;
     s.x2 = s.x3 = x + w - 1;
@@ -88,7 +98,8 @@ MT_STRING box(int32_t x, int32_t y, int32_t w, int32_t h) {
 }
 
 // Bounding box of the non-zero pixels: x, y, w, h.
-std::array<int32_t, 4> ink_box(const cv::Mat &m) {
+std::array<int32_t, 4> ink_box(const cv::Mat &m)
+{
     cv::Rect r = cv::boundingRect(m);
     return {r.x, r.y, r.width, r.height};
 }
@@ -100,11 +111,15 @@ struct TurnCase {
     int cv_code;
 };
 
-void PrintTo(const TurnCase &c, std::ostream *os) { *os << c.w << "x" << c.h << "_type" << c.type; }
+void PrintTo(const TurnCase &c, std::ostream *os)
+{
+    *os << c.w << "x" << c.h << "_type" << c.type;
+}
 
 class RotationBytes : public ::testing::TestWithParam<TurnCase> {};
 
-TEST_P(RotationBytes, PageEqualsOpenCvRotation) {
+TEST_P(RotationBytes, PageEqualsOpenCvRotation)
+{
     const TurnCase c = GetParam();
     Engine e;
     auto page = random_page(c.w, c.h, 7u + c.type);
@@ -121,21 +136,21 @@ TEST_P(RotationBytes, PageEqualsOpenCvRotation) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllTurns, RotationBytes,
-    ::testing::Values(TurnCase{100, 64, MO_ROTATE_CW, 2, cv::ROTATE_90_CLOCKWISE},
-                      TurnCase{100, 64, MO_ROTATE_CCW, 2, cv::ROTATE_90_COUNTERCLOCKWISE},
-                      TurnCase{100, 64, MO_ROTATE_HALF, 2, cv::ROTATE_180},
-                      TurnCase{251, 131, MO_ROTATE_CW, 4, cv::ROTATE_90_CLOCKWISE},
-                      TurnCase{251, 131, MO_ROTATE_CCW, 4, cv::ROTATE_90_COUNTERCLOCKWISE},
-                      TurnCase{251, 131, MO_ROTATE_HALF, 3, cv::ROTATE_180},
-                      TurnCase{1600, 1000, MO_ROTATE_CW, 17, cv::ROTATE_90_CLOCKWISE},
-                      TurnCase{1600, 1000, MO_ROTATE_CCW, 17, cv::ROTATE_90_COUNTERCLOCKWISE},
-                      TurnCase{1600, 1000, MO_ROTATE_HALF, 9, cv::ROTATE_180},
-                      TurnCase{1920, 1920, MO_ROTATE_HALF, 11, cv::ROTATE_180},
-                      TurnCase{65, 1920, MO_ROTATE_CW, 2, cv::ROTATE_90_CLOCKWISE}));
+INSTANTIATE_TEST_SUITE_P(AllTurns, RotationBytes,
+                         ::testing::Values(TurnCase{100, 64, MO_ROTATE_CW, 2, cv::ROTATE_90_CLOCKWISE},
+                                           TurnCase{100, 64, MO_ROTATE_CCW, 2, cv::ROTATE_90_COUNTERCLOCKWISE},
+                                           TurnCase{100, 64, MO_ROTATE_HALF, 2, cv::ROTATE_180},
+                                           TurnCase{251, 131, MO_ROTATE_CW, 4, cv::ROTATE_90_CLOCKWISE},
+                                           TurnCase{251, 131, MO_ROTATE_CCW, 4, cv::ROTATE_90_COUNTERCLOCKWISE},
+                                           TurnCase{251, 131, MO_ROTATE_HALF, 3, cv::ROTATE_180},
+                                           TurnCase{1600, 1000, MO_ROTATE_CW, 17, cv::ROTATE_90_CLOCKWISE},
+                                           TurnCase{1600, 1000, MO_ROTATE_CCW, 17, cv::ROTATE_90_COUNTERCLOCKWISE},
+                                           TurnCase{1600, 1000, MO_ROTATE_HALF, 9, cv::ROTATE_180},
+                                           TurnCase{1920, 1920, MO_ROTATE_HALF, 11, cv::ROTATE_180},
+                                           TurnCase{65, 1920, MO_ROTATE_CW, 2, cv::ROTATE_90_CLOCKWISE}));
 
-TEST(Rotation, QuarterTurnExchangesMaximumSize) {
+TEST(Rotation, QuarterTurnExchangesMaximumSize)
+{
     Engine e(1000, 1600);
     auto page = random_page(1000, 1600, 3);
     int32_t w = 1000, h = 1600;
@@ -146,7 +161,8 @@ TEST(Rotation, QuarterTurnExchangesMaximumSize) {
     EXPECT_EQ(e.h->max_height, 1000);
 }
 
-TEST(Rotation, OldBottomLeftBecomesTopLeft) {
+TEST(Rotation, OldBottomLeftBecomesTopLeft)
+{
     Engine e;
     std::vector<uint8_t> page(100 * 64, 0);
     page[63 * 100 + 0] = 200;
@@ -161,11 +177,15 @@ struct TripCase {
     int32_t first, second;
 };
 
-void PrintTo(const TripCase &c, std::ostream *os) { *os << "type" << c.first << "_then" << c.second; }
+void PrintTo(const TripCase &c, std::ostream *os)
+{
+    *os << "type" << c.first << "_then" << c.second;
+}
 
 class RotationRoundTrip : public ::testing::TestWithParam<TripCase> {};
 
-TEST_P(RotationRoundTrip, GivesBackTheStart) {
+TEST_P(RotationRoundTrip, GivesBackTheStart)
+{
     const TripCase c = GetParam();
     Engine e;
     const int32_t W = 317, H = 205;
@@ -200,12 +220,16 @@ struct CornerCase {
     int cv_code;
 };
 
-void PrintTo(const CornerCase &c, std::ostream *os) { *os << "type" << c.type; }
+void PrintTo(const CornerCase &c, std::ostream *os)
+{
+    *os << "type" << c.type;
+}
 
 class RotationCorners : public ::testing::TestWithParam<CornerCase> {};
 
 // Each mapped box is the box of the same ink after OpenCV turns the page.
-TEST_P(RotationCorners, MappedBoxesMatchTheTurnedInk) {
+TEST_P(RotationCorners, MappedBoxesMatchTheTurnedInk)
+{
     const CornerCase c = GetParam();
     Engine e;
     const int32_t W = 400, H = 240;
@@ -257,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(AllTurns, RotationCorners,
                                            CornerCase{MO_ROTATE_CCW, cv::ROTATE_90_COUNTERCLOCKWISE},
                                            CornerCase{MO_ROTATE_HALF, cv::ROTATE_180}));
 
-TEST(Rotation, OrientationCodesFollowTheTable) {
+TEST(Rotation, OrientationCodesFollowTheTable)
+{
     // {before, after clockwise, after counter-clockwise, after half}
     const int32_t first[4][4] = {{0, 2, 1, 3}, {1, 0, 3, 2}, {2, 3, 0, 1}, {3, 1, 2, 0}};
     const int32_t second[4][4] = {{0, 2, 3, 1}, {1, 3, 2, 0}, {2, 1, 0, 3}, {3, 0, 1, 2}};
@@ -278,7 +303,8 @@ TEST(Rotation, OrientationCodesFollowTheTable) {
     EXPECT_EQ(mo_rotate_second_code(-1, MO_ROTATE_HALF), 1);
 }
 
-TEST(Rotation, WithoutDetectionOnlyThePageAndPostBoxesTurn) {
+TEST(Rotation, WithoutDetectionOnlyThePageAndPostBoxesTurn)
+{
     Engine e;
     e.result()->direction = 64;
     e.pvs()->jobs.orient_first = 1;
@@ -290,7 +316,8 @@ TEST(Rotation, WithoutDetectionOnlyThePageAndPostBoxesTurn) {
     EXPECT_EQ(e.pvs()->jobs.orient_first, 1);
 }
 
-TEST(Rotation, TypeZeroTurnsNothing) {
+TEST(Rotation, TypeZeroTurnsNothing)
+{
     Engine e;
     auto page = random_page(128, 96, 1);
     const auto start = page;
@@ -310,11 +337,15 @@ struct Refusal {
     MO_INT32 status;
 };
 
-void PrintTo(const Refusal &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Refusal &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class RotationRefusals : public ::testing::TestWithParam<Refusal> {};
 
-TEST_P(RotationRefusals, LeaveThePage) {
+TEST_P(RotationRefusals, LeaveThePage)
+{
     const Refusal c = GetParam();
     Engine e(1000, 1000);
     const int32_t W = 640, H = 300;
@@ -354,7 +385,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"half_turn_null_buffer", MO_ROTATE_HALF, 1, 0, 0, 0, false, true, -3}),
     [](const ::testing::TestParamInfo<Refusal> &info) { return std::string(info.param.name); });
 
-TEST(Rotation, UndecidedDirectionIsRefusedBeforeThePageChanges) {
+TEST(Rotation, UndecidedDirectionIsRefusedBeforeThePageChanges)
+{
     for (int32_t type : {MO_ROTATE_CW, MO_ROTATE_CCW, MO_ROTATE_HALF}) {
         Engine e;
         e.detected(300, 200, 64, {box(5, 5, 50, 20)});
@@ -368,7 +400,8 @@ TEST(Rotation, UndecidedDirectionIsRefusedBeforeThePageChanges) {
     }
 }
 
-TEST(Rotation, DirectionLostDuringTheJobIsRefusedAndTheHalfTurnTakenBack) {
+TEST(Rotation, DirectionLostDuringTheJobIsRefusedAndTheHalfTurnTakenBack)
+{
     Engine e;
     e.detected(300, 200, 16, {box(5, 5, 50, 20)});
     auto page = random_page(300, 200, 4);
@@ -383,7 +416,8 @@ TEST(Rotation, DirectionLostDuringTheJobIsRefusedAndTheHalfTurnTakenBack) {
     EXPECT_EQ(page, start);
 }
 
-TEST(Rotation, StepOrderAndHandles) {
+TEST(Rotation, StepOrderAndHandles)
+{
     Engine e;
     auto page = random_page(128, 96, 2);
     std::vector<uint8_t> buffer(page.size());

@@ -13,8 +13,7 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
+        if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QTest::qWait(5);
     }
@@ -73,16 +72,14 @@ void ScreenFixture::SetUp()
 void ScreenFixture::TearDown()
 {
     ServiceCall::waitForIdle(10000);
-    if (common)
-        common->waitForSync();
+    if (common) common->waitForSync();
     delegate.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     context.reset();
     Common::setInstance(nullptr);
     common.reset();
     EvNote::setRecognitionDrivers(nullptr);
-    if (server)
-        server->stop();
+    if (server) server->stop();
     AppPaths::setDocumentsDir(QString());
     tempDir.reset();
 }
@@ -101,8 +98,7 @@ void ScreenFixture::storeSignedInAccount(bool withNotebook)
     ASSERT_TRUE(DaoAccount().add(account));
     secrets->writeSecret(account.user, QString::fromLatin1(kPassword));
     setDefault(AppDelegate::kBootRecord, true);
-    if (withNotebook)
-        setDefault(Common::kNotebookName, QString::fromLatin1(kNotebook));
+    if (withNotebook) setDefault(Common::kNotebookName, QString::fromLatin1(kNotebook));
 }
 
 void ScreenFixture::setDefault(const char* key, const QVariant& value)

@@ -67,8 +67,7 @@ protected:
     template <class W = QWidget>
     W* control(const QString& objectName) const
     {
-        if (W* w = find<W>(objectName))
-            return w;
+        if (W* w = find<W>(objectName)) return w;
         ViewController* t = top();
         return t ? t->navigationBar()->findChild<W*>(objectName) : nullptr;
     }

@@ -35,8 +35,7 @@ bool DemoServerProcess::start(std::string* error)
 
 bool DemoServerProcess::stop()
 {
-    if (process_.state() == QProcess::NotRunning)
-        return process_.exitStatus() == QProcess::NormalExit;
+    if (process_.state() == QProcess::NotRunning) return process_.exitStatus() == QProcess::NormalExit;
     process_.terminate();
     return process_.waitForFinished(30000) && process_.exitStatus() == QProcess::NormalExit;
 }

@@ -27,7 +27,8 @@ TEST(RunScriptTest, WithoutADisplaySaysSoInOneLineAndStartsNothing)
                                     "vantrel-notestore", "vantrel-demo-notes", "vantrel-scan", "mktemp"}) {
             QFile stub(stubs.filePath(QString::fromLatin1(program)));
             ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
-            stub.write(QStringLiteral("#!/bin/sh\necho %1 >> '%2'\nexit 0\n").arg(QLatin1String(program), log).toUtf8());
+            stub.write(
+                QStringLiteral("#!/bin/sh\necho %1 >> '%2'\nexit 0\n").arg(QLatin1String(program), log).toUtf8());
             stub.close();
             stub.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }

@@ -13,8 +13,7 @@ protected:
     void SetUp() override
     {
         DocumentsTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         common = std::make_unique<Common>();
         common->setSettingsFile(dir.path() + QStringLiteral("/settings.ini"));
         common->setNetworkStatus(network);

@@ -61,7 +61,9 @@ TEST_F(CommonTest, QueriesKeepCardListOrder)
         {"word is case-sensitive", common->notesWithWord("c"), {}},
         // both ends excluded
         {"range open ends", common->notesScheduleSearchList(kBase, kBase.addSecs(30)), {"B", "C"}},
-        {"range around all", common->notesScheduleSearchList(kBase.addSecs(-1), kBase.addSecs(31)), {"A", "B", "C", "D"}},
+        {"range around all",
+         common->notesScheduleSearchList(kBase.addSecs(-1), kBase.addSecs(31)),
+         {"A", "B", "C", "D"}},
         {"empty range", common->notesScheduleSearchList(kBase.addSecs(10), kBase.addSecs(10)), {}},
     };
     for (const Case& c : cases)
@@ -94,12 +96,9 @@ TEST_F(CommonTest, CanSyncNeedsNetworkNotebookAndWifiWhenAsked)
         bool want;
     };
     const Case cases[] = {
-        {Link::Wifi, false, "Cards", true},
-        {Link::Mobile, false, "Cards", true},
-        {Link::None, false, "Cards", false},
-        {Link::Mobile, true, "Cards", false},
-        {Link::Wifi, true, "Cards", true},
-        {Link::Wifi, false, "", false},
+        {Link::Wifi, false, "Cards", true},     {Link::Mobile, false, "Cards", true},
+        {Link::None, false, "Cards", false},    {Link::Mobile, true, "Cards", false},
+        {Link::Wifi, true, "Cards", true},      {Link::Wifi, false, "", false},
         {Link::Wifi, false, QVariant(), false},
     };
     for (const Case& c : cases) {
@@ -217,8 +216,7 @@ TEST_F(CommonTest, ClearCacheDropsFilesAndRowsButKeepsCardsAndNames)
     for (const Case& c : cases) {
         auto card = std::make_shared<EvNote>();
         card->setCompany(qs(c.what));
-        if (c.guid)
-            card->setGuid(qs(c.guid));
+        if (c.guid) card->setGuid(qs(c.guid));
         for (int i = 0; i < c.photos; ++i) {
             QImage img(40, 30, QImage::Format_RGB32);
             img.fill(i ? Qt::red : Qt::blue);

@@ -42,8 +42,8 @@ struct FakeDrivers {
         d->homePath = home;
         d->bundlePath = home;
         auto run = [this](const QByteArray& result, std::atomic<int>& runs) {
-            return [this, result, &runs](const std::string& h, const std::string&, uint8_t* block, uint8_t* rows,
-                                         int w, int) {
+            return [this, result, &runs](const std::string& h, const std::string&, uint8_t* block, uint8_t* rows, int w,
+                                         int) {
                 enter();
                 EXPECT_EQ(rows, block + 56);
                 lastWidth = w;
@@ -80,8 +80,8 @@ protected:
         CommonFixture::SetUp();
         Common::setInstance(common.get());
         // TEL:03-1234-5678 / COMPANY:株式会社 / NAME:山田 (Shift-JIS)
-        fake.jpResult = QByteArray("TEL:03-1234-5678\nCOMPANY:") + sjis("8a948eae89ef8ed0") + "\nNAME:" +
-                        sjis("8e52 9363") + "\n";
+        fake.jpResult =
+            QByteArray("TEL:03-1234-5678\nCOMPANY:") + sjis("8a948eae89ef8ed0") + "\nNAME:" + sjis("8e52 9363") + "\n";
         fake.enResult = QByteArray("E-MAIL:a~b@example.com\nCOMPANY:Acme ") + sjis("878a") + "\n";
         EvNote::setRecognitionDrivers(fake.make(dir.path()));
     }
@@ -141,7 +141,9 @@ TEST_F(RecognitionTest, DriverChosenByLanguageSettingAndResultRead)
 TEST_F(RecognitionTest, BadSequenceBecomesReplacementCharacter)
 {
     EXPECT_EQ(EvNote::decodeCp932(QByteArray("ab\x81") + "\n" + sjis("8e52")), qs("ab\uFFFD\n山"));
-    EXPECT_EQ(EvNote::decodeCp932(QByteArray("x\xff" "y")), qs("x\uFFFDy"));
+    EXPECT_EQ(EvNote::decodeCp932(QByteArray("x\xff"
+                                             "y")),
+              qs("x\uFFFDy"));
     EXPECT_EQ(EvNote::decodeCp932(QByteArray("\\~")), qs("\\~"));
 }
 
@@ -171,12 +173,9 @@ TEST_F(RecognitionTest, LargePhotoIsScaledDownFirst)
 TEST_F(RecognitionTest, CompanyReadingPrefixThenSuffix)
 {
     auto lookup = [](const QString& w) {
-        if (w == qs("日本"))
-            return qs("ニホン");
-        if (w == qs("商事"))
-            return qs("ショウジ");
-        if (w == qs("全部"))
-            return qs("ゼンブ");
+        if (w == qs("日本")) return qs("ニホン");
+        if (w == qs("商事")) return qs("ショウジ");
+        if (w == qs("全部")) return qs("ゼンブ");
         return QString();
     };
     struct Case {
@@ -184,7 +183,7 @@ TEST_F(RecognitionTest, CompanyReadingPrefixThenSuffix)
         const char* want;  // nullptr: absent
     };
     const Case cases[] = {
-        {"全部", "ゼンブ"},      {"日本橋", "ニホン橋"},   {"X商事", "Xショウジ"},
+        {"全部", "ゼンブ"},        {"日本橋", "ニホン橋"}, {"X商事", "Xショウジ"},
         {" \u3000未知\t", "未知"}, {"\u3000 ", nullptr},
     };
     for (const Case& c : cases) {

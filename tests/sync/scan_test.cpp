@@ -24,8 +24,8 @@ QString renderCardPhoto(CardStyle style, uint64_t seed, const QString& path)
     vantrel::render::Card card;
     vantrel::render::Page page;
     std::string error;
-    if (!vantrel::render::makeCard(style, seed, 1600, 960, "", fonts, &card, &error)
-        || !vantrel::render::renderPage(card.pageSpec, fonts, &page, &error)) {
+    if (!vantrel::render::makeCard(style, seed, 1600, 960, "", fonts, &card, &error) ||
+        !vantrel::render::renderPage(card.pageSpec, fonts, &page, &error)) {
         ADD_FAILURE() << error;
         return QString();
     }
@@ -53,8 +53,8 @@ QString scanText(const QString& photo, const char* lang, const QString& dataHome
     }
     // "# PHOTO", the field lines, "=> read"
     QStringList lines = QString::fromUtf8(scan.readAllStandardOutput()).split(u'\n');
-    if (lines.size() < 3 || !lines.first().startsWith(QLatin1String("# ")) || lines.last() != QString()
-        || lines[lines.size() - 2] != QLatin1String("=> read")) {
+    if (lines.size() < 3 || !lines.first().startsWith(QLatin1String("# ")) || lines.last() != QString() ||
+        lines[lines.size() - 2] != QLatin1String("=> read")) {
         ADD_FAILURE() << "not one read card: " << lines.join(u'\n').toStdString();
         return QString();
     }

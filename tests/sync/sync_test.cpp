@@ -122,15 +122,13 @@ TEST_F(SyncTest, IncompleteListingRemovesNothing)
         // a renamed notebook: the listing covers the whole account
         std::vector<std::string> filters;
         for (const auto& e : server->journal()) {
-            if (e.method == "findNotes")
-                filters.push_back(e.argument);
+            if (e.method == "findNotes") filters.push_back(e.argument);
         }
         EXPECT_EQ(filters, std::vector<std::string>{c.renamed ? std::string() : book});
         DaoEvNote::deleteCache();
         // the next case starts from notes of its own notebook only
         for (const auto& n : server->notes(kUser)) {
-            if (n.active)
-                session->deleteNote(n.guid);
+            if (n.active) session->deleteNote(n.guid);
         }
     }
 }
@@ -230,8 +228,7 @@ TEST_F(SyncTest, TwoSyncsStartedAtOnceRunOneAfterTheOther)
     common->waitForSync();
     std::vector<std::string> order;
     for (const auto& e : server->journal()) {
-        if (e.method == "listNotebooks" || e.method == "findNotes")
-            order.push_back(e.method);
+        if (e.method == "listNotebooks" || e.method == "findNotes") order.push_back(e.method);
     }
     const std::vector<std::string> want = {"listNotebooks", "findNotes", "listNotebooks", "findNotes"};
     EXPECT_EQ(order, want);

@@ -73,20 +73,15 @@ TEST_F(UploadTest, TitlesFollowTheServiceRules)
     };
     const QString longCompany(300, QLatin1Char('x'));
     const Case cases[] = {
-        {"Smith", nullptr, "Acme", "Smith_Acme"},
-        {nullptr, "John", nullptr, "John_"},
-        {nullptr, nullptr, nullptr, "_"},
-        {" \t\u3000Ito", "\u3000", "Co\u3000 ", "Ito\u3000_Co"},
+        {"Smith", nullptr, "Acme", "Smith_Acme"}, {nullptr, "John", nullptr, "John_"},
+        {nullptr, nullptr, nullptr, "_"},         {" \t\u3000Ito", "\u3000", "Co\u3000 ", "Ito\u3000_Co"},
         {"A\nB", nullptr, "C\x7f", "AB_C"},
     };
     for (const Case& c : cases) {
         EvNote card;
-        if (c.name0)
-            card.setName0(QString::fromUtf8(c.name0));
-        if (c.name1)
-            card.setName1(QString::fromUtf8(c.name1));
-        if (c.company)
-            card.setCompany(QString::fromUtf8(c.company));
+        if (c.name0) card.setName0(QString::fromUtf8(c.name0));
+        if (c.name1) card.setName1(QString::fromUtf8(c.name1));
+        if (c.company) card.setCompany(QString::fromUtf8(c.company));
         EXPECT_EQ(card.noteTitle(), c.want) << c.want.toStdString();
     }
     EvNote card;
@@ -146,8 +141,9 @@ TEST_F(UploadTest, DownloadNamesPhotosByPositionAndSkipsOtherResources)
     n.__set_title("Mixed");
     n.__set_resources({resource("%PDF-1", "application/pdf"), resource("jpeg-bytes", "image/jpeg"),
                        resource("png-bytes", "image/png"), resource("gif-bytes", "image/gif")});
-    std::string content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<!DOCTYPE en-note SYSTEM \"http://xml.evernote.com/pub/enml2.dtd\">\n<en-note>COMPANY:Mixed\n";
+    std::string content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE en-note SYSTEM \"http://xml.evernote.com/pub/enml2.dtd\">\n<en-note>COMPANY:Mixed\n";
     for (const auto& r : n.resources)
         content += "<en-media type=\"" + r.mime + "\" hash=\"" + hex(r.data.bodyHash) + "\"/>";
     n.__set_content(content + "</en-note>");
@@ -273,12 +269,9 @@ TEST_F(UploadTest, OnlyAnExpiredTokenAlertSignsOut)
         const char* message;
     };
     const Case cases[] = {
-        {true, 9, true, true, "トークン期限が切れました"},
-        {true, 9, false, true, "Error happens"},
-        {true, 8, true, false, "権限エラーが発生しました"},
-        {true, 7, false, false, "Error happens"},
-        {false, 9, true, false, "トークン期限が切れました"},
-        {false, 9, false, false, "Error happens"},
+        {true, 9, true, true, "トークン期限が切れました"},   {true, 9, false, true, "Error happens"},
+        {true, 8, true, false, "権限エラーが発生しました"},  {true, 7, false, false, "Error happens"},
+        {false, 9, true, false, "トークン期限が切れました"}, {false, 9, false, false, "Error happens"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + (c.user ? " user" : " system") + (c.jp ? " ja" : " en"));

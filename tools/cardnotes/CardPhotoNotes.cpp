@@ -20,8 +20,8 @@ QByteArray renderedCardPng(bool latin, uint64_t seed, int width, int height)
     vantrel::render::Page page;
     std::string error;
     if (!vantrel::render::makeCard(latin ? CardStyle::Latin : CardStyle::Japanese, seed, width, height, "", fonts,
-                                   &card, &error)
-        || !vantrel::render::renderPage(card.pageSpec, fonts, &page, &error)) {
+                                   &card, &error) ||
+        !vantrel::render::renderPage(card.pageSpec, fonts, &page, &error)) {
         qWarning("render: %s", error.c_str());
         return {};
     }
@@ -46,24 +46,21 @@ std::string addPhotoNote(notestore::NoteStoreServer& server, const std::string& 
     edam::Note note;
     note.__set_title(title);
     note.__set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<!DOCTYPE en-note SYSTEM \"http://xml.evernote.com/pub/enml2.dtd\">\n<en-note>MEMO:"
-                       + title + "<br/><en-media type=\"image/png\" hash=\"" + hash
-                       + "\"/></en-note>");
+                       "<!DOCTYPE en-note SYSTEM \"http://xml.evernote.com/pub/enml2.dtd\">\n<en-note>MEMO:" +
+                       title + "<br/><en-media type=\"image/png\" hash=\"" + hash + "\"/></en-note>");
     note.__set_resources({photo});
     note.__set_notebookGuid(notebookGuid);
     std::vector<std::string> names;
     for (const QString& t : tags)
         names.push_back(t.toStdString());
-    if (!names.empty())
-        note.__set_tagNames(names);
+    if (!names.empty()) note.__set_tagNames(names);
     return server.addNote(user, note);
 }
 
 edam::Note serverNote(const notestore::NoteStoreServer& server, const std::string& user, const std::string& guid)
 {
     for (const edam::Note& n : server.notes(user)) {
-        if (n.guid == guid)
-            return n;
+        if (n.guid == guid) return n;
     }
     return {};
 }
@@ -73,8 +70,7 @@ QStringList serverTags(const notestore::NoteStoreServer& server, const std::stri
     QStringList names;
     for (const edam::Tag& tag : server.tags(user)) {
         for (const std::string& g : note.tagGuids) {
-            if (g == tag.guid)
-                names.append(QString::fromStdString(tag.name));
+            if (g == tag.guid) names.append(QString::fromStdString(tag.name));
         }
     }
     names.sort();
@@ -92,12 +88,10 @@ std::shared_ptr<RecognitionDrivers> FixedRecognizer::drivers(const QString& home
             ++entered_;
             changed_.notify_all();
             changed_.wait_for(lock, std::chrono::seconds(60), [this] { return open_ || passes_ > 0; });
-            if (!open_ && passes_ > 0)
-                --passes_;
+            if (!open_ && passes_ > 0) --passes_;
         }
         QFile result(QString::fromStdString(h) + QStringLiteral("/tmp/result.txt"));
-        if (result.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            result.write(kResult);
+        if (result.open(QIODevice::WriteOnly | QIODevice::Truncate)) result.write(kResult);
         return 0;
     };
     d->applyNcaf = run;

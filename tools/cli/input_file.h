@@ -35,7 +35,6 @@ std::string resourceHelp();
 using Validator = int (*)(const std::uint8_t* image, std::size_t length);
 
 // Reads the file `path` and runs `validate` over it; on failure *error says why.
-bool readValidated(const std::string& path, Validator validate, std::vector<std::uint8_t>* image,
-                   std::string* error);
+bool readValidated(const std::string& path, Validator validate, std::vector<std::uint8_t>* image, std::string* error);
 
 }  // namespace vantrel::cli

@@ -19,9 +19,12 @@ struct DemoCard {
 
 // Four recognised cards (one a favourite) and three waiting for recognition.
 constexpr DemoCard kCards[] = {
-    {CardStyle::Japanese, 3, true, true},      {CardStyle::Latin, 5, true, false},
-    {CardStyle::JapaneseVertical, 7, true, false}, {CardStyle::Latin, 11, true, false},
-    {CardStyle::Japanese, 13, false, false},   {CardStyle::Latin, 17, false, false},
+    {CardStyle::Japanese, 3, true, true},
+    {CardStyle::Latin, 5, true, false},
+    {CardStyle::JapaneseVertical, 7, true, false},
+    {CardStyle::Latin, 11, true, false},
+    {CardStyle::Japanese, 13, false, false},
+    {CardStyle::Latin, 17, false, false},
     {CardStyle::JapaneseVertical, 19, false, false},
 };
 
@@ -39,11 +42,9 @@ QString labelledText(const vantrel::render::Card& card, bool japanese)
         text += QString::fromStdString(label) + u':' + QString::fromStdString(value) + u'\n';
     if (japanese) {
         for (const auto& line : card.pageSpec.lines) {
-            if (line.field != "NAME")
-                continue;
+            if (line.field != "NAME") continue;
             const QStringList parts = QString::fromStdString(line.text).split(QChar(0x3000));
-            if (parts.size() == 2)
-                text += QStringLiteral("NAME0:%1\nNAME1:%2\n").arg(parts[0], parts[1]);
+            if (parts.size() == 2) text += QStringLiteral("NAME0:%1\nNAME1:%2\n").arg(parts[0], parts[1]);
         }
     }
     return text;
@@ -68,8 +69,8 @@ bool DemoNotes::make(const QString& photoDir, std::vector<Entry>* entries, std::
         vantrel::render::Card rendered;
         vantrel::render::Page page;
         if (!vantrel::render::makeCard(d.style, d.seed, vertical ? 960 : 1600, vertical ? 1600 : 960, "", fonts,
-                                       &rendered, error)
-            || !vantrel::render::renderPage(rendered.pageSpec, fonts, &page, error))
+                                       &rendered, error) ||
+            !vantrel::render::renderPage(rendered.pageSpec, fonts, &page, error))
             return false;
 
         Entry entry;
@@ -82,8 +83,7 @@ bool DemoNotes::make(const QString& photoDir, std::vector<Entry>* entries, std::
             card.setOCRedAlone(true);
             card.setPropertiesWithOCRResult(labelledText(rendered, d.style != CardStyle::Latin));
         }
-        if (d.favourite)
-            card.setTags(card.tags().value_or(QStringList()) << QLatin1String(EvNote::kTagFavorites));
+        if (d.favourite) card.setTags(card.tags().value_or(QStringList()) << QLatin1String(EvNote::kTagFavorites));
         // one card a day, the newest first
         const int64_t when = now - (index + 1) * kDayMs;
         card.setCreatedDate(QDateTime::fromMSecsSinceEpoch(when, Qt::UTC));

@@ -13,10 +13,9 @@
 
 namespace {
 
-const char* const kUsage =
-    "usage: vantrel-demo-notes --out FILE\n"
-    "Writes the card notes of the demo account to FILE, for vantrel-notestore --notes FILE.\n"
-    "  --help  this text\n";
+const char* const kUsage = "usage: vantrel-demo-notes --out FILE\n"
+                           "Writes the card notes of the demo account to FILE, for vantrel-notestore --notes FILE.\n"
+                           "  --help  this text\n";
 
 }  // namespace
 
@@ -27,13 +26,10 @@ int main(int argc, char** argv)
     std::string out;
     vantrel::cli::Args args("vantrel-demo-notes", kUsage, argc, argv);
     while (args.next()) {
-        if (!args.value("--out", &out))
-            return args.refuse();
+        if (!args.value("--out", &out)) return args.refuse();
     }
-    if (args.stopped())
-        return args.status();
-    if (out.empty())
-        return args.usage();
+    if (args.stopped()) return args.status();
+    if (out.empty()) return args.usage();
     QTemporaryDir photos;
     if (!photos.isValid()) {
         std::cerr << "vantrel-demo-notes: no temporary folder\n";
@@ -41,8 +37,8 @@ int main(int argc, char** argv)
     }
     std::vector<DemoNotes::Entry> entries;
     std::string error;
-    if (!DemoNotes::make(photos.path(), &entries, &error)
-        || !notestore::writeNotesFile(out, DemoNotes::notesOf(entries), &error)) {
+    if (!DemoNotes::make(photos.path(), &entries, &error) ||
+        !notestore::writeNotesFile(out, DemoNotes::notesOf(entries), &error)) {
         std::cerr << "vantrel-demo-notes: " << error << "\n";
         return 1;
     }

@@ -23,14 +23,18 @@ const char* const kUsage =
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     bool distortion = true;
     std::string path;
     vantrel::cli::Args args("vantrel-detect", kUsage, argc, argv);
     while (args.next()) {
-        if (args.flag("--no-distortion")) distortion = false;
-        else if (args.operand() && path.empty()) path = args.current();
-        else return args.refuse();
+        if (args.flag("--no-distortion"))
+            distortion = false;
+        else if (args.operand() && path.empty())
+            path = args.current();
+        else
+            return args.refuse();
     }
     if (args.stopped()) return args.status();
     if (path.empty()) return args.usage();
@@ -40,8 +44,9 @@ int main(int argc, char** argv) {
     vantrel::pageio::EngineHandle engine;
     MO_INT32 rc = engine.open(kScale);
     const MO_HANDLE h = engine.h;
-    if (rc == MO_OK) rc = mo_dtstr_init(h, MO_LAYOUT_LINES, MO_DIRECTION_DECIDE, MO_COLOUR_DECIDE, MO_SKEW_OFF,
-                                        distortion ? MO_DISTORTION_ON : MO_DISTORTION_OFF);
+    if (rc == MO_OK)
+        rc = mo_dtstr_init(h, MO_LAYOUT_LINES, MO_DIRECTION_DECIDE, MO_COLOUR_DECIDE, MO_SKEW_OFF,
+                           distortion ? MO_DISTORTION_ON : MO_DISTORTION_OFF);
     if (rc != MO_OK) {
         std::fprintf(stderr, "vantrel-detect: engine set-up failed: %s\n", vantrel::pageio::statusName(rc));
         return 1;

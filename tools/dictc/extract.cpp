@@ -87,8 +87,7 @@ std::string ascii_variant(const std::string &s)
         if (c == 0xEF && i + 2 < s.size()) {
             const uint32_t cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
                                 (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
-            if ((cp >= 0xFF10 && cp <= 0xFF19) || (cp >= 0xFF21 && cp <= 0xFF3A) ||
-                (cp >= 0xFF41 && cp <= 0xFF5A)) {
+            if ((cp >= 0xFF10 && cp <= 0xFF19) || (cp >= 0xFF21 && cp <= 0xFF3A) || (cp >= 0xFF41 && cp <= 0xFF5A)) {
                 out += static_cast<char>(cp - 0xFF10 + '0');
                 changed = true;
                 i += 3;
@@ -101,7 +100,7 @@ std::string ascii_variant(const std::string &s)
     return changed ? out : std::string();
 }
 
-} // namespace
+}  // namespace
 
 NameLists extract_names(const std::string &csv)
 {
@@ -165,8 +164,7 @@ std::vector<std::string> extract_places(const std::string &zip, const std::set<s
     std::string line;
     while (std::getline(in, line)) {
         const size_t sp = line.find(' ');
-        if (line.empty() || line[0] == ';' || sp == std::string::npos || sp < 2 ||
-            line.compare(sp - 2, 2, "00") != 0) {
+        if (line.empty() || line[0] == ';' || sp == std::string::npos || sp < 2 || line.compare(sp - 2, 2, "00") != 0) {
             continue;
         }
         std::istringstream vs(line.substr(sp + 1));
@@ -232,4 +230,4 @@ std::string to_tsv(const std::vector<SourceLine> &lines)
     return out;
 }
 
-} // namespace dictc
+}  // namespace dictc

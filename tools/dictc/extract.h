@@ -10,7 +10,7 @@
 namespace dictc {
 
 struct NameLists {
-    std::vector<SourceLine> family; // surface -> reading, cheapest reading first
+    std::vector<SourceLine> family;  // surface -> reading, cheapest reading first
     std::vector<SourceLine> given;
     std::vector<SourceLine> org;
 };
@@ -26,4 +26,4 @@ std::vector<std::string> extract_places(const std::string &zipcode_utf8, const s
 // Writes "reading<TAB>notation" lines.
 std::string to_tsv(const std::vector<SourceLine> &lines);
 
-} // namespace dictc
+}  // namespace dictc

@@ -44,16 +44,18 @@ void write_file(const std::string &path, const void *data, size_t n)
     }
 }
 
-void write_text(const std::string &path, const std::string &s) { write_file(path, s.data(), s.size()); }
+void write_text(const std::string &path, const std::string &s)
+{
+    write_file(path, s.data(), s.size());
+}
 
-const char *const kUsage =
-    "usage:\n"
-    "  vantrel-dictc build --out IMAGE [--kind N] [--no-prefix] [--notation-index]\n"
-    "                [--keywords] [--onechar RANGES.tsv] [--] SOURCE.tsv...\n"
-    "  vantrel-dictc build-indexed --out IMAGE --table TABLE [--] SOURCE.tsv...\n"
-    "  vantrel-dictc extract-names --csv NAMES.csv --family OUT --given OUT --org OUT\n"
-    "  vantrel-dictc extract-places --zipcode FILE --out OUT [--exclude TSV]...\n"
-    "  --help  this text; --  ends the options (for a file name that starts with '-')\n";
+const char *const kUsage = "usage:\n"
+                           "  vantrel-dictc build --out IMAGE [--kind N] [--no-prefix] [--notation-index]\n"
+                           "                [--keywords] [--onechar RANGES.tsv] [--] SOURCE.tsv...\n"
+                           "  vantrel-dictc build-indexed --out IMAGE --table TABLE [--] SOURCE.tsv...\n"
+                           "  vantrel-dictc extract-names --csv NAMES.csv --family OUT --given OUT --org OUT\n"
+                           "  vantrel-dictc extract-places --zipcode FILE --out OUT [--exclude TSV]...\n"
+                           "  --help  this text; --  ends the options (for a file name that starts with '-')\n";
 
 int run(int argc, char **argv)
 {
@@ -63,19 +65,27 @@ int run(int argc, char **argv)
     dictc::WriterOptions opt;
     bool keywords = false;
     while (args.next()) {
-        if (args.value("--out", &out) || args.value("--table", &table) || args.value("--onechar", &onechar)
-            || args.value("--csv", &csv) || args.value("--family", &family) || args.value("--given", &given)
-            || args.value("--org", &org) || args.value("--zipcode", &zipcode)) {
+        if (args.value("--out", &out) || args.value("--table", &table) || args.value("--onechar", &onechar) ||
+            args.value("--csv", &csv) || args.value("--family", &family) || args.value("--given", &given) ||
+            args.value("--org", &org) || args.value("--zipcode", &zipcode)) {
             continue;
         }
-        if (args.value("--kind", &kind)) opt.kind = static_cast<uint32_t>(std::stoul(kind));
-        else if (args.value("--exclude", &exclude)) excludes.push_back(exclude);
-        else if (args.flag("--no-prefix")) opt.prefix = false;
-        else if (args.flag("--notation-index")) opt.notation_index = true;
-        else if (args.flag("--keywords")) keywords = true;
-        else if (args.operand() && cmd.empty()) cmd = args.current();
-        else if (args.operand()) inputs.push_back(args.current());
-        else return args.refuse();
+        if (args.value("--kind", &kind))
+            opt.kind = static_cast<uint32_t>(std::stoul(kind));
+        else if (args.value("--exclude", &exclude))
+            excludes.push_back(exclude);
+        else if (args.flag("--no-prefix"))
+            opt.prefix = false;
+        else if (args.flag("--notation-index"))
+            opt.notation_index = true;
+        else if (args.flag("--keywords"))
+            keywords = true;
+        else if (args.operand() && cmd.empty())
+            cmd = args.current();
+        else if (args.operand())
+            inputs.push_back(args.current());
+        else
+            return args.refuse();
     }
     if (args.stopped()) {
         return args.status();
@@ -154,7 +164,7 @@ int run(int argc, char **argv)
     return args.usage();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

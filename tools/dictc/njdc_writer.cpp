@@ -49,7 +49,7 @@ void put_be(Bytes &b, size_t at, uint64_t v, int n)
 }
 
 struct Group {
-    Bytes chars; // reading as trie characters
+    Bytes chars;  // reading as trie characters
     Bytes reading;
     std::vector<Bytes> notations;
 };
@@ -57,10 +57,10 @@ struct Group {
 struct Node {
     Bytes label;
     int group = -1;
-    std::vector<std::unique_ptr<Node>> children; // sorted by first label char
+    std::vector<std::unique_ptr<Node>> children;  // sorted by first label char
     uint32_t stem = 0;
     uint32_t offset = 0;
-    uint32_t list_start = 0; // offset of this node's child list
+    uint32_t list_start = 0;  // offset of this node's child list
 };
 
 // Cuts a node's label after k characters; the rest becomes its only child.
@@ -98,8 +98,7 @@ void insert(Node *root, const Bytes &chars, int group)
             return;
         }
         size_t common = 0;
-        while (common < next->label.size() && at + common < chars.size() &&
-               next->label[common] == chars[at + common]) {
+        while (common < next->label.size() && at + common < chars.size() && next->label[common] == chars[at + common]) {
             ++common;
         }
         if (common < next->label.size()) {
@@ -134,7 +133,7 @@ uint32_t node_bits(const Node &n, uint32_t wc, uint32_t ws)
     return b + 8 * static_cast<uint32_t>(n.label.size());
 }
 
-} // namespace
+}  // namespace
 
 Bytes to_katakana(const Bytes &s)
 {
@@ -207,7 +206,7 @@ Bytes write_basic(const std::vector<Entry> &entries, const WriterOptions &opt)
     const uint32_t flags = (opt.prefix ? 0x80u : 0u) | (opt.notation_index ? 0x02u : 0u);
     const uint32_t wn = bits_for(max_nlen);
     const uint32_t wr = opt.prefix ? bits_for(max_rchars) : 0;
-    const uint32_t wx = opt.notation_index ? 0 : 1; // keeps bit 6 (read as katakana flag) clear
+    const uint32_t wx = opt.notation_index ? 0 : 1;  // keeps bit 6 (read as katakana flag) clear
 
     // stems: groups in depth-first order
     struct StemRef {
@@ -441,4 +440,4 @@ Bytes write_basic(const std::vector<Entry> &entries, const WriterOptions &opt)
     return img;
 }
 
-} // namespace dictc
+}  // namespace dictc

@@ -53,4 +53,4 @@ std::vector<SourceLine> onechar_lines(const std::vector<SourceLine> &ranges)
     return out;
 }
 
-} // namespace dictc
+}  // namespace dictc

@@ -11,4 +11,4 @@ namespace dictc {
 // in a range that CP932 maps to a character gives one line.
 std::vector<SourceLine> onechar_lines(const std::vector<SourceLine> &ranges);
 
-} // namespace dictc
+}  // namespace dictc

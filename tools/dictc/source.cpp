@@ -14,9 +14,15 @@
 namespace dictc {
 namespace {
 
-std::string where(const SourceLine &l) { return l.file + ":" + std::to_string(l.line) + ": "; }
+std::string where(const SourceLine &l)
+{
+    return l.file + ":" + std::to_string(l.line) + ": ";
+}
 
-[[noreturn]] void fail(const SourceLine &l, const std::string &msg) { throw SourceError(where(l) + msg); }
+[[noreturn]] void fail(const SourceLine &l, const std::string &msg)
+{
+    throw SourceError(where(l) + msg);
+}
 
 std::string convert(const std::string &text, const char *from, const char *to)
 {
@@ -110,7 +116,7 @@ struct List {
     size_t capacity;
 };
 
-const List LISTS[] = {{"REP", 4, 2800}, {"DEL", 3, 300},   {"COMP", 3, 200}, {"CITY", 3, 200},
+const List LISTS[] = {{"REP", 4, 2800}, {"DEL", 3, 300},  {"COMP", 3, 200}, {"CITY", 3, 200},
                       {"ADDR", 3, 7},   {"ADDREP", 3, 5}, {"URL", 3, 2}};
 
 void check_list_entry(const SourceLine &l, const std::string &list)
@@ -152,7 +158,7 @@ void check_list_entry(const SourceLine &l, const std::string &list)
     }
 }
 
-} // namespace
+}  // namespace
 
 Bytes to_cp932(const std::string &utf8)
 {
@@ -174,7 +180,10 @@ bool decodable(const Bytes &b)
     return true;
 }
 
-std::string to_utf8(const std::string &text, const char *encoding) { return convert(text, encoding, "UTF-8"); }
+std::string to_utf8(const std::string &text, const char *encoding)
+{
+    return convert(text, encoding, "UTF-8");
+}
 
 std::vector<SourceLine> parse_tsv(const std::string &text, const std::string &file)
 {
@@ -261,8 +270,8 @@ void check_keywords(const std::vector<SourceLine> &lines)
                 fail(l, "unknown keyword table \"" + m[1].str() + "\"");
             }
             if (m[2].length() != static_cast<long>(list->digits)) {
-                fail(l, "the number of " + std::string(list->name) + " has " + std::to_string(list->digits) +
-                            " digits");
+                fail(l,
+                     "the number of " + std::string(list->name) + " has " + std::to_string(list->digits) + " digits");
             }
             const long num = std::stol(m[2]);
             if (num < 1 || static_cast<size_t>(num) > list->capacity) {
@@ -345,4 +354,4 @@ void build_indexed(const std::vector<SourceLine> &lines, std::vector<Entry> *ent
     }
 }
 
-} // namespace dictc
+}  // namespace dictc

@@ -16,8 +16,8 @@ struct SourceError : std::runtime_error {
 struct SourceLine {
     std::string file;
     int line = 0;
-    std::string reading;  // UTF-8
-    std::string notation; // UTF-8; a line with one field has the reading as notation
+    std::string reading;   // UTF-8
+    std::string notation;  // UTF-8; a line with one field has the reading as notation
 };
 
 // UTF-8 to CP932 (0x5C and 0x7E stay backslash and tilde); throws on a
@@ -46,4 +46,4 @@ std::vector<Entry> to_entries(const std::vector<SourceLine> &lines);
 // offset of the reading in the table (identical readings share one record).
 void build_indexed(const std::vector<SourceLine> &lines, std::vector<Entry> *entries, Bytes *table);
 
-} // namespace dictc
+}  // namespace dictc

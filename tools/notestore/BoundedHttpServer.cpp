@@ -49,23 +49,31 @@ struct Hangup {};
 const char* reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 411: return "Length Required";
-    case 413: return "Content Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 503: return "Service Unavailable";
-    default: return "Internal Server Error";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Internal Server Error";
     }
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x | 0x20) == (y | 0x20);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return (x | 0x20) == (y | 0x20); });
 }
 
 bool isTokenChar(char c)
@@ -103,21 +111,18 @@ Request parseHead(std::string_view head, int64_t maxBody)
     const std::string_view requestLine = head.substr(0, lineEnd);
     const size_t s1 = requestLine.find(' ');
     const size_t s2 = s1 == std::string_view::npos ? s1 : requestLine.find(' ', s1 + 1);
-    if (s2 == std::string_view::npos || requestLine.find(' ', s2 + 1) != std::string_view::npos)
-        throw HttpError{400};
+    if (s2 == std::string_view::npos || requestLine.find(' ', s2 + 1) != std::string_view::npos) throw HttpError{400};
     r.method = std::string(requestLine.substr(0, s1));
     const std::string_view target = requestLine.substr(s1 + 1, s2 - s1 - 1);
     const std::string_view version = requestLine.substr(s2 + 1);
-    if (!isToken(r.method) || target.empty() || (version != "HTTP/1.1" && version != "HTTP/1.0"))
-        throw HttpError{400};
+    if (!isToken(r.method) || target.empty() || (version != "HTTP/1.1" && version != "HTTP/1.0")) throw HttpError{400};
     bool keepAlive = version == "HTTP/1.1";
     while (lineEnd != std::string_view::npos) {
         const size_t start = lineEnd + 2;
         lineEnd = head.find("\r\n", start);
         const std::string_view line = head.substr(start, lineEnd == std::string_view::npos ? lineEnd : lineEnd - start);
         const size_t colon = line.find(':');
-        if (colon == std::string_view::npos || !isToken(line.substr(0, colon)))
-            throw HttpError{400};
+        if (colon == std::string_view::npos || !isToken(line.substr(0, colon))) throw HttpError{400};
         const std::string_view name = line.substr(0, colon);
         const std::string_view value = trimmed(line.substr(colon + 1));
         if (equalsNoCase(name, "Content-Length")) {
@@ -125,10 +130,10 @@ Request parseHead(std::string_view head, int64_t maxBody)
             if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 throw HttpError{400};
             int64_t length = 0;
-            if (value.size() > 18 || std::from_chars(value.data(), value.data() + value.size(), length).ec != std::errc())
+            if (value.size() > 18 ||
+                std::from_chars(value.data(), value.data() + value.size(), length).ec != std::errc())
                 length = INT64_MAX;
-            if (r.contentLength && *r.contentLength != length)
-                throw HttpError{400};
+            if (r.contentLength && *r.contentLength != length) throw HttpError{400};
             r.contentLength = length;
         } else if (equalsNoCase(name, "Transfer-Encoding")) {
             r.chunked = true;
@@ -140,12 +145,9 @@ Request parseHead(std::string_view head, int64_t maxBody)
         }
     }
     r.close = !keepAlive;
-    if (r.method != "POST")
-        throw HttpError{405};
-    if (r.chunked || !r.contentLength)
-        throw HttpError{411};
-    if (*r.contentLength > maxBody)
-        throw HttpError{413};
+    if (r.method != "POST") throw HttpError{405};
+    if (r.chunked || !r.contentLength) throw HttpError{411};
+    if (*r.contentLength > maxBody) throw HttpError{413};
     return r;
 }
 
@@ -188,13 +190,11 @@ public:
     bool fill(Clock::time_point deadline)
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            throw TTransportException(TTransportException::TIMED_OUT, "deadline");
+        if (left <= 0) throw TTransportException(TTransportException::TIMED_OUT, "deadline");
         socket_.setRecvTimeout(static_cast<int>(left));
         uint8_t chunk[16384];
         const uint32_t got = socket_.read(chunk, sizeof chunk);
-        if (got == 0)
-            return false;
+        if (got == 0) return false;
         pending.append(reinterpret_cast<const char*>(chunk), got);
         return true;
     }
@@ -206,16 +206,13 @@ private:
 void writeAnswer(TSocket& socket, int status, const std::string& contentType, const std::string& body, bool close)
 {
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
-    if (status == 405)
-        head += "Allow: POST\r\n";
+    if (status == 405) head += "Allow: POST\r\n";
     head += "Content-Type: " + contentType + "\r\n";
     head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-    if (close)
-        head += "Connection: close\r\n";
+    if (close) head += "Connection: close\r\n";
     head += "\r\n";
     socket.write(reinterpret_cast<const uint8_t*>(head.data()), static_cast<uint32_t>(head.size()));
-    if (!body.empty())
-        socket.write(reinterpret_cast<const uint8_t*>(body.data()), static_cast<uint32_t>(body.size()));
+    if (!body.empty()) socket.write(reinterpret_cast<const uint8_t*>(body.data()), static_cast<uint32_t>(body.size()));
     socket.flush();
 }
 
@@ -242,23 +239,19 @@ class BodyBudget {
 public:
     BodyBudget(Shared& s, int64_t bytes, Clock::time_point deadline) : s_(s)
     {
-        if (bytes <= s.limits.smallBodyBytes)
-            return;
+        if (bytes <= s.limits.smallBodyBytes) return;
         std::unique_lock lock(s.mutex);
         const bool room = s.changed.wait_until(lock, deadline, [&] {
             return s.stopping || s.budgetUsed == 0 || s.budgetUsed + bytes <= s.limits.bodyBudgetBytes;
         });
-        if (s.stopping)
-            throw Hangup{};
-        if (!room)
-            throw HttpError{503};
+        if (s.stopping) throw Hangup{};
+        if (!room) throw HttpError{503};
         s.budgetUsed += bytes;
         held_ = bytes;
     }
     ~BodyBudget()
     {
-        if (held_ == 0)
-            return;
+        if (held_ == 0) return;
         {
             std::lock_guard lock(s_.mutex);
             s_.budgetUsed -= held_;
@@ -282,13 +275,11 @@ std::string process(Shared& s, std::string& body)
     in->updateKnownMessageSize(size);
     auto out = std::make_shared<TMemoryBuffer>();
     // No string or container can be longer than the message that declares it.
-    auto input = std::make_shared<TBinaryProtocol>(in, std::max(size, 1),
-                                                   std::max(std::min(size, s.limits.maxContainerElements), 1), false,
-                                                   true);
+    auto input = std::make_shared<TBinaryProtocol>(
+        in, std::max(size, 1), std::max(std::min(size, s.limits.maxContainerElements), 1), false, true);
     auto output = std::make_shared<TBinaryProtocol>(out);
     try {
-        if (!s.processor->process(input, output, nullptr))
-            throw HttpError{400};
+        if (!s.processor->process(input, output, nullptr)) throw HttpError{400};
     } catch (const TProtocolException&) {
         throw HttpError{400};
     } catch (const TTransportException&) {
@@ -315,15 +306,12 @@ void serveConnection(Shared& s, const std::shared_ptr<Connection>& c)
             const auto deadline = Clock::now() + std::chrono::milliseconds(limits.readTimeoutMs);
             size_t headEnd;
             while ((headEnd = reader.pending.find("\r\n\r\n")) == std::string::npos) {
-                if (reader.pending.size() > static_cast<size_t>(limits.maxHeaderBytes))
-                    throw HttpError{431};
-                if (!reader.fill(deadline))
-                    throw HttpError{400};
+                if (reader.pending.size() > static_cast<size_t>(limits.maxHeaderBytes)) throw HttpError{431};
+                if (!reader.fill(deadline)) throw HttpError{400};
             }
-            if (headEnd + 4 > static_cast<size_t>(limits.maxHeaderBytes))
-                throw HttpError{431};
-            const Request request = parseHead(std::string_view(reader.pending).substr(0, headEnd),
-                                              limits.maxMessageBytes);
+            if (headEnd + 4 > static_cast<size_t>(limits.maxHeaderBytes)) throw HttpError{431};
+            const Request request =
+                parseHead(std::string_view(reader.pending).substr(0, headEnd), limits.maxMessageBytes);
             reader.pending.erase(0, headEnd + 4);
 
             const auto length = static_cast<size_t>(*request.contentLength);
@@ -334,15 +322,12 @@ void serveConnection(Shared& s, const std::shared_ptr<Connection>& c)
                 const size_t take = std::min(length - body.size(), reader.pending.size());
                 body.append(reader.pending, 0, take);
                 reader.pending.erase(0, take);
-                if (body.size() == length)
-                    break;
-                if (!reader.fill(deadline))
-                    throw HttpError{400};  // the client ended the message early
+                if (body.size() == length) break;
+                if (!reader.fill(deadline)) throw HttpError{400};  // the client ended the message early
             }
             {
                 std::lock_guard lock(s.mutex);
-                if (c->evicted || s.stopping)
-                    throw Hangup{};
+                if (c->evicted || s.stopping) throw Hangup{};
                 c->busy = true;
             }
             const std::string reply = process(s, body);
@@ -353,8 +338,7 @@ void serveConnection(Shared& s, const std::shared_ptr<Connection>& c)
                 c->busy = false;
                 c->waitingSince = Clock::now();
             }
-            if (request.close)
-                break;
+            if (request.close) break;
         }
     } catch (const HttpError& e) {
         refuse(socket, reader, e.status, limits.readTimeoutMs);
@@ -404,9 +388,15 @@ BoundedHttpServer::BoundedHttpServer(std::shared_ptr<TProcessor> processor, std:
     shared_->config->setMaxMessageSize(limits.maxMessageBytes);
 }
 
-BoundedHttpServer::~BoundedHttpServer() { stop(); }
+BoundedHttpServer::~BoundedHttpServer()
+{
+    stop();
+}
 
-void BoundedHttpServer::listen() { shared_->socket->listen(); }
+void BoundedHttpServer::listen()
+{
+    shared_->socket->listen();
+}
 
 void BoundedHttpServer::serve()
 {
@@ -417,8 +407,7 @@ void BoundedHttpServer::serve()
             accepted = s.socket->accept();
         } catch (const TTransportException& e) {
             std::lock_guard lock(s.mutex);
-            if (s.stopping)
-                break;
+            if (s.stopping) break;
             if (e.getType() != TTransportException::INTERRUPTED)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));  // out of descriptors, say
             continue;
@@ -444,8 +433,7 @@ void BoundedHttpServer::serve()
         if (s.stopping || !c->socket) {
             lock.unlock();
             accepted->close();
-            if (s.stopping)
-                break;
+            if (s.stopping) break;
             continue;
         }
         s.connections.push_back(c);
@@ -465,8 +453,7 @@ void BoundedHttpServer::stop()
     Shared& s = *shared_;
     {
         std::lock_guard lock(s.mutex);
-        if (s.stopping)
-            return;
+        if (s.stopping) return;
         s.stopping = true;
         for (const auto& c : s.connections)
             ::shutdown(c->socket->getSocketFD(), SHUT_RDWR);
@@ -475,6 +462,9 @@ void BoundedHttpServer::stop()
     s.socket->interrupt();
 }
 
-std::shared_ptr<TTransport> currentConnection() { return tCurrent; }
+std::shared_ptr<TTransport> currentConnection()
+{
+    return tCurrent;
+}
 
 }  // namespace notestore

@@ -77,8 +77,7 @@ inline edam::Resource photoResource(const QByteArray& bytes, const std::string& 
     edam::Resource r;
     r.__set_data(data);
     r.__set_mime(mime);
-    if (hexHash)
-        *hexHash = hash.toHex().toStdString();
+    if (hexHash) *hexHash = hash.toHex().toStdString();
     return r;
 }
 
@@ -87,8 +86,7 @@ inline edam::Note cardNote(const CardSpec& card, const std::string& notebookGuid
 {
     QStringList lines{QStringLiteral("NAME:") + card.name()};
     auto add = [&lines](const char* label, const QString& value) {
-        if (!value.isEmpty())
-            lines.append(QLatin1String(label) + value.toHtmlEscaped());
+        if (!value.isEmpty()) lines.append(QLatin1String(label) + value.toHtmlEscaped());
     };
     add("NAME0:", card.name0);
     add("NAME1:", card.name1);
@@ -97,12 +95,11 @@ inline edam::Note cardNote(const CardSpec& card, const std::string& notebookGuid
     add("COMKANA:", card.comkana);
     add("TEL:", card.tel);
     std::string content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<!DOCTYPE en-note SYSTEM \"http://xml.evernote.com/pub/enml2.dtd\">\n<en-note>"
-                          + lines.join(QLatin1Char('\n')).toStdString() + "\n";
+                          "<!DOCTYPE en-note SYSTEM \"http://xml.evernote.com/pub/enml2.dtd\">\n<en-note>" +
+                          lines.join(QLatin1Char('\n')).toStdString() + "\n";
     edam::Note n;
     if (card.photo) {
-        if (photo.isEmpty())
-            photo = cardPhoto(card);
+        if (photo.isEmpty()) photo = cardPhoto(card);
         std::string hash;
         n.__set_resources({photoResource(photo, "image/jpeg", &hash)});
         content += "<en-media type=\"image/jpeg\" hash=\"" + hash + "\"/>";
@@ -116,7 +113,6 @@ inline edam::Note cardNote(const CardSpec& card, const std::string& notebookGuid
     n.__set_tagNames(tags);
     n.__set_created(card.createdMs);
     n.__set_updated(card.createdMs);
-    if (!notebookGuid.empty())
-        n.__set_notebookGuid(notebookGuid);
+    if (!notebookGuid.empty()) n.__set_notebookGuid(notebookGuid);
     return n;
 }

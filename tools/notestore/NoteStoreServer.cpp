@@ -90,14 +90,12 @@ bool isSpace(char32_t c)
 bool validName(const std::string& text, int maxLength, bool noComma)
 {
     const QList<uint> chars = QString::fromStdString(text).toUcs4();
-    if (chars.isEmpty() || chars.size() > maxLength)
-        return false;
+    if (chars.isEmpty() || chars.size() > maxLength) return false;
     for (uint c : chars) {
         const auto cat = QChar::category(static_cast<char32_t>(c));
         if (cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph)
             return false;
-        if (noComma && c == ',')
-            return false;
+        if (noComma && c == ',') return false;
     }
     return !isSpace(chars.front()) && !isSpace(chars.back());
 }
@@ -109,8 +107,7 @@ bool sameName(const std::string& a, const std::string& b)
 
 bool validMime(const std::string& mime)
 {
-    if (mime.size() < 3 || mime.size() > 255)
-        return false;
+    if (mime.size() < 3 || mime.size() > 255) return false;
     const auto slash = mime.find('/');
     return slash != std::string::npos && slash > 0 && slash + 1 < mime.size() &&
            mime.find('/', slash + 1) == std::string::npos &&
@@ -125,13 +122,11 @@ bool parseEnml(const std::string& content, std::vector<std::string>& mediaHashes
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
-            if (root && xml.name() != QLatin1String("en-note"))
-                return false;
+            if (root && xml.name() != QLatin1String("en-note")) return false;
             root = false;
             if (xml.name() == QLatin1String("en-media")) {
                 const QString hash = xml.attributes().value(QLatin1String("hash")).toString();
-                if (hash.isEmpty())
-                    return false;
+                if (hash.isEmpty()) return false;
                 mediaHashes.push_back(hash.toLower().toStdString());
             }
         }
@@ -177,8 +172,7 @@ struct NoteStoreServer::State {
     Account& accountOf(const std::string& user)
     {
         const auto it = accounts.find(user);
-        if (it == accounts.end())
-            throw std::invalid_argument("no such account");
+        if (it == accounts.end()) throw std::invalid_argument("no such account");
         return it->second;
     }
 
@@ -194,10 +188,8 @@ struct NoteStoreServer::State {
     Account& authorise(const std::string& token)
     {
         const auto it = tokens.find(token);
-        if (it == tokens.end())
-            userError(edam::EDAMErrorCode::INVALID_AUTH, "authenticationToken");
-        if (it->second.expired)
-            userError(edam::EDAMErrorCode::AUTH_EXPIRED, "authenticationToken");
+        if (it == tokens.end()) userError(edam::EDAMErrorCode::INVALID_AUTH, "authenticationToken");
+        if (it->second.expired) userError(edam::EDAMErrorCode::AUTH_EXPIRED, "authenticationToken");
         return accountOf(it->second.user);
     }
 
@@ -210,34 +202,29 @@ struct NoteStoreServer::State {
     edam::Notebook* findNotebook(Account& a, const std::string& guid)
     {
         for (auto& nb : a.notebooks)
-            if (nb.guid == guid)
-                return &nb;
+            if (nb.guid == guid) return &nb;
         return nullptr;
     }
 
     edam::Tag* findTag(Account& a, const std::string& guid)
     {
         for (auto& t : a.tags)
-            if (t.guid == guid)
-                return &t;
+            if (t.guid == guid) return &t;
         return nullptr;
     }
 
     edam::Note& noteOf(Account& a, const std::string& guid)
     {
         for (auto& n : a.notes)
-            if (n.guid == guid)
-                return n;
+            if (n.guid == guid) return n;
         notFound("Note.guid", guid);
     }
 
     edam::Notebook makeNotebook(Account& a, const std::string& name)
     {
-        if (!validName(name, 100, false))
-            userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "Notebook.name");
+        if (!validName(name, 100, false)) userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "Notebook.name");
         for (const auto& nb : a.notebooks)
-            if (sameName(nb.name, name))
-                userError(edam::EDAMErrorCode::DATA_CONFLICT, "Notebook.name");
+            if (sameName(nb.name, name)) userError(edam::EDAMErrorCode::DATA_CONFLICT, "Notebook.name");
         if (static_cast<int>(a.notebooks.size()) >= kMaxNotebooks)
             userError(edam::EDAMErrorCode::LIMIT_REACHED, "Notebook");
         edam::Notebook nb;
@@ -256,15 +243,12 @@ struct NoteStoreServer::State {
         if (!tag.__isset.name || !validName(tag.name, 100, true))
             userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "Tag.name");
         for (const auto& t : a.tags)
-            if (sameName(t.name, tag.name))
-                userError(edam::EDAMErrorCode::DATA_CONFLICT, "Tag.name");
-        if (tag.__isset.parentGuid && !findTag(a, tag.parentGuid))
-            notFound("Tag.parentGuid", tag.parentGuid);
+            if (sameName(t.name, tag.name)) userError(edam::EDAMErrorCode::DATA_CONFLICT, "Tag.name");
+        if (tag.__isset.parentGuid && !findTag(a, tag.parentGuid)) notFound("Tag.parentGuid", tag.parentGuid);
         edam::Tag t;
         t.__set_guid(newGuid());
         t.__set_name(tag.name);
-        if (tag.__isset.parentGuid)
-            t.__set_parentGuid(tag.parentGuid);
+        if (tag.__isset.parentGuid) t.__set_parentGuid(tag.parentGuid);
         t.__set_updateSequenceNum(++a.usn);
         a.tags.push_back(t);
         return t;
@@ -273,8 +257,7 @@ struct NoteStoreServer::State {
     std::string tagGuidForName(Account& a, const std::string& name)
     {
         for (const auto& t : a.tags)
-            if (sameName(t.name, name))
-                return t.guid;
+            if (sameName(t.name, name)) return t.guid;
         edam::Tag tag;
         tag.__set_name(name);
         return makeTag(a, tag).guid;
@@ -286,10 +269,8 @@ struct NoteStoreServer::State {
         if (resources.size() > static_cast<size_t>(kMaxResourcesPerNote))
             userError(edam::EDAMErrorCode::LIMIT_REACHED, "Note.resources");
         for (auto& r : resources) {
-            if (!r.__isset.data || !r.data.__isset.body)
-                userError(edam::EDAMErrorCode::DATA_REQUIRED, "Resource.data");
-            if (!r.__isset.mime || !validMime(r.mime))
-                userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "Resource.mime");
+            if (!r.__isset.data || !r.data.__isset.body) userError(edam::EDAMErrorCode::DATA_REQUIRED, "Resource.data");
+            if (!r.__isset.mime || !validMime(r.mime)) userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "Resource.mime");
             const std::string digest = md5(r.data.body);
             if (r.data.__isset.bodyHash && r.data.bodyHash != digest)
                 userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "Resource.data.bodyHash");
@@ -297,8 +278,7 @@ struct NoteStoreServer::State {
                 userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "Resource.data.size");
             r.data.__set_bodyHash(digest);
             r.data.__set_size(static_cast<int32_t>(r.data.body.size()));
-            if (!r.__isset.guid)
-                r.__set_guid(newGuid());
+            if (!r.__isset.guid) r.__set_guid(newGuid());
             r.__set_noteGuid(noteGuid);
             r.__set_active(true);
         }
@@ -309,13 +289,11 @@ struct NoteStoreServer::State {
         if (QString::fromStdString(content).size() > kMaxContent)
             userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "Note.content");
         std::vector<std::string> hashes;
-        if (!parseEnml(content, hashes))
-            userError(edam::EDAMErrorCode::ENML_VALIDATION, "Note.content");
+        if (!parseEnml(content, hashes)) userError(edam::EDAMErrorCode::ENML_VALIDATION, "Note.content");
         for (const auto& h : hashes) {
             const bool known = std::any_of(resources.begin(), resources.end(),
                                            [&](const edam::Resource& r) { return hex(r.data.bodyHash) == h; });
-            if (!known)
-                userError(edam::EDAMErrorCode::ENML_VALIDATION, "en-media.hash");
+            if (!known) userError(edam::EDAMErrorCode::ENML_VALIDATION, "en-media.hash");
         }
     }
 
@@ -324,16 +302,13 @@ struct NoteStoreServer::State {
         std::vector<std::string> guids;
         if (note.__isset.tagGuids)
             for (const auto& g : note.tagGuids) {
-                if (!findTag(a, g))
-                    notFound("Tag.guid", g);
-                if (std::find(guids.begin(), guids.end(), g) == guids.end())
-                    guids.push_back(g);
+                if (!findTag(a, g)) notFound("Tag.guid", g);
+                if (std::find(guids.begin(), guids.end(), g) == guids.end()) guids.push_back(g);
             }
         if (note.__isset.tagNames)
             for (const auto& name : note.tagNames) {
                 const std::string g = tagGuidForName(a, name);
-                if (std::find(guids.begin(), guids.end(), g) == guids.end())
-                    guids.push_back(g);
+                if (std::find(guids.begin(), guids.end(), g) == guids.end()) guids.push_back(g);
             }
         if (guids.size() > static_cast<size_t>(kMaxTagsPerNote))
             userError(edam::EDAMErrorCode::LIMIT_REACHED, "Note.tagGuids");
@@ -343,8 +318,7 @@ struct NoteStoreServer::State {
     std::string defaultNotebook(Account& a)
     {
         for (const auto& nb : a.notebooks)
-            if (nb.defaultNotebook)
-                return nb.guid;
+            if (nb.defaultNotebook) return nb.guid;
         return makeNotebook(a, "Notebook").guid;
     }
 
@@ -353,8 +327,7 @@ struct NoteStoreServer::State {
         edam::Note n;
         if (!in.__isset.title || !validName(in.title, 255, false))
             userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "Note.title");
-        if (static_cast<int>(a.notes.size()) >= kMaxNotes)
-            userError(edam::EDAMErrorCode::LIMIT_REACHED, "Note");
+        if (static_cast<int>(a.notes.size()) >= kMaxNotes) userError(edam::EDAMErrorCode::LIMIT_REACHED, "Note");
         const std::string guid = newGuid();
         std::vector<edam::Resource> resources = in.resources;
         checkResources(resources, guid);
@@ -364,8 +337,7 @@ struct NoteStoreServer::State {
         checkContent(content, resources);
         std::string notebook;
         if (in.__isset.notebookGuid) {
-            if (!findNotebook(a, in.notebookGuid))
-                notFound("Note.notebookGuid", in.notebookGuid);
+            if (!findNotebook(a, in.notebookGuid)) notFound("Note.notebookGuid", in.notebookGuid);
             notebook = in.notebookGuid;
         } else {
             notebook = defaultNotebook(a);
@@ -383,10 +355,8 @@ struct NoteStoreServer::State {
         n.__set_active(true);
         n.__set_updateSequenceNum(++a.usn);
         n.__set_notebookGuid(notebook);
-        if (!tagGuids.empty())
-            n.__set_tagGuids(tagGuids);
-        if (!resources.empty())
-            n.__set_resources(resources);
+        if (!tagGuids.empty()) n.__set_tagGuids(tagGuids);
+        if (!resources.empty()) n.__set_resources(resources);
         for (const auto& r : resources)
             a.uploaded += static_cast<int64_t>(r.data.body.size());
         a.uploaded += static_cast<int64_t>(content.size());
@@ -396,14 +366,12 @@ struct NoteStoreServer::State {
 
     edam::Note updateNote(Account& a, const edam::Note& in)
     {
-        if (!in.__isset.guid)
-            userError(edam::EDAMErrorCode::DATA_REQUIRED, "Note.guid");
+        if (!in.__isset.guid) userError(edam::EDAMErrorCode::DATA_REQUIRED, "Note.guid");
         edam::Note& n = noteOf(a, in.guid);
         if (!in.__isset.title || !validName(in.title, 255, false))
             userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "Note.title");
         std::vector<edam::Resource> resources = in.__isset.resources ? in.resources : n.resources;
-        if (in.__isset.resources)
-            checkResources(resources, n.guid);
+        if (in.__isset.resources) checkResources(resources, n.guid);
         const std::string content = in.__isset.content ? in.content : n.content;
         checkContent(content, resources);
         if (in.__isset.notebookGuid && !findNotebook(a, in.notebookGuid))
@@ -416,10 +384,8 @@ struct NoteStoreServer::State {
         n.__set_contentHash(md5(content));
         n.__set_contentLength(static_cast<int32_t>(content.size()));
         n.__set_updated(in.__isset.updated ? in.updated : nowMs());
-        if (in.__isset.created)
-            n.__set_created(in.created);
-        if (in.__isset.notebookGuid)
-            n.__set_notebookGuid(in.notebookGuid);
+        if (in.__isset.created) n.__set_created(in.created);
+        if (in.__isset.notebookGuid) n.__set_notebookGuid(in.notebookGuid);
         n.tagGuids = tagGuids;
         n.__isset.tagGuids = !tagGuids.empty();
         n.resources = resources;
@@ -451,8 +417,7 @@ struct NoteStoreServer::State {
     {
         std::vector<std::string> names;
         for (const auto& g : n.tagGuids)
-            if (const edam::Tag* t = findTag(a, g))
-                names.push_back(t->name);
+            if (const edam::Tag* t = findTag(a, g)) names.push_back(t->name);
         return names;
     }
 };
@@ -464,8 +429,7 @@ using State = NoteStoreServer::State;
 // A text as the journal keeps it: at most kJournalTextBytes bytes, cut before a UTF-8 sequence.
 std::string journalText(const std::string& text)
 {
-    if (text.size() <= NoteStoreServer::kJournalTextBytes)
-        return text;
+    if (text.size() <= NoteStoreServer::kJournalTextBytes) return text;
     size_t end = NoteStoreServer::kJournalTextBytes;
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
@@ -477,21 +441,18 @@ std::string journalText(const std::string& text)
 void enter(State& s, std::unique_lock<std::mutex>& lock, const char* method, const std::string& user,
            const std::string& argument)
 {
-    if (s.journal.size() >= NoteStoreServer::kJournalEntries)
-        s.journal.pop_front();
+    if (s.journal.size() >= NoteStoreServer::kJournalEntries) s.journal.pop_front();
     s.journal.push_back({method, journalText(user), journalText(argument)});
     ++s.callCounts[method];
     const auto it = s.faults.find(method);
-    if (it == s.faults.end())
-        return;
+    if (it == s.faults.end()) return;
     for (auto f = it->second.begin(); f != it->second.end(); ++f) {
         if (f->skip > 0) {
             --f->skip;
             continue;
         }
         const Fault fault = *f;
-        if (f->times > 0 && --f->times == 0)
-            it->second.erase(f);
+        if (f->times > 0 && --f->times == 0) it->second.erase(f);
         switch (fault.kind) {
         case FaultKind::UserError:
             userError(static_cast<edam::EDAMErrorCode::type>(fault.code), method);
@@ -512,8 +473,7 @@ void enter(State& s, std::unique_lock<std::mutex>& lock, const char* method, con
             return;
         case FaultKind::ExpireToken:
             for (auto& [token, info] : s.tokens)
-                if (info.user == user)
-                    info.expired = true;
+                if (info.user == user) info.expired = true;
             return;
         }
         return;
@@ -537,21 +497,16 @@ public:
     {
         std::unique_lock lock(s_->mutex);
         enter(*s_, lock, "authenticate", username, username);
-        if (username.empty())
-            userError(edam::EDAMErrorCode::DATA_REQUIRED, "username");
-        if (password.empty())
-            userError(edam::EDAMErrorCode::DATA_REQUIRED, "password");
-        if (consumerKey.empty())
-            userError(edam::EDAMErrorCode::DATA_REQUIRED, "consumerKey");
+        if (username.empty()) userError(edam::EDAMErrorCode::DATA_REQUIRED, "username");
+        if (password.empty()) userError(edam::EDAMErrorCode::DATA_REQUIRED, "password");
+        if (consumerKey.empty()) userError(edam::EDAMErrorCode::DATA_REQUIRED, "consumerKey");
         if (!s_->options.consumerKey.empty() && consumerKey != s_->options.consumerKey)
             userError(edam::EDAMErrorCode::INVALID_AUTH, "consumerKey");
         if (!s_->options.consumerSecret.empty() && consumerSecret != s_->options.consumerSecret)
             userError(edam::EDAMErrorCode::INVALID_AUTH, "consumerSecret");
         const auto it = s_->accounts.find(username);
-        if (it == s_->accounts.end())
-            userError(edam::EDAMErrorCode::INVALID_AUTH, "username");
-        if (it->second.password != password)
-            userError(edam::EDAMErrorCode::INVALID_AUTH, "password");
+        if (it == s_->accounts.end()) userError(edam::EDAMErrorCode::INVALID_AUTH, "username");
+        if (it->second.password != password) userError(edam::EDAMErrorCode::INVALID_AUTH, "password");
         const int64_t now = nowMs();
         result.currentTime = now;
         result.authenticationToken = s_->issueToken(username);
@@ -587,12 +542,9 @@ private:
         u.__set_active(true);
         u.__set_shardId("s1");
         edam::Accounting acc = a.accounting;
-        if (!acc.__isset.uploadLimit)
-            acc.__set_uploadLimit(62914560);
-        if (!acc.__isset.uploadLimitEnd)
-            acc.__set_uploadLimitEnd(nowMs() + 30LL * 24 * 3600 * 1000);
-        if (!acc.__isset.uploadLimitNextMonth)
-            acc.__set_uploadLimitNextMonth(acc.uploadLimit);
+        if (!acc.__isset.uploadLimit) acc.__set_uploadLimit(62914560);
+        if (!acc.__isset.uploadLimitEnd) acc.__set_uploadLimitEnd(nowMs() + 30LL * 24 * 3600 * 1000);
+        if (!acc.__isset.uploadLimitNextMonth) acc.__set_uploadLimitNextMonth(acc.uploadLimit);
         u.__set_accounting(acc);
         return u;
     }
@@ -604,9 +556,9 @@ class NoteStoreHandler : public edam::NoteStoreIf {
 public:
     explicit NoteStoreHandler(std::shared_ptr<State> s) : s_(std::move(s)) {}
 
-#define NOTESTORE_ENTER(name, arg)                                   \
-    std::unique_lock lock(s_->mutex);                                \
-    enter(*s_, lock, name, s_->userOfToken(token), arg);             \
+#define NOTESTORE_ENTER(name, arg)                                                                                     \
+    std::unique_lock lock(s_->mutex);                                                                                  \
+    enter(*s_, lock, name, s_->userOfToken(token), arg);                                                               \
     Account& a = s_->authorise(token)
 
     void getSyncState(edam::SyncState& state, const std::string& token) override
@@ -627,8 +579,7 @@ public:
     void createNotebook(edam::Notebook& out, const std::string& token, const edam::Notebook& nb) override
     {
         NOTESTORE_ENTER("createNotebook", nb.name);
-        if (!nb.__isset.name)
-            userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "Notebook.name");
+        if (!nb.__isset.name) userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "Notebook.name");
         out = s_->makeNotebook(a, nb.name);
     }
 
@@ -648,8 +599,7 @@ public:
     {
         NOTESTORE_ENTER("updateTag", tag.guid);
         edam::Tag* t = s_->findTag(a, tag.guid);
-        if (!tag.__isset.guid || !t)
-            notFound("Tag.guid", tag.guid);
+        if (!tag.__isset.guid || !t) notFound("Tag.guid", tag.guid);
         if (!tag.__isset.name || !validName(tag.name, 100, true))
             userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "Tag.name");
         for (const auto& other : a.tags)
@@ -658,8 +608,7 @@ public:
         if (tag.__isset.parentGuid && (tag.parentGuid == tag.guid || !s_->findTag(a, tag.parentGuid)))
             notFound("Tag.parentGuid", tag.parentGuid);
         t->__set_name(tag.name);
-        if (tag.__isset.parentGuid)
-            t->__set_parentGuid(tag.parentGuid);
+        if (tag.__isset.parentGuid) t->__set_parentGuid(tag.parentGuid);
         t->__set_updateSequenceNum(++a.usn);
         return a.usn;
     }
@@ -667,8 +616,7 @@ public:
     int32_t expungeTag(const std::string& token, const std::string& guid) override
     {
         NOTESTORE_ENTER("expungeTag", guid);
-        if (!s_->findTag(a, guid))
-            notFound("Tag.guid", guid);
+        if (!s_->findTag(a, guid)) notFound("Tag.guid", guid);
         std::erase_if(a.tags, [&](const edam::Tag& t) { return t.guid == guid; });
         for (auto& n : a.notes) {
             std::erase(n.tagGuids, guid);
@@ -681,29 +629,24 @@ public:
                    int32_t maxNotes) override
     {
         NOTESTORE_ENTER("findNotes", filter.notebookGuid);
-        if (offset < 0 || offset > kMaxNotes)
-            userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "offset");
-        if (maxNotes < 0 || maxNotes > kMaxNotes)
-            userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "maxNotes");
+        if (offset < 0 || offset > kMaxNotes) userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "offset");
+        if (maxNotes < 0 || maxNotes > kMaxNotes) userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "maxNotes");
         if (filter.__isset.notebookGuid && !s_->findNotebook(a, filter.notebookGuid))
             notFound("Notebook.guid", filter.notebookGuid);
         const bool inactive = filter.__isset.inactive && filter.inactive;
         std::vector<const edam::Note*> matching;
         for (const auto& n : a.notes) {
-            if (n.active == inactive)
-                continue;
-            if (filter.__isset.notebookGuid && n.notebookGuid != filter.notebookGuid)
-                continue;
+            if (n.active == inactive) continue;
+            if (filter.__isset.notebookGuid && n.notebookGuid != filter.notebookGuid) continue;
             matching.push_back(&n);
         }
         int32_t count = maxNotes;
-        if (s_->findNotesCap > 0)
-            count = std::min(count, s_->findNotesCap);
+        if (s_->findNotesCap > 0) count = std::min(count, s_->findNotesCap);
         out = edam::NoteList();
         out.startIndex = offset;
         out.totalNotes = static_cast<int32_t>(matching.size());
-        for (size_t i = static_cast<size_t>(offset); i < matching.size() && static_cast<int32_t>(out.notes.size()) < count;
-             ++i)
+        for (size_t i = static_cast<size_t>(offset);
+             i < matching.size() && static_cast<int32_t>(out.notes.size()) < count; ++i)
             out.notes.push_back(State::shaped(*matching[i], false, false));
     }
 
@@ -742,8 +685,7 @@ public:
     {
         NOTESTORE_ENTER("deleteNote", guid);
         edam::Note& n = s_->noteOf(a, guid);
-        if (!n.active)
-            userError(edam::EDAMErrorCode::DATA_CONFLICT, "Note.guid");
+        if (!n.active) userError(edam::EDAMErrorCode::DATA_CONFLICT, "Note.guid");
         n.__set_active(false);
         n.__set_deleted(nowMs());
         n.__set_updateSequenceNum(++a.usn);
@@ -770,24 +712,24 @@ struct NoteStoreServer::Running {
 
 NoteStoreServer::NoteStoreServer() : NoteStoreServer(Options{}) {}
 
-NoteStoreServer::NoteStoreServer(Options options)
-    : options_(std::move(options)), state_(std::make_shared<State>())
+NoteStoreServer::NoteStoreServer(Options options) : options_(std::move(options)), state_(std::make_shared<State>())
 {
     state_->options = options_;
 }
 
-NoteStoreServer::~NoteStoreServer() { stop(); }
+NoteStoreServer::~NoteStoreServer()
+{
+    stop();
+}
 
 void NoteStoreServer::start()
 {
-    if (running_)
-        return;
+    if (running_) return;
     std::signal(SIGPIPE, SIG_IGN);  // a client that hangs up must not end the process
     auto r = std::make_unique<Running>();
     const bool https = !options_.certFile.empty() && !options_.keyFile.empty();
     auto makeSocket = [&](int port) -> std::shared_ptr<TServerSocket> {
-        if (https)
-            return std::make_shared<TSSLServerSocket>(options_.host, port, r->tls);
+        if (https) return std::make_shared<TSSLServerSocket>(options_.host, port, r->tls);
         return std::make_shared<TServerSocket>(options_.host, port);
     };
     try {
@@ -825,8 +767,7 @@ void NoteStoreServer::start()
 
 void NoteStoreServer::stop()
 {
-    if (!running_)
-        return;
+    if (!running_) return;
     {
         std::lock_guard lock(state_->mutex);
         state_->stopping = true;
@@ -841,8 +782,7 @@ void NoteStoreServer::stop()
 
 std::string NoteStoreServer::userStoreUrl() const
 {
-    if (!running_)
-        return {};
+    if (!running_) return {};
     const bool https = running_->tls != nullptr;
     return std::string(https ? "https://" : "http://") + options_.host + ":" +
            std::to_string(running_->userSocket->getPort()) + "/edam/user";
@@ -860,8 +800,7 @@ void NoteStoreServer::addAccount(const std::string& user, const std::string& pas
     Account& a = state_->accounts[user];
     a.password = password;
     a.id = static_cast<int32_t>(state_->accounts.size());
-    if (a.notebooks.empty())
-        state_->makeNotebook(a, "Notebook");
+    if (a.notebooks.empty()) state_->makeNotebook(a, "Notebook");
 }
 
 std::string NoteStoreServer::addNotebook(const std::string& user, const std::string& name)
@@ -940,8 +879,7 @@ void NoteStoreServer::expireTokens(const std::string& user)
 {
     std::lock_guard lock(state_->mutex);
     for (auto& [token, info] : state_->tokens)
-        if (info.user == user)
-            info.expired = true;
+        if (info.user == user) info.expired = true;
 }
 
 std::vector<JournalEntry> NoteStoreServer::journal() const

@@ -17,16 +17,15 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: vantrel-notestore --user NAME [--port N] [--notes FILE] [--max-connections N]\n"
-    "                         [--idle-timeout-ms N] [--read-timeout-ms N]\n"
-    "  The password is read from the first line of standard input.\n"
-    "  --port N              user-store port on 127.0.0.1 (0..65535; 0 picks a free one)\n"
-    "  --notes FILE          notes the account starts with\n"
-    "  --max-connections N   connections served at once (1..4096)\n"
-    "  --idle-timeout-ms N   time a connection may wait for its request\n"
-    "  --read-timeout-ms N   time a request may take to arrive\n"
-    "  --help                this text\n";
+const char kUsage[] = "usage: vantrel-notestore --user NAME [--port N] [--notes FILE] [--max-connections N]\n"
+                      "                         [--idle-timeout-ms N] [--read-timeout-ms N]\n"
+                      "  The password is read from the first line of standard input.\n"
+                      "  --port N              user-store port on 127.0.0.1 (0..65535; 0 picks a free one)\n"
+                      "  --notes FILE          notes the account starts with\n"
+                      "  --max-connections N   connections served at once (1..4096)\n"
+                      "  --idle-timeout-ms N   time a connection may wait for its request\n"
+                      "  --read-timeout-ms N   time a request may take to arrive\n"
+                      "  --help                this text\n";
 
 // A whole decimal number from `min` to `max`, nothing else (no sign, space or suffix).
 bool parseNumber(const std::string& text, int min, int max, int* value)
@@ -63,34 +62,27 @@ int main(int argc, char** argv)
     while (args.next()) {
         std::string text;
         if (args.value("--user", &user) || args.value("--notes", &notesFile)) {
-            if (args.stopped())
-                return args.status();
+            if (args.stopped()) return args.status();
             continue;
         }
         const auto limit = numbers.find(args.current());
-        if (args.operand() || limit == numbers.end())
-            return args.refuse();
-        if (!args.value(limit->first.c_str(), &text))
-            return args.refuse();
-        if (args.stopped())
-            return args.status();
+        if (args.operand() || limit == numbers.end()) return args.refuse();
+        if (!args.value(limit->first.c_str(), &text)) return args.refuse();
+        if (args.stopped()) return args.status();
         const Number& n = limit->second;
         if (!parseNumber(text, n.min, n.max, n.value))
             return args.fail(limit->first + " takes a whole number from " + std::to_string(n.min) + " to " +
                              std::to_string(n.max) + ", not \"" + text + "\"");
     }
-    if (args.stopped())
-        return args.status();
-    if (user.empty())
-        return args.fail("--user NAME is needed");
+    if (args.stopped()) return args.status();
+    if (user.empty()) return args.fail("--user NAME is needed");
 
     std::string password;
     if (!std::getline(std::cin, password) || password.empty()) {
         std::cerr << "vantrel-notestore: no password on standard input\n";
         return 2;
     }
-    if (!password.empty() && password.back() == '\r')
-        password.pop_back();
+    if (!password.empty() && password.back() == '\r') password.pop_back();
 
     sigset_t signals;
     sigemptyset(&signals);

@@ -27,10 +27,10 @@ const char* statusName(MO_INT32 status);
 
 // An engine handle with work memory for pages up to kMaxSide pixels a side.
 struct EngineHandle {
-  std::vector<uint32_t> block, work;
-  MO_HANDLE h = nullptr;
-  // Creates the handle and hands it its work memory; returns the engine's status.
-  MO_INT32 open(MO_INT32 scale);
+    std::vector<uint32_t> block, work;
+    MO_HANDLE h = nullptr;
+    // Creates the handle and hands it its work memory; returns the engine's status.
+    MO_INT32 open(MO_INT32 scale);
 };
 
 }  // namespace vantrel::pageio

@@ -13,36 +13,36 @@
 namespace postcard {
 
 struct Candidate {
-  std::uint16_t code;   // CP932 code, single-byte codes below 0x100
-  std::uint16_t score;
+    std::uint16_t code;  // CP932 code, single-byte codes below 0x100
+    std::uint16_t score;
 };
 
 struct Char {
-  std::vector<Candidate> cands;
+    std::vector<Candidate> cands;
 };
 
 struct Expect {
-  std::string category;  // "TEL", ..., "?" anything, "+" continues an earlier line
-  std::string text;
+    std::string category;  // "TEL", ..., "?" anything, "+" continues an earlier line
+    std::string text;
 };
 
 struct Line {
-  int x = 0, y = 0, w = 0, h = 0;
-  int colour = 1;
-  bool p1_empty = false;
-  bool has_p2 = false;
-  std::vector<Char> text;
-  std::vector<Char> text2;
-  std::vector<Expect> expects;
+    int x = 0, y = 0, w = 0, h = 0;
+    int colour = 1;
+    bool p1_empty = false;
+    bool has_p2 = false;
+    std::vector<Char> text;
+    std::vector<Char> text2;
+    std::vector<Expect> expects;
 };
 
 struct Card {
-  std::string id;
-  int width = 0, height = 0;
-  int preset1 = 0, preset2 = 0;  // preset2 0: no second pass
-  int direction = 16;
-  int score = 90;
-  std::vector<Line> lines;
+    std::string id;
+    int width = 0, height = 0;
+    int preset1 = 0, preset2 = 0;  // preset2 0: no second pass
+    int direction = 16;
+    int score = 90;
+    std::vector<Line> lines;
 };
 
 // One character slot as the line recogniser leaves it: candidates, box along the line, buffer k.
@@ -60,16 +60,16 @@ std::vector<std::uint16_t> to_codes(const std::string &utf8);
 std::string to_utf8(const std::vector<std::uint16_t> &codes);
 
 struct Field {
-  std::uint32_t category = 0;   // public category value
-  std::string text;             // first candidates, UTF-8
-  int x1 = 0, y1 = 0, x3 = 0, y3 = 0;
-  bool has_box = false;
+    std::uint32_t category = 0;  // public category value
+    std::string text;            // first candidates, UTF-8
+    int x1 = 0, y1 = 0, x3 = 0, y3 = 0;
+    bool has_box = false;
 };
 
 struct RunResult {
-  int status = 0;           // status of the failing engine call, 0 when every call passed
-  std::string failed_call;  // which call failed
-  std::vector<Field> fields;
+    int status = 0;           // status of the failing engine call, 0 when every call passed
+    std::string failed_call;  // which call failed
+    std::vector<Field> fields;
 };
 
 // Adds the recogniser's typical confusions as second candidates, scored 30 above the first.
@@ -82,9 +82,9 @@ RunResult run_card(const Card &card, const std::string &resource_dir);
 std::string label_of(std::uint32_t category);
 
 struct Score {
-  std::string category;
-  int expected = 0, found = 0;      // recall: expected fields found with their text
-  int predicted = 0, correct = 0;   // precision: reported fields that match an expected one
+    std::string category;
+    int expected = 0, found = 0;     // recall: expected fields found with their text
+    int predicted = 0, correct = 0;  // precision: reported fields that match an expected one
 };
 
 std::vector<Score> score_card(const Card &card, const RunResult &result);

@@ -15,65 +15,67 @@ struct JpName {
 };
 
 const JpName kFamily[] = {
-    {"高橋", "Takahashi"}, {"佐々木", "Sasaki"}, {"中村", "Nakamura"}, {"小野寺", "Onodera"},
-    {"石川", "Ishikawa"},  {"森田", "Morita"},   {"上田", "Ueda"},     {"藤井", "Fujii"},
+    {"高橋", "Takahashi"}, {"佐々木", "Sasaki"}, {"中村", "Nakamura"},  {"小野寺", "Onodera"},
+    {"石川", "Ishikawa"},  {"森田", "Morita"},   {"上田", "Ueda"},      {"藤井", "Fujii"},
     {"渡辺", "Watanabe"},  {"青木", "Aoki"},     {"松本", "Matsumoto"}, {"岡村", "Okamura"},
 };
 const JpName kGiven[] = {
-    {"美咲", "Misaki"}, {"健一", "Kenichi"}, {"さくら", "Sakura"}, {"葵", "Aoi"},
-    {"陽介", "Yosuke"}, {"修平", "Shuhei"},  {"玲奈", "Reina"},    {"ひかり", "Hikari"},
-    {"大輔", "Daisuke"}, {"真由美", "Mayumi"}, {"拓也", "Takuya"},  {"千尋", "Chihiro"},
+    {"美咲", "Misaki"},  {"健一", "Kenichi"},  {"さくら", "Sakura"}, {"葵", "Aoi"},
+    {"陽介", "Yosuke"},  {"修平", "Shuhei"},   {"玲奈", "Reina"},    {"ひかり", "Hikari"},
+    {"大輔", "Daisuke"}, {"真由美", "Mayumi"}, {"拓也", "Takuya"},   {"千尋", "Chihiro"},
 };
 struct JpCompany {
     const char* stem;
     const char* domain;
 };
 const JpCompany kCompanyStem[] = {
-    {"ミドリノ", "midorino"}, {"ハナミズキ", "hanamizuki"}, {"ヤマブキ", "yamabuki"},
-    {"アオイ", "aoi"},        {"シラカバ", "shirakaba"},    {"ホクリョウ", "hokuryo"},
-    {"サクラギ", "sakuragi"}, {"ツバキ", "tsubaki"},
+    {"ミドリノ", "midorino"},  {"ハナミズキ", "hanamizuki"}, {"ヤマブキ", "yamabuki"}, {"アオイ", "aoi"},
+    {"シラカバ", "shirakaba"}, {"ホクリョウ", "hokuryo"},    {"サクラギ", "sakuragi"}, {"ツバキ", "tsubaki"},
 };
 const char* const kCompanyKind[] = {"精機", "設計", "化学工業", "電子", "書房", "商事", "システムズ", "物産"};
 const char* const kLegalForm[] = {"株式会社", "有限会社", "株式会社"};
 const char* const kDepartment[] = {"第二営業部 販売推進課", "研究開発本部", "海外営業部", "総務部 人事課",
-                                   "技術本部 設計課", "編集部", "経営企画室", "品質保証部"};
+                                   "技術本部 設計課",       "編集部",       "経営企画室", "品質保証部"};
 const char* const kJpTitle[] = {"課長", "部長", "主任", "代表取締役", "係長", "マネージャー", "主任研究員", "室長"};
 struct JpPlace {
-    const char* zip;  // first three digits
-    const char* area; // prefecture, city and ward
+    const char* zip;   // first three digits
+    const char* area;  // prefecture, city and ward
     const char* town;
-    const char* dial; // area code
+    const char* dial;  // area code
 };
 const JpPlace kPlaces[] = {
-    {"141", "東京都品川区", "西五反田", "03"},       {"980", "宮城県仙台市青葉区", "本町", "022"},
-    {"532", "大阪府大阪市淀川区", "西宮原", "06"},   {"231", "神奈川県横浜市中区", "海岸通", "045"},
-    {"060", "北海道札幌市北区", "北七条西", "011"},  {"101", "東京都千代田区", "神田錦町", "03"},
-    {"460", "愛知県名古屋市中区", "栄", "052"},      {"812", "福岡県福岡市博多区", "博多駅前", "092"},
+    {"141", "東京都品川区", "西五反田", "03"},      {"980", "宮城県仙台市青葉区", "本町", "022"},
+    {"532", "大阪府大阪市淀川区", "西宮原", "06"},  {"231", "神奈川県横浜市中区", "海岸通", "045"},
+    {"060", "北海道札幌市北区", "北七条西", "011"}, {"101", "東京都千代田区", "神田錦町", "03"},
+    {"460", "愛知県名古屋市中区", "栄", "052"},     {"812", "福岡県福岡市博多区", "博多駅前", "092"},
 };
 const char* const kBuilding[] = {"サクラビル", "第3ビル", "センタービル", "ヒルズタワー"};
 const char* const kKanjiDigit[] = {"〇", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
 
-const char* const kFirst[] = {"Rebecca", "Oliver", "Priya", "Daniel", "Marco", "Lucia", "Katharina", "Elodie",
-                              "Samuel", "Hannah", "Tomas", "Grace"};
-const char* const kLast[] = {"Alvarez", "Pembroke", "Natarajan", "Okafor", "Bellini", "Romero", "Vogt",
-                             "Marchand", "Whitfield", "Lindqvist", "Moreau", "Castellan"};
+const char* const kFirst[] = {"Rebecca",   "Oliver", "Priya",  "Daniel", "Marco", "Lucia",
+                              "Katharina", "Elodie", "Samuel", "Hannah", "Tomas", "Grace"};
+const char* const kLast[] = {"Alvarez", "Pembroke", "Natarajan", "Okafor",    "Bellini", "Romero",
+                             "Vogt",    "Marchand", "Whitfield", "Lindqvist", "Moreau",  "Castellan"};
 const char* const kInitial[] = {"", "J. ", "K. ", "M. ", ""};
 struct LatinCompany {
     const char* name;
     const char* domain;
 };
 const LatinCompany kLatinCompany[] = {
-    {"Northgate Analytics", "northgate-analytics"}, {"Kestrel & Finch Logistics", "kestrelfinch"},
-    {"Lumenpath Labs", "lumenpath"},                {"Harborline Systems", "harborline"},
-    {"Bramblewood Design", "bramblewood"},          {"Silverfjord Marine", "silverfjord"},
+    {"Northgate Analytics", "northgate-analytics"},
+    {"Kestrel & Finch Logistics", "kestrelfinch"},
+    {"Lumenpath Labs", "lumenpath"},
+    {"Harborline Systems", "harborline"},
+    {"Bramblewood Design", "bramblewood"},
+    {"Silverfjord Marine", "silverfjord"},
 };
 const char* const kLatinForm[] = {"Inc.", "Ltd", "LLC", "GmbH", "Co."};
-const char* const kLatinTitle[] = {"Senior Data Scientist", "Head of Operations", "Sales Manager",
-                                   "Chief Technology Officer", "Project Engineer", "Account Director"};
+const char* const kLatinTitle[] = {"Senior Data Scientist",    "Head of Operations", "Sales Manager",
+                                   "Chief Technology Officer", "Project Engineer",   "Account Director"};
 const char* const kLatinDepartment[] = {"Customer Insights Group", "Operations Division", "International Sales",
                                         "Research and Development", "Finance Department"};
-const char* const kStreet[] = {"Harbor View Drive", "Wexcombe Road", "Hanover Row", "Maple Avenue",
-                               "Castle Street", "Orchard Lane"};
+const char* const kStreet[] = {"Harbor View Drive", "Wexcombe Road", "Hanover Row",
+                               "Maple Avenue",      "Castle Street", "Orchard Lane"};
 const char* const kCity[] = {"Portland, OR 97209", "Bristol BS1 9ZZ", "New York, NY 10004", "Springfield, IL 62701",
                              "Leeds LS1 4ZZ"};
 
@@ -195,8 +197,7 @@ void japaneseCard(Rng& rng, Layout& lay, bool vertical)
     const std::string zip = std::string(place.zip) + "-" + digits(rng, 2) + "99";
     const std::string block = std::to_string(1 + rng.below(9)) + "-" + std::to_string(1 + rng.below(20)) + "-" +
                               std::to_string(1 + rng.below(30));
-    const std::string building =
-        std::string(rng.pick(kBuilding)) + std::to_string(2 + rng.below(9)) + "F";
+    const std::string building = std::string(rng.pick(kBuilding)) + std::to_string(2 + rng.below(9)) + "F";
     const std::string address = std::string(place.area) + place.town + block;
     const std::string area = place.dial;
     const std::string exchange = area.size() == 2 ? "1234" : "123";
@@ -227,8 +228,7 @@ void japaneseCard(Rng& rng, Layout& lay, bool vertical)
         lay.add(dept, "DEPARTMENT", left, 0.17 * H, 34, room);
         lay.add(title, "TITLE", left, 0.225 * H, 34, room);
         lay.add(name, "NAME", W / 2.0, 0.33 * H, 104, room, Direction::Horizontal, true);
-        lay.add(std::string(giv.roman) + " " + fam.roman, "", W / 2.0, 0.47 * H, 34, room, Direction::Horizontal,
-                true);
+        lay.add(std::string(giv.roman) + " " + fam.roman, "", W / 2.0, 0.47 * H, 34, room, Direction::Horizontal, true);
         lay.add("〒" + zip + "　" + address + "　" + building, "ADDRESS", left, 0.66 * H, 32, room);
         lay.add("TEL " + tel + "　FAX " + fax, "TEL", left, 0.72 * H, 32, room);
         lay.add("E-mail: " + email, "E-MAIL", left, 0.78 * H, 32, room);
@@ -291,7 +291,7 @@ void latinCard(Rng& rng, Layout& lay)
                    {"URL", url}};
 }
 
-} // namespace
+}  // namespace
 
 bool makeCard(CardStyle style, uint64_t seed, int width, int height, const std::string& font, FontSet& fonts,
               Card* card, std::string* error)
@@ -341,7 +341,8 @@ bool makeCard(CardStyle style, uint64_t seed, int width, int height, const std::
     out.pageSpec.width = std::max(width, 64);
     out.pageSpec.height = std::max(height, 64);
     out.pageSpec.background = 235;
-    Layout lay{f, &out, out.pageSpec.width, out.pageSpec.height, std::min(out.pageSpec.width / 1600.0, out.pageSpec.height / 960.0)};
+    Layout lay{f, &out, out.pageSpec.width, out.pageSpec.height,
+               std::min(out.pageSpec.width / 1600.0, out.pageSpec.height / 960.0)};
     if (style == CardStyle::JapaneseVertical) {
         lay.scale = std::min(out.pageSpec.width / 960.0, out.pageSpec.height / 1600.0);
     }
@@ -375,7 +376,8 @@ bool renderCard(CardStyle style, uint64_t seed, int width, int height, Page* pag
 {
     FontSet fonts;
     Card card;
-    return makeCard(style, seed, width, height, "", fonts, &card, error) && renderPage(card.pageSpec, fonts, page, error);
+    return makeCard(style, seed, width, height, "", fonts, &card, error) &&
+           renderPage(card.pageSpec, fonts, page, error);
 }
 
-} // namespace vantrel::render
+}  // namespace vantrel::render

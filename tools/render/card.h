@@ -31,4 +31,4 @@ bool sampleCard(FontSet& fonts, Card* card, std::string* error);
 // The page of an invented card (makeCard with a font picked by the seed, then renderPage).
 bool renderCard(CardStyle style, uint64_t seed, int width, int height, Page* page, std::string* error);
 
-} // namespace vantrel::render
+}  // namespace vantrel::render

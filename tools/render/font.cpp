@@ -45,15 +45,18 @@ std::string canonical(const std::string& path)
     return ec ? std::string() : p.string();
 }
 
-long floorDiv64(long v) { return v >= 0 ? v / 64 : -((-v + 63) / 64); }
+long floorDiv64(long v)
+{
+    return v >= 0 ? v / 64 : -((-v + 63) / 64);
+}
 
 struct Placed {
     int cluster;
-    cv::Rect box; // ink box in line coordinates
+    cv::Rect box;  // ink box in line coordinates
     cv::Mat bitmap;
 };
 
-} // namespace
+}  // namespace
 
 Font::Font(std::unique_ptr<Impl> impl, const FontInfo& info) : impl_(std::move(impl)), info_(info) {}
 
@@ -104,10 +107,13 @@ std::string Font::familyName() const
     return impl_->face->family_name ? impl_->face->family_name : "";
 }
 
-bool Font::hasGlyph(char32_t code) const { return FT_Get_Char_Index(impl_->face, code) != 0; }
+bool Font::hasGlyph(char32_t code) const
+{
+    return FT_Get_Char_Index(impl_->face, code) != 0;
+}
 
 RenderedLine Font::renderLine(std::u32string_view text, int pixelSize, Direction direction,
-                             const std::vector<std::string>& extraFeatures)
+                              const std::vector<std::string>& extraFeatures)
 {
     RenderedLine line;
     line.text = std::u32string(text);
@@ -156,11 +162,11 @@ RenderedLine Font::renderLine(std::u32string_view text, int pixelSize, Direction
     hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
 
     const double ascender = face->size->metrics.ascender / 64.0;
-    const double descender = face->size->metrics.descender / 64.0; // negative
+    const double descender = face->size->metrics.descender / 64.0;  // negative
     std::vector<Placed> placed;
     std::vector<cv::Rect2d> clusterCells(text.size());
     std::vector<bool> clusterHasGlyph(text.size(), false);
-    long penX = 0, penY = 0; // 26.6, y up
+    long penX = 0, penY = 0;  // 26.6, y up
     for (unsigned i = 0; i < count; ++i) {
         const int cluster = int(infos[i].cluster);
         if (infos[i].codepoint == 0) {
@@ -204,8 +210,8 @@ RenderedLine Font::renderLine(std::u32string_view text, int pixelSize, Direction
         }
         const int left = int(ix) + face->glyph->bitmap_left;
         const int top = -(int(iy) + face->glyph->bitmap_top);
-        placed.push_back({cluster, cv::Rect(left + tight.x, top + tight.y, tight.width, tight.height),
-                          src(tight).clone()});
+        placed.push_back(
+            {cluster, cv::Rect(left + tight.x, top + tight.y, tight.width, tight.height), src(tight).clone()});
     }
     hb_buffer_destroy(buf);
 
@@ -304,4 +310,4 @@ std::string toUtf8(std::u32string_view s)
     return out;
 }
 
-} // namespace vantrel::render
+}  // namespace vantrel::render

@@ -16,8 +16,8 @@ enum class Direction { Horizontal = 16, Vertical = 32 };
 
 struct CharBox {
     char32_t code = 0;
-    cv::Rect ink;    // tight box of the character's ink; empty for a blank
-    cv::Rect2d cell; // the advance cell the shaper gave the character
+    cv::Rect ink;     // tight box of the character's ink; empty for a blank
+    cv::Rect2d cell;  // the advance cell the shaper gave the character
 };
 
 // A line in its own coordinates: the pen starts at (0, 0), y grows downwards.
@@ -26,11 +26,11 @@ struct RenderedLine {
     std::u32string text;
     Direction direction = Direction::Horizontal;
     int pixelSize = 0;
-    cv::Mat coverage;      // CV_8U, 0 no ink .. 255 full ink, placed at inkBox
-    cv::Rect inkBox;       // tight box of all ink
-    cv::Rect2d layoutBox;  // advance box (ascender to descender, or one em wide)
-    std::vector<CharBox> chars; // one per code point of text
-    int missingGlyphs = 0; // code points the face has no glyph for
+    cv::Mat coverage;            // CV_8U, 0 no ink .. 255 full ink, placed at inkBox
+    cv::Rect inkBox;             // tight box of all ink
+    cv::Rect2d layoutBox;        // advance box (ascender to descender, or one em wide)
+    std::vector<CharBox> chars;  // one per code point of text
+    int missingGlyphs = 0;       // code points the face has no glyph for
 };
 
 // Not shared between threads: each thread opens its own fonts (FontSet).
@@ -67,4 +67,4 @@ private:
 std::u32string fromUtf8(std::string_view s);
 std::string toUtf8(std::u32string_view s);
 
-} // namespace vantrel::render
+}  // namespace vantrel::render

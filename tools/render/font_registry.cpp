@@ -53,10 +53,13 @@ const std::vector<FontInfo> kFonts = {
     {"dejavu-serif-italic", "DejaVu Serif", "truetype/dejavu/DejaVuSerif-Italic.ttf", 0, L, T, false, true},
     {"liberation-sans", "Liberation Sans", "truetype/liberation2/LiberationSans-Regular.ttf", 0, L, T, false, false},
     {"liberation-sans-bold", "Liberation Sans", "truetype/liberation2/LiberationSans-Bold.ttf", 0, L, T, true, false},
-    {"liberation-sans-italic", "Liberation Sans", "truetype/liberation2/LiberationSans-Italic.ttf", 0, L, T, false, true},
+    {"liberation-sans-italic", "Liberation Sans", "truetype/liberation2/LiberationSans-Italic.ttf", 0, L, T, false,
+     true},
     {"liberation-serif", "Liberation Serif", "truetype/liberation2/LiberationSerif-Regular.ttf", 0, L, T, false, false},
-    {"liberation-serif-bold", "Liberation Serif", "truetype/liberation2/LiberationSerif-Bold.ttf", 0, L, T, true, false},
-    {"liberation-serif-italic", "Liberation Serif", "truetype/liberation2/LiberationSerif-Italic.ttf", 0, L, T, false, true},
+    {"liberation-serif-bold", "Liberation Serif", "truetype/liberation2/LiberationSerif-Bold.ttf", 0, L, T, true,
+     false},
+    {"liberation-serif-italic", "Liberation Serif", "truetype/liberation2/LiberationSerif-Italic.ttf", 0, L, T, false,
+     true},
     {"freesans", "FreeSans", "truetype/freefont/FreeSans.ttf", 0, L, T, false, false},
     {"freesans-bold", "FreeSans", "truetype/freefont/FreeSansBold.ttf", 0, L, T, true, false},
     {"freesans-italic", "FreeSans", "truetype/freefont/FreeSansOblique.ttf", 0, L, T, false, true},
@@ -81,18 +84,26 @@ const std::vector<FontInfo> kFonts = {
     // Latin, further faces of the training families
     {"dejavu-sans-condensed", "DejaVu Sans", "truetype/dejavu/DejaVuSansCondensed.ttf", 0, L, F, false, false},
     {"dejavu-sans-condensed-bold", "DejaVu Sans", "truetype/dejavu/DejaVuSansCondensed-Bold.ttf", 0, L, F, true, false},
-    {"dejavu-sans-condensed-italic", "DejaVu Sans", "truetype/dejavu/DejaVuSansCondensed-Oblique.ttf", 0, L, F, false, true},
+    {"dejavu-sans-condensed-italic", "DejaVu Sans", "truetype/dejavu/DejaVuSansCondensed-Oblique.ttf", 0, L, F, false,
+     true},
     {"dejavu-sans-extralight", "DejaVu Sans", "truetype/dejavu/DejaVuSans-ExtraLight.ttf", 0, L, F, false, false},
     {"dejavu-sans-bold-italic", "DejaVu Sans", "truetype/dejavu/DejaVuSans-BoldOblique.ttf", 0, L, F, true, true},
     {"dejavu-serif-condensed", "DejaVu Serif", "truetype/dejavu/DejaVuSerifCondensed.ttf", 0, L, F, false, false},
-    {"dejavu-serif-condensed-bold", "DejaVu Serif", "truetype/dejavu/DejaVuSerifCondensed-Bold.ttf", 0, L, F, true, false},
-    {"dejavu-serif-condensed-italic", "DejaVu Serif", "truetype/dejavu/DejaVuSerifCondensed-Italic.ttf", 0, L, F, false, true},
+    {"dejavu-serif-condensed-bold", "DejaVu Serif", "truetype/dejavu/DejaVuSerifCondensed-Bold.ttf", 0, L, F, true,
+     false},
+    {"dejavu-serif-condensed-italic", "DejaVu Serif", "truetype/dejavu/DejaVuSerifCondensed-Italic.ttf", 0, L, F, false,
+     true},
     {"dejavu-serif-bold-italic", "DejaVu Serif", "truetype/dejavu/DejaVuSerif-BoldItalic.ttf", 0, L, F, true, true},
-    {"liberation-sans-narrow", "Liberation Sans Narrow", "truetype/liberation/LiberationSansNarrow-Regular.ttf", 0, L, F, false, false},
-    {"liberation-sans-narrow-bold", "Liberation Sans Narrow", "truetype/liberation/LiberationSansNarrow-Bold.ttf", 0, L, F, true, false},
-    {"liberation-sans-narrow-italic", "Liberation Sans Narrow", "truetype/liberation/LiberationSansNarrow-Italic.ttf", 0, L, F, false, true},
-    {"liberation-sans-bold-italic", "Liberation Sans", "truetype/liberation2/LiberationSans-BoldItalic.ttf", 0, L, F, true, true},
-    {"liberation-serif-bold-italic", "Liberation Serif", "truetype/liberation2/LiberationSerif-BoldItalic.ttf", 0, L, F, true, true},
+    {"liberation-sans-narrow", "Liberation Sans Narrow", "truetype/liberation/LiberationSansNarrow-Regular.ttf", 0, L,
+     F, false, false},
+    {"liberation-sans-narrow-bold", "Liberation Sans Narrow", "truetype/liberation/LiberationSansNarrow-Bold.ttf", 0, L,
+     F, true, false},
+    {"liberation-sans-narrow-italic", "Liberation Sans Narrow", "truetype/liberation/LiberationSansNarrow-Italic.ttf",
+     0, L, F, false, true},
+    {"liberation-sans-bold-italic", "Liberation Sans", "truetype/liberation2/LiberationSans-BoldItalic.ttf", 0, L, F,
+     true, true},
+    {"liberation-serif-bold-italic", "Liberation Serif", "truetype/liberation2/LiberationSerif-BoldItalic.ttf", 0, L, F,
+     true, true},
     {"freesans-bold-italic", "FreeSans", "truetype/freefont/FreeSansBoldOblique.ttf", 0, L, F, true, true},
     {"freeserif-bold-italic", "FreeSerif", "truetype/freefont/FreeSerifBoldItalic.ttf", 0, L, F, true, true},
     {"noto-sans-bold-italic", "Noto Sans", "truetype/noto/NotoSans-BoldItalic.ttf", 0, L, F, true, true},
@@ -137,13 +148,22 @@ std::string squeeze(std::string_view name)
     return out;
 }
 
-} // namespace
+}  // namespace
 
-const char* defaultFontRoot() { return "/usr/share/fonts"; }
+const char* defaultFontRoot()
+{
+    return "/usr/share/fonts";
+}
 
-const std::vector<FontInfo>& fontRegistry() { return kFonts; }
+const std::vector<FontInfo>& fontRegistry()
+{
+    return kFonts;
+}
 
-std::string fontPath(const FontInfo& font, const std::string& root) { return root + "/" + font.path; }
+std::string fontPath(const FontInfo& font, const std::string& root)
+{
+    return root + "/" + font.path;
+}
 
 std::vector<FontInfo> availableFonts(Script script, FontUse use, const std::string& root)
 {
@@ -204,4 +224,4 @@ bool isReservedFontName(std::string_view name)
     return false;
 }
 
-} // namespace vantrel::render
+}  // namespace vantrel::render

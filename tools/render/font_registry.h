@@ -15,17 +15,17 @@ enum class Script { Japanese, Latin };
 enum class FontUse { Training, HeldOut, FurtherTraining, Unseen };
 
 struct FontInfo {
-    const char* id;        // short stable name, e.g. "ipag"
-    const char* family;    // family as the face names itself
-    const char* path;      // relative to the font root
-    int faceIndex;         // face inside a collection
+    const char* id;      // short stable name, e.g. "ipag"
+    const char* family;  // family as the face names itself
+    const char* path;    // relative to the font root
+    int faceIndex;       // face inside a collection
     Script script;
     FontUse use;
     bool bold;
     bool italic;
 };
 
-const char* defaultFontRoot(); // "/usr/share/fonts"
+const char* defaultFontRoot();  // "/usr/share/fonts"
 
 // Every known font, in a fixed order.
 const std::vector<FontInfo>& fontRegistry();
@@ -43,4 +43,4 @@ std::string fontPath(const FontInfo& font, const std::string& root = defaultFont
 // True when a file name or family name belongs to a font kept out of the project.
 bool isReservedFontName(std::string_view name);
 
-} // namespace vantrel::render
+}  // namespace vantrel::render

@@ -43,10 +43,14 @@ bool toInt(const std::string& s, long long* v)
 const char* useName(FontUse use)
 {
     switch (use) {
-    case FontUse::Training: return "training";
-    case FontUse::HeldOut: return "held-out";
-    case FontUse::FurtherTraining: return "further";
-    case FontUse::Unseen: return "unseen";
+    case FontUse::Training:
+        return "training";
+    case FontUse::HeldOut:
+        return "held-out";
+    case FontUse::FurtherTraining:
+        return "further";
+    case FontUse::Unseen:
+        return "unseen";
     }
     return "";
 }
@@ -56,14 +60,13 @@ int listFonts()
     for (const FontInfo& f : fontRegistry()) {
         std::error_code ec;
         const bool present = std::filesystem::is_regular_file(fontPath(f), ec);
-        std::printf("%-24s %-9s %-9s %s%s\n", f.id, f.script == Script::Japanese ? "japanese" : "latin",
-                    useName(f.use), fontPath(f).c_str(),
-                    present ? "" : " (missing)");
+        std::printf("%-24s %-9s %-9s %s%s\n", f.id, f.script == Script::Japanese ? "japanese" : "latin", useName(f.use),
+                    fontPath(f).c_str(), present ? "" : " (missing)");
     }
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -91,8 +91,14 @@ Quad textQuad(const cv::Rect2d& r, bool sideways)
 }
 
 // A quarter turn clockwise of a box whose pixel i spans [i, i + 1]: (x, y) -> (1 - y, x).
-cv::Rect2d turnBox(const cv::Rect2d& r) { return {1.0 - r.y - r.height, r.x, r.height, r.width}; }
-cv::Rect turnBox(const cv::Rect& r) { return {1 - r.y - r.height, r.x, r.height, r.width}; }
+cv::Rect2d turnBox(const cv::Rect2d& r)
+{
+    return {1.0 - r.y - r.height, r.x, r.height, r.width};
+}
+cv::Rect turnBox(const cv::Rect& r)
+{
+    return {1 - r.y - r.height, r.x, r.height, r.width};
+}
 
 // The line as drawn: shaped in its direction, or shaped horizontally and turned when sideways.
 RenderedLine shapeLine(Font& font, const LineSpec& ls)
@@ -115,7 +121,10 @@ RenderedLine shapeLine(Font& font, const LineSpec& ls)
 }
 
 // Pixel box to its outline in pixel-centre coordinates.
-cv::Rect2d pixelOutline(const cv::Rect& r) { return {r.x - 0.5, r.y - 0.5, double(r.width), double(r.height)}; }
+cv::Rect2d pixelOutline(const cv::Rect& r)
+{
+    return {r.x - 0.5, r.y - 0.5, double(r.width), double(r.height)};
+}
 
 Quad mapQuad(const cv::Matx33d& t, const Quad& q)
 {
@@ -129,10 +138,14 @@ Quad mapQuad(const cv::Matx33d& t, const Quad& q)
 cv::Matx33d quarterTurn(int turns, int width, int height)
 {
     switch (turns & 3) {
-    case 1: return {0, -1, double(height - 1), 1, 0, 0, 0, 0, 1};
-    case 2: return {-1, 0, double(width - 1), 0, -1, double(height - 1), 0, 0, 1};
-    case 3: return {0, 1, 0, -1, 0, double(width - 1), 0, 0, 1};
-    default: return cv::Matx33d::eye();
+    case 1:
+        return {0, -1, double(height - 1), 1, 0, 0, 0, 0, 1};
+    case 2:
+        return {-1, 0, double(width - 1), 0, -1, double(height - 1), 0, 0, 1};
+    case 3:
+        return {0, 1, 0, -1, 0, double(width - 1), 0, 0, 1};
+    default:
+        return cv::Matx33d::eye();
     }
 }
 
@@ -170,7 +183,7 @@ cv::Matx33d warpMatrix(const Degradation& d, int width, int height)
     return cv::Matx33d(m);
 }
 
-} // namespace
+}  // namespace
 
 cv::Mat degrade(const cv::Mat& image, int background, const Degradation& d, cv::Matx33d* transform)
 {
@@ -269,8 +282,8 @@ Degradation photoDegradation(uint64_t seed, double maxRotation, double invertSha
 bool renderPage(const PageSpec& pageSpec, FontSet& fonts, Page* page, std::string* error)
 {
     const int margin = std::max(pageSpec.degradation.margin, 0);
-    if (margin > kMaxPageSide || pageSpec.width < 1 || pageSpec.height < 1 || pageSpec.width > kMaxPageSide - 2 * margin ||
-        pageSpec.height > kMaxPageSide - 2 * margin) {
+    if (margin > kMaxPageSide || pageSpec.width < 1 || pageSpec.height < 1 ||
+        pageSpec.width > kMaxPageSide - 2 * margin || pageSpec.height > kMaxPageSide - 2 * margin) {
         if (error) {
             *error = "page size out of range";
         }
@@ -316,10 +329,9 @@ bool renderPage(const PageSpec& pageSpec, FontSet& fonts, Page* page, std::strin
         if (ls.ground >= 0) {
             // A band a quarter em wider than the line's advance box on every side.
             const int pad = std::max(2, ls.pixelSize / 4);
-            cv::Rect band(int(std::floor(line.layoutBox.x)) + offset.x - pad,
-                          int(std::floor(line.layoutBox.y)) + offset.y - pad,
-                          int(std::ceil(line.layoutBox.width)) + 2 * pad,
-                          int(std::ceil(line.layoutBox.height)) + 2 * pad);
+            cv::Rect band(
+                int(std::floor(line.layoutBox.x)) + offset.x - pad, int(std::floor(line.layoutBox.y)) + offset.y - pad,
+                int(std::ceil(line.layoutBox.width)) + 2 * pad, int(std::ceil(line.layoutBox.height)) + 2 * pad);
             band |= line.inkBox + offset;
             card(band & cv::Rect(0, 0, card.cols, card.rows)).setTo(cv::Scalar(ground));
         }
@@ -427,4 +439,4 @@ bool renderLinePage(LineSpec line, int padding, int background, const Degradatio
     return renderPage(pageSpec, fonts, page, error);
 }
 
-} // namespace vantrel::render
+}  // namespace vantrel::render

@@ -25,38 +25,38 @@ private:
 };
 
 struct LineSpec {
-    std::string text;                 // UTF-8
-    std::string font;                 // registry id
-    int pixelSize = 32;               // em size in pixels
+    std::string text;    // UTF-8
+    std::string font;    // registry id
+    int pixelSize = 32;  // em size in pixels
     Direction direction = Direction::Horizontal;
     // Shaped as a horizontal line and drawn turned a quarter turn clockwise, so that it reads top
     // to bottom with its letters lying on their right side (a Latin line on a vertical card);
     // its truth direction is Vertical.
     bool sideways = false;
-    cv::Point2d position;             // top-left of the line's advance box on the card (as drawn)
-    int ink = 25;                     // grey of the text
-    int ground = -1;                  // grey of a band behind the line; -1: none
-    std::string field;                // card field the line shows ("NAME", "TEL", ...), "" for none
-    std::vector<std::string> features; // shaping features over the defaults ("liga=1", "vert=0")
+    cv::Point2d position;               // top-left of the line's advance box on the card (as drawn)
+    int ink = 25;                       // grey of the text
+    int ground = -1;                    // grey of a band behind the line; -1: none
+    std::string field;                  // card field the line shows ("NAME", "TEL", ...), "" for none
+    std::vector<std::string> features;  // shaping features over the defaults ("liga=1", "vert=0")
 };
 
 // Applied in this order: table margin, quarter turn, rotation and keystone,
 // contrast and gamma, inversion, blur, noise, salt and pepper, JPEG round trip.
 struct Degradation {
     uint64_t seed = 1;
-    int margin = 0;            // darker table around the card, pixels on each side
-    int surround = 80;         // grey of that table
-    int quarterTurns = 0;      // clockwise, 0..3
-    double rotation = 0.0;     // degrees, clockwise
-    double keystone = 0.0;     // top edge shorter by this fraction of the width (negative: bottom edge)
-    double keystoneSide = 0.0; // left edge shorter by this fraction of the height (negative: right edge)
-    double contrast = 1.0;     // range kept around mid grey
+    int margin = 0;             // darker table around the card, pixels on each side
+    int surround = 80;          // grey of that table
+    int quarterTurns = 0;       // clockwise, 0..3
+    double rotation = 0.0;      // degrees, clockwise
+    double keystone = 0.0;      // top edge shorter by this fraction of the width (negative: bottom edge)
+    double keystoneSide = 0.0;  // left edge shorter by this fraction of the height (negative: right edge)
+    double contrast = 1.0;      // range kept around mid grey
     double gamma = 1.0;
-    bool invert = false;       // light text on a dark ground
-    double blur = 0.0;         // Gaussian sigma in pixels
-    double noise = 0.0;        // Gaussian sigma in grey levels
-    double saltPepper = 0.0;   // fraction of pixels set to black or white
-    int jpegQuality = 0;       // 0: no JPEG round trip
+    bool invert = false;      // light text on a dark ground
+    double blur = 0.0;        // Gaussian sigma in pixels
+    double noise = 0.0;       // Gaussian sigma in grey levels
+    double saltPepper = 0.0;  // fraction of pixels set to black or white
+    int jpegQuality = 0;      // 0: no JPEG round trip
 };
 
 // Random photo-like degradations in the trainer's ranges, from one seed.
@@ -66,9 +66,9 @@ Degradation photoDegradation(uint64_t seed, double maxRotation = 1.0, double inv
 struct Shape {
     enum class Kind { Disc, Rule, Frame };
     Kind kind = Kind::Rule;
-    cv::Rect box;      // the disc's bounding square, the rule's extent, the frame's outer edge
+    cv::Rect box;  // the disc's bounding square, the rule's extent, the frame's outer edge
     int grey = 25;
-    int thickness = 2; // of the frame
+    int thickness = 2;  // of the frame
 };
 
 struct PageSpec {
@@ -76,7 +76,7 @@ struct PageSpec {
     int height = 600;
     int background = 235;
     std::vector<LineSpec> lines;
-    std::vector<Shape> shapes; // drawn under the text
+    std::vector<Shape> shapes;  // drawn under the text
     Degradation degradation;
 };
 
@@ -86,9 +86,9 @@ using Quad = std::array<cv::Point2d, 4>;
 
 struct CharTruth {
     char32_t code = 0;
-    bool blank = true; // no ink: box is the advance cell
-    Quad box;          // tight box of the character's ink
-    Quad cell;         // the advance cell the shaper gave the character
+    bool blank = true;  // no ink: box is the advance cell
+    Quad box;           // tight box of the character's ink
+    Quad cell;          // the advance cell the shaper gave the character
 };
 
 struct LineTruth {
@@ -96,15 +96,15 @@ struct LineTruth {
     std::string field;
     std::string font;
     int pixelSize = 0;
-    int colour = 1; // 1 dark on light, 2 light on dark
-    Direction direction = Direction::Horizontal; // writing direction on the upright card
-    bool sideways = false; // horizontal text turned a quarter turn clockwise (direction Vertical)
+    int colour = 1;                               // 1 dark on light, 2 light on dark
+    Direction direction = Direction::Horizontal;  // writing direction on the upright card
+    bool sideways = false;  // horizontal text turned a quarter turn clockwise (direction Vertical)
     Quad box;
     std::vector<CharTruth> chars;
 };
 
 struct Page {
-    cv::Mat image;          // CV_8U
+    cv::Mat image;  // CV_8U
     std::vector<LineTruth> lines;
     cv::Matx33d transform;  // upright card pixels to page pixels
     int quarterTurns = 0;
@@ -122,8 +122,8 @@ bool renderPage(const PageSpec& pageSpec, FontSet& fonts, Page* page, std::strin
 bool lineInkMask(const PageSpec& pageSpec, int line, FontSet& fonts, cv::Mat* mask, std::string* error);
 
 // One line on a page just large enough for it plus padding on each side.
-bool renderLinePage(LineSpec line, int padding, int background, const Degradation& degradation,
-                    FontSet& fonts, Page* page, std::string* error);
+bool renderLinePage(LineSpec line, int padding, int background, const Degradation& degradation, FontSet& fonts,
+                    Page* page, std::string* error);
 
 // Degrades an image; *transform receives the map from input to output pixel coordinates.
 cv::Mat degrade(const cv::Mat& image, int background, const Degradation& d, cv::Matx33d* transform);
@@ -139,4 +139,4 @@ struct QuadBounds {
 };
 QuadBounds quadBounds(const Quad& q);
 
-} // namespace vantrel::render
+}  // namespace vantrel::render

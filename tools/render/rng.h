@@ -38,7 +38,10 @@ struct Rng {
     }
 
     template <typename T, std::size_t N>
-    const T& pick(const T (&table)[N]) { return table[below(uint32_t(N))]; }
+    const T& pick(const T (&table)[N])
+    {
+        return table[below(uint32_t(N))];
+    }
 };
 
-} // namespace vantrel::render
+}  // namespace vantrel::render

@@ -13,11 +13,21 @@ void appendString(std::string& out, const std::string& s)
     out.push_back('"');
     for (unsigned char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -55,7 +65,7 @@ bool endsWith(const std::string& s, const std::string& tail)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 std::string truthJson(const Page& page, const std::vector<std::pair<std::string, std::string>>& fields)
 {
@@ -127,4 +137,4 @@ bool writeText(const std::string& path, const std::string& text)
     return bool(f);
 }
 
-} // namespace vantrel::render
+}  // namespace vantrel::render

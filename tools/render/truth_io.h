@@ -18,4 +18,4 @@ bool writeImage(const std::string& path, const cv::Mat& image);
 
 bool writeText(const std::string& path, const std::string& text);
 
-} // namespace vantrel::render
+}  // namespace vantrel::render

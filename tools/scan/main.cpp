@@ -37,36 +37,35 @@ const char kUsageLine[] = "usage: vantrel-scan [--lang jp|en] [--verbose] [--] I
 void printHelp()
 {
     std::printf("%s", kUsageLine);
-    std::printf(
-        "Recognises each business-card photo and prints, for each one in turn, a line \"# IMAGE\",\n"
-        "the fields found (labelled lines such as \"TEL:\" and \"COMPANY:\", in UTF-8) and one\n"
-        "outcome line \"=> ...\". A photo that fails does not stop the photos after it.\n"
-        "\n"
-        "Options:\n"
-        "  --lang jp|en   recognition language: jp (default) reads Japanese cards and adds the\n"
-        "                 readings of names; en reads Latin-script cards\n"
-        "  --verbose      print the recognition drivers' trace on standard error\n"
-        "  -h, --help     print this help and exit\n"
-        "  --             end of options: every later argument is a file name\n"
-        "\n"
-        "Outcome lines, with the exit status of each (a run exits with the highest of its photos'):\n"
-        "  0  => read                     fields were found\n"
-        "  1  => no text found            the photo was read; the engine found no field in it\n"
-        "  3  => damaged image: ...       not an image, or its data is cut short or corrupt\n"
-        "  4  => file problem: ...        the photo cannot be opened (missing, a directory, a name\n"
-        "                                 too long, no permission), or the result file cannot\n"
-        "                                 be written\n"
-        "  5  => engine failure: ...      the engine refused the page (it reads sides of 64 to\n"
-        "                                 1920 pixels) or one of its calls failed\n"
-        "  5  => dictionary failure: ...  a dictionary is missing, unreadable or damaged\n"
-        "  2  a wrong command line (no outcome lines)\n"
-        "\n"
-        "Environment:\n"
-        "  VANTREL_RESOURCE_DIR  folder of the recognition and word dictionaries, each checked\n"
-        "                        before use (now %s)\n"
-        "  XDG_DATA_HOME         data folder (default ~/.local/share); each photo's run writes\n"
-        "                        vantrel/tmp/result.txt there\n",
-        ncafResourceDir());
+    std::printf("Recognises each business-card photo and prints, for each one in turn, a line \"# IMAGE\",\n"
+                "the fields found (labelled lines such as \"TEL:\" and \"COMPANY:\", in UTF-8) and one\n"
+                "outcome line \"=> ...\". A photo that fails does not stop the photos after it.\n"
+                "\n"
+                "Options:\n"
+                "  --lang jp|en   recognition language: jp (default) reads Japanese cards and adds the\n"
+                "                 readings of names; en reads Latin-script cards\n"
+                "  --verbose      print the recognition drivers' trace on standard error\n"
+                "  -h, --help     print this help and exit\n"
+                "  --             end of options: every later argument is a file name\n"
+                "\n"
+                "Outcome lines, with the exit status of each (a run exits with the highest of its photos'):\n"
+                "  0  => read                     fields were found\n"
+                "  1  => no text found            the photo was read; the engine found no field in it\n"
+                "  3  => damaged image: ...       not an image, or its data is cut short or corrupt\n"
+                "  4  => file problem: ...        the photo cannot be opened (missing, a directory, a name\n"
+                "                                 too long, no permission), or the result file cannot\n"
+                "                                 be written\n"
+                "  5  => engine failure: ...      the engine refused the page (it reads sides of 64 to\n"
+                "                                 1920 pixels) or one of its calls failed\n"
+                "  5  => dictionary failure: ...  a dictionary is missing, unreadable or damaged\n"
+                "  2  a wrong command line (no outcome lines)\n"
+                "\n"
+                "Environment:\n"
+                "  VANTREL_RESOURCE_DIR  folder of the recognition and word dictionaries, each checked\n"
+                "                        before use (now %s)\n"
+                "  XDG_DATA_HOME         data folder (default ~/.local/share); each photo's run writes\n"
+                "                        vantrel/tmp/result.txt there\n",
+                ncafResourceDir());
 }
 
 int usageError(const char *what, const char *argument)
@@ -77,8 +76,8 @@ int usageError(const char *what, const char *argument)
 
 struct Result {
     Code code = kRead;
-    std::string outcome; // the outcome line without "=> "
-    QByteArray fields;   // the result file's lines (CP932), printed for every run that wrote them
+    std::string outcome;  // the outcome line without "=> "
+    QByteArray fields;    // the result file's lines (CP932), printed for every run that wrote them
 };
 
 Result outcome(Code code, const std::string &word, const std::string &detail = {})
@@ -118,7 +117,8 @@ Result readPhoto(const char *name, QImage *photo)
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return outcome(kFileProblem, "file problem", S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+        return outcome(kFileProblem, "file problem",
+                       S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -169,10 +169,21 @@ Result recognise(const QImage &original, bool japanese, const QByteArray &home, 
     if (r.code != kRead) return r;
 
     switch (run.kind) {
-    case NcafOutcome::Read: r.outcome = "read"; break;
-    case NcafOutcome::NoText: r.code = kNoText; r.outcome = "no text found"; break;
-    case NcafOutcome::ResultFileFailure: r.code = kFileProblem; r.outcome = "file problem: " + run.detail; break;
-    case NcafOutcome::DictionaryFailure: r.code = kEngineFailure; r.outcome = "dictionary failure: " + run.detail; break;
+    case NcafOutcome::Read:
+        r.outcome = "read";
+        break;
+    case NcafOutcome::NoText:
+        r.code = kNoText;
+        r.outcome = "no text found";
+        break;
+    case NcafOutcome::ResultFileFailure:
+        r.code = kFileProblem;
+        r.outcome = "file problem: " + run.detail;
+        break;
+    case NcafOutcome::DictionaryFailure:
+        r.code = kEngineFailure;
+        r.outcome = "dictionary failure: " + run.detail;
+        break;
     case NcafOutcome::EngineFailure: {
         r.code = kEngineFailure;
         r.outcome = "engine failure: " + run.detail;
@@ -197,7 +208,7 @@ Result scan(const char *name, bool japanese, const QByteArray &home, const QByte
     return recognise(photo, japanese, home, bundle);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -244,7 +255,8 @@ int main(int argc, char **argv)
         const Result r = scan(file, japanese, homeBytes, bundle);
         std::printf("# %s\n%s=> %s\n", file, EvNote::decodeCp932(r.fields).toUtf8().constData(), r.outcome.c_str());
         std::fflush(stdout);
-        if (r.code != kRead && r.code != kNoText) std::fprintf(stderr, "vantrel-scan: %s: %s\n", file, r.outcome.c_str());
+        if (r.code != kRead && r.code != kNoText)
+            std::fprintf(stderr, "vantrel-scan: %s: %s\n", file, r.outcome.c_str());
         if (r.code > worst) worst = r.code;
     }
     return worst;

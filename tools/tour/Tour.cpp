@@ -79,8 +79,7 @@ ViewController* Tour::showRoot(const QString& className, const QVariantMap& args
 {
     closeDialogs();
     ViewController* screen = registry_->make(className, *context_, args);
-    if (!screen)
-        return nullptr;
+    if (!screen) return nullptr;
     delegate_->setRootScreen(screen);
     settle();
     return screen;
@@ -89,8 +88,7 @@ ViewController* Tour::showRoot(const QString& className, const QVariantMap& args
 ViewController* Tour::push(const QString& className, const QVariantMap& args)
 {
     ViewController* screen = registry_->make(className, *context_, args);
-    if (!screen)
-        return nullptr;
+    if (!screen) return nullptr;
     navigation().push(screen);
     settle();
     return screen;
@@ -98,8 +96,7 @@ ViewController* Tour::push(const QString& className, const QVariantMap& args)
 
 void Tour::settle(int ms, int idleMs)
 {
-    if (idleMs > 0)
-        ServiceCall::waitForIdle(idleMs);
+    if (idleMs > 0) ServiceCall::waitForIdle(idleMs);
     QTest::qWait(ms);
 }
 
@@ -111,8 +108,7 @@ void Tour::shot(const QString& name, bool waitForWork)
     QPainter painter(&picture);
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(w);
-        if (!dialog || !dialog->isVisible())
-            continue;
+        if (!dialog || !dialog->isVisible()) continue;
         const QPixmap over = dialog->grab();
         const QSize logical = over.deviceIndependentSize().toSize();
         const QPoint at((window->width() - logical.width()) / 2, (window->height() - logical.height()) / 3);
@@ -134,8 +130,7 @@ void Tour::shot(const QString& name, bool waitForWork)
 void Tour::closeDialogs()
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-            dialog->reject();
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
     }
     QTest::qWait(20);
 }

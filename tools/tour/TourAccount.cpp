@@ -10,13 +10,11 @@
 void tourAccount(Tour& tour)
 {
     // Welcome, then the sign-in screen: empty, with an alert, and waiting for the service.
-    if (!tour.showRoot(QStringLiteral("IntroViewController")))
-        return;
+    if (!tour.showRoot(QStringLiteral("IntroViewController"))) return;
     tour.shot(QStringLiteral("welcome"));
 
     auto* signIn = qobject_cast<SignInViewController*>(tour.showRoot(QStringLiteral("SignInViewController")));
-    if (!signIn)
-        return;
+    if (!signIn) return;
     tour.shot(QStringLiteral("sign-in"));
     signIn->findChild<QLineEdit*>(QStringLiteral("userID"))->setText(QString::fromLatin1(Tour::kUser));
     signIn->findChild<QPushButton*>(QStringLiteral("btnSignIn"))->click();
@@ -32,9 +30,9 @@ void tourAccount(Tour& tour)
         tour.server().addNotebook(Tour::kUser, name);
     NotebookList list;
     list.items = tour.server().notebooks(Tour::kUser);
-    auto* chooser = qobject_cast<SelNoteBookViewController*>(
-        tour.push(QStringLiteral("SelNoteBookViewController"),
-                  {{QStringLiteral("noteBookList"), QVariant::fromValue(list)}, {QStringLiteral("hideCancel"), false}}));
+    auto* chooser = qobject_cast<SelNoteBookViewController*>(tour.push(
+        QStringLiteral("SelNoteBookViewController"),
+        {{QStringLiteral("noteBookList"), QVariant::fromValue(list)}, {QStringLiteral("hideCancel"), false}}));
     if (chooser) {
         chooser->setSelectedCell(1);
         tour.shot(QStringLiteral("notebook-chooser"));
@@ -52,7 +50,6 @@ void tourAccount(Tour& tour)
         {"PremiumViewController", "page-premium"},
     };
     for (const auto& [screen, name] : pages) {
-        if (tour.showRoot(QString::fromLatin1(screen)))
-            tour.shot(QString::fromLatin1(name));
+        if (tour.showRoot(QString::fromLatin1(screen))) tour.shot(QString::fromLatin1(name));
     }
 }

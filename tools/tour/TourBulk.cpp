@@ -21,15 +21,13 @@ void click(QWidget* screen, const char* name)
 
 void tourBulk(Tour& tour)
 {
-    if (!tour.context().registry().has(QStringLiteral("SeqOcrViewController")))
-        return;
+    if (!tour.context().registry().has(QStringLiteral("SeqOcrViewController"))) return;
     tour.delegate().setUser(QString::fromLatin1(Tour::kUser));
     tour.delegate().setPassword(QString::fromLatin1(Tour::kPassword));
     tour.common().settings()->setValue(QString::fromLatin1(Common::kNotebookName), QStringLiteral("Cards"));
     std::string notebook;
     for (const edam::Notebook& nb : tour.server().notebooks(Tour::kUser)) {
-        if (nb.name == "Cards")
-            notebook = nb.guid;
+        if (nb.name == "Cards") notebook = nb.guid;
     }
     const QString home = tour.documentsDir() + QStringLiteral("/../recognition");
     QDir().mkpath(home);
@@ -51,8 +49,7 @@ void tourBulk(Tour& tour)
         }
         tour.showRoot(QStringLiteral("MenuViewController"));
         ViewController* bulk = tour.push(QStringLiteral("SeqOcrViewController"));
-        if (!bulk)
-            break;
+        if (!bulk) break;
         click(bulk, layout.segment);
         tour.settle(400);
         tour.shot(QStringLiteral("bulk-%1-idle").arg(QLatin1String(layout.name)));

@@ -39,11 +39,11 @@ void tourCalendar(Tour& tour)
 {
     // The calendar over the home screen when there is one, with its groups.
     const QVariantMap args = calendarArgs(tour.japanese());
-    auto* calendar = qobject_cast<CalendarViewController*>(
-        tour.showRoot(QStringLiteral("MenuViewController")) ? tour.push(QStringLiteral("CalendarViewController"), args)
-                                                            : tour.showRoot(QStringLiteral("CalendarViewController"), args));
-    if (!calendar)
-        return;
+    auto* calendar =
+        qobject_cast<CalendarViewController*>(tour.showRoot(QStringLiteral("MenuViewController"))
+                                                  ? tour.push(QStringLiteral("CalendarViewController"), args)
+                                                  : tour.showRoot(QStringLiteral("CalendarViewController"), args));
+    if (!calendar) return;
     tour.shot(QStringLiteral("calendar"));
 
     // An event with no card near it.
@@ -55,9 +55,9 @@ void tourCalendar(Tour& tour)
     tour.shot(QStringLiteral("calendar-empty"));
 
     // The Calendars chooser with two calendars named.
-    tour.common().settings()->setValue(
-        QLatin1String(CalendarsViewController::kCalendarPaths),
-        QStringList{tour.documentsDir() + QStringLiteral("/Calendars"), tour.documentsDir() + QStringLiteral("/work.ics")});
+    tour.common().settings()->setValue(QLatin1String(CalendarsViewController::kCalendarPaths),
+                                       QStringList{tour.documentsDir() + QStringLiteral("/Calendars"),
+                                                   tour.documentsDir() + QStringLiteral("/work.ics")});
     tour.showRoot(QStringLiteral("CalendarsViewController"));
     tour.shot(QStringLiteral("calendars"));
 }

@@ -17,14 +17,32 @@ QList<EvNotePtr> fixtureCards()
     const QStringList clients{QStringLiteral("Scanned"), QStringLiteral("Clients")};
     const QStringList favourite{QStringLiteral("Scanned"), QStringLiteral("Favorites")};
     const CardSpec faces[] = {
-        {"山田", "太郎", "ヤマダ", "青葉商事株式会社", "アオバショウジ", "03-1234-5678", favourite, 0, true, QColor(40, 90, 160)},
+        {"山田", "太郎", "ヤマダ", "青葉商事株式会社", "アオバショウジ", "03-1234-5678", favourite, 0, true,
+         QColor(40, 90, 160)},
         {"Smith", "John", "", "Kestrel Finch Ltd", "", "+44 20 7946 0000", clients, 0, true, QColor(160, 60, 40)},
-        {"佐藤", "花子", "サトウ", "佐藤工業", "サトウコウギョウ", "06-9876-5432", clients, 0, true, QColor(30, 130, 90)},
-        {"García", "Lucía", "", "Ferrovia Norte S.A.", "", "+34 91 555 0101", {QStringLiteral("Bulk Scanned")}, 0, true,
+        {"佐藤", "花子", "サトウ", "佐藤工業", "サトウコウギョウ", "06-9876-5432", clients, 0, true,
+         QColor(30, 130, 90)},
+        {"García",
+         "Lucía",
+         "",
+         "Ferrovia Norte S.A.",
+         "",
+         "+34 91 555 0101",
+         {QStringLiteral("Bulk Scanned")},
+         0,
+         true,
          QColor(120, 80, 150)},
         {"鈴木", "一郎", "スズキ", "みなと設計事務所", "ミナトセッケイ", "045-222-3344", clients, 0, false, QColor()},
         {"Okafor", "Chidi", "", "Lagoon Analytics", "", "+234 1 555 0199", favourite, 0, true, QColor(200, 140, 20)},
-        {"高橋", "美咲", "タカハシ", "さくら銀行", "サクラギンコウ", "03-5555-0000", {QStringLiteral("Scanned")}, 0, true,
+        {"高橋",
+         "美咲",
+         "タカハシ",
+         "さくら銀行",
+         "サクラギンコウ",
+         "03-5555-0000",
+         {QStringLiteral("Scanned")},
+         0,
+         true,
          QColor(200, 80, 120)},
     };
     QList<EvNotePtr> cards;
@@ -41,8 +59,7 @@ QList<EvNotePtr> fixtureCards()
         card->setTel(face.tel);
         card->setTags(face.tags);
         card->setCreatedDate(QDateTime(QDate(2026, 11, 1 + i), QTime(9, 0), Qt::UTC));
-        if (face.photo)
-            card->addImage(QImage::fromData(cardPhoto(face)));
+        if (face.photo) card->addImage(QImage::fromData(cardPhoto(face)));
         card->setCachedImages(std::nullopt);  // as a stored card: the photo from its file
         cards.append(card);
         ++i;
@@ -66,16 +83,17 @@ void tourCards(Tour& tour)
     tour.showRoot(QStringLiteral("MenuViewController"));
 
     // Empty lists.
-    auto* empty = qobject_cast<AllCardViewController*>(tour.push(QStringLiteral("AllCardViewController"), {{"type", 0}}));
-    if (!empty)
-        return;
+    auto* empty =
+        qobject_cast<AllCardViewController*>(tour.push(QStringLiteral("AllCardViewController"), {{"type", 0}}));
+    if (!empty) return;
     shotList(tour, QStringLiteral("cards-list-empty"));
     empty->layoutCard();
     shotList(tour, QStringLiteral("cards-tiles-empty"));
     tour.navigation().pop();
 
     tour.common().setLocalNotes(fixtureCards());
-    auto* list = qobject_cast<AllCardViewController*>(tour.push(QStringLiteral("AllCardViewController"), {{"type", 0}}));
+    auto* list =
+        qobject_cast<AllCardViewController*>(tour.push(QStringLiteral("AllCardViewController"), {{"type", 0}}));
     list->findChild<QListView*>(QStringLiteral("cardTable"))->setCurrentIndex(list->model()->index(1));
     shotList(tour, QStringLiteral("cards-list"));
     list->deleteCard(list->model()->cardAt(1));
@@ -96,8 +114,7 @@ void tourCards(Tour& tour)
     tour.shot(QStringLiteral("tags-list"));
     const QStringList names = static_cast<TagListViewController*>(tags)->tagList();
     ViewController* editor = tour.push(QStringLiteral("TagEditViewController"), {{"tags", names}});
-    if (auto* table = editor->findChild<QListWidget*>(QStringLiteral("TagEdit")))
-        table->setCurrentRow(1);
+    if (auto* table = editor->findChild<QListWidget*>(QStringLiteral("TagEdit"))) table->setCurrentRow(1);
     tour.shot(QStringLiteral("tags-edit"));
     tour.push(QStringLiteral("EditTagNameViewController"), {{"add", true}});
     tour.shot(QStringLiteral("tags-name-add"));
@@ -105,7 +122,8 @@ void tourCards(Tour& tour)
     edam::Tag clients;
     clients.__set_guid("tour-tag-clients");
     clients.__set_name("Clients");
-    tour.push(QStringLiteral("EditTagNameViewController"), {{"add", false}, {"tag", QVariant::fromValue(TagArgument{clients})}});
+    tour.push(QStringLiteral("EditTagNameViewController"),
+              {{"add", false}, {"tag", QVariant::fromValue(TagArgument{clients})}});
     tour.shot(QStringLiteral("tags-name-rename"));
     ThumbnailLoader::instance().waitForIdle(10000);
 }

@@ -59,11 +59,13 @@ EvNotePtr storedCard(bool jp)
 {
     EvNotePtr card = newCard(jp);
     card->setGuid(QStringLiteral("3f2a9c10-5b7e-4d21-9a0c-7e1f00c0ffee"));
-    card->setTitle(jp ? QStringLiteral("山田太郎_株式会社ヴァントレル商事") : QStringLiteral("YamadaTaro_Vantrel Trading Co."));
+    card->setTitle(jp ? QStringLiteral("山田太郎_株式会社ヴァントレル商事")
+                      : QStringLiteral("YamadaTaro_Vantrel Trading Co."));
     card->setDepartment(jp ? QStringLiteral("営業部") : QStringLiteral("Sales"));
     card->setDepTitle(jp ? QStringLiteral("部長") : QStringLiteral("Director"));
     card->setFax(QStringLiteral("03-1234-5679"));
-    card->setMemo(jp ? QStringLiteral("展示会で名刺交換。来月フォロー。") : QStringLiteral("Met at the trade fair; follow up next month."));
+    card->setMemo(jp ? QStringLiteral("展示会で名刺交換。来月フォロー。")
+                     : QStringLiteral("Met at the trade fair; follow up next month."));
     card->addImage(cardPhoto(QStringLiteral("Back side"), QStringLiteral("www.example.co.jp"), QColor(90, 140, 200)));
     card->setTags(QStringList{QStringLiteral("Scanned"), QStringLiteral("Favorites"), QStringLiteral("Clients")});
     return card;
@@ -74,18 +76,17 @@ QVariantMap argsOf(const EvNotePtr& card)
     return {{QStringLiteral("note"), QVariant::fromValue(card)}};
 }
 
-} // namespace
+}  // namespace
 
 void tourEditor(Tour& tour)
 {
-    if (!tour.showRoot(QStringLiteral("MenuViewController")))
-        return;
+    if (!tour.showRoot(QStringLiteral("MenuViewController"))) return;
     const bool jp = tour.japanese();
 
     // a card fresh from the photo check, every optional row off
-    auto* editor = qobject_cast<CardEditViewController*>(tour.push(QStringLiteral("CardEditViewController"), argsOf(newCard(jp))));
-    if (!editor)
-        return;
+    auto* editor =
+        qobject_cast<CardEditViewController*>(tour.push(QStringLiteral("CardEditViewController"), argsOf(newCard(jp))));
+    if (!editor) return;
     tour.shot(QStringLiteral("editor-new-details"));
     editor->changeSegment(1);
     tour.shot(QStringLiteral("editor-new-memo"));
@@ -100,20 +101,18 @@ void tourEditor(Tour& tour)
     }
     EvNotePtr stored = storedCard(jp);
     editor = qobject_cast<CardEditViewController*>(tour.push(QStringLiteral("CardEditViewController"), argsOf(stored)));
-    if (!editor)
-        return;
+    if (!editor) return;
     tour.shot(QStringLiteral("editor-existing-details"));
     editor->changeSegment(1);
     tour.shot(QStringLiteral("editor-existing-memo"));
     editor->changeSegment(0);
-    if (tour.push(QStringLiteral("AddFieldViewController")))
-        tour.shot(QStringLiteral("editor-checklist"));
+    if (tour.push(QStringLiteral("AddFieldViewController"))) tour.shot(QStringLiteral("editor-checklist"));
     tour.navigation().popToClass("MenuViewController");
 
     // the detail screen of the stored card, both pages, and the delete confirmation
-    auto* detail = qobject_cast<CardDetailViewController*>(tour.push(QStringLiteral("CardDetailViewController"), argsOf(stored)));
-    if (!detail)
-        return;
+    auto* detail =
+        qobject_cast<CardDetailViewController*>(tour.push(QStringLiteral("CardDetailViewController"), argsOf(stored)));
+    if (!detail) return;
     tour.shot(QStringLiteral("detail-details"));
     detail->changeSegment(1);
     tour.shot(QStringLiteral("detail-memo"));

@@ -37,8 +37,8 @@ QImage tablePhoto(const QImage& card, const QPolygonF& corners)
     QPainter p(&photo);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPolygonF flat({QPointF(0, 0), QPointF(0, card.height()), QPointF(card.width(), card.height()),
-                          QPointF(card.width(), 0)});
+    const QPolygonF flat(
+        {QPointF(0, 0), QPointF(0, card.height()), QPointF(card.width(), card.height()), QPointF(card.width(), 0)});
     QTransform t;
     QTransform::quadToQuad(flat, corners, t);
     p.setTransform(t);
@@ -51,18 +51,16 @@ QImage tablePhoto(const QImage& card, const QPolygonF& corners)
 void tourPhotos(Tour& tour)
 {
     tour.showRoot(QStringLiteral("MenuViewController"));
-    if (!tour.push(QStringLiteral("CameraViewController")))
-        return;
+    if (!tour.push(QStringLiteral("CameraViewController"))) return;
     tour.shot(QStringLiteral("camera-no-camera"));
 
     const QImage card = renderedCard(5);
     // top-left, bottom-left, bottom-right, top-right
     const QPolygonF corners({QPointF(250, 230), QPointF(170, 960), QPointF(1420, 1010), QPointF(1330, 170)});
     const QImage photo = tablePhoto(card, corners);
-    auto* check = qobject_cast<PhotoConfirmViewController*>(
-        tour.push(QStringLiteral("PhotoConfirmViewController"), {{QStringLiteral("cardPhoto"), QVariant::fromValue(photo)}}));
-    if (!check)
-        return;
+    auto* check = qobject_cast<PhotoConfirmViewController*>(tour.push(
+        QStringLiteral("PhotoConfirmViewController"), {{QStringLiteral("cardPhoto"), QVariant::fromValue(photo)}}));
+    if (!check) return;
     tour.shot(QStringLiteral("photo-check"));
     check->enableEditMode();
     tour.settle();
@@ -83,9 +81,9 @@ void tourPhotos(Tour& tour)
     const QVariantMap args{{QStringLiteral("note"), QVariant::fromValue(note)},
                            {QStringLiteral("toolbarVisible"), true},
                            {QStringLiteral("photoIndex"), 0}};
-    auto* viewer = qobject_cast<EnlargePhotoViewController*>(tour.push(QStringLiteral("EnlargePhotoViewController"), args));
-    if (!viewer)
-        return;
+    auto* viewer =
+        qobject_cast<EnlargePhotoViewController*>(tour.push(QStringLiteral("EnlargePhotoViewController"), args));
+    if (!viewer) return;
     tour.shot(QStringLiteral("photo-viewer"));
     viewer->showActionSheet();
     tour.shot(QStringLiteral("photo-viewer-menu"));

@@ -5,8 +5,7 @@
 void tourShell(Tour& tour)
 {
     // The home frame, with the sync toast over it and with an alert.
-    if (!tour.showRoot(QStringLiteral("MenuViewController")))
-        return;
+    if (!tour.showRoot(QStringLiteral("MenuViewController"))) return;
     tour.shot(QStringLiteral("home-frame"));
     tour.delegate().toast().setText(tour.japanese() ? QStringLiteral("Evernoteと同期中...")
                                                     : QStringLiteral("Synchronizing with Evernote"));
@@ -14,7 +13,8 @@ void tourShell(Tour& tour)
     tour.shot(QStringLiteral("sync-toast"));
     tour.delegate().toast().hide();
     tour.settle(400);
-    tour.context().platform().alerts->showAlert(tour.japanese() ? QStringLiteral("接続エラー") : QStringLiteral("Network error"),
+    tour.context().platform().alerts->showAlert(tour.japanese() ? QStringLiteral("接続エラー")
+                                                                : QStringLiteral("Network error"),
                                                 tour.japanese() ? QStringLiteral("ネットワークに接続されていません")
                                                                 : QStringLiteral("Network is not available"),
                                                 QStringLiteral("OK"));

@@ -11,8 +11,7 @@ int main(int argc, char* argv[])
 {
     // The scale factor must be known before the application starts.
     for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "--scale") == 0)
-            qputenv("QT_SCALE_FACTOR", argv[i + 1]);
+        if (qstrcmp(argv[i], "--scale") == 0) qputenv("QT_SCALE_FACTOR", argv[i + 1]);
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantrel-tour"));
@@ -34,18 +33,16 @@ int main(int argc, char* argv[])
         return 1;
     }
     QStringList langs{QStringLiteral("ja"), QStringLiteral("en")};
-    if (parser.isSet(QStringLiteral("lang")))
-        langs = {parser.value(QStringLiteral("lang"))};
+    if (parser.isSet(QStringLiteral("lang"))) langs = {parser.value(QStringLiteral("lang"))};
     const int scale = std::max(1, parser.value(QStringLiteral("scale")).toInt());
     QList<QSize> sizes{QSize(1000, 720)};
-    if (scale == 1)
-        sizes.append(QSize(640, 480));
+    if (scale == 1) sizes.append(QSize(640, 480));
 
     int total = 0;
     for (const QString& lang : langs) {
         for (const QSize& size : sizes) {
-            for (auto area : {tourShell, tourAccount, tourHome, tourCards, tourPhotos, tourEditor, tourCalendar,
-                              tourBulk}) {
+            for (auto area :
+                 {tourShell, tourAccount, tourHome, tourCards, tourPhotos, tourEditor, tourCalendar, tourBulk}) {
                 Tour tour(out, lang == QLatin1String("ja"), size, scale);
                 area(tour);
                 total += tour.shots();

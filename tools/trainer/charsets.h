@@ -12,11 +12,11 @@ enum class Kind { Kana, Kanji1, Kanji2, Symbol, Wide, Digit, Letter, Punct, Lati
 
 // One trained shape: a character in upright or italic design.
 struct ClassDef {
-  char32_t ch = 0;
-  uint16_t code = 0;  // engine code: CP932 double byte, or 0x00 and the byte
-  Kind kind = Kind::Letter;
-  bool italic = false;
-  bool vertical = false;  // the form a vertical line shows (template group 22)
+    char32_t ch = 0;
+    uint16_t code = 0;  // engine code: CP932 double byte, or 0x00 and the byte
+    Kind kind = Kind::Letter;
+    bool italic = false;
+    bool vertical = false;  // the form a vertical line shows (template group 22)
 };
 
 // Engine code of a character (0 when CP932 has none).
@@ -37,8 +37,8 @@ uint16_t attributeWord(const ClassDef& c, bool wide);
 enum class DicId { Latin, CardJp, BigJe };
 
 struct Placement {
-  int group = -1;  // -1: not in this dictionary
-  uint16_t lang = 0;
+    int group = -1;  // -1: not in this dictionary
+    uint16_t lang = 0;
 };
 
 // Where a class goes in a dictionary.
@@ -46,9 +46,9 @@ Placement place(DicId dic, const ClassDef& c);
 
 // Class, italic and vertical masks and language mask of each preset that reads a dictionary.
 struct PresetMasks {
-  const char* name;
-  uint32_t normal, italic, vertical;
-  uint16_t lang;
+    const char* name;
+    uint32_t normal, italic, vertical;
+    uint16_t lang;
 };
 std::vector<PresetMasks> presetsReading(DicId dic);
 

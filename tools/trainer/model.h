@@ -16,36 +16,37 @@ constexpr int kDim = 90;
 constexpr int kAxes = 12;
 
 struct Settings {
-  double beta = 3.0;         // residual variance h^2 = beta x mean minor eigenvalue
-  double shapeScale = 96.0;  // shape weight = shapeScale / sigma
-  double pairShapeScale = 0; // the same for the members of a size pair (pooledShapes; 0: shapeScale)
-  double italicShapeScale = 0; // the same for the italic classes (0: shapeScale)
-  double widthShapeScale = 0;  // the same for the aspect and width of the upright classes outside the pairs (0: shapeScale)
-  double rankScale = 40.0;   // rank r at genuine tail probability exp(-r / rankScale)
-  bool secondPassShapes = true;  // two-pass dictionaries take their shape models from the second pass
-  bool smallLineShapes = false;  // upright second-pass models from lines measured against small letters only
-  bool clampedSpread = false;    // a median at the clamp bound takes its spread from the open side
-  // Classes (by index) that the two options above apply to; empty: every class.
-  std::vector<char> smallLineClasses;
-  // Classes that the open-side spread applies to instead, when not empty.
-  std::vector<char> clampedClasses;
-  // Classes (by index) that keep second-pass models from every line with the plain spread even
-  // with the two options above: the members of a size pair, which only height and offset tell apart.
-  std::vector<char> pooledShapes;
-  // Least spread of each shape parameter (aspect, height, offset, width) by class index; a class
-  // past the end, or a floor of 0, keeps the plain least spread.
-  std::vector<std::array<double, 4>> spreadFloors;
+    double beta = 3.0;            // residual variance h^2 = beta x mean minor eigenvalue
+    double shapeScale = 96.0;     // shape weight = shapeScale / sigma
+    double pairShapeScale = 0;    // the same for the members of a size pair (pooledShapes; 0: shapeScale)
+    double italicShapeScale = 0;  // the same for the italic classes (0: shapeScale)
+    double widthShapeScale =
+        0;  // the same for the aspect and width of the upright classes outside the pairs (0: shapeScale)
+    double rankScale = 40.0;       // rank r at genuine tail probability exp(-r / rankScale)
+    bool secondPassShapes = true;  // two-pass dictionaries take their shape models from the second pass
+    bool smallLineShapes = false;  // upright second-pass models from lines measured against small letters only
+    bool clampedSpread = false;    // a median at the clamp bound takes its spread from the open side
+    // Classes (by index) that the two options above apply to; empty: every class.
+    std::vector<char> smallLineClasses;
+    // Classes that the open-side spread applies to instead, when not empty.
+    std::vector<char> clampedClasses;
+    // Classes (by index) that keep second-pass models from every line with the plain spread even
+    // with the two options above: the members of a size pair, which only height and offset tell apart.
+    std::vector<char> pooledShapes;
+    // Least spread of each shape parameter (aspect, height, offset, width) by class index; a class
+    // past the end, or a floor of 0, keeps the plain least spread.
+    std::vector<std::array<double, 4>> spreadFloors;
 };
 
 struct ClassModel {
-  bool valid = false;
-  int samples = 0;
-  std::array<uint8_t, kDim> mean{};
-  std::array<uint8_t, kAxes> weight{};
-  std::array<int8_t, kAxes * kDim> axes{};
-  std::array<uint8_t, 8> shape{};   // (weight, value) x 4 against the first pass
-  std::array<uint8_t, 8> shape0{};  // the same against the baselines, for two-pass presets
-  bool wide = false;
+    bool valid = false;
+    int samples = 0;
+    std::array<uint8_t, kDim> mean{};
+    std::array<uint8_t, kAxes> weight{};
+    std::array<int8_t, kAxes * kDim> axes{};
+    std::array<uint8_t, 8> shape{};   // (weight, value) x 4 against the first pass
+    std::array<uint8_t, 8> shape0{};  // the same against the baselines, for two-pass presets
+    bool wide = false;
 };
 
 // Trains one model per class from the samples (indexed by class).
@@ -63,7 +64,6 @@ int32_t secondStageDistance(const ClassModel& m, const uint8_t* f);
 // Rank thresholds from genuine distances: rank r at tail probability exp(-r / scale); above
 // the knee the ranks climb `slope` times as fast, so that distances genuine characters seldom
 // reach (those of non-characters) rank far above them.
-std::array<uint32_t, 512> rankTable(std::vector<int32_t> genuine, double scale, double knee = 511,
-                                    double slope = 1);
+std::array<uint32_t, 512> rankTable(std::vector<int32_t> genuine, double scale, double knee = 511, double slope = 1);
 
 }  // namespace vantrel::train

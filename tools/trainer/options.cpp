@@ -19,103 +19,139 @@ constexpr long long kNoMost = std::numeric_limits<long long>::max();
 
 // A count: a whole number from 0, clamped to [least, most].
 Option count(const char* flag, int Options::*field, const char* fallback, const char* help, Note note = {},
-             long long least = 0, long long most = kNoMost) {
-  return {flag, "N", {fallback}, help,
-          [=](Options& o, const std::string& v) {
-            const long long n = std::stoll(v);
-            if (n < 0) return false;
-            o.*field = static_cast<int>(std::clamp(n, least, most));
-            return true;
-          },
-          {}, std::move(note)};
+             long long least = 0, long long most = kNoMost)
+{
+    return {flag,
+            "N",
+            {fallback},
+            help,
+            [=](Options& o, const std::string& v) {
+                const long long n = std::stoll(v);
+                if (n < 0) return false;
+                o.*field = static_cast<int>(std::clamp(n, least, most));
+                return true;
+            },
+            {},
+            std::move(note)};
 }
 
-Option number(const char* flag, double Options::*field, const char* fallback, const char* help, Note note = {}) {
-  return {flag, "X", {fallback}, help,
-          [=](Options& o, const std::string& v) {
-            o.*field = std::stod(v);
-            return true;
-          },
-          {}, std::move(note)};
+Option number(const char* flag, double Options::*field, const char* fallback, const char* help, Note note = {})
+{
+    return {flag,
+            "X",
+            {fallback},
+            help,
+            [=](Options& o, const std::string& v) {
+                o.*field = std::stod(v);
+                return true;
+            },
+            {},
+            std::move(note)};
 }
 
 Option text(const char* flag, std::string Options::*field, const char* value, std::vector<std::string> fallback,
-            const char* help, Note note = {}) {
-  return {flag, value, std::move(fallback), help,
-          [=](Options& o, const std::string& v) {
-            o.*field = v;
-            return true;
-          },
-          {}, std::move(note)};
+            const char* help, Note note = {})
+{
+    return {flag,
+            value,
+            std::move(fallback),
+            help,
+            [=](Options& o, const std::string& v) {
+                o.*field = v;
+                return true;
+            },
+            {},
+            std::move(note)};
 }
 
 // A switch that sets `field` to `on`; without it the field is !on.
-Option toggle(const char* flag, bool Options::*field, bool on, const char* help, Note note = {}) {
-  return {flag, "", {}, help,
-          [=](Options& o, const std::string&) {
-            o.*field = on;
-            return true;
-          },
-          [=](Options& o) { o.*field = !on; }, std::move(note)};
+Option toggle(const char* flag, bool Options::*field, bool on, const char* help, Note note = {})
+{
+    return {flag,
+            "",
+            {},
+            help,
+            [=](Options& o, const std::string&) {
+                o.*field = on;
+                return true;
+            },
+            [=](Options& o) { o.*field = !on; },
+            std::move(note)};
 }
 
 // A row without a flag: fixed text of the settings report.
-Option fixed(std::string text) {
-  return {"", "", {}, "", {}, {}, [text = std::move(text)](const Options&, std::ostream& os) { os << text; }};
+Option fixed(std::string text)
+{
+    return {"", "", {}, "", {}, {}, [text = std::move(text)](const Options&, std::ostream& os) { os << text; }};
 }
 
 // CHARS:N, CHARS not empty and N from 0 (at most `most` counts).
-bool charsAndBias(const std::string& v, std::string* chars, int* n, long long most = 64) {
-  const size_t colon = v.rfind(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == v.size()) return false;
-  const long long b = std::stoll(v.substr(colon + 1));
-  if (b < 0) return false;
-  *chars = v.substr(0, colon);
-  *n = static_cast<int>(std::min(most, b));
-  return true;
+bool charsAndBias(const std::string& v, std::string* chars, int* n, long long most = 64)
+{
+    const size_t colon = v.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == v.size()) return false;
+    const long long b = std::stoll(v.substr(colon + 1));
+    if (b < 0) return false;
+    *chars = v.substr(0, colon);
+    *n = static_cast<int>(std::min(most, b));
+    return true;
 }
 
 // A repeatable CHARS:N list; N 0 adds nothing.
 Option biasList(const char* flag, std::vector<std::pair<std::u32string, int>> Options::*field, long long most,
-                std::vector<std::string> fallback, const char* help, Note note) {
-  Option row{flag, "CHARS:N", std::move(fallback), help,
-             [=](Options& o, const std::string& v) {
-               std::string chars;
-               int n = 0;
-               if (!charsAndBias(v, &chars, &n, most)) return false;
-               if (n > 0) (o.*field).emplace_back(render::fromUtf8(chars), n);
-               return true;
-             },
-             [=](Options& o) { (o.*field).clear(); }, std::move(note), true};
-  return row;
+                std::vector<std::string> fallback, const char* help, Note note)
+{
+    Option row{flag,
+               "CHARS:N",
+               std::move(fallback),
+               help,
+               [=](Options& o, const std::string& v) {
+                   std::string chars;
+                   int n = 0;
+                   if (!charsAndBias(v, &chars, &n, most)) return false;
+                   if (n > 0) (o.*field).emplace_back(render::fromUtf8(chars), n);
+                   return true;
+               },
+               [=](Options& o) { (o.*field).clear(); },
+               std::move(note),
+               true};
+    return row;
 }
 
 // A:H:O:W, each from 0 to 8.
-Option pairWeights(const char* flag, std::array<double, 4> Options::*field, const char* help, Note note) {
-  return {flag, "A:H:O:W", {"1:1:3:1"}, help,
-          [=](Options& o, const std::string& v) {
-            std::array<double, 4>& w = o.*field;
-            char tail = 0;
-            if (std::sscanf(v.c_str(), "%lf:%lf:%lf:%lf%c", &w[0], &w[1], &w[2], &w[3], &tail) != 4) return false;
-            for (double x : w)
-              if (!(x >= 0 && x <= 8)) return false;
-            return true;
-          },
-          {}, std::move(note)};
+Option pairWeights(const char* flag, std::array<double, 4> Options::*field, const char* help, Note note)
+{
+    return {flag,
+            "A:H:O:W",
+            {"1:1:3:1"},
+            help,
+            [=](Options& o, const std::string& v) {
+                std::array<double, 4>& w = o.*field;
+                char tail = 0;
+                if (std::sscanf(v.c_str(), "%lf:%lf:%lf:%lf%c", &w[0], &w[1], &w[2], &w[3], &tail) != 4) return false;
+                for (double x : w)
+                    if (!(x >= 0 && x <= 8)) return false;
+                return true;
+            },
+            {},
+            std::move(note)};
 }
 
 // Writes each (characters, bias) as LABEL CHARS N.
-void biasText(std::ostream& os, const std::vector<std::pair<std::u32string, int>>& list, const char* label) {
-  for (const auto& [chars, n] : list) {
-    os << label;
-    for (char32_t ch : chars) os << toUtf8(ch);
-    os << ' ' << n;
-  }
+void biasText(std::ostream& os, const std::vector<std::pair<std::u32string, int>>& list, const char* label)
+{
+    for (const auto& [chars, n] : list) {
+        os << label;
+        for (char32_t ch : chars)
+            os << toUtf8(ch);
+        os << ' ' << n;
+    }
 }
 
-std::vector<Option> buildTable() {
-  using O = Options;
-  std::vector<Option> t = {
+std::vector<Option> buildTable()
+{
+    using O = Options;
+    std::vector<Option> t = {
       // Where things go; none of these changes the dictionaries.
       text("--out", &O::out, "DIR", {}, "where the dictionaries and their report are written (required)"),
       text("--cache", &O::cache, "DIR", {}, "keeps the output under DIR/dic-KEY and takes it from there when the key matches"),
@@ -476,94 +512,101 @@ std::vector<Option> buildTable() {
                if (o.latinOnly) os << "; Latin only";
              }),
   };
-  return t;
+    return t;
 }
 
 }  // namespace
 
-const std::vector<Option>& optionTable() {
-  static const std::vector<Option> table = buildTable();
-  return table;
+const std::vector<Option>& optionTable()
+{
+    static const std::vector<Option> table = buildTable();
+    return table;
 }
 
-Options defaultOptions() {
-  Options o;
-  for (const Option& row : optionTable()) {
-    if (row.unset) row.unset(o);
-    for (const std::string& v : row.defaults)
-      if (!row.set(o, v)) std::fprintf(stderr, "vantrel-train: the default %s of %s is refused\n", v.c_str(), row.flag.c_str());
-  }
-  return o;
+Options defaultOptions()
+{
+    Options o;
+    for (const Option& row : optionTable()) {
+        if (row.unset) row.unset(o);
+        for (const std::string& v : row.defaults)
+            if (!row.set(o, v))
+                std::fprintf(stderr, "vantrel-train: the default %s of %s is refused\n", v.c_str(), row.flag.c_str());
+    }
+    return o;
 }
 
-Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* why) {
-  std::set<const Option*> given;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help") return Parsed::Help;
-    if (a == "--") {
-      if (i + 1 < argc) {
-        *why = std::string("no operands are taken: ") + argv[i + 1];
+Parsed parseOptions(int argc, const char* const* argv, Options& o, std::string* why)
+{
+    std::set<const Option*> given;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help") return Parsed::Help;
+        if (a == "--") {
+            if (i + 1 < argc) {
+                *why = std::string("no operands are taken: ") + argv[i + 1];
+                return Parsed::Refused;
+            }
+            break;
+        }
+        const auto row = std::find_if(optionTable().begin(), optionTable().end(),
+                                      [&](const Option& r) { return !r.flag.empty() && r.flag == a; });
+        if (row == optionTable().end()) {
+            *why = (a.rfind("-", 0) == 0 ? "unknown option " : "no operands are taken: ") + a;
+            return Parsed::Refused;
+        }
+        std::string v;
+        if (!row->value.empty()) {
+            if (i + 1 >= argc) {
+                *why = a + " takes " + row->value;
+                return Parsed::Refused;
+            }
+            v = argv[++i];
+        }
+        if (row->repeat && given.insert(&*row).second) row->unset(o);
+        bool ok = false;
+        try {
+            ok = row->set(o, v);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (!ok) {
+            *why = "refused: " + a + " " + v;
+            return Parsed::Refused;
+        }
+    }
+    if (o.out.empty()) {
+        *why = "--out is required";
         return Parsed::Refused;
-      }
-      break;
     }
-    const auto row = std::find_if(optionTable().begin(), optionTable().end(),
-                                  [&](const Option& r) { return !r.flag.empty() && r.flag == a; });
-    if (row == optionTable().end()) {
-      *why = (a.rfind("-", 0) == 0 ? "unknown option " : "no operands are taken: ") + a;
-      return Parsed::Refused;
-    }
-    std::string v;
-    if (!row->value.empty()) {
-      if (i + 1 >= argc) {
-        *why = a + " takes " + row->value;
-        return Parsed::Refused;
-      }
-      v = argv[++i];
-    }
-    if (row->repeat && given.insert(&*row).second) row->unset(o);
-    bool ok = false;
-    try {
-      ok = row->set(o, v);
-    } catch (const std::exception&) {
-      ok = false;
-    }
-    if (!ok) {
-      *why = "refused: " + a + " " + v;
-      return Parsed::Refused;
-    }
-  }
-  if (o.out.empty()) {
-    *why = "--out is required";
-    return Parsed::Refused;
-  }
-  return Parsed::Run;
+    return Parsed::Run;
 }
 
-std::string usageText() {
-  std::ostringstream os;
-  os << "usage: vantrel-train --out DIR [OPTION]... [--]\n"
-        "Trains the three recognition dictionaries, checks them and measures them on held-out fonts.\n";
-  for (const Option& row : optionTable()) {
-    if (row.flag.empty()) continue;
-    std::string head = "  " + row.flag + (row.value.empty() ? "" : " " + row.value);
-    std::string fallback;
-    for (const std::string& v : row.defaults) fallback += (fallback.empty() ? "" : ", ") + v;
-    if (row.value.empty()) fallback = "off";
-    if (fallback.empty()) fallback = "none";
-    os << head << (head.size() + 2 <= 32 ? std::string(32 - head.size(), ' ') : "\n" + std::string(32, ' ')) << row.help
-       << " (default: " << fallback << ")\n";
-  }
-  os << "  --help                        this text\n";
-  return os.str();
+std::string usageText()
+{
+    std::ostringstream os;
+    os << "usage: vantrel-train --out DIR [OPTION]... [--]\n"
+          "Trains the three recognition dictionaries, checks them and measures them on held-out fonts.\n";
+    for (const Option& row : optionTable()) {
+        if (row.flag.empty()) continue;
+        std::string head = "  " + row.flag + (row.value.empty() ? "" : " " + row.value);
+        std::string fallback;
+        for (const std::string& v : row.defaults)
+            fallback += (fallback.empty() ? "" : ", ") + v;
+        if (row.value.empty()) fallback = "off";
+        if (fallback.empty()) fallback = "none";
+        os << head << (head.size() + 2 <= 32 ? std::string(32 - head.size(), ' ') : "\n" + std::string(32, ' '))
+           << row.help << " (default: " << fallback << ")\n";
+    }
+    os << "  --help                        this text\n";
+    return os.str();
 }
 
-std::string settingsReport(const Options& o) {
-  std::ostringstream os;
-  for (const Option& row : optionTable())
-    if (row.note) row.note(o, os);
-  return os.str();
+std::string settingsReport(const Options& o)
+{
+    std::ostringstream os;
+    for (const Option& row : optionTable())
+        if (row.note) row.note(o, os);
+    return os.str();
 }
 
 }  // namespace vantrel::train

@@ -15,8 +15,7 @@ QString HelpViewController::manualFile(bool japanese)
 #endif
     for (const QString& dir : dirs) {
         const QFileInfo file(dir + QLatin1Char('/') + name);
-        if (file.isFile())
-            return file.canonicalFilePath();
+        if (file.isFile()) return file.canonicalFilePath();
     }
     return QString();
 }

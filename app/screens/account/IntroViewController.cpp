@@ -43,13 +43,12 @@ IntroViewController::IntroViewController(ScreenContext& context, const QVariantM
     ui_->cardMark->setPixmap(cardMark());
     ui_->tagline->setText(tx("名刺を写真から読み取り、ノートとしてアカウントに保存します。",
                              "Read business cards from photos and keep them as notes in your account."));
-    ui_->hint->setText(tx("クリックするか Return キーを押すと、サインインに進みます",
-                          "Click anywhere or press Return to sign in"));
-    setStyleSheet(QStringLiteral(
-        "QLabel { color: white; }"
-        "QLabel#appName { font-size: 40px; font-weight: bold; }"
-        "QLabel#tagline { font-size: 16px; color: rgba(255, 255, 255, 215); }"
-        "QLabel#hint { font-size: 14px; color: rgb(172, 226, 106); padding-bottom: 24px; }"));
+    ui_->hint->setText(
+        tx("クリックするか Return キーを押すと、サインインに進みます", "Click anywhere or press Return to sign in"));
+    setStyleSheet(QStringLiteral("QLabel { color: white; }"
+                                 "QLabel#appName { font-size: 40px; font-weight: bold; }"
+                                 "QLabel#tagline { font-size: 16px; color: rgba(255, 255, 255, 215); }"
+                                 "QLabel#hint { font-size: 14px; color: rgb(172, 226, 106); padding-bottom: 24px; }"));
 }
 
 IntroViewController::~IntroViewController() = default;

@@ -45,8 +45,7 @@ void NewNBViewController::setCreating(bool on)
 void NewNBViewController::create()
 {
     const QString name = ui_->nbName->text();
-    if (creating_ || name.isEmpty())
-        return;
+    if (creating_ || name.isEmpty()) return;
     edam::Notebook notebook;
     notebook.__set_name(name.toStdString());
     Evernote* session = &common().session();
@@ -55,8 +54,7 @@ void NewNBViewController::create()
         [session, notebook] {
             session->createNoteBook(notebook);
             // The session makes no call when it could not sign in: that is no notebook either.
-            if (!session->hasNoteStore())
-                throw std::runtime_error("not signed in");
+            if (!session->hasNoteStore()) throw std::runtime_error("not signed in");
         },
         [this, name](ServiceOutcome<bool> outcome) {
             setCreating(false);
@@ -77,6 +75,5 @@ void NewNBViewController::create()
 
 void NewNBViewController::cancel()
 {
-    if (NavigationStack* nav = navigationController())
-        nav->pop();
+    if (NavigationStack* nav = navigationController()) nav->pop();
 }

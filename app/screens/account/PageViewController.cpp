@@ -27,13 +27,13 @@ PageViewController::PageViewController(ScreenContext& context, const Texts& text
     ui_->pageAddress->setText(url.isLocalFile() ? url.toLocalFile() : url.toDisplayString());
     ui_->btnOpenInBrowser->setText(tx("ブラウザで開く", "Open in browser"));
     connect(ui_->btnOpenInBrowser, &QPushButton::clicked, this, [this] { openPage(); });
-    setStyleSheet(QStringLiteral(
-        "QLabel#pageTitle { font-size: 22px; font-weight: bold; padding-bottom: 8px; }"
-        "QLabel#pageText { font-size: 15px; }"
-        "QLabel#pageAddress { color: rgb(90, 90, 90); padding: 6px 0 14px 0; }"
-        "QPushButton#btnOpenInBrowser { background: rgb(151, 199, 98); color: white; font-weight: bold;"
-        "  border: 1px solid rgb(112, 156, 66); border-radius: 5px; padding: 8px 22px; }"
-        "QPushButton#btnOpenInBrowser:focus { border: 2px solid rgb(63, 63, 63); }"));
+    setStyleSheet(
+        QStringLiteral("QLabel#pageTitle { font-size: 22px; font-weight: bold; padding-bottom: 8px; }"
+                       "QLabel#pageText { font-size: 15px; }"
+                       "QLabel#pageAddress { color: rgb(90, 90, 90); padding: 6px 0 14px 0; }"
+                       "QPushButton#btnOpenInBrowser { background: rgb(151, 199, 98); color: white; font-weight: bold;"
+                       "  border: 1px solid rgb(112, 156, 66); border-radius: 5px; padding: 8px 22px; }"
+                       "QPushButton#btnOpenInBrowser:focus { border: 2px solid rgb(63, 63, 63); }"));
 }
 
 PageViewController::~PageViewController() = default;
@@ -41,8 +41,7 @@ PageViewController::~PageViewController() = default;
 void PageViewController::viewDidAppear()
 {
     ui_->btnOpenInBrowser->setFocus(Qt::OtherFocusReason);
-    if (opened_)
-        return;
+    if (opened_) return;
     opened_ = true;
     openPage();
 }
@@ -52,12 +51,11 @@ bool PageViewController::openPage()
     const QUrl& url = url_;
     const bool readable = url.isValid() && (!url.isLocalFile() || QFileInfo(url.toLocalFile()).isReadable());
     const auto& opener = platform().urls;
-    if (readable && opener && opener->openUrl(url))
-        return true;
+    if (readable && opener && opener->openUrl(url)) return true;
     qWarning("Error : cannot open %s", qPrintable(url.toDisplayString()));
     alerts().showAlert(failureTitle_,
-                       tx("ページをブラウザで開けませんでした。", "The page could not be opened in the browser.")
-                           + QLatin1Char('\n') + ui_->pageAddress->text(),
+                       tx("ページをブラウザで開けませんでした。", "The page could not be opened in the browser.") +
+                           QLatin1Char('\n') + ui_->pageAddress->text(),
                        QStringLiteral("OK"));
     return false;
 }
@@ -73,8 +71,7 @@ void PageViewController::cancel()
 QUrl PageViewController::serviceWebUrl(const Common& common, const QString& path)
 {
     QString host = QUrl(common.session().config().userStoreUrl).host();
-    if (host.isEmpty())
-        host = QString::fromLatin1(NoteServiceConfig::kDefaultHost);
+    if (host.isEmpty()) host = QString::fromLatin1(NoteServiceConfig::kDefaultHost);
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(host);

@@ -3,8 +3,8 @@
 PremiumViewController::PremiumViewController(ScreenContext& context, const QVariantMap&)
     : PageViewController(context,
                          {"プレミアム会員", "Go Premium", "プレミアム会員のご案内はブラウザで開きます。",
-                          "The premium membership page opens in your browser.", "キャンセル", "キャンセル",
-                          "エラー", "Error"},
+                          "The premium membership page opens in your browser.", "キャンセル", "キャンセル", "エラー",
+                          "Error"},
                          serviceWebUrl(context.common(), QStringLiteral("/intl/jp/premium/")))
 {
 }

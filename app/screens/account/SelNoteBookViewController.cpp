@@ -20,8 +20,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
-        if (!index.data(kCheckedRole).toBool())
-            return;
+        if (!index.data(kCheckedRole).toBool()) return;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(QPen(QColor(96, 150, 50), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -55,8 +54,8 @@ SelNoteBookViewController::SelNoteBookViewController(ScreenContext& context, con
     }
     setRightBarButton(tx("完了", "Done"), QStringLiteral("btnDone"), [this] { selected(); });
 
-    ui_->prompt->setText(tx("名刺を保存するノートブックを選んでください。",
-                            "Choose the notebook your cards are kept in."));
+    ui_->prompt->setText(
+        tx("名刺を保存するノートブックを選んでください。", "Choose the notebook your cards are kept in."));
     ui_->btnCreateNoteBook->setText(tx("新規作成...", "New notebook..."));
     ui_->selNoteBook->setItemDelegate(new CheckMarkDelegate(ui_->selNoteBook));
     for (const edam::Notebook& notebook : noteBookList_.items)
@@ -87,8 +86,7 @@ void SelNoteBookViewController::viewDidAppear()
 
 void SelNoteBookViewController::setSelectedCell(int row)
 {
-    if (row < -1 || row >= ui_->selNoteBook->count())
-        return;
+    if (row < -1 || row >= ui_->selNoteBook->count()) return;
     selectedCell_ = row;
     for (int i = 0; i < ui_->selNoteBook->count(); ++i)
         ui_->selNoteBook->item(i)->setData(kCheckedRole, i == row);
@@ -105,8 +103,7 @@ void SelNoteBookViewController::selectNoteBook(int row)
 
 void SelNoteBookViewController::selected()
 {
-    if (selectedCell_ < 0)
-        return;
+    if (selectedCell_ < 0) return;
     selectNoteBook(selectedCell_);
     common().syncEvernote();
     pushScreen(QStringLiteral("MenuViewController"));
@@ -114,10 +111,8 @@ void SelNoteBookViewController::selected()
 
 void SelNoteBookViewController::cancel()
 {
-    if (hideCancel_)
-        return;
-    if (NavigationStack* nav = navigationController())
-        nav->pop();
+    if (hideCancel_) return;
+    if (NavigationStack* nav = navigationController()) nav->pop();
 }
 
 void SelNoteBookViewController::createNoteBook()

@@ -30,14 +30,12 @@ AfterSignIn::Step listNotebooks(Common& common, NotebookList& out)
     Evernote& session = common.session();
     try {
         auto list = session.listNotebooks();
-        if (!list)
-            return AfterSignIn::Stay;
+        if (!list) return AfterSignIn::Stay;
         out.items = std::move(*list);
         return AfterSignIn::Chooser;
     } catch (const edam::EDAMUserException& e) {
         qInfo("接続エラー");
-        if (e.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED)
-            session.logout();
+        if (e.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED) session.logout();
     } catch (const edam::EDAMNotFoundException&) {
         qInfo("EDAMNotFoundException");
     } catch (...) {
@@ -135,8 +133,7 @@ void SignInViewController::showAlert(const char* jaTitle, const char* enTitle, c
 
 void SignInViewController::signIn()
 {
-    if (signingIn_)
-        return;
+    if (signingIn_) return;
     if (!common().isNetworkAvailable()) {
         showAlert("接続エラー", "Network error", "ネットワークに接続されていません", "Network is not available");
         return;
@@ -149,8 +146,7 @@ void SignInViewController::signIn()
         return;
     }
     AppDelegate* delegate = context().delegate();
-    if (!delegate)
-        return;
+    if (!delegate) return;
 
     // The pair is checked on its own; the session's account changes only once it is accepted.
     setSigningIn(true);
@@ -233,7 +229,8 @@ void SignInViewController::accepted(const QString& user, const QString& password
             setSigningIn(false);
             const AfterSignIn after = outcome.value.value_or(AfterSignIn{});
             if (!after.passwordSaved)
-                showAlert("エラー", "Error", "パスワードを保存できませんでした。次回の起動時にもう一度入力してください。",
+                showAlert("エラー", "Error",
+                          "パスワードを保存できませんでした。次回の起動時にもう一度入力してください。",
                           "The password could not be saved; you will be asked again at the next start.");
             switch (after.step) {
             case AfterSignIn::Home:
@@ -242,7 +239,8 @@ void SignInViewController::accepted(const QString& user, const QString& password
                 break;
             case AfterSignIn::NotebookMissing:
                 qInfo("エラー");
-                showAlert("エラー", "Error", "設定済みのノートブックが存在しません。", "Specified notebook was not found");
+                showAlert("エラー", "Error", "設定済みのノートブックが存在しません。",
+                          "Specified notebook was not found");
                 break;
             case AfterSignIn::ListingFailed:
                 showAlert("エラー", "Error", "ネットワーク接続に失敗しました。", "Network error");

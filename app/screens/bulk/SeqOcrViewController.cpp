@@ -36,8 +36,7 @@ std::vector<EvNotePtr> cardsToRecognise(Common& common)
 {
     std::vector<EvNotePtr> cards;
     const QString name = common.settings()->value(Common::kNotebookName).toString();
-    if (name.isEmpty())
-        return cards;
+    if (name.isEmpty()) return cards;
     Evernote& session = common.session();
     edam::NoteList listing;
     try {
@@ -48,8 +47,7 @@ std::vector<EvNotePtr> cardsToRecognise(Common& common)
                 break;
             }
         }
-        if (!guid)
-            return cards;
+        if (!guid) return cards;
         edam::NoteFilter filter;
         filter.__set_notebookGuid(*guid);
         listing = session.findNotes(filter).value_or(edam::NoteList());
@@ -61,10 +59,8 @@ std::vector<EvNotePtr> cardsToRecognise(Common& common)
     for (const edam::Note& note : listing.notes) {
         std::optional<EvNote> card = EvNote::initWithEDAMNote(note);
         // a card whose tags could not be read might be recognised already: left alone
-        if (!card || card->isIncomplete())
-            continue;
-        if (!card->isOCRed() && !card->isSeqORCed())
-            cards.push_back(std::make_shared<EvNote>(std::move(*card)));
+        if (!card || card->isIncomplete()) continue;
+        if (!card->isOCRed() && !card->isSeqORCed()) cards.push_back(std::make_shared<EvNote>(std::move(*card)));
     }
     return cards;
 }
@@ -81,18 +77,16 @@ SeqOcrViewController::SeqOcrViewController(ScreenContext& context, const QVarian
     ui_->segmentSmall->setText(tx("小さく表示", "Small"));
     ui_->segmentLarge->setToolTip(tx("3 枚を大きく表示", "Three large tiles"));
     ui_->segmentSmall->setToolTip(tx("8 枚を小さく表示", "Eight small tiles"));
-    ui_->segmentedControl->setStyleSheet(QStringLiteral(
-        "QToolButton { padding: 3px 12px; border: 1px solid #8a8a8a; background: #f4f4f4; }"
-        "QToolButton:checked { background: #5a5a5a; color: white; }"
-        "QToolButton:focus { border-color: #2f6fd0; }"));
+    ui_->segmentedControl->setStyleSheet(
+        QStringLiteral("QToolButton { padding: 3px 12px; border: 1px solid #8a8a8a; background: #f4f4f4; }"
+                       "QToolButton:checked { background: #5a5a5a; color: white; }"
+                       "QToolButton:focus { border-color: #2f6fd0; }"));
     addRightBarWidget(ui_->segmentedControl);
     connect(ui_->segmentLarge, &QToolButton::toggled, this, [this](bool on) {
-        if (on)
-            changeSegment(0);
+        if (on) changeSegment(0);
     });
     connect(ui_->segmentSmall, &QToolButton::toggled, this, [this](bool on) {
-        if (on)
-            changeSegment(1);
+        if (on) changeSegment(1);
     });
 
     QLabel* tiles[kTileCount] = {ui_->photo0, ui_->photo1, ui_->photo2, ui_->photo3,
@@ -103,14 +97,14 @@ SeqOcrViewController::SeqOcrViewController(ScreenContext& context, const QVarian
     ui_->tileGrid->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     ui_->tileGrid->setContentsMargins(16, 16, 16, 16);
 
-    ui_->opView->setStyleSheet(QStringLiteral(
-        "#opView { background-color: rgba(10, 10, 10, 153); }"
-        "#opView QLabel { color: #e8e8e8; background: transparent; }"
-        "#btnStartOCR { background: white; color: black; border: 1px solid #b0b0b0; border-radius: 6px;"
-        " padding: 6px 18px; }"
-        "#btnStartOCR:pressed { background: #dcdcdc; }"
-        "#btnStartOCR:disabled { color: #8a8a8a; }"
-        "#btnStartOCR:focus { border: 2px solid #2f6fd0; }"));
+    ui_->opView->setStyleSheet(
+        QStringLiteral("#opView { background-color: rgba(10, 10, 10, 153); }"
+                       "#opView QLabel { color: #e8e8e8; background: transparent; }"
+                       "#btnStartOCR { background: white; color: black; border: 1px solid #b0b0b0; border-radius: 6px;"
+                       " padding: 6px 18px; }"
+                       "#btnStartOCR:pressed { background: #dcdcdc; }"
+                       "#btnStartOCR:disabled { color: #8a8a8a; }"
+                       "#btnStartOCR:focus { border: 2px solid #2f6fd0; }"));
     QFont counter = ui_->status0->font();
     counter.setPointSizeF(counter.pointSizeF() * 1.5);
     ui_->status0->setFont(counter);
@@ -132,8 +126,7 @@ SeqOcrViewController::SeqOcrViewController(ScreenContext& context, const QVarian
     slide_->setDuration(kSlideMs);
     slide_->setEasingCurve(QEasingCurve::OutCubic);
     connect(slide_, &QPropertyAnimation::finished, this, [this] {
-        if (panelShown_)
-            ui_->opView->setMaximumHeight(QWIDGETSIZE_MAX);
+        if (panelShown_) ui_->opView->setMaximumHeight(QWIDGETSIZE_MAX);
     });
 
     // the grid follows the width the tiles have, once the scroll area has it
@@ -144,16 +137,14 @@ SeqOcrViewController::SeqOcrViewController(ScreenContext& context, const QVarian
 
 bool SeqOcrViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui_->tileArea->viewport() && event->type() == QEvent::Resize)
-        layoutTiles();
+    if (watched == ui_->tileArea->viewport() && event->type() == QEvent::Resize) layoutTiles();
     return ViewController::eventFilter(watched, event);
 }
 
 SeqOcrViewController::~SeqOcrViewController()
 {
     // a run in hand ends after its card; its worker clears the run flag
-    if (run_)
-        run_->stop = true;
+    if (run_) run_->stop = true;
 }
 
 void SeqOcrViewController::viewWillAppear()
@@ -164,14 +155,12 @@ void SeqOcrViewController::viewWillAppear()
 void SeqOcrViewController::viewWillDisappear()
 {
     // leaving the screen stops a run at the next card
-    if (run_)
-        run_->stop = true;
+    if (run_) run_->stop = true;
 }
 
 void SeqOcrViewController::changeSegment(int index)
 {
-    if (ocrRunning_ || index == selectedIndex_ || index < 0 || index > 1)
-        return;
+    if (ocrRunning_ || index == selectedIndex_ || index < 0 || index > 1) return;
     selectedIndex_ = index;
     QSignalBlocker large(ui_->segmentLarge);
     QSignalBlocker small(ui_->segmentSmall);
@@ -187,8 +176,7 @@ void SeqOcrViewController::layoutTiles()
     const QMargins margins = ui_->tileGrid->contentsMargins();
     const int width = ui_->tileArea->viewport()->width() - margins.left() - margins.right();
     const int columns = std::clamp((width + spacing) / (shape.size.width() + spacing), 1, shape.shown);
-    if (columns == columns_ && selectedIndex_ == laidOut_)
-        return;
+    if (columns == columns_ && selectedIndex_ == laidOut_) return;
     columns_ = columns;
     laidOut_ = selectedIndex_;
     for (QLabel* tile : photos_)
@@ -231,8 +219,7 @@ void SeqOcrViewController::shiftTiles(const QImage& newest)
     // each tile takes the one before it; a tile without image passes nothing on
     const int last = selectedIndex_ == 1 ? kTileCount - 1 : 2;
     for (int i = last; i >= 1; --i) {
-        if (!images_[i - 1].isNull())
-            images_[i] = images_[i - 1];
+        if (!images_[i - 1].isNull()) images_[i] = images_[i - 1];
     }
     images_[0] = newest;
     for (int i = 0; i < kTileCount; ++i)
@@ -260,8 +247,7 @@ void SeqOcrViewController::startSeqOCR()
 {
     if (ocrRunning_) {
         // a stop request: the card in hand is finished, no further card starts
-        if (run_)
-            run_->stop = true;
+        if (run_) run_->stop = true;
         ui_->btnStartOCR->setEnabled(false);
         return;
     }
@@ -286,8 +272,7 @@ void SeqOcrViewController::startAnimation()
 
 void SeqOcrViewController::stopAnimation()
 {
-    if (run_)
-        run_->stop = true;
+    if (run_) run_->stop = true;
     ocrRunning_ = false;
     ui_->segmentedControl->show();
     setBackHidden(false);
@@ -321,8 +306,7 @@ void SeqOcrViewController::execSecOCR()
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [screen, step = std::move(step)]() {
-                if (screen)
-                    step(*screen);
+                if (screen) step(*screen);
             },
             Qt::QueuedConnection);
     };
@@ -335,11 +319,9 @@ void SeqOcrViewController::execSecOCR()
             } clear{common};
             const std::vector<EvNotePtr> cards = cardsToRecognise(common);
             const int count = int(cards.size());
-            if (count == 0)
-                return NoData;
+            if (count == 0) return NoData;
             for (int i = 0; i < count; ++i) {
-                if (run->stop)
-                    return Stopped;
+                if (run->stop) return Stopped;
                 const EvNotePtr& card = cards[size_t(i)];
                 tell([i, count](SeqOcrViewController& s) { s.noteProcess(i, count); });
                 // a card recognised meanwhile is refused and skipped
@@ -352,9 +334,7 @@ void SeqOcrViewController::execSecOCR()
             }
             return run->stop ? Stopped : Completed;
         },
-        [this](ServiceOutcome<int> outcome) {
-            runEnded(outcome.value.value_or(Stopped), outcome.error);
-        });
+        [this](ServiceOutcome<int> outcome) { runEnded(outcome.value.value_or(Stopped), outcome.error); });
 }
 
 void SeqOcrViewController::noteProcess(int index, int count)
@@ -386,8 +366,7 @@ void SeqOcrViewController::afterUpload(int index, int count, bool uploaded)
 
 void SeqOcrViewController::runEnded(int end, std::exception_ptr error)
 {
-    if (error)
-        common().showAnyException(error);
+    if (error) common().showAnyException(error);
     if (error || end == Stopped) {
         ui_->status1->setText(tx("OCR処理停止", "OCR stopped"));
         stopAnimation();
@@ -401,15 +380,13 @@ void SeqOcrViewController::runEnded(int end, std::exception_ptr error)
     }
     ui_->pv->setValue(ui_->pv->maximum());
     QString done = tx("OCR 処理完了", "OCR Completed");
-    if (failedCount_ > 0)
-        done += tx("（失敗 %1 枚）", " (%1 failed)").arg(failedCount_);
+    if (failedCount_ > 0) done += tx("（失敗 %1 枚）", " (%1 failed)").arg(failedCount_);
     ui_->status1->setText(done);
     ocrRunning_ = false;
     ui_->btnStartOCR->setEnabled(false);
     const QPointer<SeqOcrViewController> screen(this);
     alerts().ask(tx("お知らせ", "Information"), tx("連続OCR 処理完了しました", "OCR at once completed"),
                  {QStringLiteral("OK")}, [screen](int) {
-                     if (screen)
-                         screen->stopAnimation();
+                     if (screen) screen->stopAnimation();
                  });
 }

@@ -38,8 +38,7 @@ void CalendarGathering::gather(ViewController* from, bool fromMemo, const EvNote
 {
     static NoEvents noEvents;
     static const char* const kProperty = "calendarGathering";
-    if (auto* previous = from->property(kProperty).value<QObject*>())
-        previous->deleteLater();
+    if (auto* previous = from->property(kProperty).value<QObject*>()) previous->deleteLater();
 
     const Platform& platform = from->platform();
     EventSource& source = platform.events ? *platform.events : noEvents;
@@ -49,25 +48,21 @@ void CalendarGathering::gather(ViewController* from, bool fromMemo, const EvNote
     QPointer<ViewController> screen(from);
     EventGathering::Handlers handlers;
     handlers.unreadable = [screen](const QStringList& files) {
-        if (!screen)
-            return;
+        if (!screen) return;
         QStringList names;
         for (const QString& f : files)
             names.append(QFileInfo(f).fileName());
-        screen->alerts().showAlert(
-            screen->tx("お知らせ", "Information"),
-            screen->tx("読み込めないカレンダーファイルがあったため、読み飛ばしました: ",
-                       "These calendar files could not be read and were skipped: ")
-                + names.join(QStringLiteral(", ")),
-            QStringLiteral("OK"));
+        screen->alerts().showAlert(screen->tx("お知らせ", "Information"),
+                                   screen->tx("読み込めないカレンダーファイルがあったため、読み飛ばしました: ",
+                                              "These calendar files could not be read and were skipped: ") +
+                                       names.join(QStringLiteral(", ")),
+                                   QStringLiteral("OK"));
     };
     handlers.requestFailed = [screen] {
-        if (screen)
-            screen->common().showNetworkErr();
+        if (screen) screen->common().showNetworkErr();
     };
     handlers.done = [screen, fromMemo, note](const EventGathering::Result& r) {
-        if (!screen)
-            return;
+        if (!screen) return;
         screen->pushScreen(QStringLiteral("CalendarViewController"),
                            {{QStringLiteral("eventArray"), QVariant::fromValue(r.eventArray)},
                             {QStringLiteral("strYearMonth"), r.strYearMonth},

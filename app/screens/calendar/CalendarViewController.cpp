@@ -101,21 +101,17 @@ QString CalendarViewController::getTitle(int index) const
 
 void CalendarViewController::chooseItem(QTreeWidgetItem* item)
 {
-    if (!item || !item->parent())
-        return;  // a header
+    if (!item || !item->parent()) return;  // a header
     choose(item->data(0, kIndexRole).toInt());
 }
 
 void CalendarViewController::choose(int index)
 {
-    if (index < 0 || index >= eventArray_.size())
-        return;
+    if (index < 0 || index >= eventArray_.size()) return;
     selectedCell_ = index;
     if (fromMemo_) {
-        if (note_)
-            note_->setMemo(getTitle(index));
-        if (navigationController())
-            navigationController()->pop();
+        if (note_) note_->setMemo(getTitle(index));
+        if (navigationController()) navigationController()->pop();
         return;
     }
     showList(index);
@@ -134,7 +130,8 @@ void CalendarViewController::showList(int index)
         return;
     }
     alerts().showAlert(tx("エラーメッセージ", "Error message"),
-                       tx("対象となる名刺情報が存在しません", "Corresponding cards do not exist"), QStringLiteral("OK"));
+                       tx("対象となる名刺情報が存在しません", "Corresponding cards do not exist"),
+                       QStringLiteral("OK"));
 }
 
 bool CalendarViewController::eventFilter(QObject* watched, QEvent* event)

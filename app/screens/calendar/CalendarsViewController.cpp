@@ -13,8 +13,9 @@ CalendarsViewController::CalendarsViewController(ScreenContext& context, const Q
     ui_->setupUi(this);
     setObjectName(QStringLiteral("CalendarsViewController"));
     setTitle(tx("カレンダー", "Calendars"));
-    ui_->explain->setText(tx("カレンダー画面で読むカレンダーです。iCalendar 形式（.ics）のファイルか、それを収めたフォルダを選んでください。",
-                             "The calendars the calendar screen reads: iCalendar (.ics) files, or folders that hold them."));
+    ui_->explain->setText(tx(
+        "カレンダー画面で読むカレンダーです。iCalendar 形式（.ics）のファイルか、それを収めたフォルダを選んでください。",
+        "The calendars the calendar screen reads: iCalendar (.ics) files, or folders that hold them."));
     ui_->addFileButton->setText(tx("ファイルを追加…", "Add Files…"));
     ui_->addFolderButton->setText(tx("フォルダを追加…", "Add Folder…"));
     ui_->removeButton->setText(tx("削除", "Remove"));
@@ -53,8 +54,7 @@ void CalendarsViewController::addPaths(const QStringList& paths)
 void CalendarsViewController::removeSelected()
 {
     const auto selected = ui_->calendarList->selectedItems();
-    if (selected.isEmpty())
-        return;
+    if (selected.isEmpty()) return;
     for (QListWidgetItem* item : selected)
         delete item;
     store();
@@ -78,7 +78,8 @@ void CalendarsViewController::chooseFiles()
 
 void CalendarsViewController::chooseFolder()
 {
-    auto* dialog = new QFileDialog(this, tx("カレンダーのフォルダを選択", "Choose a Calendar Folder"), QDir::homePath());
+    auto* dialog =
+        new QFileDialog(this, tx("カレンダーのフォルダを選択", "Choose a Calendar Folder"), QDir::homePath());
     dialog->setObjectName(QStringLiteral("calendarFolderDialog"));
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);

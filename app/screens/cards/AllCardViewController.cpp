@@ -118,16 +118,14 @@ void AllCardViewController::reloadData()
     model_->setCards(notelist());
     if (current) {
         const int row = model_->rowOf(current.get());
-        if (row >= 0)
-            ui_->cardTable->setCurrentIndex(model_->index(row));
+        if (row >= 0) ui_->cardTable->setCurrentIndex(model_->index(row));
     }
 }
 
 void AllCardViewController::scheduleReload()
 {
     // A sync posts once per card: one rebuild for the whole burst.
-    if (reloadPending_)
-        return;
+    if (reloadPending_) return;
     reloadPending_ = true;
     QTimer::singleShot(0, this, [this] {
         reloadPending_ = false;
@@ -165,8 +163,7 @@ void AllCardViewController::Sort()
 
 void AllCardViewController::CardThumbnailDidTap(const EvNotePtr& note)
 {
-    if (!note)
-        return;
+    if (!note) return;
     if (!common().isNetworkAvailable()) {
         common().showNetworkErr();
         return;
@@ -176,22 +173,19 @@ void AllCardViewController::CardThumbnailDidTap(const EvNotePtr& note)
 
 void AllCardViewController::deleteCard(const EvNotePtr& note)
 {
-    if (!note || mode() != CardListModel::ListMode)
-        return;
+    if (!note || mode() != CardListModel::ListMode) return;
     QPointer<AllCardViewController> self(this);
     alerts().ask(tx("削除確認", "Confirmation"), tx("削除してもよろしいですか？", "OK to delete?"),
                  {tx("いいえ", "NO"), tx("はい", "YES")}, [self, note](int button) {
-                     if (!self || button != 1)
-                         return;
+                     if (!self || button != 1) return;
                      Common* common = &self->common();
                      self->runService([common, note] { common->deleteNote(note); },
                                       [self](ServiceOutcome<bool> outcome) {
-                                          if (!outcome.ok())
-                                              self->common().showAnyException(outcome.error);
-                                          self->alerts().showAlert(self->tx("お知らせ", "Information"),
-                                                                   self->tx("名刺情報の削除が完了しました。",
-                                                                            "Card deletion completed"),
-                                                                   QStringLiteral("OK"));
+                                          if (!outcome.ok()) self->common().showAnyException(outcome.error);
+                                          self->alerts().showAlert(
+                                              self->tx("お知らせ", "Information"),
+                                              self->tx("名刺情報の削除が完了しました。", "Card deletion completed"),
+                                              QStringLiteral("OK"));
                                           self->reloadData();
                                       },
                                       {self->ui_->cardTable});
@@ -201,16 +195,14 @@ void AllCardViewController::deleteCard(const EvNotePtr& note)
 EvNotePtr AllCardViewController::currentCard() const
 {
     const QModelIndex index = ui_->cardTable->currentIndex();
-    if (!index.isValid())
-        return {};
+    if (!index.isValid()) return {};
     return model_->cardAt(index.row(), mode() == CardListModel::TileMode ? tileDelegate_->focusedTile() : 0);
 }
 
 void AllCardViewController::showContextMenu(const QPoint& pos)
 {
     const QModelIndex index = ui_->cardTable->indexAt(pos);
-    if (!index.isValid())
-        return;
+    if (!index.isValid()) return;
     EvNotePtr note;
     if (mode() == CardListModel::ListMode) {
         note = model_->cardAt(index.row());
@@ -219,13 +211,11 @@ void AllCardViewController::showContextMenu(const QPoint& pos)
         const int tile = CardThumbnailCell::tileAt(row, pos, model_->cardAt(index.row(), 1) != nullptr);
         note = tile < 0 ? EvNotePtr() : model_->cardAt(index.row(), tile);
     }
-    if (!note)
-        return;
+    if (!note) return;
     QMenu menu(this);
     QAction* open = menu.addAction(tx("開く", "Open"));
     QAction* remove = nullptr;
-    if (mode() == CardListModel::ListMode)
-        remove = menu.addAction(tx("削除", "Delete"));
+    if (mode() == CardListModel::ListMode) remove = menu.addAction(tx("削除", "Delete"));
     QAction* chosen = menu.exec(ui_->cardTable->viewport()->mapToGlobal(pos));
     if (chosen == open)
         CardThumbnailDidTap(note);
@@ -262,8 +252,9 @@ void AllCardViewController::viewWillAppear()
 {
     if (!updates_) {
         // The sync posts from its own thread: handled here on the GUI thread, in order.
-        updates_ = connect(&Notifications::instance(), &Notifications::notesDidUpdate, this,
-                           [this](EvNotePtr) { scheduleReload(); }, Qt::QueuedConnection);
+        updates_ = connect(
+            &Notifications::instance(), &Notifications::notesDidUpdate, this, [this](EvNotePtr) { scheduleReload(); },
+            Qt::QueuedConnection);
     }
     reloadData();
 }

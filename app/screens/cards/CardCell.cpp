@@ -20,8 +20,7 @@ QRect CardCell::photoFrame(const QRect& row)
 
 QRect CardCell::photoRect(const QRect& frame, const QSize& photo)
 {
-    if (photo.isEmpty())
-        return QRect();
+    if (photo.isEmpty()) return QRect();
     const QSize fitted = photo.scaled(frame.size(), Qt::KeepAspectRatio);
     return QRect(frame.left() + (frame.width() - fitted.width()) / 2,
                  frame.top() + (frame.height() - fitted.height()) / 2, fitted.width(), fitted.height());

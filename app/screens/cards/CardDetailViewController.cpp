@@ -44,15 +44,14 @@ QFont sized(int pixels, bool bold = false)
     return f;
 }
 
-} // namespace
+}  // namespace
 
 CardDetailViewController::CardDetailViewController(ScreenContext& context, const QVariantMap& args)
     : ViewController(context), ui_(std::make_unique<Ui::CardDetailViewController>())
 {
     ui_->setupUi(this);
     note_ = args.value(QStringLiteral("note")).value<EvNotePtr>();
-    if (!note_)
-        note_ = std::make_shared<EvNote>();
+    if (!note_) note_ = std::make_shared<EvNote>();
 
     setRightBarButton(tx("編集", "Edit"), QStringLiteral("editButton"), [this] { doneSelect(); });
 
@@ -65,13 +64,13 @@ CardDetailViewController::CardDetailViewController(ScreenContext& context, const
     connect(strip_, &PhotoStrip::thumbnailTapped, this, &CardDetailViewController::tapThumbnail);
 
     ui_->scrollContents->setObjectName(QStringLiteral("scrollContents"));
-    setStyleSheet(QStringLiteral(
-        "#scrollContents, #memoPage { background: rgb(224, 222, 205); }"
-        "#fieldTable { background: white; border: 1px solid rgb(200, 198, 180); border-radius: 8px; }"
-        "#deleteNote { background: rgb(196, 48, 43); color: white; border-radius: 6px; padding: 10px;"
-        " font-weight: bold; }"
-        "#deleteNote:focus { border: 2px solid rgb(90, 20, 20); }"
-        "#toolBar { background: rgb(110, 110, 110); border: none; spacing: 24px; }"));
+    setStyleSheet(
+        QStringLiteral("#scrollContents, #memoPage { background: rgb(224, 222, 205); }"
+                       "#fieldTable { background: white; border: 1px solid rgb(200, 198, 180); border-radius: 8px; }"
+                       "#deleteNote { background: rgb(196, 48, 43); color: white; border-radius: 6px; padding: 10px;"
+                       " font-weight: bold; }"
+                       "#deleteNote:focus { border: 2px solid rgb(90, 20, 20); }"
+                       "#toolBar { background: rgb(110, 110, 110); border: none; spacing: 24px; }"));
     ui_->name0->setFont(sized(28, true));
     for (QLabel* l : {ui_->name1, ui_->name2, ui_->name3}) {
         l->setFont(sized(16));
@@ -113,7 +112,7 @@ CardDetailViewController::CardDetailViewController(ScreenContext& context, const
         connect(action, &QAction::triggered, this, slot);
         QWidget* button = ui_->toolBar->widgetForAction(action);
         button->setObjectName(QLatin1String(name));
-        button->setFocusPolicy(Qt::StrongFocus);   // reachable with Tab, pressed with Space
+        button->setFocusPolicy(Qt::StrongFocus);  // reachable with Tab, pressed with Space
         return action;
     };
     auto spacer = [this] {
@@ -122,7 +121,8 @@ CardDetailViewController::CardDetailViewController(ScreenContext& context, const
         ui_->toolBar->addWidget(w);
     };
     spacer();
-    addTool(QStringLiteral("\u21E9"), tx("vCard保存", "Save vCard"), "addressBookButton", &CardDetailViewController::addressBook);
+    addTool(QStringLiteral("\u21E9"), tx("vCard保存", "Save vCard"), "addressBookButton",
+            &CardDetailViewController::addressBook);
     spacer();
     addTool(QStringLiteral("\u2709"), tx("メール", "Mail"), "mailButton", &CardDetailViewController::mail);
     spacer();
@@ -132,8 +132,7 @@ CardDetailViewController::CardDetailViewController(ScreenContext& context, const
     ui_->toolBar->setStyleSheet(QStringLiteral("QToolButton { color: white; }"));
 
     connect(&Notifications::instance(), &Notifications::noteDidChangeFavorited, this, [this](EvNotePtr card) {
-        if (card == note_)
-            updateFavoriteTint();
+        if (card == note_) updateFavoriteTint();
     });
 
     ui_->pages->setCurrentIndex(0);
@@ -198,8 +197,8 @@ void CardDetailViewController::changeSegment(int index)
 void CardDetailViewController::tapThumbnail(int index)
 {
     pushScreen(QStringLiteral("EnlargePhotoViewController"), {{QStringLiteral("note"), QVariant::fromValue(note_)},
-                                                               {QStringLiteral("toolbarVisible"), false},
-                                                               {QStringLiteral("photoIndex"), index}});
+                                                              {QStringLiteral("toolbarVisible"), false},
+                                                              {QStringLiteral("photoIndex"), index}});
 }
 
 // ---- links ----
@@ -207,8 +206,7 @@ void CardDetailViewController::tapThumbnail(int index)
 void CardDetailViewController::tapAddress()
 {
     const QUrl url = CardUrls::mapUrl(note_->fullAddress());
-    if (url.isValid() && platform().urls)
-        platform().urls->openUrl(url);
+    if (url.isValid() && platform().urls) platform().urls->openUrl(url);
 }
 
 void CardDetailViewController::tapTel()
@@ -224,8 +222,7 @@ void CardDetailViewController::tapFax()
 void CardDetailViewController::dial(const QString& value)
 {
     const QUrl url = CardUrls::telUrl(value);
-    if (!url.isValid() || !platform().urls)
-        return;
+    if (!url.isValid() || !platform().urls) return;
     if (platform().urls->canOpenScheme(QStringLiteral("tel"))) {
         platform().urls->openUrl(url);
         return;
@@ -235,44 +232,37 @@ void CardDetailViewController::dial(const QString& value)
     QPointer<CardDetailViewController> guard(this);
     alerts().ask(QString(), number, {tx("番号をコピー", "Copy number"), tx("キャンセル", "Cancel")},
                  [guard, number](int button) {
-                     if (guard && button == 0)
-                         QGuiApplication::clipboard()->setText(number);
+                     if (guard && button == 0) QGuiApplication::clipboard()->setText(number);
                  });
 }
 
 void CardDetailViewController::tapMail()
 {
     const QUrl url = CardUrls::mailtoUrl(note_->email());
-    if (url.isValid() && platform().urls)
-        platform().urls->openUrl(url);
+    if (url.isValid() && platform().urls) platform().urls->openUrl(url);
 }
 
 // ---- vCard ----
 
 void CardDetailViewController::addressBook()
 {
-    if (!platform().contacts)
-        return;
+    if (!platform().contacts) return;
     QImage photo;
-    if (note_->getImageCount() > 0
-        && (!note_->cachedImageAtIndex(0, 0).isNull() || QFile::exists(note_->photoPath(0))))
+    if (note_->getImageCount() > 0 && (!note_->cachedImageAtIndex(0, 0).isNull() || QFile::exists(note_->photoPath(0))))
         photo = note_->imageAtIndex(0);
     const QByteArray vcard = VCardWriter::write(*note_, photo);
     QPointer<CardDetailViewController> guard(this);
-    platform().contacts->exportContact(this, VCardWriter::suggestedFileName(*note_), vcard,
-                                       [guard](ContactExporter::Result result) {
-                                           if (!guard)
-                                               return;
-                                           if (result == ContactExporter::Result::Saved)
-                                               guard->alerts().showAlert(QStringLiteral("Marnolo"),
-                                                                         guard->tx("登録しました", "Saved"),
-                                                                         QStringLiteral("OK"));
-                                           else if (result == ContactExporter::Result::Failed)
-                                               guard->alerts().showAlert(
-                                                   guard->tx("エラー", "Error"),
-                                                   guard->tx("保存できませんでした", "Could not be saved"),
-                                                   QStringLiteral("OK"));
-                                       });
+    platform().contacts->exportContact(
+        this, VCardWriter::suggestedFileName(*note_), vcard, [guard](ContactExporter::Result result) {
+            if (!guard) return;
+            if (result == ContactExporter::Result::Saved)
+                guard->alerts().showAlert(QStringLiteral("Marnolo"), guard->tx("登録しました", "Saved"),
+                                          QStringLiteral("OK"));
+            else if (result == ContactExporter::Result::Failed)
+                guard->alerts().showAlert(guard->tx("エラー", "Error"),
+                                          guard->tx("保存できませんでした", "Could not be saved"),
+                                          QStringLiteral("OK"));
+        });
 }
 
 // ---- mail ----
@@ -292,8 +282,7 @@ MailComposer::Mail CardDetailViewController::mailFor(const EvNote& card, bool jp
     mail.subject = card.title().isEmpty() ? card.noteTitle() : card.title();
     for (int i = 0; i < card.getImageCount() && i < kMaxAttachments; ++i) {
         const QString path = card.photoPath(i);
-        if (!path.isEmpty() && QFile::exists(path))
-            mail.attachments.append(path);
+        if (!path.isEmpty() && QFile::exists(path)) mail.attachments.append(path);
     }
     return mail;
 }
@@ -333,8 +322,7 @@ void CardDetailViewController::deleteNote()
     QPointer<CardDetailViewController> guard(this);
     alerts().ask(tx("削除確認", "Confirmation"), tx("削除してもよろしいですか？", "OK to delete?"),
                  {tx("いいえ", "NO"), tx("はい", "YES")}, [guard](int button) {
-                     if (!guard || button != 1)
-                         return;
+                     if (!guard || button != 1) return;
                      EvNotePtr note = guard->note_;
                      Common* common = &guard->common();
                      guard->runService([note, common] { common->deleteNote(note); },

@@ -37,27 +37,23 @@ EvNotePtr CardListModel::cardAt(int row, int tile) const
 int CardListModel::rowOf(const EvNote* note) const
 {
     for (int i = 0; i < cards_.size(); ++i) {
-        if (cards_.at(i).get() == note)
-            return mode_ == TileMode ? i / 2 : i;
+        if (cards_.at(i).get() == note) return mode_ == TileMode ? i / 2 : i;
     }
     return -1;
 }
 
 int CardListModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid())
-        return 0;
+    if (parent.isValid()) return 0;
     return mode_ == TileMode ? int((cards_.size() + 1) / 2) : int(cards_.size());
 }
 
 QVariant CardListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
-        return {};
+    if (!index.isValid()) return {};
     const int tile = role == SecondNoteRole || role == SecondPhotoRole ? 1 : 0;
     const EvNotePtr note = cardAt(index.row(), tile);
-    if (!note)
-        return {};
+    if (!note) return {};
     switch (role) {
     case NoteRole:
     case SecondNoteRole:
@@ -75,21 +71,25 @@ QVariant CardListModel::data(const QModelIndex& index, int role) const
 
 void CardListModel::thumbnailReady(const EvNote* note, int length)
 {
-    if (length != photoLength())
-        return;
+    if (length != photoLength()) return;
     const int row = rowOf(note);
-    if (row >= 0)
-        emit dataChanged(index(row), index(row), {PhotoRole, SecondPhotoRole});
+    if (row >= 0) emit dataChanged(index(row), index(row), {PhotoRole, SecondPhotoRole});
 }
 
 QList<EvNotePtr> CardListModel::sorted(QList<EvNotePtr> cards, int sortKey)
 {
     using Compare = int (EvNote::*)(const EvNote&) const;
-    static const Compare ascending[] = {nullptr, &EvNote::compareCompanyAsc, &EvNote::compareCompanyKanaAsc,
-                                        &EvNote::compareLastNameAsc, &EvNote::compareLastNameKanaAsc,
+    static const Compare ascending[] = {nullptr,
+                                        &EvNote::compareCompanyAsc,
+                                        &EvNote::compareCompanyKanaAsc,
+                                        &EvNote::compareLastNameAsc,
+                                        &EvNote::compareLastNameKanaAsc,
                                         &EvNote::compareCreatedDateAsc};
-    static const Compare descending[] = {nullptr, &EvNote::compareCompanyDesc, &EvNote::compareCompanyKanaDesc,
-                                         &EvNote::compareLastNameDesc, &EvNote::compareLastNameKanaDesc,
+    static const Compare descending[] = {nullptr,
+                                         &EvNote::compareCompanyDesc,
+                                         &EvNote::compareCompanyKanaDesc,
+                                         &EvNote::compareLastNameDesc,
+                                         &EvNote::compareLastNameKanaDesc,
                                          &EvNote::compareCreatedDateDesc};
     if (sortKey == 10) {
         std::reverse(cards.begin(), cards.end());
@@ -97,8 +97,7 @@ QList<EvNotePtr> CardListModel::sorted(QList<EvNotePtr> cards, int sortKey)
     }
     const int key = sortKey % 10;
     const int direction = sortKey / 10;
-    if (sortKey < 0 || key < 1 || key > 5 || direction > 1)
-        return cards;
+    if (sortKey < 0 || key < 1 || key > 5 || direction > 1) return cards;
     const Compare compare = direction == 1 ? descending[key] : ascending[key];
     // Stable, so equal cards keep the card list's order.
     std::stable_sort(cards.begin(), cards.end(),

@@ -20,6 +20,5 @@ public:
 
     // The picture shown for a card without photo.
     static const QImage& cameraImage();
-    static void paint(QPainter* painter, const QPoint& origin, const EvNote& note, const QImage& photo,
-                      bool focused);
+    static void paint(QPainter* painter, const QPoint& origin, const EvNote& note, const QImage& photo, bool focused);
 };

@@ -17,8 +17,7 @@ int CardThumbnailCell::tileAt(const QRect& row, const QPoint& pos, bool hasSecon
     for (int tile = hasSecond ? 1 : 0; tile >= 0; --tile) {
         const QPoint origin = tileOrigin(row, tile);
         const QRect area = CardThumbnail::imageRect(origin).united(CardThumbnail::labelRect(origin));
-        if (area.contains(pos))
-            return tile;
+        if (area.contains(pos)) return tile;
     }
     return -1;
 }
@@ -37,8 +36,7 @@ void CardThumbnailCell::paint(QPainter* p, const QStyleOptionViewItem& option, c
     for (int tile = 0; tile < 2; ++tile) {
         const EvNotePtr note =
             index.data(tile == 0 ? CardListModel::NoteRole : CardListModel::SecondNoteRole).value<EvNotePtr>();
-        if (!note)
-            continue;
+        if (!note) continue;
         const QImage photo =
             index.data(tile == 0 ? CardListModel::PhotoRole : CardListModel::SecondPhotoRole).value<QImage>();
         CardThumbnail::paint(p, tileOrigin(option.rect, tile), *note, photo, focusedRow && focusedTile_ == tile);
@@ -49,19 +47,15 @@ void CardThumbnailCell::paint(QPainter* p, const QStyleOptionViewItem& option, c
 bool CardThumbnailCell::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                                     const QModelIndex& index)
 {
-    if (event->type() != QEvent::MouseButtonRelease)
-        return false;
+    if (event->type() != QEvent::MouseButtonRelease) return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton)
-        return false;
+    if (mouse->button() != Qt::LeftButton) return false;
     const bool hasSecond = index.data(CardListModel::SecondNoteRole).isValid();
     const int tile = tileAt(option.rect, mouse->position().toPoint(), hasSecond);
-    if (tile < 0)
-        return false;
+    if (tile < 0) return false;
     focusedTile_ = tile;
     const EvNotePtr note =
         index.data(tile == 0 ? CardListModel::NoteRole : CardListModel::SecondNoteRole).value<EvNotePtr>();
-    if (note)
-        emit CardThumbnailDidTap(note);
+    if (note) emit CardThumbnailDidTap(note);
     return true;
 }

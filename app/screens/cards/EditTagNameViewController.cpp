@@ -12,15 +12,13 @@ EditTagNameViewController::EditTagNameViewController(ScreenContext& context, con
     ui_->setupUi(this);
     const QVariant tag = args.value(QStringLiteral("tag"));
     tagAdd_ = args.value(QStringLiteral("add"), !tag.isValid()).toBool() || !tag.canConvert<TagArgument>();
-    if (!tagAdd_)
-        orgTag_ = tag.value<TagArgument>().tag;
+    if (!tagAdd_) orgTag_ = tag.value<TagArgument>().tag;
     setTitle(tagAdd_ ? tx("タグ追加", "Add tag") : tx("タグ編集", "Edit tags list"));
     setBackHidden(true);
     setLeftBarButton(tx("キャンセル", "Cancel"), QStringLiteral("cancel"), [this] { cancel(); });
     setRightBarButton(tx("保存", "Save"), QStringLiteral("save"), [this] { save(); });
     ui_->tagNameLabel->setText(tx("タグ名", "Tag name"));
-    if (!tagAdd_)
-        ui_->tagName->setText(QString::fromStdString(orgTag_.name));
+    if (!tagAdd_) ui_->tagName->setText(QString::fromStdString(orgTag_.name));
     connect(ui_->tagName, &QLineEdit::returnPressed, this, &EditTagNameViewController::save);
     ui_->tagName->setFocus();
 }
@@ -40,8 +38,7 @@ void EditTagNameViewController::tagNameErr1()
 
 void EditTagNameViewController::save()
 {
-    if (isBusy())
-        return;
+    if (isBusy()) return;
     if (!common().isNetworkAvailable()) {
         common().showNetworkErr();
         return;
@@ -97,8 +94,7 @@ void EditTagNameViewController::store(const QString& name)
             }
         },
         [this](ServiceOutcome<bool> outcome) {
-            if (!outcome.ok())
-                common().showAnyException(outcome.error);
+            if (!outcome.ok()) common().showAnyException(outcome.error);
             // The cards pick up the change, also after a refusal.
             common().syncNow();
             back();
@@ -113,6 +109,5 @@ void EditTagNameViewController::cancel()
 
 void EditTagNameViewController::back()
 {
-    if (navigationController())
-        navigationController()->pop();
+    if (navigationController()) navigationController()->pop();
 }

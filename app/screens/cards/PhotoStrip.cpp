@@ -8,7 +8,7 @@
 #include <QScrollArea>
 
 namespace {
-constexpr int kThumbnailLength = 2 * QVPhotoButton::kSide;   // sharp at 200 % scaling
+constexpr int kThumbnailLength = 2 * QVPhotoButton::kSide;  // sharp at 200 % scaling
 }
 
 PhotoStrip::PhotoStrip(QScrollArea* area) : QObject(area), area_(area)
@@ -22,8 +22,7 @@ PhotoStrip::PhotoStrip(QScrollArea* area) : QObject(area), area_(area)
 bool PhotoStrip::hasMissingPhoto(const EvNote& note)
 {
     for (int i = 0; i < note.getImageCount(); ++i) {
-        if (note.cachedImageAtIndex(i, 0).isNull() && !QFile::exists(note.photoPath(i)))
-            return true;
+        if (note.cachedImageAtIndex(i, 0).isNull() && !QFile::exists(note.photoPath(i))) return true;
     }
     return false;
 }
@@ -39,8 +38,8 @@ void PhotoStrip::reload(const std::shared_ptr<EvNote>& note)
     for (int i = 0; i < count; ++i) {
         QImage image;
         // only what is here: a photo to download must not stall the window
-        if (!note->cachedImageAtIndex(i, kThumbnailLength).isNull() || !note->cachedImageAtIndex(i, 0).isNull()
-            || QFile::exists(note->photoPath(i)))
+        if (!note->cachedImageAtIndex(i, kThumbnailLength).isNull() || !note->cachedImageAtIndex(i, 0).isNull() ||
+            QFile::exists(note->photoPath(i)))
             image = note->imageAtIndex(i, kThumbnailLength);
         if (image.isNull()) {
             row->addSpacing(QVPhotoButton::kSide);
@@ -53,5 +52,5 @@ void PhotoStrip::reload(const std::shared_ptr<EvNote>& note)
         row->addWidget(button);
     }
     row->addStretch(1);
-    area_->setWidget(contents);   // the old contents are deleted
+    area_->setWidget(contents);  // the old contents are deleted
 }

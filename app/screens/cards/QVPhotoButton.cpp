@@ -40,8 +40,7 @@ void QVPhotoButton::paintEvent(QPaintEvent*)
                            fitted.height());
         p.drawImage(target, image_);
     }
-    if (alpha_ > 0.0)
-        p.fillRect(rect(), QColor(40, 40, 40, int(alpha_ * 255)));
+    if (alpha_ > 0.0) p.fillRect(rect(), QColor(40, 40, 40, int(alpha_ * 255)));
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);

@@ -26,8 +26,7 @@ SegmentedControl::SegmentedControl(const QStringList& texts, const QStringList& 
         row->addWidget(b);
     }
     row->addStretch(1);
-    if (group_->button(0))
-        group_->button(0)->setChecked(true);
+    if (group_->button(0)) group_->button(0)->setChecked(true);
     connect(group_, &QButtonGroup::idClicked, this, &SegmentedControl::changed);
 }
 
@@ -38,8 +37,7 @@ int SegmentedControl::selected() const
 
 void SegmentedControl::select(int index)
 {
-    if (QAbstractButton* b = group_->button(index))
-        b->setChecked(true);
+    if (QAbstractButton* b = group_->button(index)) b->setChecked(true);
 }
 
 QAbstractButton* SegmentedControl::button(int index) const

@@ -75,8 +75,7 @@ void SortConfigViewController::showDirection(bool descending)
 
 void SortConfigViewController::selectRow(int row)
 {
-    if (row < 0 || row >= int(std::size(kRows)))
-        return;
+    if (row < 0 || row >= int(std::size(kRows))) return;
     ui_->sortTable->clearSelection();
     selectedCell_ = row;
     sortKey_ = kRows[row].key;
@@ -108,13 +107,11 @@ void SortConfigViewController::showDescend()
 
 void SortConfigViewController::cancelConfig()
 {
-    if (navigationController())
-        navigationController()->pop();
+    if (navigationController()) navigationController()->pop();
 }
 
 void SortConfigViewController::doneConfig()
 {
     common().settings()->setValue(QLatin1String(AllCardViewController::kSortKey), sortKey_);
-    if (navigationController())
-        navigationController()->pop();
+    if (navigationController()) navigationController()->pop();
 }

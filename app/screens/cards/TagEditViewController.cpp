@@ -18,8 +18,7 @@ std::optional<edam::Tag> findTag(Evernote& session, const QString& name)
     const std::optional<std::vector<edam::Tag>> tags = session.listTags();
     if (tags) {
         for (const edam::Tag& tag : *tags) {
-            if (tag.__isset.name && QString::fromStdString(tag.name) == name)
-                return tag;
+            if (tag.__isset.name && QString::fromStdString(tag.name) == name) return tag;
         }
     }
     return std::nullopt;
@@ -34,8 +33,7 @@ TagEditViewController::TagEditViewController(ScreenContext& context, const QVari
     setTitle(tx("タグリスト編集", "Tags list"));
     setBackHidden(true);
     setLeftBarButton(tx("戻る", "Back"), QStringLiteral("goBack"), [this] {
-        if (navigationController())
-            navigationController()->pop();
+        if (navigationController()) navigationController()->pop();
     });
     ui_->createTag->setText(tx("タグ追加", "Add tag"));
     ui_->deleteTag->setText(tx("削除", "Delete"));
@@ -55,8 +53,7 @@ void TagEditViewController::viewWillAppear()
 {
     TagListViewController::fillRows(ui_->TagEdit, tagList_, common());
     for (int row = 0; row < ui_->TagEdit->count(); ++row) {
-        if (editable(row))
-            continue;
+        if (editable(row)) continue;
         QListWidgetItem* item = ui_->TagEdit->item(row);
         item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
         item->setToolTip(tx("このタグは変更できません", "This tag cannot be changed"));
@@ -71,8 +68,7 @@ bool TagEditViewController::editable(int row) const
 
 void TagEditViewController::editTagName(int row)
 {
-    if (!editable(row))
-        return;
+    if (!editable(row)) return;
     if (!common().isNetworkAvailable()) {
         common().showNetworkErr();
         ui_->TagEdit->clearSelection();
@@ -88,8 +84,7 @@ void TagEditViewController::editTagName(int row)
                        common().showAnyException(outcome.error);
                        return;
                    }
-                   if (!outcome.value || !*outcome.value)
-                       return;
+                   if (!outcome.value || !*outcome.value) return;
                    pushScreen(QStringLiteral("EditTagNameViewController"),
                               {{QStringLiteral("add"), false},
                                {QStringLiteral("tag"), QVariant::fromValue(TagArgument{**outcome.value})}});
@@ -105,15 +100,13 @@ void TagEditViewController::createTag()
 
 void TagEditViewController::deleteTag(int row)
 {
-    if (!editable(row))
-        return;
+    if (!editable(row)) return;
     const QString name = tagList_.at(row);
     QPointer<TagEditViewController> self(this);
     // Removing a tag takes it off every note of the account: asked first.
     alerts().ask(tx("削除確認", "Confirmation"), tx("削除してもよろしいですか？", "OK to delete?"),
                  {tx("いいえ", "NO"), tx("はい", "YES")}, [self, name](int button) {
-                     if (!self || button != 1)
-                         return;
+                     if (!self || button != 1) return;
                      struct Result {
                          bool found = false;
                          std::exception_ptr deleteError;
@@ -123,8 +116,7 @@ void TagEditViewController::deleteTag(int row)
                          [session, name] {
                              Result result;
                              const std::optional<edam::Tag> tag = findTag(*session, name);
-                             if (!tag)
-                                 return result;
+                             if (!tag) return result;
                              result.found = true;
                              try {
                                  session->deleteTag(tag->guid);
@@ -138,8 +130,7 @@ void TagEditViewController::deleteTag(int row)
                                  self->common().showAnyException(outcome.error);
                                  return;
                              }
-                             if (!outcome.value->found)
-                                 return;
+                             if (!outcome.value->found) return;
                              if (outcome.value->deleteError)
                                  self->common().showAnyException(outcome.value->deleteError);
                              self->common().syncNow();
@@ -151,8 +142,7 @@ void TagEditViewController::deleteTag(int row)
 void TagEditViewController::showContextMenu(const QPoint& pos)
 {
     const int row = ui_->TagEdit->row(ui_->TagEdit->itemAt(pos));
-    if (!editable(row))
-        return;
+    if (!editable(row)) return;
     QMenu menu(this);
     QAction* rename = menu.addAction(tx("名前を変更", "Rename"));
     QAction* remove = menu.addAction(tx("削除", "Delete"));
@@ -169,8 +159,8 @@ bool TagEditViewController::eventFilter(QObject* watched, QEvent* event)
         editTagName(ui_->TagEdit->currentRow());
         return true;
     }
-    if (watched == ui_->TagEdit && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    if (watched == ui_->TagEdit && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         deleteTag(ui_->TagEdit->currentRow());
         return true;
     }

@@ -33,8 +33,7 @@ bool TagListViewController::eventFilter(QObject* watched, QEvent* event)
 
 bool TagListViewController::isReturnKey(QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return false;
+    if (event->type() != QEvent::KeyPress) return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
@@ -48,8 +47,8 @@ QString TagListViewController::rowText(const QString& name, int count)
 
 bool TagListViewController::isSystemTag(const QString& name)
 {
-    return name == QLatin1String(EvNote::kTagScanned) || name == QLatin1String(EvNote::kTagBulkScanned)
-           || name == QLatin1String(EvNote::kTagFavorites);
+    return name == QLatin1String(EvNote::kTagScanned) || name == QLatin1String(EvNote::kTagBulkScanned) ||
+           name == QLatin1String(EvNote::kTagFavorites);
 }
 
 void TagListViewController::fillRows(QListWidget* table, const QStringList& names, const Common& common)
@@ -61,8 +60,7 @@ void TagListViewController::fillRows(QListWidget* table, const QStringList& name
         item->setData(Qt::UserRole, name);
         item->setSizeHint(QSize(0, 40));
     }
-    if (current >= 0 && current < table->count())
-        table->setCurrentRow(current);
+    if (current >= 0 && current < table->count()) table->setCurrentRow(current);
 }
 
 void TagListViewController::viewWillAppear()
@@ -72,8 +70,7 @@ void TagListViewController::viewWillAppear()
 
 void TagListViewController::showTagName(int row)
 {
-    if (row < 0 || row >= tagList_.size())
-        return;
+    if (row < 0 || row >= tagList_.size()) return;
     pushScreen(QStringLiteral("AllCardViewController"),
                {{QStringLiteral("type"), 4}, {QStringLiteral("tag"), tagList_.at(row)}});
 }

@@ -20,23 +20,21 @@ ThumbnailLoader::ThumbnailLoader()
     cache_.setMaxCost(64 * 1024);
     pool_.setMaxThreadCount(2);
     pool_.setExpiryTimeout(10000);
-    connect(&Notifications::instance(), &Notifications::noteDidSendToEvernote, this,
-            [this](EvNotePtr note) { forget(note.get()); }, Qt::QueuedConnection);
+    connect(
+        &Notifications::instance(), &Notifications::noteDidSendToEvernote, this,
+        [this](EvNotePtr note) { forget(note.get()); }, Qt::QueuedConnection);
 }
 
 QImage ThumbnailLoader::thumbnail(const EvNotePtr& note, int length)
 {
-    if (!note || note->getImageCount() == 0)
-        return QImage();
+    if (!note || note->getImageCount() == 0) return QImage();
     const Key key{note.get(), length};
     const QString path = note->photoPath(0);
     if (Entry* e = cache_.object(key)) {
-        if (e->owner.lock() == note && e->path == path)
-            return e->image;
+        if (e->owner.lock() == note && e->path == path) return e->image;
         cache_.remove(key);
     }
-    if (pending_.contains(key) || path.isEmpty())
-        return QImage();
+    if (pending_.contains(key) || path.isEmpty()) return QImage();
     pending_.insert(key);
     QPointer<ThumbnailLoader> self(this);
     // The latest request first: the rows on screen come before those scrolled past.
@@ -46,8 +44,7 @@ QImage ThumbnailLoader::thumbnail(const EvNotePtr& note, int length)
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [self, key, note, path, image] {
-                    if (self)
-                        self->finished(key, note, path, image);
+                    if (self) self->finished(key, note, path, image);
                 },
                 Qt::QueuedConnection);
         },
@@ -71,8 +68,7 @@ bool ThumbnailLoader::isKnown(const EvNote* note, int length) const
 void ThumbnailLoader::forget(const EvNote* note)
 {
     for (const Key& key : cache_.keys()) {
-        if (key.note == note)
-            cache_.remove(key);
+        if (key.note == note) cache_.remove(key);
     }
 }
 
@@ -85,8 +81,7 @@ bool ThumbnailLoader::waitForIdle(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!pending_.isEmpty()) {
-        if (deadline.hasExpired())
-            return false;
+        if (deadline.hasExpired()) return false;
         // Turns the loop without holding it, so timers keep their pace.
         QEventLoop loop;
         QTimer::singleShot(2, &loop, &QEventLoop::quit);
@@ -97,8 +92,7 @@ bool ThumbnailLoader::waitForIdle(int timeoutMs)
 
 QImage ThumbnailLoader::decode(EvNote& note, const QString& path, int length)
 {
-    if (note.deleted())
-        return QImage();
+    if (note.deleted()) return QImage();
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         QImageReader reader(path);
         reader.setDecideFormatFromContent(true);  // photos named .png may hold JPEG data
@@ -113,11 +107,9 @@ QImage ThumbnailLoader::decode(EvNote& note, const QString& path, int length)
             reader.setScaledSize(size.expandedTo(QSize(1, 1)));
         }
         QImage image = reader.read();
-        if (!image.isNull())
-            return image;
+        if (!image.isNull()) return image;
     }
-    if (note.deleted())
-        return QImage();
+    if (note.deleted()) return QImage();
     // Not on disk (a cleared cache, a download still to come): the card fetches it.
     return note.imageAtIndex(0, length);
 }

@@ -39,12 +39,11 @@ void AddFieldViewController::reloadTable()
     for (const OptionalFields::Field& f : OptionalFields::all()) {
         auto* item = new QListWidgetItem(OptionalFields::label(f, isJP()), ui_->fieldTable);
         item->setData(Qt::UserRole, QString::fromLatin1(f.key));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);   // the row toggles, not the box alone
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);  // the row toggles, not the box alone
         item->setCheckState(on_.contains(QLatin1String(f.key)) ? Qt::Checked : Qt::Unchecked);
         item->setSizeHint(QSize(0, 36));
     }
-    if (current >= 0)
-        ui_->fieldTable->setCurrentRow(current);
+    if (current >= 0) ui_->fieldTable->setCurrentRow(current);
 }
 
 bool AddFieldViewController::eventFilter(QObject* watched, QEvent* event)
@@ -61,23 +60,19 @@ bool AddFieldViewController::eventFilter(QObject* watched, QEvent* event)
 
 void AddFieldViewController::toggleRow(int row)
 {
-    if (row < 0 || row >= OptionalFields::kCount)
-        return;
+    if (row < 0 || row >= OptionalFields::kCount) return;
     const QString key = QLatin1String(OptionalFields::all()[size_t(row)].key);
-    if (!on_.remove(key))
-        on_.insert(key);
+    if (!on_.remove(key)) on_.insert(key);
     reloadTable();
 }
 
 void AddFieldViewController::saveField()
 {
     OptionalFields::write(*common().settings(), on_);
-    if (navigationController())
-        navigationController()->pop();
+    if (navigationController()) navigationController()->pop();
 }
 
 void AddFieldViewController::cancel()
 {
-    if (navigationController())
-        navigationController()->pop();
+    if (navigationController()) navigationController()->pop();
 }

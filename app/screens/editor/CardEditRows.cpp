@@ -21,10 +21,8 @@ const std::vector<CardEditRows::Row>& CardEditRows::entries(Table table)
         {"役職", "Title", "depTitle", "SHOW_TITLE"},
     };
     static const std::vector<Row> address = {
-        {"郵便番号", "Postal Code", "zipcode", "SHOW_ZIPCODE"},
-        {"都道府県", "Prefecture", "addressPref", nullptr},
-        {"市区町村", "County/City", "addressCity", nullptr},
-        {"その他", "Further Divisions", "address", nullptr},
+        {"郵便番号", "Postal Code", "zipcode", "SHOW_ZIPCODE"}, {"都道府県", "Prefecture", "addressPref", nullptr},
+        {"市区町村", "County/City", "addressCity", nullptr},    {"その他", "Further Divisions", "address", nullptr},
         {"国", "Country", "country", "SHOW_COUNTRY"},
     };
     static const std::vector<Row> field = {
@@ -38,10 +36,14 @@ const std::vector<CardEditRows::Row>& CardEditRows::entries(Table table)
         {"関係者", "Related Person", "relatedPerson", "SHOW_PERSON"},
     };
     switch (table) {
-    case NameTable: return name;
-    case CompanyTable: return company;
-    case AddressTable: return address;
-    case FieldTable: break;
+    case NameTable:
+        return name;
+    case CompanyTable:
+        return company;
+    case AddressTable:
+        return address;
+    case FieldTable:
+        break;
     }
     return field;
 }
@@ -50,8 +52,7 @@ std::vector<CardEditRows::Row> CardEditRows::visibleRows(Table table, const QSet
 {
     std::vector<Row> rows;
     for (const Row& row : entries(table)) {
-        if (!row.switchKey || switchesOn.contains(QLatin1String(row.switchKey)))
-            rows.push_back(row);
+        if (!row.switchKey || switchesOn.contains(QLatin1String(row.switchKey))) rows.push_back(row);
     }
     return rows;
 }
@@ -59,14 +60,17 @@ std::vector<CardEditRows::Row> CardEditRows::visibleRows(Table table, const QSet
 QString CardEditRows::text(Table table, int visibleRow, int kind, const QSet<QString>& switchesOn)
 {
     const std::vector<Row> rows = visibleRows(table, switchesOn);
-    if (visibleRow < 0 || visibleRow >= int(rows.size()))
-        return QString(QLatin1String(""));
+    if (visibleRow < 0 || visibleRow >= int(rows.size())) return QString(QLatin1String(""));
     const Row& row = rows[size_t(visibleRow)];
     switch (kind) {
-    case 0: return QString::fromUtf8(row.ja);
-    case 1: return QString::fromUtf8(row.en);
-    case 2: return QString::fromLatin1(row.key);
-    default: return QString(QLatin1String(""));
+    case 0:
+        return QString::fromUtf8(row.ja);
+    case 1:
+        return QString::fromUtf8(row.en);
+    case 2:
+        return QString::fromLatin1(row.key);
+    default:
+        return QString(QLatin1String(""));
     }
 }
 
@@ -74,8 +78,7 @@ QStringList CardEditRows::fieldNames(const QSet<QString>& switchesOn)
 {
     QStringList names;
     for (const Row& row : entries(FieldTable)) {
-        if (row.switchKey && switchesOn.contains(QLatin1String(row.switchKey)))
-            names.append(QLatin1String(row.key));
+        if (row.switchKey && switchesOn.contains(QLatin1String(row.switchKey))) names.append(QLatin1String(row.key));
     }
     return names;
 }

@@ -19,8 +19,8 @@ public:
     struct Row {
         const char* ja;
         const char* en;
-        const char* key;         // the card's field
-        const char* switchKey;   // null: always shown
+        const char* key;        // the card's field
+        const char* switchKey;  // null: always shown
     };
 
     // Every entry of a table, in its fixed order.

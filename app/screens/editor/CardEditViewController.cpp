@@ -34,19 +34,18 @@ QString memoPlaceholder()
 
 bool hasLineBreak(const QString& text)
 {
-    return text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar::ParagraphSeparator)
-        || text.contains(QChar::LineSeparator);
+    return text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar::ParagraphSeparator) ||
+           text.contains(QChar::LineSeparator);
 }
 
-} // namespace
+}  // namespace
 
 CardEditViewController::CardEditViewController(ScreenContext& context, const QVariantMap& args)
     : ViewController(context), ui_(std::make_unique<Ui::CardEditViewController>())
 {
     ui_->setupUi(this);
     original_ = args.value(QStringLiteral("note")).value<EvNotePtr>();
-    if (!original_)
-        original_ = std::make_shared<EvNote>();
+    if (!original_) original_ = std::make_shared<EvNote>();
     note_ = original_->editCopy();
 
     buildBar();
@@ -97,14 +96,14 @@ CardEditViewController::CardEditViewController(ScreenContext& context, const QVa
 CardEditViewController::~CardEditViewController()
 {
     // left without Save or Cancel: the card stays as it was
-    if (!finished_ && note_)
-        note_->discardEdit(*original_);
+    if (!finished_ && note_) note_->discardEdit(*original_);
 }
 
 void CardEditViewController::buildBar()
 {
     setBackHidden(true);
-    cancelButton_ = setLeftBarButton(tx("キャンセル", "Cancel"), QStringLiteral("cancelButton"), [this] { cancelPhoto(); });
+    cancelButton_ =
+        setLeftBarButton(tx("キャンセル", "Cancel"), QStringLiteral("cancelButton"), [this] { cancelPhoto(); });
     doneButton_ = setRightBarButton(original_->isNew() ? tx("登録", "Save") : tx("完了", "Done"),
                                     QStringLiteral("doneButton"), [this] { doneSelect(); });
     doneButton_->setToolTip(doneButton_->text() + QStringLiteral(" (Ctrl+S)"));
@@ -172,14 +171,12 @@ void CardEditViewController::viewWillAppear()
     }
     reloadTables();
     reloadHScrollView();
-    if (firstAppear_)
-        downloadMissingPhotos();
+    if (firstAppear_) downloadMissingPhotos();
 }
 
 void CardEditViewController::viewDidAppear()
 {
-    if (firstAppear_ && !cells_.isEmpty() && !stayup_)
-        cells_.front()->myTextField()->setFocus();
+    if (firstAppear_ && !cells_.isEmpty() && !stayup_) cells_.front()->myTextField()->setFocus();
     firstAppear_ = false;
 }
 
@@ -187,8 +184,7 @@ void CardEditViewController::viewWillDisappear()
 {
     // another screen comes over the editor (checklist, viewer, calendar): what was typed stays
     // in the copy, which only Save hands to the card
-    if (!finished_)
-        updateNote();
+    if (!finished_) updateNote();
 }
 
 void CardEditViewController::reloadTables()
@@ -211,12 +207,10 @@ void CardEditViewController::reloadTables()
     // tab order: the rows in their order, then the "add field" row
     QWidget* previous = nullptr;
     for (vlCellViewController* cell : std::as_const(cells_)) {
-        if (previous)
-            setTabOrder(previous, cell->myTextField());
+        if (previous) setTabOrder(previous, cell->myTextField());
         previous = cell->myTextField();
     }
-    if (previous)
-        setTabOrder(previous, ui_->addFieldTable);
+    if (previous) setTabOrder(previous, ui_->addFieldTable);
 }
 
 void CardEditViewController::fillTable(CardEditRows::Table table, QFrame* frame)
@@ -248,8 +242,7 @@ void CardEditViewController::reloadHScrollView()
 
 void CardEditViewController::downloadMissingPhotos()
 {
-    if (note_->isNew() || !PhotoStrip::hasMissingPhoto(*note_))
-        return;
+    if (note_->isNew() || !PhotoStrip::hasMissingPhoto(*note_)) return;
     EvNotePtr note = note_;
     runService([note] { return note->loadPhotosFromEverNote(); },
                [this](ServiceOutcome<bool>) { reloadHScrollView(); });
@@ -276,8 +269,7 @@ void CardEditViewController::textFieldShouldReturn(vlCellViewController* cell)
 bool CardEditViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui_->txtMemo) {
-        if (event->type() == QEvent::FocusIn && ui_->txtMemo->toPlainText() == memoPlaceholder())
-            ui_->txtMemo->clear();
+        if (event->type() == QEvent::FocusIn && ui_->txtMemo->toPlainText() == memoPlaceholder()) ui_->txtMemo->clear();
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -311,21 +303,18 @@ void CardEditViewController::updateNote()
             note_->setValueForField(cell->noteProperty(), cell->myTextField()->text());
     }
     const QString memo = ui_->txtMemo->toPlainText();
-    if (memo != note_->memo())
-        note_->setMemo(memo);
+    if (memo != note_->memo()) note_->setMemo(memo);
 }
 
 // ---- pages ----
 
 void CardEditViewController::changeSegment(int index)
 {
-    if (segmentedControl_)
-        segmentedControl_->select(index);
+    if (segmentedControl_) segmentedControl_->select(index);
     stayup_ = index == 1;
     ui_->pages->setCurrentIndex(stayup_ ? 1 : 0);
     ui_->scrollView->verticalScrollBar()->setValue(0);
-    if (stayup_)
-        ui_->txtMemo->setFocus();
+    if (stayup_) ui_->txtMemo->setFocus();
 }
 
 // ---- photos, calendar, checklist ----
@@ -339,8 +328,7 @@ void CardEditViewController::tapAddPicture()
 void CardEditViewController::ModalViewDidFinish(const QVariant& result)
 {
     const QImage photo = result.value<QImage>();
-    if (photo.isNull())
-        return;
+    if (photo.isNull()) return;
     if (!note_->addImage(photo)) {
         alerts().showAlert(tx("エラー", "Error"), tx("写真を保存できませんでした。", "The photo could not be saved."),
                            QStringLiteral("OK"));
@@ -352,8 +340,8 @@ void CardEditViewController::ModalViewDidFinish(const QVariant& result)
 void CardEditViewController::tapThumbnail(int index)
 {
     pushScreen(QStringLiteral("EnlargePhotoViewController"), {{QStringLiteral("note"), QVariant::fromValue(note_)},
-                                                               {QStringLiteral("toolbarVisible"), true},
-                                                               {QStringLiteral("photoIndex"), index}});
+                                                              {QStringLiteral("toolbarVisible"), true},
+                                                              {QStringLiteral("photoIndex"), index}});
 }
 
 void CardEditViewController::tapCalendar()
@@ -375,18 +363,15 @@ void CardEditViewController::tapAddField()
 
 void CardEditViewController::cancelPhoto()
 {
-    if (saving_)
-        return;
+    if (saving_) return;
     note_->discardEdit(*original_);
     finished_ = true;
-    if (navigationController())
-        navigationController()->pop();
+    if (navigationController()) navigationController()->pop();
 }
 
 void CardEditViewController::doneSelect()
 {
-    if (saving_ || !isVisible())
-        return;
+    if (saving_ || !isVisible()) return;
     if (!common().isNetworkAvailable()) {
         common().showNetworkErr();
         return;
@@ -398,18 +383,16 @@ void CardEditViewController::doneSelect()
     Common& state = common();
     runService(
         [draft, original, &state] {
-            if (!draft->sendToEvernote())
-                return false;
+            if (!draft->sendToEvernote()) return false;
             // the card may be in the list, which the sync merges into on its own thread
             state.withCardsLocked([&] { original->commitEdit(*draft); });
             return true;
         },
         [this](ServiceOutcome<bool> outcome) {
             saving_ = false;
-            if (!outcome.ok())
-                common().showAnyException(outcome.error);
+            if (!outcome.ok()) common().showAnyException(outcome.error);
             if (!outcome.ok() || !outcome.value.value_or(false))
-                return;   // the failure was told: the editor stays with every edit
+                return;  // the failure was told: the editor stays with every edit
             finished_ = true;
             alerts().showAlert(QStringLiteral("Evernote"), tx("登録完了", "Uploaded"), QStringLiteral("OK"));
             goHome();

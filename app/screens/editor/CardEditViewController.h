@@ -96,5 +96,5 @@ private:
     bool firstAppear_ = true;
     bool stayup_ = false;
     bool saving_ = false;
-    bool finished_ = false;   // committed or discarded
+    bool finished_ = false;  // committed or discarded
 };

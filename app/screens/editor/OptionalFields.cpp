@@ -30,8 +30,7 @@ QSet<QString> OptionalFields::readOn(const UserDefaults& settings)
 {
     QSet<QString> on;
     for (const Field& f : all()) {
-        if (settings.value(QLatin1String(f.key), false).toBool())
-            on.insert(QLatin1String(f.key));
+        if (settings.value(QLatin1String(f.key), false).toBool()) on.insert(QLatin1String(f.key));
     }
     return on;
 }

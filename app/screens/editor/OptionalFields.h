@@ -14,8 +14,8 @@ public:
     struct Field {
         const char* ja;
         const char* en;
-        const char* property;   // the checklist's name for it
-        const char* key;        // the user default
+        const char* property;  // the checklist's name for it
+        const char* key;       // the user default
     };
     static constexpr int kCount = 12;
 

@@ -33,8 +33,7 @@ void vlCellViewController::setNote(std::shared_ptr<EvNote> note)
 
 void vlCellViewController::setNoteProperty(const QString& key)
 {
-    if (key == noteProperty_ && !key.isNull())
-        return;
+    if (key == noteProperty_ && !key.isNull()) return;
     noteProperty_ = key;
     ui_->myTextField->setText(note_ ? note_->valueForField(key) : QString());
     ui_->myTextField->setCursorPosition(0);
@@ -49,19 +48,17 @@ bool vlCellViewController::textDiffersFromCard() const
 bool vlCellViewController::textChangedFromCard() const
 {
     const QString value = note_ ? note_->valueForField(noteProperty_) : QString();
-    return value != ui_->myTextField->text();   // a null value equals the empty text
+    return value != ui_->myTextField->text();  // a null value equals the empty text
 }
 
 void vlCellViewController::returnPressed()
 {
-    if (textDiffersFromCard())
-        isDirty_ = true;
+    if (textDiffersFromCard()) isDirty_ = true;
     emit textFieldShouldReturn(this);
 }
 
 bool vlCellViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ui_->myTextField && event->type() == QEvent::FocusIn)
-        emit textFieldShouldBeginEditing(this);
+    if (watched == ui_->myTextField && event->type() == QEvent::FocusIn) emit textFieldShouldBeginEditing(this);
     return QWidget::eventFilter(watched, event);
 }

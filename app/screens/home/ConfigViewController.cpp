@@ -110,7 +110,8 @@ ConfigViewController::ConfigViewController(ScreenContext& context, const QVarian
     setTitle(tx("設定", "Settings"));
     setBackHidden(true);
     doneButton_ = setLeftBarButton(tx("完了", "Done"), QStringLiteral("doneButton"), [this] { saveSetting(); });
-    logoutButton_ = setRightBarButton(tx("ログアウト", "Log out"), QStringLiteral("logoutButton"), [this] { logout(); });
+    logoutButton_ =
+        setRightBarButton(tx("ログアウト", "Log out"), QStringLiteral("logoutButton"), [this] { logout(); });
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(settingsStyle());
 
@@ -149,12 +150,15 @@ ConfigViewController::ConfigViewController(ScreenContext& context, const QVarian
     // Account.
     QFrame* accountTable = addSection(QStringLiteral("accountTable"), tx("アカウント: ", "Account: ") + strUserID_);
     addDetailRow(accountTable, tx("アカウントの種類", "Account type"),
-                 !usageKnown_ ? unknown : boolPremium_ ? tx("プレミアム会員", "Premium Account") : tx("無料会員", "Free Account"),
+                 !usageKnown_   ? unknown
+                 : boolPremium_ ? tx("プレミアム会員", "Premium Account")
+                                : tx("無料会員", "Free Account"),
                  QStringLiteral("accountType"));
     connect(addActionRow(accountTable, QStringLiteral("goPremiumRow"), tx("プレミアム会員になる", "Go Premium")),
             &QPushButton::clicked, this, &ConfigViewController::becomePremiumMember);
-    addNote(tx("プレミアムアカウントに登録すればノートブックにオンラインでアクセスできますし、多くのすばらしい機能を利用できます。",
-               "Go Premium and you'll get the ability to access your notebooks online, plus lots of other great features."));
+    addNote(tx(
+        "プレミアムアカウントに登録すればノートブックにオンラインでアクセスできますし、多くのすばらしい機能を利用できます。",
+        "Go Premium and you'll get the ability to access your notebooks online, plus lots of other great features."));
 
     // Settings.
     QFrame* configTable = addSection(QStringLiteral("configTable"), tx("設定", "Settings"));
@@ -198,9 +202,10 @@ ConfigViewController::ConfigViewController(ScreenContext& context, const QVarian
     column_->addSpacing(6);
 
     // Usage.
-    QFrame* usageTable = addSection(QStringLiteral("usageTable"),
-                                    usageKnown_ ? tx("今月の使用量(%1/%2)", "Current Monthly Usage(%1/%2)").arg(strUploaded, strLimit)
-                                                : tx("今月の使用量 不明", "Current Monthly Usage Unknown"));
+    QFrame* usageTable =
+        addSection(QStringLiteral("usageTable"),
+                   usageKnown_ ? tx("今月の使用量(%1/%2)", "Current Monthly Usage(%1/%2)").arg(strUploaded, strLimit)
+                               : tx("今月の使用量 不明", "Current Monthly Usage Unknown"));
     auto* usageCell = new QWidget;
     usageCell->setObjectName(QStringLiteral("UsageCell"));
     auto* usageRow = new QHBoxLayout(usageCell);
@@ -214,7 +219,8 @@ ConfigViewController::ConfigViewController(ScreenContext& context, const QVarian
     pv_->setValue(std::clamp(int(fProgress * 1000.0f), 0, 1000));
     usageRow->addWidget(pv_);
     usageTable->layout()->addWidget(usageCell);
-    addDetailRow(usageTable, tx("月間アップロード許容量", "Monthly upload limit"), strLimit, QStringLiteral("usageLimit"));
+    addDetailRow(usageTable, tx("月間アップロード許容量", "Monthly upload limit"), strLimit,
+                 QStringLiteral("usageLimit"));
     addDetailRow(usageTable, tx("現在の使用量", "Current usage"), strUploaded, QStringLiteral("usageCurrent"));
     addDetailRow(usageTable, tx("現サイクル内の残り日数", "Days left in cycle"),
                  usageKnown_ ? QString::number(daysLeft(limitEnds_, common().now())) : unknown,
@@ -225,7 +231,8 @@ ConfigViewController::ConfigViewController(ScreenContext& context, const QVarian
     // Social calendar.
     column_->addSpacing(6);
     QFrame* facebookTable = addSection(QStringLiteral("facebookTable"), QString());
-    connect(addActionRow(facebookTable, QStringLiteral("facebookRow"), tx("Facebookアカウント連動", "Facebook integration")),
+    connect(addActionRow(facebookTable, QStringLiteral("facebookRow"),
+                         tx("Facebookアカウント連動", "Facebook integration")),
             &QPushButton::clicked, this, &ConfigViewController::syncFBAccount);
 
     // Calendar files and folders the calendar reads.
@@ -261,8 +268,7 @@ QFrame* ConfigViewController::addSection(const QString& name, const QString& hea
 
 void ConfigViewController::addSeparatorIfNeeded(QFrame* section)
 {
-    if (section->layout()->count() == 0)
-        return;
+    if (section->layout()->count() == 0) return;
     auto* line = new QFrame;
     line->setProperty("role", QStringLiteral("separator"));
     section->layout()->addWidget(line);
@@ -324,8 +330,7 @@ void ConfigViewController::viewWillAppear()
 
 void ConfigViewController::saveSetting()
 {
-    if (navigationController())
-        navigationController()->pop();
+    if (navigationController()) navigationController()->pop();
 }
 
 void ConfigViewController::syncNow()
@@ -354,17 +359,16 @@ void ConfigViewController::help()
 void ConfigViewController::selectOcrLang()
 {
     QPointer<ConfigViewController> self(this);
-    alerts().actionSheet(tx("OCR言語の選択", "Language settings for OCR"),
-                         {tx("日本語", "Japanese"), tx("英語", "English"), tx("キャンセル", "Cancel")}, [self](int button) {
-                             if (!self || (button != 0 && button != 1))
-                                 return;
-                             auto settings = self->common().settings();
-                             settings->setValue(QString::fromLatin1(Common::kOcrLang),
-                                                button == 0 ? QStringLiteral("jp") : QStringLiteral("eng"));
-                             settings->sync();
-                             qInfo("%s", button == 0 ? "Japanese is selected as OCR language"
-                                                     : "English is selected as OCR language");
-                         });
+    alerts().actionSheet(
+        tx("OCR言語の選択", "Language settings for OCR"),
+        {tx("日本語", "Japanese"), tx("英語", "English"), tx("キャンセル", "Cancel")}, [self](int button) {
+            if (!self || (button != 0 && button != 1)) return;
+            auto settings = self->common().settings();
+            settings->setValue(QString::fromLatin1(Common::kOcrLang),
+                               button == 0 ? QStringLiteral("jp") : QStringLiteral("eng"));
+            settings->sync();
+            qInfo("%s", button == 0 ? "Japanese is selected as OCR language" : "English is selected as OCR language");
+        });
 }
 
 void ConfigViewController::toggleSW(bool on)
@@ -382,8 +386,7 @@ void ConfigViewController::syncFBAccount()
                          {tx("Facebook eventと連動する", "Get Facebook events"),
                           tx("Facebook eventと連動しない", "Will not get Facebook events"), tx("キャンセル", "Cancel")},
                          [self](int button) {
-                             if (!self || (button != 0 && button != 1))
-                                 return;
+                             if (!self || (button != 0 && button != 1)) return;
                              Common& common = self->common();
                              if (button == 0 && !common.isNetworkAvailable()) {
                                  common.showNetworkErr();
@@ -399,8 +402,7 @@ void ConfigViewController::syncFBAccount()
                              qInfo("Sync with Facebook is ON");
                              // The client keeps its own token; it signs in only without a valid one.
                              const auto& social = self->platform().social;
-                             if (social && !social->isSessionValid())
-                                 social->login();
+                             if (social && !social->isSessionValid()) social->login();
                          });
 }
 
@@ -410,7 +412,8 @@ void ConfigViewController::clearSearchHistory()
     qInfo("result: %d", int(result));
     if (result)
         alerts().showAlert(tx("お知らせ", "Information"),
-                           tx("検索履歴のクリアが完了しました。", "Clear search history completed"), QStringLiteral("OK"));
+                           tx("検索履歴のクリアが完了しました。", "Clear search history completed"),
+                           QStringLiteral("OK"));
 }
 
 void ConfigViewController::clearChache()
@@ -418,8 +421,8 @@ void ConfigViewController::clearChache()
     const bool result = common().clearCache();
     qInfo("result: %d", int(result));
     if (result)
-        alerts().showAlert(tx("お知らせ", "Information"), tx("キャッシュのクリアが完了しました。", "Clear cache completed"),
-                           QStringLiteral("OK"));
+        alerts().showAlert(tx("お知らせ", "Information"),
+                           tx("キャッシュのクリアが完了しました。", "Clear cache completed"), QStringLiteral("OK"));
 }
 
 void ConfigViewController::logout()
@@ -432,8 +435,7 @@ void ConfigViewController::logout()
     // cleared, so it cannot bring the cards back.
     runService(
         [delegate, user, secrets, state] {
-            if (secrets && !user.isEmpty())
-                secrets->removeSecret(user);
+            if (secrets && !user.isEmpty()) secrets->removeSecret(user);
             if (delegate) {
                 delegate->setUser(QString());
                 delegate->setPassword(QString());
@@ -442,7 +444,8 @@ void ConfigViewController::logout()
             state->waitForSync();
             state->session().logout();
         },
-        [this](ServiceOutcome<bool>) { finishLogout(); }, {logoutButton_, doneButton_, findChild<QWidget*>(QStringLiteral("content"))});
+        [this](ServiceOutcome<bool>) { finishLogout(); },
+        {logoutButton_, doneButton_, findChild<QWidget*>(QStringLiteral("content"))});
 }
 
 void ConfigViewController::finishLogout()

@@ -75,7 +75,8 @@ void card(QPainter& p, const QRectF& r, const QColor& fill)
     const qreal u = r.height() / 10;
     p.drawRect(QRectF(r.left() + 2 * u, r.top() + 2.2 * u, 2.6 * u, 3.2 * u));
     for (int i = 0; i < 3; ++i)
-        p.drawRect(QRectF(r.left() + 5.8 * u, r.top() + (2.4 + 2 * i) * u, r.width() - 7.8 * u - (i == 2 ? 3 * u : 0), 1.1 * u));
+        p.drawRect(QRectF(r.left() + 5.8 * u, r.top() + (2.4 + 2 * i) * u, r.width() - 7.8 * u - (i == 2 ? 3 * u : 0),
+                          1.1 * u));
 }
 
 void addCard(QPainter& p)

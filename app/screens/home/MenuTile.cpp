@@ -42,8 +42,7 @@ MenuTile::MenuTile(const QString& name, const QIcon& icon, const QString& text, 
 void MenuTile::setCornerWidget(QWidget* widget)
 {
     corner_ = widget;
-    if (!widget)
-        return;
+    if (!widget) return;
     widget->setParent(this);
     widget->raise();
     placeCorner();
@@ -70,8 +69,7 @@ void MenuTile::resizeEvent(QResizeEvent* event)
 
 void MenuTile::placeCorner()
 {
-    if (!corner_)
-        return;
+    if (!corner_) return;
     corner_->resize(corner_->sizeHint());
     const QRect button = icon_->geometry();
     const int x = std::min(width() - corner_->width(), button.right() - corner_->width() / 2 - 4);

@@ -62,8 +62,7 @@ MenuViewController::MenuViewController(ScreenContext& context, const QVariantMap
             &MenuViewController::tapTagList);
     addTile(QStringLiteral("calendar"), MenuIcons::Feature::Calendar, tx("カレンダー", "Calendar"),
             &MenuViewController::tapCalender);
-    addTile(QStringLiteral("search"), MenuIcons::Feature::Search, tx("検索", "Search"),
-            &MenuViewController::tapSearch);
+    addTile(QStringLiteral("search"), MenuIcons::Feature::Search, tx("検索", "Search"), &MenuViewController::tapSearch);
     seqOcrTile_ = addTile(QStringLiteral("seqOcr"), MenuIcons::Feature::SeqOcr, tx("一括OCR", "Bulk OCR"),
                           &MenuViewController::tapSeqOcr);
 
@@ -107,9 +106,9 @@ MenuViewController::MenuViewController(ScreenContext& context, const QVariantMap
     srchBar_->setMinimumWidth(180);
     srchBar_->setMaximumWidth(360);
     srchBar_->setToolTip(tx("名刺を検索 (Ctrl+F)", "Search the cards (Ctrl+F)"));
-    srchBar_->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: white; border: 1px solid rgb(112, 156, 66); border-radius: 13px;"
-        " padding: 3px 10px; font-size: 14px; min-height: 18px; }"));
+    srchBar_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: white; border: 1px solid rgb(112, 156, 66); border-radius: 13px;"
+                       " padding: 3px 10px; font-size: 14px; min-height: 18px; }"));
     srchBar_->installEventFilter(this);
     connect(srchBar_, &QLineEdit::textEdited, this, &MenuViewController::searchBarTextDidChange);
     connect(srchBar_, &QLineEdit::returnPressed, this, &MenuViewController::searchBarSearchButtonClicked);
@@ -123,8 +122,7 @@ MenuViewController::MenuViewController(ScreenContext& context, const QVariantMap
 
 MenuViewController::~MenuViewController()
 {
-    if (isVisible())
-        common().setMenuOn(false);
+    if (isVisible()) common().setMenuOn(false);
 }
 
 MenuTile* MenuViewController::addTile(const QString& name, MenuIcons::Feature feature, const QString& text,
@@ -144,8 +142,7 @@ void MenuViewController::reflowGrid()
     const int room = std::max(0, ui_->body->viewport()->width() - margins.left() - margins.right());
     const int fit = std::max(1, (room + spacing) / (MenuTile::kWidth + spacing));
     const int columns = std::clamp(fit, 1, 4);
-    if (columns == columns_)
-        return;
+    if (columns == columns_) return;
     columns_ = columns;
     for (MenuTile* tile : tiles_)
         ui_->gridLayout->removeWidget(tile);
@@ -174,8 +171,9 @@ void MenuViewController::viewWillAppear()
     updateIcon();
     if (!notesObserver_) {
         // Posted by the sync's thread too: the badge changes on the GUI thread only.
-        notesObserver_ = connect(&Notifications::instance(), &Notifications::notesDidUpdate, this,
-                                 [this](const EvNotePtr&) { scheduleUpdateIcon(); }, Qt::QueuedConnection);
+        notesObserver_ = connect(
+            &Notifications::instance(), &Notifications::notesDidUpdate, this,
+            [this](const EvNotePtr&) { scheduleUpdateIcon(); }, Qt::QueuedConnection);
     }
     common().setMenuOn(true);
 }
@@ -190,8 +188,7 @@ void MenuViewController::viewWillDisappear()
 void MenuViewController::scheduleUpdateIcon()
 {
     // One count for a burst of notifications (a sync sends one per card).
-    if (updatePending_)
-        return;
+    if (updatePending_) return;
     updatePending_ = true;
     QMetaObject::invokeMethod(
         this,
@@ -269,13 +266,13 @@ void MenuViewController::tapOCR()
 
 void MenuViewController::configSetting()
 {
-    if (isBusy())
-        return;
+    if (isBusy()) return;
     QVariantMap args;
     const QVariant last = common().settings()->value(QString::fromLatin1(Common::kLastSync));
     const QDateTime lastSync = last.toDateTime();
     args.insert(QString::fromLatin1(ConfigViewController::kLastSyncTime),
-                lastSync.isValid() ? lastSync.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : QString());
+                lastSync.isValid() ? lastSync.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
+                                   : QString());
     AppDelegate* delegate = context().delegate();
     args.insert(QString::fromLatin1(ConfigViewController::kUserId), delegate ? delegate->user() : common().userName());
     if (!common().isNetworkAvailable()) {
@@ -364,15 +361,14 @@ bool MenuViewController::eventFilter(QObject* watched, QEvent* event)
 
 void MenuViewController::searchBarTextDidBeginEditing()
 {
-    if (searching_ || searchAlertShown_)
-        return;
+    if (searching_ || searchAlertShown_) return;
     if (!common().isNetworkAvailable()) {
         searchAlertShown_ = true;
         QPointer<MenuViewController> self(this);
-        alerts().ask(tx("検索エラー", "Search error"), tx("ネットワークに接続されていません", "Network is not available"),
-                     {QStringLiteral("OK")}, [self](int) {
-                         if (!self)
-                             return;
+        alerts().ask(tx("検索エラー", "Search error"),
+                     tx("ネットワークに接続されていません", "Network is not available"), {QStringLiteral("OK")},
+                     [self](int) {
+                         if (!self) return;
                          self->searchAlertShown_ = false;
                          self->cancel();
                      });
@@ -387,10 +383,8 @@ void MenuViewController::searchBarTextDidBeginEditing()
 
 void MenuViewController::searchBarTextDidChange(const QString& text)
 {
-    if (!searching_)
-        searchBarTextDidBeginEditing();
-    if (!searching_)
-        return;
+    if (!searching_) searchBarTextDidBeginEditing();
+    if (!searching_) return;
     if (text.isEmpty())
         reloadHistory(daoSrcHistory_.srcWords());
     else
@@ -408,8 +402,7 @@ void MenuViewController::reloadHistory(const QList<SearchHistory>& words)
 
 void MenuViewController::placeHistory()
 {
-    if (!histTable_ || !srchBar_)
-        return;
+    if (!histTable_ || !srchBar_) return;
     const int rowHeight = std::max(histTable_->sizeHintForRow(0), histTable_->fontMetrics().height() + 8);
     const int rows = std::max(1, histTable_->count());
     int x = 8;
@@ -432,11 +425,9 @@ void MenuViewController::pickHistoryRow(QListWidgetItem* item)
 
 void MenuViewController::searchBarSearchButtonClicked()
 {
-    if (!searching_)
-        searchBarTextDidBeginEditing();
+    if (!searching_) searchBarTextDidBeginEditing();
     const QString text = srchBar_->text();
-    if (!searching_ || text.isEmpty())
-        return;
+    if (!searching_ || text.isEmpty()) return;
     // Exactly as typed: no trimming, case kept.
     bool stored = false;
     for (const SearchHistory& h : daoSrcHistory_.srcWords()) {
@@ -445,26 +436,26 @@ void MenuViewController::searchBarSearchButtonClicked()
             break;
         }
     }
-    if (!stored)
-        daoSrcHistory_.add(SearchHistory{0, text, common().now()});
+    if (!stored) daoSrcHistory_.add(SearchHistory{0, text, common().now()});
 
     if (!common().notesWithWord(text).isEmpty()) {
         histTable_->hide();
-        pushScreen(QStringLiteral("AllCardViewController"), {{QStringLiteral("type"), 3}, {QStringLiteral("word"), text}});
+        pushScreen(QStringLiteral("AllCardViewController"),
+                   {{QStringLiteral("type"), 3}, {QStringLiteral("word"), text}});
         srchBar_->clear();
         cancel();
         return;
     }
     alerts().showAlert(tx("エラーメッセージ", "Error message"),
-                       tx("対象となる名刺情報が存在しません", "Corresponding cards do not exist"), QStringLiteral("OK"));
+                       tx("対象となる名刺情報が存在しません", "Corresponding cards do not exist"),
+                       QStringLiteral("OK"));
     srchBar_->clear();
     reloadHistory(daoSrcHistory_.srcWords());
 }
 
 void MenuViewController::cancel()
 {
-    if (srchBar_->hasFocus() || histTable_->hasFocus())
-        tiles_.first()->icon()->setFocus(Qt::OtherFocusReason);
+    if (srchBar_->hasFocus() || histTable_->hasFocus()) tiles_.first()->icon()->setFocus(Qt::OtherFocusReason);
     srchBar_->clearFocus();
     histTable_->hide();
     setSearching(false);

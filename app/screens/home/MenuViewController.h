@@ -61,7 +61,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    MenuTile* addTile(const QString& name, MenuIcons::Feature feature, const QString& text, void (MenuViewController::*action)());
+    MenuTile* addTile(const QString& name, MenuIcons::Feature feature, const QString& text,
+                      void (MenuViewController::*action)());
     void reflowGrid();
     void openWhenOnline(const QString& className, const QVariantMap& args = {});
     void setSearching(bool searching);

@@ -24,8 +24,7 @@ QVBadgeView::QVBadgeView(QWidget* parent) : QWidget(parent)
 
 void QVBadgeView::setText(const QString& text)
 {
-    if (text == text_)
-        return;
+    if (text == text_) return;
     text_ = text;
     setAccessibleName(text);
     updateGeometry();
@@ -56,7 +55,6 @@ void QVBadgeView::paintEvent(QPaintEvent*)
 
 void QVBadgeView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
     QWidget::mouseReleaseEvent(event);
 }

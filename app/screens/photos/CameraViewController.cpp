@@ -57,9 +57,8 @@ CameraViewController::CameraViewController(ScreenContext& context, const QVarian
     ui_->camera->setText(tx("撮影", "Shutter"));
     ui_->album->setText(tx("ファイルを選ぶ…", "Choose file…"));
     ui_->flash->setText(tx("フラッシュ", "Flash"));
-    ui_->noCameraLabel->setText(
-        tx("カメラが見つかりません。\n名刺の写真のファイルを選んでください。",
-           "No camera was found.\nChoose a photo file of the card."));
+    ui_->noCameraLabel->setText(tx("カメラが見つかりません。\n名刺の写真のファイルを選んでください。",
+                                   "No camera was found.\nChoose a photo file of the card."));
     ui_->noCameraLabel->setStyleSheet(QStringLiteral("color: #e0e0e0; font-size: 15px;"));
     ui_->preView->setAutoFillBackground(true);
     ui_->preView->setStyleSheet(QStringLiteral("#preView { background: #202020; }"));
@@ -75,24 +74,22 @@ CameraViewController::CameraViewController(ScreenContext& context, const QVarian
     connect(ui_->home, &QToolButton::clicked, this, &CameraViewController::tapGoHome);
     // keyboard: Return or Space takes the photo, Ctrl+O picks a file; Space on a focused button
     // of the screen presses that button, as anywhere else
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Space)}) {
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Space)}) {
         auto* shutter = new QShortcut(key, this);
         const bool space = key == QKeySequence(Qt::Key_Space);
         connect(shutter, &QShortcut::activated, this, [this, space] {
             auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
             if (space && focused && focused != ui_->camera && isAncestorOf(focused)) {
-                if (focused->isEnabled())
-                    focused->click();
+                if (focused->isEnabled()) focused->click();
                 return;
             }
-            if (ui_->camera->isEnabled())
-                takePhotoAction();
+            if (ui_->camera->isEnabled()) takePhotoAction();
         });
     }
     auto* open = new QShortcut(QKeySequence::Open, this);
     connect(open, &QShortcut::activated, this, [this] {
-        if (ui_->album->isEnabled())
-            choseCameraRole();
+        if (ui_->album->isEnabled()) choseCameraRole();
     });
 
     PhotoSource* photos = source();
@@ -106,8 +103,7 @@ CameraViewController::CameraViewController(ScreenContext& context, const QVarian
 
 CameraViewController::~CameraViewController()
 {
-    if (sessionStarted_ && source())
-        source()->stopPreview();
+    if (sessionStarted_ && source()) source()->stopPreview();
 }
 
 PhotoSource* CameraViewController::source() const
@@ -123,8 +119,7 @@ void CameraViewController::viewWillAppear()
 void CameraViewController::viewDidAppear()
 {
     PhotoSource* photos = source();
-    if (!hasCamera_ || !photos)
-        return;
+    if (!hasCamera_ || !photos) return;
     if (!sessionStarted_) {
         sessionStarted_ = true;
         photos->startPreview(ui_->preView);
@@ -157,17 +152,14 @@ void CameraViewController::changeFlash()
 void CameraViewController::takePhotoAction()
 {
     PhotoSource* photos = source();
-    if (!hasCamera_ || !photos)
-        return;
+    if (!hasCamera_ || !photos) return;
     QPointer<CameraViewController> guard(this);
     ui_->camera->setEnabled(false);
     photos->captureStill([guard](const QImage& captured) {
-        if (!guard)
-            return;
+        if (!guard) return;
         guard->ui_->camera->setEnabled(true);
         // a failed capture leaves the screen as it is
-        if (captured.isNull())
-            return;
+        if (captured.isNull()) return;
         guard->determine(guard->resultImage(captured));
     });
 }
@@ -180,12 +172,10 @@ QImage CameraViewController::resultImage(const QImage& captured) const
 void CameraViewController::choseCameraRole()
 {
     PhotoSource* photos = source();
-    if (!photos)
-        return;
+    if (!photos) return;
     QPointer<CameraViewController> guard(this);
     photos->pickPhoto(this, [guard](const QString& path) {
-        if (guard && !path.isEmpty())
-            guard->pickedFile(path);
+        if (guard && !path.isEmpty()) guard->pickedFile(path);
     });
 }
 
@@ -221,8 +211,7 @@ void CameraViewController::tapGoHome()
         dismissModal();
         return;
     }
-    if (navigationController())
-        navigationController()->pop();
+    if (navigationController()) navigationController()->pop();
 }
 
 void CameraViewController::determine(const QImage& photo)
@@ -231,5 +220,6 @@ void CameraViewController::determine(const QImage& photo)
         dismissModal(QVariant::fromValue(photo));
         return;
     }
-    pushScreen(QStringLiteral("PhotoConfirmViewController"), {{QStringLiteral("cardPhoto"), QVariant::fromValue(photo)}});
+    pushScreen(QStringLiteral("PhotoConfirmViewController"),
+               {{QStringLiteral("cardPhoto"), QVariant::fromValue(photo)}});
 }

@@ -32,8 +32,7 @@ EnlargePhotoViewController::EnlargePhotoViewController(ScreenContext& context, c
     connect(ui_->menu, &QPushButton::clicked, this, &EnlargePhotoViewController::showActionSheet);
     connect(ui_->complete, &QPushButton::clicked, this, &EnlargePhotoViewController::tapComplete);
     connect(ui_->back, &QPushButton::clicked, this, [this] {
-        if (!working_)
-            done();
+        if (!working_) done();
     });
     // keyboard: arrows browse, Delete deletes, Return keeps a turn and leaves
     auto* left = new QShortcut(QKeySequence(Qt::Key_Left), this);
@@ -42,8 +41,7 @@ EnlargePhotoViewController::EnlargePhotoViewController(ScreenContext& context, c
     connect(right, &QShortcut::activated, ui_->next, &QToolButton::animateClick);
     auto* del = new QShortcut(QKeySequence(QKeySequence::Delete), this);
     connect(del, &QShortcut::activated, this, [this] {
-        if (ui_->trash->isEnabled())
-            deletePhoto();
+        if (ui_->trash->isEnabled()) deletePhoto();
     });
     auto* ret = new QShortcut(QKeySequence(Qt::Key_Return), this);
     connect(ret, &QShortcut::activated, ui_->complete, &QPushButton::animateClick);
@@ -91,8 +89,7 @@ void EnlargePhotoViewController::updateButtons()
 void EnlargePhotoViewController::nextPhoto()
 {
     const int count = note_ ? note_->getImageCount() : 0;
-    if (photoIndex_ + 1 >= count)
-        return;
+    if (photoIndex_ + 1 >= count) return;
     ++photoIndex_;
     showPhoto();
     updateButtons();
@@ -100,8 +97,7 @@ void EnlargePhotoViewController::nextPhoto()
 
 void EnlargePhotoViewController::prevPhoto()
 {
-    if (photoIndex_ <= 0)
-        return;
+    if (photoIndex_ <= 0) return;
     --photoIndex_;
     showPhoto();
     updateButtons();
@@ -109,14 +105,12 @@ void EnlargePhotoViewController::prevPhoto()
 
 void EnlargePhotoViewController::done()
 {
-    if (navigationController())
-        navigationController()->pop();
+    if (navigationController()) navigationController()->pop();
 }
 
 void EnlargePhotoViewController::keepTurn()
 {
-    if (ui_->iv->angle() % 360 != 0 && note_)
-        note_->updateImage(ui_->iv->displayedImage(), photoIndex_);
+    if (ui_->iv->angle() % 360 != 0 && note_) note_->updateImage(ui_->iv->displayedImage(), photoIndex_);
 }
 
 void EnlargePhotoViewController::saveAndUpload(std::function<void(bool ok)> then)
@@ -141,8 +135,7 @@ void EnlargePhotoViewController::saveAndUpload(std::function<void(bool ok)> then
 
 void EnlargePhotoViewController::tapComplete()
 {
-    if (working_)
-        return;
+    if (working_) return;
     const bool turned = ui_->iv->angle() % 360 != 0;
     keepTurn();
     auto leave = [this](bool = true) {
@@ -157,69 +150,68 @@ void EnlargePhotoViewController::tapComplete()
 
 void EnlargePhotoViewController::deletePhoto()
 {
-    if (!toolbarVisible_ || working_ || !note_ || photoIndex_ >= note_->getImageCount())
-        return;
+    if (!toolbarVisible_ || working_ || !note_ || photoIndex_ >= note_->getImageCount()) return;
     QPointer<EnlargePhotoViewController> guard(this);
-    alerts().ask(tx("確認", "Confirmation"), tx("削除してよろしいですか？", "OK to delete?"),
-                 {tx("いいえ", "NO"), tx("はい", "YES")}, [guard](int button) {
-                     if (!guard || button != 1)
-                         return;
-                     EnlargePhotoViewController* self = guard;
-                     self->note_->delImageAtIndex(self->photoIndex_);
-                     const int count = self->note_->getImageCount();
-                     if (self->photoIndex_ >= count && count > 0)
-                         self->photoIndex_ = count - 1;
-                     self->showPhoto();
-                     self->updateButtons();
-                     const int left = count;
-                     self->saveAndUpload([guard, left](bool ok) {
-                         if (!guard)
-                             return;
-                         // the upload fetches back a photo the note still needs (its last one)
-                         if (ok && guard->note_->getImageCount() == left) {
-                             guard->alerts().showAlert(guard->tx("お知らせ", "Information"),
-                                                       guard->tx("画像の削除処理が完了しました。",
-                                                                 "Image deletion completed"),
-                                                       QStringLiteral("OK"));
-                             return;
-                         }
-                         guard->showPhoto();
-                         guard->updateButtons();
-                         guard->alerts().showAlert(guard->tx("エラー", "Error"),
-                                                   guard->tx("ノートの画像を削除できませんでした。",
-                                                             "The image could not be deleted from the note."),
-                                                   QStringLiteral("OK"));
-                     });
-                 });
+    alerts().ask(
+        tx("確認", "Confirmation"), tx("削除してよろしいですか？", "OK to delete?"),
+        {tx("いいえ", "NO"), tx("はい", "YES")}, [guard](int button) {
+            if (!guard || button != 1) return;
+            EnlargePhotoViewController* self = guard;
+            self->note_->delImageAtIndex(self->photoIndex_);
+            const int count = self->note_->getImageCount();
+            if (self->photoIndex_ >= count && count > 0) self->photoIndex_ = count - 1;
+            self->showPhoto();
+            self->updateButtons();
+            const int left = count;
+            self->saveAndUpload([guard, left](bool ok) {
+                if (!guard) return;
+                // the upload fetches back a photo the note still needs (its last one)
+                if (ok && guard->note_->getImageCount() == left) {
+                    guard->alerts().showAlert(guard->tx("お知らせ", "Information"),
+                                              guard->tx("画像の削除処理が完了しました。", "Image deletion completed"),
+                                              QStringLiteral("OK"));
+                    return;
+                }
+                guard->showPhoto();
+                guard->updateButtons();
+                guard->alerts().showAlert(
+                    guard->tx("エラー", "Error"),
+                    guard->tx("ノートの画像を削除できませんでした。", "The image could not be deleted from the note."),
+                    QStringLiteral("OK"));
+            });
+        });
 }
 
 void EnlargePhotoViewController::showActionSheet()
 {
-    if (!toolbarVisible_ || working_)
-        return;
+    if (!toolbarVisible_ || working_) return;
     QPointer<EnlargePhotoViewController> guard(this);
     alerts().actionSheet(QString(),
                          {tx("画像を回転", "Rotate image"), tx("OCRしてメモに保存", "OCR and save to memo"),
                           tx("OCRして上書き", "OCR and save"), tx("キャンセル", "Cancel")},
                          [guard](int button) {
-                             if (!guard)
-                                 return;
+                             if (!guard) return;
                              switch (button) {
-                             case RotateImage: guard->ui_->iv->rotate(); break;
-                             case OcrToMemo: guard->recognize(true); break;
-                             case OcrOverwrite: guard->recognize(false); break;
-                             default: break;  // Cancel only closes the sheet
+                             case RotateImage:
+                                 guard->ui_->iv->rotate();
+                                 break;
+                             case OcrToMemo:
+                                 guard->recognize(true);
+                                 break;
+                             case OcrOverwrite:
+                                 guard->recognize(false);
+                                 break;
+                             default:
+                                 break;  // Cancel only closes the sheet
                              }
                          });
 }
 
 void EnlargePhotoViewController::recognize(bool toMemo)
 {
-    if (working_ || !note_)
-        return;
+    if (working_ || !note_) return;
     const QImage shown = ui_->iv->displayedImage();
-    if (shown.isNull())
-        return;
+    if (shown.isNull()) return;
     working_ = true;
     EvNotePtr card = note_;
     runService([card, shown, toMemo] { return card->applyOCRToImage(shown, true, true, toMemo); },

@@ -14,8 +14,7 @@ PhotoConfirmViewController::PhotoConfirmViewController(ScreenContext& context, c
     ui_->setupUi(this);
     setTitle(tx("調整と確認", "Adjust Photo"));
     setLeftBarButton(tx("キャンセル", "Cancel"), QStringLiteral("cancel"), [this] {
-        if (navigationController())
-            navigationController()->pop();
+        if (navigationController()) navigationController()->pop();
     });
     done_ = setRightBarButton(tx("決定", "Done"), QStringLiteral("done"), [this] { doneSelect(); });
     setBackHidden(true);
@@ -69,11 +68,9 @@ void PhotoConfirmViewController::disableEditMode()
 void PhotoConfirmViewController::doneSelect()
 {
     // one recognition from this screen at a time; Done stays off until the editor opens
-    if (recognising_)
-        return;
+    if (recognising_) return;
     const QImage shown = ui_->photoImage->displayedImage();
-    if (shown.isNull())
-        return;
+    if (shown.isNull()) return;
     recognising_ = true;
     done_->setEnabled(false);
     runService(
@@ -86,8 +83,7 @@ void PhotoConfirmViewController::doneSelect()
         [this](ServiceOutcome<EvNotePtr> outcome) {
             recognising_ = false;
             done_->setEnabled(true);
-            if (!outcome.ok() || !outcome.value || !*outcome.value)
-                return;
+            if (!outcome.ok() || !outcome.value || !*outcome.value) return;
             pushScreen(QStringLiteral("CardEditViewController"),
                        {{QStringLiteral("note"), QVariant::fromValue(*outcome.value)}});
         },

@@ -34,8 +34,7 @@ void QVDragView::setAlpha(qreal alpha)
 QPointF QVDragView::remappedCenter() const
 {
     const auto* view = qobject_cast<const QVImageView*>(parentWidget());
-    if (!view)
-        return QPointF(0, 0);
+    if (!view) return QPointF(0, 0);
     return PhotoImaging::remapToImage(center(), QSizeF(view->displayedImage().size()), QSizeF(view->size()));
 }
 
@@ -67,8 +66,7 @@ void QVDragView::mousePressEvent(QMouseEvent* event)
 
 void QVDragView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!(event->buttons() & Qt::LeftButton))
-        return;
+    if (!(event->buttons() & Qt::LeftButton)) return;
     moveBy(event->position() - startLocation);
 }
 
@@ -76,17 +74,26 @@ void QVDragView::keyPressEvent(QKeyEvent* event)
 {
     const qreal step = event->modifiers() & Qt::ShiftModifier ? 1 : 8;
     switch (event->key()) {
-    case Qt::Key_Left: moveBy(QPointF(-step, 0)); break;
-    case Qt::Key_Right: moveBy(QPointF(step, 0)); break;
-    case Qt::Key_Up: moveBy(QPointF(0, -step)); break;
-    case Qt::Key_Down: moveBy(QPointF(0, step)); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Left:
+        moveBy(QPointF(-step, 0));
+        break;
+    case Qt::Key_Right:
+        moveBy(QPointF(step, 0));
+        break;
+    case Qt::Key_Up:
+        moveBy(QPointF(0, -step));
+        break;
+    case Qt::Key_Down:
+        moveBy(QPointF(0, step));
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
 }
 
 void QVDragView::moveBy(QPointF delta)
 {
     move(pos() + delta.toPoint());
-    if (_delegate)
-        _delegate->QVDragViewDidMove(this);
+    if (_delegate) _delegate->QVDragViewDidMove(this);
 }

@@ -19,8 +19,7 @@ QVImageView::QVImageView(QWidget* parent) : QWidget(parent)
 
 void QVImageView::setImage(const QImage& image)
 {
-    if (image.cacheKey() == m_original.cacheKey() && !image.isNull())
-        return;
+    if (image.cacheKey() == m_original.cacheKey() && !image.isNull()) return;
     m_original = image;
     showCalculatedImage();
 }
@@ -36,8 +35,7 @@ void QVImageView::rotate()
 
 void QVImageView::setHomographyEnabled(bool on)
 {
-    if (on == m_homography)
-        return;
+    if (on == m_homography) return;
     m_homography = on;
     for (QVDragView* h : m_handles)
         h->setAlpha(on ? 1.0 : 0.5);
@@ -46,8 +44,7 @@ void QVImageView::setHomographyEnabled(bool on)
 
 void QVImageView::setEditModeEnabled(bool on)
 {
-    if (on == m_editMode)
-        return;
+    if (on == m_editMode) return;
     m_editMode = on;
     for (QVDragView* h : m_handles)
         h->setVisible(on);
@@ -64,8 +61,7 @@ void QVImageView::QVDragViewDidMove(QVDragView*)
 
 QRectF QVImageView::imageRect() const
 {
-    if (m_displayed.isNull())
-        return QRectF();
+    if (m_displayed.isNull()) return QRectF();
     QSizeF fitted = QSizeF(m_displayed.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
     return QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
 }
@@ -73,8 +69,8 @@ QRectF QVImageView::imageRect() const
 void QVImageView::showCalculatedImage()
 {
     m_displayed = m_original.isNull()
-        ? QImage()
-        : PhotoImaging::displayImage(m_original, m_angle, m_homography, m_editMode, m_centers);
+                      ? QImage()
+                      : PhotoImaging::displayImage(m_original, m_angle, m_homography, m_editMode, m_centers);
     update();
 }
 
@@ -91,16 +87,14 @@ void QVImageView::placeHandles()
 void QVImageView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!m_homography)
-        placeHandles();
+    if (!m_homography) placeHandles();
 }
 
 void QVImageView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(40, 40, 40));
-    if (m_displayed.isNull())
-        return;
+    if (m_displayed.isNull()) return;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(imageRect(), m_displayed);
     if (m_editMode) {

@@ -36,11 +36,9 @@ public:
     std::optional<QString> password() const override
     {
         const QString held = delegate_.password();
-        if (!held.isEmpty())
-            return held;
+        if (!held.isEmpty()) return held;
         const QString user = delegate_.user();
-        if (user.isEmpty() || !secrets_)
-            return std::nullopt;
+        if (user.isEmpty() || !secrets_) return std::nullopt;
         return secrets_->readSecret(user);
     }
 
@@ -74,8 +72,7 @@ AppDelegate::~AppDelegate()
     syncTimer_.reset();
     Common& common = context_.common();
     common.setToast(nullptr);
-    if (context_.delegate() == this)
-        context_.setDelegate(nullptr);
+    if (context_.delegate() == this) context_.setDelegate(nullptr);
 }
 
 NavigationStack* AppDelegate::navigation() const
@@ -122,8 +119,7 @@ bool AppDelegate::checkSignIn(const QString& user, const QString& password)
 bool AppDelegate::isFirstBoot()
 {
     auto defaults = context_.common().settings();
-    if (defaults->value(kBootRecord).toBool())
-        return false;
+    if (defaults->value(kBootRecord).toBool()) return false;
     defaults->setValue(kFacebookSync, false);
     defaults->setValue(Common::kWifiSyncOnly, false);
     defaults->setValue(kBootRecord, true);
@@ -146,8 +142,7 @@ bool AppDelegate::didFinishLaunching(bool showWindow)
     common.session().setAlertPresenter(platform.alerts);
     // Recognition keeps to one language unless the user picks another.
     common.registerDefaults({{QString::fromLatin1(Common::kOcrLang), QStringLiteral("jp")}});
-    if (platform.recognizer)
-        EvNote::setRecognitionDrivers(platform.recognizer->drivers());
+    if (platform.recognizer) EvNote::setRecognitionDrivers(platform.recognizer->drivers());
     common.setSyncOn(false);
 
     window_ = std::make_unique<AppWindow>(*toast_);
@@ -163,10 +158,8 @@ bool AppDelegate::didFinishLaunching(bool showWindow)
             silentSignIn(accounts.first().user);
     }
 
-    if (platform.clock)
-        syncTimer_ = platform.clock->startRepeating(kSyncTickMs, [this] { synchData(); });
-    if (showWindow)
-        window_->show();
+    if (platform.clock) syncTimer_ = platform.clock->startRepeating(kSyncTickMs, [this] { synchData(); });
+    if (showWindow) window_->show();
     return true;
 }
 
@@ -214,9 +207,8 @@ void AppDelegate::silentSignIn(const QString& user)
             if (answer.kind == Answer::NoPassword || answer.kind == Answer::Refused || answer.kind == Answer::Failed) {
                 setUser(QString());
                 setPassword(QString());
-                showFirstScreen(QStringLiteral("SignInViewController"), answer.kind == Answer::NoPassword
-                                                                            ? QVariantMap()
-                                                                            : signInArgs);
+                showFirstScreen(QStringLiteral("SignInViewController"),
+                                answer.kind == Answer::NoPassword ? QVariantMap() : signInArgs);
                 return;
             }
             const QString notebook = common.settings()->value(Common::kNotebookName).toString();
@@ -229,12 +221,10 @@ void AppDelegate::silentSignIn(const QString& user)
                 window_.get(),
                 [&common]() -> std::optional<NotebookList> {
                     try {
-                        if (auto list = common.session().listNotebooks())
-                            return NotebookList{std::move(*list)};
+                        if (auto list = common.session().listNotebooks()) return NotebookList{std::move(*list)};
                     } catch (const edam::EDAMUserException& e) {
                         qInfo("トークンの期限切れ");
-                        if (e.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED)
-                            common.session().logout();
+                        if (e.errorCode == edam::EDAMErrorCode::AUTH_EXPIRED) common.session().logout();
                     } catch (const edam::EDAMNotFoundException&) {
                         qInfo("EDAMNotFoundException");
                     } catch (const apache::thrift::TException&) {
@@ -276,24 +266,18 @@ void AppDelegate::setRootScreen(ViewController* screen)
 void AppDelegate::synchData()
 {
     Common& common = context_.common();
-    if (!common.firstSyncDone())
-        return;
+    if (!common.firstSyncDone()) return;
     const std::optional<QDateTime> last = common.lastSyncTime();
-    if (last && last->secsTo(common.now()) <= kSyncIntervalSecs)
-        return;
-    if (common.seqOcrRunning())
-        return;
-    if (common.syncOn())
-        return;
-    if (!common.menuOn())
-        return;
+    if (last && last->secsTo(common.now()) <= kSyncIntervalSecs) return;
+    if (common.seqOcrRunning()) return;
+    if (common.syncOn()) return;
+    if (!common.menuOn()) return;
     common.syncEvernote();
 }
 
 void AppDelegate::applicationDidBecomeActive()
 {
-    if (const auto& social = context_.platform().social)
-        social->extendAccessTokenIfNeeded();
+    if (const auto& social = context_.platform().social) social->extendAccessTokenIfNeeded();
 }
 
 void AppDelegate::clearUserData()
@@ -301,6 +285,5 @@ void AppDelegate::clearUserData()
     Common& common = context_.common();
     common.clearLocalCards();
     common.clearSearchHistory();
-    if (const auto& social = context_.platform().social)
-        social->logout();
+    if (const auto& social = context_.platform().social) social->logout();
 }

@@ -17,8 +17,8 @@ namespace {
 
 bool isTextInput(QWidget* w)
 {
-    return qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)
-           || qobject_cast<QAbstractSpinBox*>(w);
+    return qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+           qobject_cast<QAbstractSpinBox*>(w);
 }
 
 }  // namespace
@@ -56,15 +56,13 @@ NavigationStack::NavigationStack(QWidget* parent) : QWidget(parent)
     auto* backspace = new QShortcut(QKeySequence(Qt::Key_Backspace), this);
     backspace->setContext(Qt::WidgetWithChildrenShortcut);
     connect(backspace, &QShortcut::activated, this, [this] {
-        if (!isTextInput(QApplication::focusWidget()))
-            goBack();
+        if (!isTextInput(QApplication::focusWidget())) goBack();
     });
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, [this] {
         if (ViewController* t = top()) {
-            if (QWidget* field = t->searchField())
-                field->setFocus(Qt::ShortcutFocusReason);
+            if (QWidget* field = t->searchField()) field->setFocus(Qt::ShortcutFocusReason);
         }
     });
     updateBar();
@@ -73,16 +71,14 @@ NavigationStack::NavigationStack(QWidget* parent) : QWidget(parent)
 NavigationStack::~NavigationStack()
 {
     for (const QPointer<ViewController>& s : stack_) {
-        if (s)
-            s->setNavigationController(nullptr);
+        if (s) s->setNavigationController(nullptr);
     }
 }
 
 ViewController* NavigationStack::top() const
 {
     for (int i = int(stack_.size()) - 1; i >= 0; --i) {
-        if (stack_[i])
-            return stack_[i];
+        if (stack_[i]) return stack_[i];
     }
     return nullptr;
 }
@@ -91,8 +87,7 @@ QList<ViewController*> NavigationStack::screens() const
 {
     QList<ViewController*> out;
     for (const QPointer<ViewController>& s : stack_) {
-        if (s)
-            out.append(s);
+        if (s) out.append(s);
     }
     return out;
 }
@@ -100,13 +95,11 @@ QList<ViewController*> NavigationStack::screens() const
 void NavigationStack::setRoot(ViewController* screen)
 {
     ViewController* previous = top();
-    if (previous)
-        previous->viewWillDisappear();
+    if (previous) previous->viewWillDisappear();
     const auto old = stack_;
     stack_.clear();
     for (const QPointer<ViewController>& s : old) {
-        if (s)
-            removeScreen(s);
+        if (s) removeScreen(s);
     }
     if (!screen) {
         updateBar();
@@ -118,11 +111,9 @@ void NavigationStack::setRoot(ViewController* screen)
 
 void NavigationStack::push(ViewController* screen)
 {
-    if (!screen)
-        return;
+    if (!screen) return;
     ViewController* previous = top();
-    if (previous)
-        previous->viewWillDisappear();
+    if (previous) previous->viewWillDisappear();
     adopt(screen);
     showTop(previous);
 }
@@ -151,14 +142,11 @@ void NavigationStack::removeScreen(ViewController* screen)
 
 void NavigationStack::pop()
 {
-    if (stack_.size() <= 1)
-        return;
+    if (stack_.size() <= 1) return;
     ViewController* leaving = top();
-    if (leaving)
-        leaving->viewWillDisappear();
+    if (leaving) leaving->viewWillDisappear();
     stack_.removeLast();
-    if (leaving)
-        removeScreen(leaving);
+    if (leaving) removeScreen(leaving);
     while (!stack_.isEmpty() && !stack_.last())
         stack_.removeLast();
     showTop(nullptr);
@@ -167,15 +155,12 @@ void NavigationStack::pop()
 void NavigationStack::popTo(ViewController* screen)
 {
     const int index = int(stack_.indexOf(screen));
-    if (index < 0 || index == stack_.size() - 1)
-        return;
+    if (index < 0 || index == stack_.size() - 1) return;
     ViewController* leaving = top();
-    if (leaving)
-        leaving->viewWillDisappear();
+    if (leaving) leaving->viewWillDisappear();
     while (stack_.size() > index + 1) {
         QPointer<ViewController> s = stack_.takeLast();
-        if (s)
-            removeScreen(s);
+        if (s) removeScreen(s);
     }
     showTop(nullptr);
 }
@@ -193,14 +178,12 @@ bool NavigationStack::popToClass(const char* className)
 
 void NavigationStack::popToRoot()
 {
-    if (!stack_.isEmpty())
-        popTo(stack_.first());
+    if (!stack_.isEmpty()) popTo(stack_.first());
 }
 
 bool NavigationStack::goBack()
 {
-    if (!back_->isVisible() || !back_->isEnabled())
-        return false;
+    if (!back_->isVisible() || !back_->isEnabled()) return false;
     pop();
     return true;
 }
@@ -209,15 +192,13 @@ void NavigationStack::showTop(ViewController* previous)
 {
     Q_UNUSED(previous);
     ViewController* t = top();
-    if (!t)
-        return;
+    if (!t) return;
     t->viewWillAppear();
     pages_->setCurrentWidget(t);
     bars_->setCurrentWidget(t->navigationBar());
     updateBar();
     t->viewDidAppear();
-    if (!t->isAncestorOf(QApplication::focusWidget()))
-        t->setFocus(Qt::OtherFocusReason);
+    if (!t->isAncestorOf(QApplication::focusWidget())) t->setFocus(Qt::OtherFocusReason);
     emit topChanged(t);
 }
 

@@ -31,16 +31,14 @@ QVToastButton::QVToastButton(SyncToast& toast, QWidget* window) : QLabel(window)
 
 bool QVToastButton::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parent() && event->type() == QEvent::Resize)
-        place();
+    if (watched == parent() && event->type() == QEvent::Resize) place();
     return QLabel::eventFilter(watched, event);
 }
 
 void QVToastButton::place()
 {
     auto* window = parentWidget();
-    if (!window)
-        return;
+    if (!window) return;
     move((window->width() - width()) / 2, window->height() - height() - 32);
 }
 
@@ -50,7 +48,6 @@ void QVToastButton::fade(bool in)
     animation->setDuration(250);
     animation->setStartValue(opacity_->opacity());
     animation->setEndValue(in ? 1.0 : 0.0);
-    if (!in)
-        connect(animation, &QPropertyAnimation::finished, this, &QWidget::hide);
+    if (!in) connect(animation, &QPropertyAnimation::finished, this, &QWidget::hide);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -34,8 +34,7 @@ bool ServiceCall::waitForIdle(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (gRunning.load() > 0) {
-        if (deadline.hasExpired())
-            return false;
+        if (deadline.hasExpired()) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;

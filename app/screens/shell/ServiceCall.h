@@ -48,8 +48,7 @@ public:
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [guard, then = std::move(then), outcome]() mutable {
-                    if (guard)
-                        then(std::move(*outcome));
+                    if (guard) then(std::move(*outcome));
                     finished();
                 },
                 Qt::QueuedConnection);

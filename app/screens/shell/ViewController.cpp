@@ -29,8 +29,7 @@ AlertPresenter& ViewController::alerts() const
 
 void ViewController::ensureBar()
 {
-    if (bar_)
-        return;
+    if (bar_) return;
     bar_ = new QWidget;
     bar_->setObjectName(QStringLiteral("navigationBar"));
     auto* row = new QHBoxLayout(bar_);
@@ -78,8 +77,7 @@ QPushButton* barButton(const QString& text, const QString& objectName, std::func
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] {
-        if (action)
-            action();
+        if (action) action();
     });
     return button;
 }
@@ -153,19 +151,16 @@ ViewController* ViewController::makeScreen(const QString& className, const QVari
 
 bool ViewController::pushScreen(const QString& className, const QVariantMap& args)
 {
-    if (!navigation_)
-        return false;
+    if (!navigation_) return false;
     ViewController* screen = makeScreen(className, args);
-    if (!screen)
-        return false;
+    if (!screen) return false;
     navigation_->push(screen);
     return true;
 }
 
 void ViewController::goHome()
 {
-    if (navigation_ && !navigation_->popToClass("MenuViewController"))
-        pushScreen(QStringLiteral("MenuViewController"));
+    if (navigation_ && !navigation_->popToClass("MenuViewController")) pushScreen(QStringLiteral("MenuViewController"));
 }
 
 bool ViewController::presentModal(const QString& className, const QVariantMap& args,
@@ -177,8 +172,7 @@ bool ViewController::presentModal(const QString& className, const QVariantMap& a
 
 bool ViewController::presentModal(ViewController* screen, std::function<void(const QVariant&)> done)
 {
-    if (!screen)
-        return false;
+    if (!screen) return false;
     auto* dialog = new QDialog(window());
     dialog->setObjectName(QStringLiteral("modal"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -189,12 +183,12 @@ bool ViewController::presentModal(ViewController* screen, std::function<void(con
     layout->addWidget(stack);
     const QSize size = window() ? window()->size() : QSize(1000, 720);
     dialog->resize(std::max(560, size.width() * 9 / 10), std::max(420, size.height() * 9 / 10));
-    screen->setModalDone(done ? std::move(done) : [](const QVariant&) {}, dialog);
+    screen->setModalDone(
+        done ? std::move(done) : [](const QVariant&) {}, dialog);
     // Escape (the dialog's own reject) hands back nothing.
     QPointer<ViewController> guard(screen);
     QObject::connect(dialog, &QDialog::rejected, screen, [guard] {
-        if (guard && guard->isModal())
-            guard->dismissModal();
+        if (guard && guard->isModal()) guard->dismissModal();
     });
     stack->setRoot(screen);
     dialog->open();
@@ -216,6 +210,5 @@ void ViewController::dismissModal(const QVariant& result)
         dialog->hide();
         dialog->deleteLater();
     }
-    if (done)
-        done(result);
+    if (done) done(result);
 }

@@ -66,10 +66,7 @@ public:
     // Language, decided once when the screen is made.
     bool isJP() const { return isJP_; }
     QString tx(const QString& ja, const QString& en) const { return isJP_ ? ja : en; }
-    QString tx(const char* ja, const char* en) const
-    {
-        return isJP_ ? QString::fromUtf8(ja) : QString::fromUtf8(en);
-    }
+    QString tx(const char* ja, const char* en) const { return isJP_ ? QString::fromUtf8(ja) : QString::fromUtf8(en); }
 
     // Busy indicator; nested: shown while any holder keeps it.
     void setBusy(bool busy);
@@ -90,8 +87,7 @@ public:
         }
         ServiceCall::run(this, std::move(work), [this, then = std::move(then), held](auto outcome) mutable {
             for (const QPointer<QWidget>& w : held) {
-                if (w)
-                    w->setEnabled(true);
+                if (w) w->setEnabled(true);
             }
             setBusy(false);
             then(std::move(outcome));

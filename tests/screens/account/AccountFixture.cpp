@@ -21,8 +21,7 @@ void keepMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         std::lock_guard lock(gMessagesMutex);
         gMessages.append(message);
     }
-    if (gPrevious)
-        gPrevious(type, context, message);
+    if (gPrevious) gPrevious(type, context, message);
 }
 }  // namespace
 

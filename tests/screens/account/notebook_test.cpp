@@ -20,11 +20,10 @@ protected:
         delegate->setUser(QString::fromLatin1(kUser));
         delegate->setPassword(QString::fromLatin1(kPassword));
         NotebookList list;
-        if (withList)
-            list.items = server->notebooks(kUser);
-        ASSERT_TRUE(top()->pushScreen(QStringLiteral("SelNoteBookViewController"),
-                                      {{QStringLiteral("noteBookList"), QVariant::fromValue(list)},
-                                       {QStringLiteral("hideCancel"), hideCancel}}));
+        if (withList) list.items = server->notebooks(kUser);
+        ASSERT_TRUE(top()->pushScreen(
+            QStringLiteral("SelNoteBookViewController"),
+            {{QStringLiteral("noteBookList"), QVariant::fromValue(list)}, {QStringLiteral("hideCancel"), hideCancel}}));
     }
     QListWidget* list() const { return control<QListWidget>(QStringLiteral("selNoteBook")); }
     SelNoteBookViewController* chooser() const { return qobject_cast<SelNoteBookViewController*>(top()); }
@@ -115,7 +114,9 @@ TEST_F(NotebookTest, CreationFailuresKeepTheScreenAndTheTarget)
     };
     const Case cases[] = {
         {"refused by the service",
-         [this] { server->injectFault("createNotebook", {notestore::FaultKind::UserError, 2}); }},
+         [this] {
+             server->injectFault("createNotebook", {notestore::FaultKind::UserError, 2});
+         }},
         {"service unreachable", [this] { server->stop(); }},
         {"session cannot sign in", [this] { delegate->setPassword(QString()); }},
     };

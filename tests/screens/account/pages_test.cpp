@@ -98,10 +98,8 @@ TEST_F(PagesTest, AFailureToOpenIsToldAndTheScreenStays)
         const char* title;
     };
     const Case cases[] = {
-        {"CreateAccountViewController", "ja-JP", ""},
-        {"CreateAccountViewController", "en-US", "Error"},
-        {"ForgotPasswordViewController", "ja-JP", "エラー"},
-        {"HelpViewController", "en-US", "Error"},
+        {"CreateAccountViewController", "ja-JP", ""},        {"CreateAccountViewController", "en-US", "Error"},
+        {"ForgotPasswordViewController", "ja-JP", "エラー"}, {"HelpViewController", "en-US", "Error"},
         {"PremiumViewController", "en-US", "Error"},
     };
     for (const Case& c : cases) {

@@ -124,29 +124,30 @@ TEST_F(SignInTest, EveryStopShowsItsAlertAndStoresNothingBeforeTheCheck)
         bool anyCall;
     };
     const Case cases[] = {
-        {"no network", "en-US", [this] { network->setLink(NetworkStatusFake::Link::None); }, "alice",
-         "pw-Kq7tZ2m9", "Network error|Network is not available", false, false},
-        {"no network ja", "ja-JP", [this] { network->setLink(NetworkStatusFake::Link::None); }, "alice",
-         "pw-Kq7tZ2m9", "接続エラー|ネットワークに接続されていません", false, false},
+        {"no network", "en-US", [this] { network->setLink(NetworkStatusFake::Link::None); }, "alice", "pw-Kq7tZ2m9",
+         "Network error|Network is not available", false, false},
+        {"no network ja", "ja-JP", [this] { network->setLink(NetworkStatusFake::Link::None); }, "alice", "pw-Kq7tZ2m9",
+         "接続エラー|ネットワークに接続されていません", false, false},
         {"empty user", "en-US", nullptr, "", "pw-Kq7tZ2m9", "Login error|Please enter Evernote user name and password",
          false, false},
         {"empty password ja", "ja-JP", nullptr, "alice", "",
          "ログインエラー|Evernoteのユーザー名とパスワードを入力してください", false, false},
-        {"refused ja", "ja-JP", nullptr, "alice", "wrong", "ログインエラー|ユーザー名またはパスワードが異なります", false,
-         true},
-        {"service unreachable", "en-US", [this] { server->stop(); }, "alice", "pw-Kq7tZ2m9",
-         "Error|Network error", false, false},
+        {"refused ja", "ja-JP", nullptr, "alice", "wrong", "ログインエラー|ユーザー名またはパスワードが異なります",
+         false, true},
+        {"service unreachable", "en-US", [this] { server->stop(); }, "alice", "pw-Kq7tZ2m9", "Error|Network error",
+         false, false},
         {"service unreachable ja", "ja-JP", [this] { server->stop(); }, "alice", "pw-Kq7tZ2m9",
          "接続エラー|ネットワーク接続に失敗しました。", false, false},
-        {"chosen notebook gone", "en-US",
-         [this] { setDefault(Common::kNotebookName, QStringLiteral("Gone")); }, "alice", "pw-Kq7tZ2m9",
-         "Error|Specified notebook was not found", true, true},
+        {"chosen notebook gone", "en-US", [this] { setDefault(Common::kNotebookName, QStringLiteral("Gone")); },
+         "alice", "pw-Kq7tZ2m9", "Error|Specified notebook was not found", true, true},
         {"listing refused, token expired", "en-US",
-         [this] { server->injectFault("listNotebooks", {notestore::FaultKind::UserError, 9}); }, "alice",
-         "pw-Kq7tZ2m9", "Error|Network error", true, true},
+         [this] {
+             server->injectFault("listNotebooks", {notestore::FaultKind::UserError, 9});
+         },
+         "alice", "pw-Kq7tZ2m9", "Error|Network error", true, true},
         {"listing not found ja", "ja-JP",
-         [this] { server->injectFault("listNotebooks", {notestore::FaultKind::NotFound}); }, "alice",
-         "pw-Kq7tZ2m9", "エラー|ネットワーク接続に失敗しました。", true, true},
+         [this] { server->injectFault("listNotebooks", {notestore::FaultKind::NotFound}); }, "alice", "pw-Kq7tZ2m9",
+         "エラー|ネットワーク接続に失敗しました。", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,8 +155,7 @@ TEST_F(SignInTest, EveryStopShowsItsAlertAndStoresNothingBeforeTheCheck)
         SetUp();
         common->setPreferredLanguages(QStringList{QString::fromLatin1(c.language)});
         openSignIn();
-        if (c.before)
-            c.before();
+        if (c.before) c.before();
         signIn(QString::fromUtf8(c.user), QString::fromUtf8(c.password));
         ASSERT_TRUE(settle());
         EXPECT_EQ(alertTexts(), QStringList{QString::fromUtf8(c.alert)});
@@ -296,11 +296,10 @@ TEST_F(SignInTest, ThePasswordIsInNoFileAndNoConsoleLine)
     EXPECT_FALSE(stream.readAll().contains(password));
 
     const QString store = AppPaths::storeFilePath();
-    for (const QString& path : {store, store + QStringLiteral("-wal"), store + QStringLiteral("-journal"),
-                                common->settings()->fileName()}) {
+    for (const QString& path :
+         {store, store + QStringLiteral("-wal"), store + QStringLiteral("-journal"), common->settings()->fileName()}) {
         QFile f(path);
-        if (!f.exists())
-            continue;
+        if (!f.exists()) continue;
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
         EXPECT_FALSE(f.readAll().contains(password)) << path.toStdString();
     }
@@ -316,8 +315,8 @@ TEST_F(SignInTest, AFailedSecretWriteIsToldAndNothingFallsBackToPlainText)
     signIn(QString::fromLatin1(kUser), QString::fromLatin1(kPassword));
     ASSERT_TRUE(waitForTop("SelNoteBookViewController", 10000)) << "the session goes on with the password in memory";
     EXPECT_EQ(broken->writes, 1);
-    EXPECT_EQ(alertTexts(),
-              QStringList{QStringLiteral("Error|The password could not be saved; you will be asked again at the next start.")});
+    EXPECT_EQ(alertTexts(), QStringList{QStringLiteral(
+                                "Error|The password could not be saved; you will be asked again at the next start.")});
     EXPECT_EQ(storedPasswordColumn(), QStringList{QString()});
     QFile settings(common->settings()->fileName());
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
@@ -342,8 +341,8 @@ TEST_F(SignInTest, JapaneseSecretWriteFailureText)
     openSignIn();
     signIn(QString::fromLatin1(kUser), QString::fromLatin1(kPassword));
     ASSERT_TRUE(waitForTop("SelNoteBookViewController", 10000));
-    EXPECT_EQ(alertTexts(),
-              QStringList{QStringLiteral("エラー|パスワードを保存できませんでした。次回の起動時にもう一度入力してください。")});
+    EXPECT_EQ(alertTexts(), QStringList{QStringLiteral(
+                                "エラー|パスワードを保存できませんでした。次回の起動時にもう一度入力してください。")});
 }
 
 TEST_F(SignInTest, KeyboardAloneWalksTheForm)

@@ -19,8 +19,8 @@ TEST_F(RelaunchTest, FirstScreenAfterTheSilentSignIn)
     const Case cases[] = {
         {"signed in", nullptr, "MenuViewController", nullptr, 1},
         {"service stopped", [this] { server->stop(); }, "MenuViewController", nullptr, -1},
-        {"secret removed", [this] { secrets->removeSecret(QString::fromLatin1(kUser)); },
-         "SignInViewController", "", 0},
+        {"secret removed", [this] { secrets->removeSecret(QString::fromLatin1(kUser)); }, "SignInViewController", "",
+         0},
         {"stored password refused",
          [this] { secrets->writeSecret(QString::fromLatin1(kUser), QStringLiteral("changed-elsewhere")); },
          "SignInViewController", "alice", 0},
@@ -30,8 +30,7 @@ TEST_F(RelaunchTest, FirstScreenAfterTheSilentSignIn)
         TearDown();
         SetUp();
         storeSignedInAccount();
-        if (c.before)
-            c.before();
+        if (c.before) c.before();
         launch();
         EXPECT_EQ(topClass(), QString::fromLatin1(c.want));
         common->waitForSync();

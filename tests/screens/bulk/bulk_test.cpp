@@ -34,8 +34,7 @@ protected:
     {
         storeSignedInAccount();
         launch();
-        if (!waitForTop("MenuViewController"))
-            return nullptr;
+        if (!waitForTop("MenuViewController")) return nullptr;
         common->waitForSync();
         return pushBulk();
     }
@@ -56,8 +55,8 @@ protected:
     }
     std::string addCard(const std::string& title, int width, int height, const QStringList& tags = {})
     {
-        return addPhotoNote(*server, kUser, notebookGuid, title, renderedCardPng(true, uint64_t(width + height), width,
-                                                                                 height), tags);
+        return addPhotoNote(*server, kUser, notebookGuid, title,
+                            renderedCardPng(true, uint64_t(width + height), width, height), tags);
     }
     edam::Note note(const std::string& guid) const { return serverNote(*server, kUser, guid); }
     QStringList tags(const std::string& guid) const { return serverTags(*server, kUser, note(guid)); }
@@ -72,8 +71,7 @@ protected:
     {
         std::vector<std::string> guids;
         for (const notestore::JournalEntry& e : server->journal()) {
-            if (e.method == "updateNote")
-                guids.push_back(e.argument);
+            if (e.method == "updateNote") guids.push_back(e.argument);
         }
         return guids;
     }
@@ -131,8 +129,8 @@ TEST_F(BulkTest, RunRecognisesEveryWaitingCardNewestTileFirst)
         const QSize shapes[3] = {QSize(800, 480), QSize(480, 800), QSize(600, 600)};
         std::vector<std::string> waiting;
         for (int i = 0; i < 3; ++i)
-            waiting.push_back(addCard("wait" + std::to_string(run) + std::to_string(i), shapes[i].width(),
-                                      shapes[i].height()));
+            waiting.push_back(
+                addCard("wait" + std::to_string(run) + std::to_string(i), shapes[i].width(), shapes[i].height()));
         server->clearJournal();
         alerts->clear();
 
@@ -163,7 +161,8 @@ TEST_F(BulkTest, RunRecognisesEveryWaitingCardNewestTileFirst)
         EXPECT_EQ(alerts->alerts().back().message, QStringLiteral("OCR at once completed"));
         EXPECT_EQ(status("status1"), QStringLiteral("OCR Completed"));
         EXPECT_EQ(status("status0"), QStringLiteral("3 / 3"));
-        EXPECT_EQ(find<QProgressBar>(QStringLiteral("pv"))->value(), find<QProgressBar>(QStringLiteral("pv"))->maximum());
+        EXPECT_EQ(find<QProgressBar>(QStringLiteral("pv"))->value(),
+                  find<QProgressBar>(QStringLiteral("pv"))->maximum());
         EXPECT_EQ(bulk->doneCount(), 3);
 
         // every waiting note updated with the recognised fields and "Bulk Scanned"; the
@@ -182,8 +181,7 @@ TEST_F(BulkTest, RunRecognisesEveryWaitingCardNewestTileFirst)
         // newest first: each tile shows the photo of the card processed one step earlier
         auto shapeOf = [&](const std::string& guid) {
             for (int i = 0; i < 3; ++i) {
-                if (waiting[size_t(i)] == guid)
-                    return shapes[i];
+                if (waiting[size_t(i)] == guid) return shapes[i];
             }
             return QSize();
         };

@@ -9,11 +9,10 @@
 
 namespace {
 
-void reply(QTcpSocket* socket, const QByteArray& status, const QByteArray& body,
-           const QByteArray& extra = QByteArray())
+void reply(QTcpSocket* socket, const QByteArray& status, const QByteArray& body, const QByteArray& extra = QByteArray())
 {
-    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: "
-                  + QByteArray::number(body.size()) + "\r\n" + extra + "Connection: close\r\n\r\n" + body);
+    socket->write("HTTP/1.1 " + status + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\n" + extra + "Connection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
 }
 
@@ -35,8 +34,7 @@ FakeGraphServer::FakeGraphServer()
                 QByteArray data = socket->property("data").toByteArray() + socket->readAll();
                 socket->setProperty("data", data);
                 const qsizetype end = data.indexOf("\r\n\r\n");
-                if (end < 0)
-                    return;
+                if (end < 0) return;
                 Request r;
                 qsizetype length = 0;
                 const QList<QByteArray> lines = data.left(end).split('\n');
@@ -52,8 +50,7 @@ FakeGraphServer::FakeGraphServer()
                     else if (name == "authorization")
                         r.authorization = value;
                 }
-                if (data.size() < end + 4 + length)
-                    return;
+                if (data.size() < end + 4 + length) return;
                 r.body = data.mid(end + 4, length);
                 socket->setProperty("data", QByteArray());
                 journal.append(r);
@@ -84,7 +81,8 @@ void FakeGraphServer::serve(QTcpSocket* socket, const Request& r)
         redirect_ = q.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded);
         challenge_ = q.queryItemValue(QStringLiteral("code_challenge")).toLatin1();
         code_ = "code-" + QByteArray::number(journal.size());
-        const QByteArray state = wrongState.isEmpty() ? q.queryItemValue(QStringLiteral("state")).toLatin1() : wrongState;
+        const QByteArray state =
+            wrongState.isEmpty() ? q.queryItemValue(QStringLiteral("state")).toLatin1() : wrongState;
         QUrl back(redirect_);
         back.setQuery(QStringLiteral("code=%1&state=%2").arg(QString::fromLatin1(code_), QString::fromLatin1(state)));
         reply(socket, "302 Found", QByteArray(), "Location: " + back.toEncoded() + "\r\n");
@@ -98,9 +96,9 @@ void FakeGraphServer::serve(QTcpSocket* socket, const Request& r)
             const QByteArray verifier = q.queryItemValue(QStringLiteral("code_verifier")).toLatin1();
             const QByteArray hashed = QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
                                           .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-            ok = !code_.isEmpty() && q.queryItemValue(QStringLiteral("code")).toLatin1() == code_
-                 && hashed == challenge_
-                 && q.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded) == redirect_;
+            ok = !code_.isEmpty() && q.queryItemValue(QStringLiteral("code")).toLatin1() == code_ &&
+                 hashed == challenge_ &&
+                 q.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded) == redirect_;
             code_.clear();  // one use
         } else if (grant == QLatin1String("fb_exchange_token")) {
             ok = !issuedToken.isEmpty() && q.queryItemValue(QStringLiteral("fb_exchange_token")) == issuedToken;
@@ -110,9 +108,11 @@ void FakeGraphServer::serve(QTcpSocket* socket, const Request& r)
             return;
         }
         issuedToken = QStringLiteral("token-%1").arg(++tokensIssued);
-        reply(socket, "200 OK",
-              QJsonDocument(QJsonObject{{"access_token", issuedToken}, {"token_type", "bearer"},
-                                        {"expires_in", double(expiresIn)}}).toJson(QJsonDocument::Compact));
+        reply(
+            socket, "200 OK",
+            QJsonDocument(
+                QJsonObject{{"access_token", issuedToken}, {"token_type", "bearer"}, {"expires_in", double(expiresIn)}})
+                .toJson(QJsonDocument::Compact));
         return;
     }
     const bool authorised = !issuedToken.isEmpty() && r.authorization == "Bearer " + issuedToken.toLatin1();
@@ -140,8 +140,7 @@ void FakeGraphServer::serve(QTcpSocket* socket, const Request& r)
 void FakeBrowser::open(const QUrl& url)
 {
     opened.append(url);
-    if (!follow)
-        return;
+    if (!follow) return;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = net_.get(request);

@@ -27,10 +27,10 @@ public:
     QString tokenUrl() const { return base() + QStringLiteral("/oauth/access_token"); }
 
     QList<Request> journal;
-    QJsonDocument events;      // the reply of me/events
-    bool failEvents = false;   // me/events answers 500
-    bool dropEvents = false;   // me/events closes the connection without an answer
-    QByteArray wrongState;     // the login page returns this state instead of the client's
+    QJsonDocument events;     // the reply of me/events
+    bool failEvents = false;  // me/events answers 500
+    bool dropEvents = false;  // me/events closes the connection without an answer
+    QByteArray wrongState;    // the login page returns this state instead of the client's
     qint64 expiresIn = 5184000;
     QString issuedToken;
     int tokensIssued = 0;

@@ -99,8 +99,8 @@ protected:
         config.authUrl = graph->authUrl();
         config.tokenUrl = graph->tokenUrl();
         config.graphUrl = graph->base();
-        social = std::make_shared<SocialClientGraph>(config, secrets, [this](const QUrl& u) { browser.open(u); },
-                                                     [this] { return clock->now().toUTC(); });
+        social = std::make_shared<SocialClientGraph>(
+            config, secrets, [this](const QUrl& u) { browser.open(u); }, [this] { return clock->now().toUTC(); });
         platform.social = social;
         delegate.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -138,7 +138,8 @@ protected:
         QStringList out;
         QTreeWidget* table = calendar()->calTable();
         for (int i = 0; i < table->topLevelItemCount(); ++i)
-            out << table->topLevelItem(i)->text(0) + QLatin1Char(':') + QString::number(table->topLevelItem(i)->childCount());
+            out << table->topLevelItem(i)->text(0) + QLatin1Char(':') +
+                       QString::number(table->topLevelItem(i)->childCount());
         return out;
     }
 

@@ -36,7 +36,11 @@ class GatheringTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
-    void cleanup() { client_.reset(); server_.reset(); }
+    void cleanup()
+    {
+        client_.reset();
+        server_.reset();
+    }
 
     void calendarsOnly();
     void socialEventsMerged();
@@ -82,7 +86,7 @@ private:
 
 void GatheringTest::init()
 {
-    source_.all = {at("Fair", "2012-03-05T10:00:00"), at("Dinner", "2012-03-20T19:00:00"),
+    source_.all = {at("Fair", "2012-03-05T10:00:00"),    at("Dinner", "2012-03-20T19:00:00"),
                    at("Seminar", "2012-04-02T09:00:00"), at("Expo", "2013-04-10T10:00:00"),
                    at("Too old", "2009-05-01T10:00:00"), at("Ahead", "2013-07-01T10:00:00")};
     source_.unreadable = {};
@@ -94,8 +98,8 @@ void GatheringTest::init()
     browser_.follow = true;
     browser_.opened.clear();
     secrets_ = std::make_shared<SecretStoreMemory>();
-    client_ = std::make_unique<SocialClientGraph>(clientConfig(), secrets_, [this](const QUrl& u) { browser_.open(u); },
-                                                  [] { return kNow.toUTC(); });
+    client_ = std::make_unique<SocialClientGraph>(
+        clientConfig(), secrets_, [this](const QUrl& u) { browser_.open(u); }, [] { return kNow.toUTC(); });
 }
 
 void GatheringTest::calendarsOnly()
@@ -149,8 +153,8 @@ void GatheringTest::abandonedLoginSendsNothing()
     secrets_->writeSecret(SocialClient::kExpiryKey, kNow.addSecs(-60).toUTC().toString(Qt::ISODate));
     server_->issuedToken = QStringLiteral("token-1");
     browser_.follow = false;
-    client_ = std::make_unique<SocialClientGraph>(clientConfig(), secrets_, [this](const QUrl& u) { browser_.open(u); },
-                                                  [] { return kNow.toUTC(); });
+    client_ = std::make_unique<SocialClientGraph>(
+        clientConfig(), secrets_, [this](const QUrl& u) { browser_.open(u); }, [] { return kNow.toUTC(); });
     QVERIFY(!client_->isSessionValid());
     EventGathering g(source_, client_.get());
     Outcome o;

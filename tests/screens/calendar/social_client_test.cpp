@@ -134,9 +134,13 @@ void SocialClientTest::eventsRequestCarriesToken()
     server_->events = QJsonDocument::fromJson(R"({"data":[{"name":"Expo","start_time":"2013-04-10T10:00:00+0900"}]})");
     QVariant got;
     bool onGuiThread = false;
-    client_->requestGraphPath("me/events", {{"since", "0"}},
-                              [&](const QVariant& v) { got = v; onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread(); },
-                              [] { QFAIL("failed"); });
+    client_->requestGraphPath(
+        "me/events", {{"since", "0"}},
+        [&](const QVariant& v) {
+            got = v;
+            onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        },
+        [] { QFAIL("failed"); });
     QTRY_VERIFY_WITH_TIMEOUT(got.isValid(), 10000);
     QVERIFY(onGuiThread);
     const QVariantList data = got.toMap().value("data").toList();
@@ -154,8 +158,9 @@ void SocialClientTest::methodCall()
 {
     QVERIFY(logIn());
     QVariant got;
-    client_->requestMethod("fql.query", {{"query", "SELECT uid, name, pic FROM user WHERE uid=me()"}}, "POST",
-                           [&](const QVariant& v) { got = v; }, [] { QFAIL("failed"); });
+    client_->requestMethod(
+        "fql.query", {{"query", "SELECT uid, name, pic FROM user WHERE uid=me()"}}, "POST",
+        [&](const QVariant& v) { got = v; }, [] { QFAIL("failed"); });
     QTRY_VERIFY_WITH_TIMEOUT(got.isValid(), 10000);
     QCOMPARE(got.toList().size(), 1);
     const FakeGraphServer::Request& r = server_->journal.last();
@@ -181,7 +186,8 @@ void SocialClientTest::noRequestWithoutValidSession_data()
     QTest::newRow("expired") << "token-1" << kNow.addSecs(-1).toString(Qt::ISODate);
     QTest::newRow("expires now") << "token-1" << kNow.toString(Qt::ISODate);
     QTest::newRow("no expiry") << "token-1" << QString();
-    QTest::newRow("expiry unreadable") << "token-1" << "tomorrow";
+    QTest::newRow("expiry unreadable") << "token-1"
+                                       << "tomorrow";
 }
 
 void SocialClientTest::noRequestWithoutValidSession()
@@ -189,16 +195,15 @@ void SocialClientTest::noRequestWithoutValidSession()
     QFETCH(QString, token);
     QFETCH(QString, expiry);
     server_->issuedToken = QStringLiteral("token-1");
-    if (!token.isEmpty())
-        secrets_->writeSecret(SocialClient::kTokenKey, token);
-    if (!expiry.isEmpty())
-        secrets_->writeSecret(SocialClient::kExpiryKey, expiry);
+    if (!token.isEmpty()) secrets_->writeSecret(SocialClient::kTokenKey, token);
+    if (!expiry.isEmpty()) secrets_->writeSecret(SocialClient::kExpiryKey, expiry);
     client_ = makeClient();
     QVERIFY(!client_->isSessionValid());
     int failures = 0;
-    client_->requestGraphPath("me/events", {{"since", "0"}}, [](const QVariant&) { QFAIL("answered"); },
-                              [&] { ++failures; });
-    client_->requestMethod("fql.query", {}, "POST", [](const QVariant&) { QFAIL("answered"); }, [&] { ++failures; });
+    client_->requestGraphPath(
+        "me/events", {{"since", "0"}}, [](const QVariant&) { QFAIL("answered"); }, [&] { ++failures; });
+    client_->requestMethod(
+        "fql.query", {}, "POST", [](const QVariant&) { QFAIL("answered"); }, [&] { ++failures; });
     client_->extendAccessTokenIfNeeded();
     QTRY_COMPARE_WITH_TIMEOUT(failures, 2, 5000);
     QCoreApplication::processEvents();
@@ -220,8 +225,7 @@ void SocialClientTest::failedRequest()
     QVERIFY(logIn());
     server_->failEvents = mode == 0;
     server_->dropEvents = mode == 1;
-    if (mode == 3)
-        server_->issuedToken = QStringLiteral("another");
+    if (mode == 3) server_->issuedToken = QStringLiteral("another");
     bool failed = false;
     bool answered = false;
     if (mode == 2) {
@@ -232,8 +236,9 @@ void SocialClientTest::failedRequest()
         client_ = makeClient();
         server_->issuedToken = *secrets_->readSecret(SocialClient::kTokenKey);
     }
-    client_->requestGraphPath(mode == 2 ? "oauth" : "me/events", {{"since", "0"}},
-                              [&](const QVariant&) { answered = true; }, [&] { failed = true; });
+    client_->requestGraphPath(
+        mode == 2 ? "oauth" : "me/events", {{"since", "0"}}, [&](const QVariant&) { answered = true; },
+        [&] { failed = true; });
     QTRY_VERIFY_WITH_TIMEOUT(failed || answered, 10000);
     QVERIFY(failed);
     QVERIFY(!answered);

@@ -54,8 +54,7 @@ protected:
     {
         QVariantMap args = extra;
         args.insert(QStringLiteral("type"), type);
-        if (!top() || !top()->pushScreen(QStringLiteral("AllCardViewController"), args))
-            return nullptr;
+        if (!top() || !top()->pushScreen(QStringLiteral("AllCardViewController"), args)) return nullptr;
         return qobject_cast<AllCardViewController*>(top());
     }
     static QStringList names(const AllCardViewController* list)
@@ -70,13 +69,30 @@ protected:
     // The five cards of the list journey: three recognised (one a favourite), two waiting.
     void addJourneyCards()
     {
-        addCard({QStringLiteral("山田"), QStringLiteral("太郎"), QStringLiteral("ヤマダ"), QStringLiteral("青葉商事"),
-                 QStringLiteral("アオバショウジ"), QStringLiteral("03-1234-5678"),
-                 {QStringLiteral("Scanned"), QStringLiteral("Favorites")}, 1000});
-        addCard({QStringLiteral("Smith"), QStringLiteral("John"), QStringLiteral("smith"), QStringLiteral("Kestrel Finch Ltd"),
-                 QStringLiteral("kestrel"), QStringLiteral("+44 20 7946 0000"), {QStringLiteral("Bulk Scanned")}, 2000});
-        addCard({QStringLiteral("佐藤"), QStringLiteral("花子"), QStringLiteral("サトウ"), QStringLiteral("佐藤工業"),
-                 QStringLiteral("サトウコウギョウ"), QStringLiteral("06-9876-5432"), {QStringLiteral("Scanned")}, 3000});
+        addCard({QStringLiteral("山田"),
+                 QStringLiteral("太郎"),
+                 QStringLiteral("ヤマダ"),
+                 QStringLiteral("青葉商事"),
+                 QStringLiteral("アオバショウジ"),
+                 QStringLiteral("03-1234-5678"),
+                 {QStringLiteral("Scanned"), QStringLiteral("Favorites")},
+                 1000});
+        addCard({QStringLiteral("Smith"),
+                 QStringLiteral("John"),
+                 QStringLiteral("smith"),
+                 QStringLiteral("Kestrel Finch Ltd"),
+                 QStringLiteral("kestrel"),
+                 QStringLiteral("+44 20 7946 0000"),
+                 {QStringLiteral("Bulk Scanned")},
+                 2000});
+        addCard({QStringLiteral("佐藤"),
+                 QStringLiteral("花子"),
+                 QStringLiteral("サトウ"),
+                 QStringLiteral("佐藤工業"),
+                 QStringLiteral("サトウコウギョウ"),
+                 QStringLiteral("06-9876-5432"),
+                 {QStringLiteral("Scanned")},
+                 3000});
         addCard({QStringLiteral("Brown"), QStringLiteral("Ann"), {}, QStringLiteral("Brown & Co"), {}, {}, {}, 4000});
         addCard({QStringLiteral("Green"), QStringLiteral("Bo"), {}, QStringLiteral("Green Ltd"), {}, {}, {}, 5000});
     }

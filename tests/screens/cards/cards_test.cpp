@@ -27,10 +27,7 @@ EvNotePtr shownCard(ViewController* screen)
 
 class CardListTest : public CardsFixture {
 protected:
-    void SetUp() override
-    {
-        CardsFixture::SetUp();
-    }
+    void SetUp() override { CardsFixture::SetUp(); }
 };
 
 EvNotePtr localCard(const QString& name0, const QString& company, const QString& comkana, const QString& kana0,
@@ -115,10 +112,14 @@ TEST_F(CardListTest, KindsTitlesAndDateBounds)
         QString title;
         QStringList names;
     } cases[] = {
-        {2, {{"from", QDateTime::fromSecsSinceEpoch(100, Qt::UTC)}, {"to", QDateTime::fromSecsSinceEpoch(300, Qt::UTC)}},
-         "Card List", {"Ito"}},
-        {2, {{"from", QDateTime::fromSecsSinceEpoch(99, Qt::UTC)}, {"to", QDateTime::fromSecsSinceEpoch(301, Qt::UTC)}},
-         "Card List", {"Ono", "Ito", "Abe"}},
+        {2,
+         {{"from", QDateTime::fromSecsSinceEpoch(100, Qt::UTC)}, {"to", QDateTime::fromSecsSinceEpoch(300, Qt::UTC)}},
+         "Card List",
+         {"Ito"}},
+        {2,
+         {{"from", QDateTime::fromSecsSinceEpoch(99, Qt::UTC)}, {"to", QDateTime::fromSecsSinceEpoch(301, Qt::UTC)}},
+         "Card List",
+         {"Ono", "Ito", "Abe"}},
         {3, {{"word", "Acme"}}, "Card List", {"Ono", "Ito"}},
         {3, {{"word", "acme"}}, "Card List", {}},
         {4, {{"tag", "Clients"}}, "Clients", {"Ito"}},
@@ -137,23 +138,23 @@ TEST_F(CardListTest, EverySortKeyOrdersTheList)
 {
     // In the card list's order: X, Y, Z.
     showLocalCards({localCard(QStringLiteral("charlie"), QStringLiteral("bravo"), QStringLiteral("Zulu"),
-                                     QStringLiteral("alpha"), 2000),
-                           localCard(QStringLiteral("Echo"), QStringLiteral("Alpha"), QStringLiteral("yankee"),
-                                     QStringLiteral("Mike"), 3000),
-                           localCard(QStringLiteral("Delta"), QStringLiteral("charlie"), QStringLiteral("X-ray"),
-                                     QStringLiteral("november"), 1000)});
+                              QStringLiteral("alpha"), 2000),
+                    localCard(QStringLiteral("Echo"), QStringLiteral("Alpha"), QStringLiteral("yankee"),
+                              QStringLiteral("Mike"), 3000),
+                    localCard(QStringLiteral("Delta"), QStringLiteral("charlie"), QStringLiteral("X-ray"),
+                              QStringLiteral("november"), 1000)});
     const QString X = QStringLiteral("charlie"), Y = QStringLiteral("Echo"), Z = QStringLiteral("Delta");
     const struct {
         QVariant key;
         QStringList order;
     } cases[] = {
-        {QVariant(), {X, Y, Z}}, {0, {X, Y, Z}},  {10, {Z, Y, X}},   // the list's own order
-        {1, {Y, X, Z}},          {11, {Z, X, Y}},                    // company, case ignored
-        {2, {Z, Y, X}},          {12, {X, Y, Z}},                    // company reading
-        {3, {X, Z, Y}},          {13, {Y, Z, X}},                    // last name
-        {4, {X, Y, Z}},          {14, {Z, Y, X}},                    // last-name reading
-        {5, {Z, X, Y}},          {15, {Y, X, Z}},                    // created date
-        {7, {X, Y, Z}},          {21, {X, Y, Z}},  {-3, {X, Y, Z}},  // anything else
+        {QVariant(), {X, Y, Z}}, {0, {X, Y, Z}},  {10, {Z, Y, X}},  // the list's own order
+        {1, {Y, X, Z}},          {11, {Z, X, Y}},                   // company, case ignored
+        {2, {Z, Y, X}},          {12, {X, Y, Z}},                   // company reading
+        {3, {X, Z, Y}},          {13, {Y, Z, X}},                   // last name
+        {4, {X, Y, Z}},          {14, {Z, Y, X}},                   // last-name reading
+        {5, {Z, X, Y}},          {15, {Y, X, Z}},                   // created date
+        {7, {X, Y, Z}},          {21, {X, Y, Z}}, {-3, {X, Y, Z}},  // anything else
     };
     AllCardViewController* list = openList(0);
     ASSERT_NE(list, nullptr);
@@ -177,8 +178,7 @@ TEST_F(CardListTest, TileRowsForEachCount)
             cards.append(localCard(QString::number(i), {}, {}, {}, i));
         model.setCards(cards);
         EXPECT_EQ(model.rowCount(), (n + 1) / 2) << n;
-        if (n > 0)
-            EXPECT_EQ(model.cardAt(model.rowCount() - 1, 1) != nullptr, n % 2 == 0) << n;
+        if (n > 0) EXPECT_EQ(model.cardAt(model.rowCount() - 1, 1) != nullptr, n % 2 == 0) << n;
     }
 }
 
@@ -282,7 +282,8 @@ TEST_F(CardListTest, DeletionAsksThenRemovesTheNoteRowAndPhotos)
 
     alerts->scriptAnswers({1});
     QTest::keyClick(table(), Qt::Key_Delete);
-    ASSERT_TRUE(waitUntil([&] { return alerts->messages().contains(QStringLiteral("Card deletion completed")); }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return alerts->messages().contains(QStringLiteral("Card deletion completed")); }, 10000));
     EXPECT_EQ(server->callCount("deleteNote"), 1);
     EXPECT_EQ(list->model()->rowCount(), 2);
     EXPECT_EQ(list->model()->rowOf(doomed.get()), -1);
@@ -290,8 +291,7 @@ TEST_F(CardListTest, DeletionAsksThenRemovesTheNoteRowAndPhotos)
     EXPECT_FALSE(DaoEvNote::isExistNote(guid));
     EXPECT_EQ(common->localNotes().size(), 4);
     for (const edam::Note& n : server->notes(kUser)) {
-        if (QString::fromStdString(n.guid) == guid)
-            EXPECT_FALSE(n.active);
+        if (QString::fromStdString(n.guid) == guid) EXPECT_FALSE(n.active);
     }
 
     // Tiles are not deleted from.
@@ -349,8 +349,8 @@ TEST_F(CardListTest, CellPhotoEdgeAndCardsWithoutPhoto)
         QSize photo;
         QRect drawn;
     } cases[] = {
-        {QSize(120, 72), QRect(10, 14, 120, 72)},   // landscape: fitted by width
-        {QSize(80, 120), QRect(43, 10, 53, 80)},    // portrait: fitted by height, centred
+        {QSize(120, 72), QRect(10, 14, 120, 72)},  // landscape: fitted by width
+        {QSize(80, 120), QRect(43, 10, 53, 80)},   // portrait: fitted by height, centred
         {QSize(120, 80), QRect(10, 10, 120, 80)},
     };
     for (const auto& c : cases) {

@@ -16,12 +16,28 @@ protected:
     {
         CardsFixture::SetUp();
         const QStringList clients{QStringLiteral("Scanned"), QStringLiteral("Clients")};
-        addCard({QStringLiteral("Ono"), QStringLiteral("Ken"), {}, QStringLiteral("Acme"), {}, {}, clients, 1000, false});
-        addCard({QStringLiteral("Ito"), QStringLiteral("Mai"), {}, QStringLiteral("Beta"), {}, {}, clients, 2000, false});
-        addCard({QStringLiteral("Abe"), QStringLiteral("Rui"), {}, QStringLiteral("Gamma"), {}, {},
-                 clients + QStringList{QStringLiteral("Favorites")}, 3000, false});
-        addCard({QStringLiteral("Sato"), QStringLiteral("Yu"), {}, QStringLiteral("Delta"), {}, {},
-                 {QStringLiteral("Bulk Scanned"), QStringLiteral("Partners")}, 4000, false});
+        addCard(
+            {QStringLiteral("Ono"), QStringLiteral("Ken"), {}, QStringLiteral("Acme"), {}, {}, clients, 1000, false});
+        addCard(
+            {QStringLiteral("Ito"), QStringLiteral("Mai"), {}, QStringLiteral("Beta"), {}, {}, clients, 2000, false});
+        addCard({QStringLiteral("Abe"),
+                 QStringLiteral("Rui"),
+                 {},
+                 QStringLiteral("Gamma"),
+                 {},
+                 {},
+                 clients + QStringList{QStringLiteral("Favorites")},
+                 3000,
+                 false});
+        addCard({QStringLiteral("Sato"),
+                 QStringLiteral("Yu"),
+                 {},
+                 QStringLiteral("Delta"),
+                 {},
+                 {},
+                 {QStringLiteral("Bulk Scanned"), QStringLiteral("Partners")},
+                 4000,
+                 false});
         launchSynced(4);
     }
     TagListViewController* openTags()
@@ -44,8 +60,7 @@ protected:
     int rowOf(QListWidget* table, const QString& name) const
     {
         for (int i = 0; i < table->count(); ++i) {
-            if (table->item(i)->data(Qt::UserRole).toString() == name)
-                return i;
+            if (table->item(i)->data(Qt::UserRole).toString() == name) return i;
         }
         return -1;
     }
@@ -238,8 +253,7 @@ TEST_F(TagsTest, RefusalsAreToldAndStillSync)
 
     // A tag the service no longer lists: nothing is deleted and no sync starts.
     for (const edam::Tag& t : server->tags(kUser)) {
-        if (t.name == "Clients")
-            session->deleteTag(t.guid);
+        if (t.name == "Clients") session->deleteTag(t.guid);
     }
     const int expunged = server->callCount("expungeTag");
     before = server->callCount("findNotes");

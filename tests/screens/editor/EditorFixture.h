@@ -26,8 +26,7 @@ protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         storeSignedInAccount();
         launch();
         ASSERT_TRUE(waitForTop("MenuViewController"));
@@ -63,8 +62,7 @@ protected:
     Screen* open(const char* className, const EvNotePtr& card)
     {
         top()->pushScreen(QLatin1String(className), {{QStringLiteral("note"), QVariant::fromValue(card)}});
-        if (!waitForTop(className))
-            return nullptr;
+        if (!waitForTop(className)) return nullptr;
         QCoreApplication::processEvents();
         return qobject_cast<Screen*>(top());
     }
@@ -73,8 +71,8 @@ protected:
 
     QStringList photoFiles() const
     {
-        return QDir(AppPaths::documentsDir()).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files,
-                                                         QDir::Name);
+        return QDir(AppPaths::documentsDir())
+            .entryList({QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files, QDir::Name);
     }
 
     std::vector<edam::Note> serverNotes() const { return server->notes(kUser); }
@@ -83,8 +81,7 @@ protected:
         QStringList names;
         for (const edam::Tag& t : server->tags(kUser))
             for (const std::string& g : note.tagGuids)
-                if (t.guid == g)
-                    names.append(QString::fromStdString(t.name));
+                if (t.guid == g) names.append(QString::fromStdString(t.name));
         return names;
     }
     bool hasAlert(const QString& message) const { return alerts->messages().contains(message); }
@@ -121,8 +118,7 @@ protected:
     {
         for (int i = 0; i < 40; ++i) {
             QWidget* w = QApplication::focusWidget();
-            if (w && w->objectName() == QLatin1String(name))
-                return true;
+            if (w && w->objectName() == QLatin1String(name)) return true;
             QTest::keyClick(w ? w : QApplication::activeWindow(), Qt::Key_Tab);
         }
         return false;

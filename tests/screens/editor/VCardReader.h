@@ -10,8 +10,8 @@
 struct VCardProperty {
     QString name;
     QStringList params;
-    QStringList components;   // the value split at unescaped ";", each unescaped
-    QString raw;              // the value as written (unfolded)
+    QStringList components;  // the value split at unescaped ";", each unescaped
+    QString raw;             // the value as written (unfolded)
 };
 
 inline QList<VCardProperty> readVCard(const QByteArray& data, QString* error = nullptr)
@@ -24,13 +24,11 @@ inline QList<VCardProperty> readVCard(const QByteArray& data, QString* error = n
     for (qsizetype i = 0; i < physical.size(); ++i) {
         const QString& line = physical[i];
         if (i == physical.size() - 1) {
-            if (!line.isEmpty() && error)
-                *error = QStringLiteral("no CRLF at the end");
+            if (!line.isEmpty() && error) *error = QStringLiteral("no CRLF at the end");
             break;
         }
         if (line.contains(u'\n') || line.contains(u'\r')) {
-            if (error)
-                *error = QStringLiteral("bare line break in line %1").arg(i);
+            if (error) *error = QStringLiteral("bare line break in line %1").arg(i);
         }
         if (line.startsWith(u' ') && !lines.isEmpty())
             lines.back() += line.mid(1);
@@ -40,8 +38,7 @@ inline QList<VCardProperty> readVCard(const QByteArray& data, QString* error = n
     for (const QString& line : std::as_const(lines)) {
         const qsizetype colon = line.indexOf(u':');
         if (colon < 0) {
-            if (error)
-                *error = QStringLiteral("no colon: ") + line;
+            if (error) *error = QStringLiteral("no colon: ") + line;
             continue;
         }
         VCardProperty p;
@@ -72,8 +69,7 @@ inline const VCardProperty* findProperty(const QList<VCardProperty>& props, cons
                                          const QString& param = QString())
 {
     for (const VCardProperty& p : props) {
-        if (p.name == name && (param.isEmpty() || p.params.join(u';').contains(param)))
-            return &p;
+        if (p.name == name && (param.isEmpty() || p.params.join(u';').contains(param))) return &p;
     }
     return nullptr;
 }

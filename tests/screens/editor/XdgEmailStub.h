@@ -39,8 +39,7 @@ public:
         for (int i = 0; i < 500 && !ran(); ++i)
             QThread::msleep(10);
         QFile f(out_);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
+        if (!f.open(QIODevice::ReadOnly)) return {};
         QStringList args;
         const QList<QByteArray> parts = f.readAll().split('\0');
         for (qsizetype i = 0; i + 1 < parts.size(); ++i)

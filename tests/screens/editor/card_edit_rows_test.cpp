@@ -50,7 +50,7 @@ void expectRows(const QSet<QString>& on, const Expected& e, const char* what)
     EXPECT_EQ(kFieldFixed + CardEditRows::fieldNames(on), e.field);
 }
 
-} // namespace
+}  // namespace
 
 TEST(CardEditRows, EverySwitchOffGivesTheFixedRows)
 {
@@ -74,12 +74,18 @@ TEST(CardEditRows, EachSwitchAloneAddsOneRowInItsPlace)
         Expected rows;
     };
     const Case cases[] = {
-        {"SHOW_ZIPCODE", {kNameFixed, kCompanyFixed, {"zipcode", "addressPref", "addressCity", "address"}, kFieldFixed}},
-        {"SHOW_COUNTRY", {kNameFixed, kCompanyFixed, {"addressPref", "addressCity", "address", "country"}, kFieldFixed}},
-        {"SHOW_SIRBEFORE", {{"sirBefore", "name0", "kana0", "name1", "kana1"}, kCompanyFixed, kAddressFixed, kFieldFixed}},
-        {"SHOW_MIDDLENAME", {{"name0", "kana0", "middleName", "name1", "kana1"}, kCompanyFixed, kAddressFixed, kFieldFixed}},
-        {"SHOW_SIRAFTER", {{"name0", "kana0", "name1", "kana1", "sirAfter"}, kCompanyFixed, kAddressFixed, kFieldFixed}},
-        {"SHOW_NICKNAME", {{"name0", "kana0", "name1", "kana1", "nickName"}, kCompanyFixed, kAddressFixed, kFieldFixed}},
+        {"SHOW_ZIPCODE",
+         {kNameFixed, kCompanyFixed, {"zipcode", "addressPref", "addressCity", "address"}, kFieldFixed}},
+        {"SHOW_COUNTRY",
+         {kNameFixed, kCompanyFixed, {"addressPref", "addressCity", "address", "country"}, kFieldFixed}},
+        {"SHOW_SIRBEFORE",
+         {{"sirBefore", "name0", "kana0", "name1", "kana1"}, kCompanyFixed, kAddressFixed, kFieldFixed}},
+        {"SHOW_MIDDLENAME",
+         {{"name0", "kana0", "middleName", "name1", "kana1"}, kCompanyFixed, kAddressFixed, kFieldFixed}},
+        {"SHOW_SIRAFTER",
+         {{"name0", "kana0", "name1", "kana1", "sirAfter"}, kCompanyFixed, kAddressFixed, kFieldFixed}},
+        {"SHOW_NICKNAME",
+         {{"name0", "kana0", "name1", "kana1", "nickName"}, kCompanyFixed, kAddressFixed, kFieldFixed}},
         {"SHOW_TITLE", {kNameFixed, {"company", "comkana", "depTitle"}, kAddressFixed, kFieldFixed}},
         {"SHOW_DEPARTMENT", {kNameFixed, {"company", "comkana", "department"}, kAddressFixed, kFieldFixed}},
         {"SHOW_IM", {kNameFixed, kCompanyFixed, kAddressFixed, kFieldFixed + QStringList{"imAccount"}}},
@@ -101,11 +107,20 @@ TEST(CardEditRows, RowTextsByKind)
         const char* text;
     };
     const Case cases[] = {
-        {Table::NameTable, 0, 0, "敬称（前）"}, {Table::NameTable, 0, 1, "Prefix"}, {Table::NameTable, 0, 2, "sirBefore"},
-        {Table::NameTable, 1, 1, "Last Name"}, {Table::NameTable, 2, 0, "姓（よみ）"}, {Table::NameTable, 2, 1, ""},
-        {Table::NameTable, 3, 1, "First Name"}, {Table::NameTable, 4, 2, "kana1"}, {Table::NameTable, 5, 0, ""},
-        {Table::NameTable, 1, 3, ""}, {Table::NameTable, -1, 0, ""}, {Table::CompanyTable, 1, 2, "comkana"},
-        {Table::AddressTable, 2, 1, "Further Divisions"}, {Table::FieldTable, 2, 0, "メール"},
+        {Table::NameTable, 0, 0, "敬称（前）"},
+        {Table::NameTable, 0, 1, "Prefix"},
+        {Table::NameTable, 0, 2, "sirBefore"},
+        {Table::NameTable, 1, 1, "Last Name"},
+        {Table::NameTable, 2, 0, "姓（よみ）"},
+        {Table::NameTable, 2, 1, ""},
+        {Table::NameTable, 3, 1, "First Name"},
+        {Table::NameTable, 4, 2, "kana1"},
+        {Table::NameTable, 5, 0, ""},
+        {Table::NameTable, 1, 3, ""},
+        {Table::NameTable, -1, 0, ""},
+        {Table::CompanyTable, 1, 2, "comkana"},
+        {Table::AddressTable, 2, 1, "Further Divisions"},
+        {Table::FieldTable, 2, 0, "メール"},
         {Table::FieldTable, 3, 1, "URL"},
     };
     for (const Case& c : cases) {
@@ -159,7 +174,6 @@ TEST(OptionalFields, SwitchesStartOffAndAreWrittenTogether)
     QSet<QString> rowSwitches;
     for (int t = 0; t < CardEditRows::kTableCount; ++t)
         for (const auto& row : CardEditRows::entries(Table(t)))
-            if (row.switchKey)
-                rowSwitches.insert(QLatin1String(row.switchKey));
+            if (row.switchKey) rowSwitches.insert(QLatin1String(row.switchKey));
     EXPECT_EQ(rowSwitches, allOn());
 }

@@ -12,7 +12,7 @@ QString u8(const char* s)
 }
 struct LinkCase {
     const char* value;
-    const char* url;   // empty: refused
+    const char* url;  // empty: refused
 };
 
 // Each value gives exactly its link, with no query and no fragment, or is refused.
@@ -32,7 +32,7 @@ void expectLinks(QUrl (*build)(const QString&), const LinkCase (&cases)[N], cons
         EXPECT_FALSE(url.hasFragment()) << c.value;
     }
 }
-} // namespace
+}  // namespace
 
 TEST(CardUrls, TelKeepsOnlyTheFirstNumbersDialableCharacters)
 {
@@ -40,7 +40,7 @@ TEST(CardUrls, TelKeepsOnlyTheFirstNumbersDialableCharacters)
         {"123 & $(id)", "tel:123"},
         {"03-1234-5678", "tel:03-1234-5678"},
         {" +81 (3) 1234-5678 ", "tel:+8131234-5678"},
-        {"０３－１２３４－５６７８", "tel:03-1234-5678"},    // full-width digits and dash
+        {"０３－１２３４－５６７８", "tel:03-1234-5678"},  // full-width digits and dash
         {"TEL 03.1234.5678", "tel:03.1234.5678"},
         {"090-1111-2222 / 03-3333-4444", "tel:090-1111-2222"},
         {"123;phone-context=evil", "tel:123"},
@@ -88,13 +88,9 @@ TEST(CardUrls, MailtoTakesOneCheckedAddressAndNoQuery)
 TEST(CardUrls, MapIsHttpsWithTheAddressAsOneQueryItem)
 {
     const char* cases[] = {
-        "東京都千代田区丸の内1-1-1",
-        "1 Main St #5 & Co = x",
-        "a&q=evil#frag",
-        "100% sure + more?",
-        "line one\nline two",
-        "  padded address\t",
-        "東京都　新宿区　",   // ideographic spaces at the end
+        "東京都千代田区丸の内1-1-1", "1 Main St #5 & Co = x", "a&q=evil#frag",
+        "100% sure + more?",         "line one\nline two",    "  padded address\t",
+        "東京都　新宿区　",  // ideographic spaces at the end
     };
     for (const char* value : cases) {
         const QString address = u8(value);

@@ -12,8 +12,7 @@ QFileDialog* openDialog()
     QFileDialog* found = nullptr;
     waitUntil([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
-                found = d;
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) found = d;
         return found != nullptr;
     });
     return found;
@@ -24,7 +23,7 @@ struct Answer {
     ContactExporter::Result result = ContactExporter::Result::Cancelled;
 };
 
-} // namespace
+}  // namespace
 
 TEST(ContactExporterFile, SavesWherePickedOrAnswersCancelled)
 {
@@ -35,7 +34,7 @@ TEST(ContactExporterFile, SavesWherePickedOrAnswersCancelled)
     const QByteArray vcard("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Jane Roe\r\nEND:VCARD\r\n");
     struct Case {
         const char* what;
-        QString path;   // empty: the user cancels
+        QString path;  // empty: the user cancels
         ContactExporter::Result expected;
     };
     const Case cases[] = {

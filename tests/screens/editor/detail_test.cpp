@@ -26,9 +26,8 @@ protected:
         edam::Note note;
         note.__set_title("Roe_Evil");
         note.__set_notebookGuid(notebookGuid);
-        note.__set_content(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE en-note SYSTEM "
-            "\"http://xml.evernote.com/pub/enml2.dtd\">\n<en-note>NAME0:Roe\n</en-note>");
+        note.__set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE en-note SYSTEM "
+                           "\"http://xml.evernote.com/pub/enml2.dtd\">\n<en-note>NAME0:Roe\n</en-note>");
         const std::string guid = server->addNote(kUser, note);
         auto card = std::make_shared<EvNote>();
         card->setGuid(QString::fromStdString(guid));
@@ -70,7 +69,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(DetailTest, LabelsRowsAndMemo)
 {
@@ -106,7 +105,7 @@ TEST_F(DetailTest, LinksCarryOnlySafeForms)
     ASSERT_NE(open<CardDetailViewController>("CardDetailViewController", hostileCard(1)), nullptr);
     clickRow("telRow");
     clickRow("faxRow");
-    clickRow("mailRow");   // refused: not one clean address
+    clickRow("mailRow");  // refused: not one clean address
     clickRow("addressRow");
     const auto opened = urls->urls();
     ASSERT_EQ(opened.size(), 3u);
@@ -183,7 +182,7 @@ TEST_F(DetailTest, MailHandsOverSubjectBodyAndFivePhotos)
     ASSERT_EQ(m.attachments.size(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(m.attachments[i], card->photoPath(i));
-    EXPECT_TRUE(alerts->alerts().empty());   // the mail program reports nothing back
+    EXPECT_TRUE(alerts->alerts().empty());  // the mail program reports nothing back
 
     mail->setAvailable(false);
     click(QStringLiteral("mailButton"));

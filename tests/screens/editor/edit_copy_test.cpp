@@ -27,7 +27,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(EditCopyTest, DiscardLeavesTheOriginalAndRemovesTheCopysPhotos)
 {
@@ -39,8 +39,8 @@ TEST_F(EditCopyTest, DiscardLeavesTheOriginalAndRemovesTheCopysPhotos)
     copy->setMemo(QStringLiteral("picked"));
     copy->setCompany(QStringLiteral("Changed"));
     ASSERT_TRUE(copy->addImage(solid(Qt::blue)));
-    ASSERT_TRUE(copy->updateImage(solid(Qt::yellow), 0));   // a rewrite of the original's photo
-    copy->delImageAtIndex(1);                               // and a removal
+    ASSERT_TRUE(copy->updateImage(solid(Qt::yellow), 0));  // a rewrite of the original's photo
+    copy->delImageAtIndex(1);                              // and a removal
     EXPECT_EQ(copy->getImageCount(), 2);
     // the original's files are untouched while the edit runs
     for (const QString& name : *before.photoFileNames())
@@ -75,8 +75,8 @@ TEST_F(EditCopyTest, CommitTakesTheEditAndRemovesDroppedFiles)
         EXPECT_TRUE(name.endsWith(".jpg"));
     }
     card.setCachedImages(std::nullopt);
-    EXPECT_EQ(QColor(card.imageAtIndex(0).pixel(1, 1)).blue() < 100, true);   // yellow, read from its file
-    EXPECT_GT(QColor(card.imageAtIndex(1).pixel(1, 1)).blue(), 150);          // blue
+    EXPECT_EQ(QColor(card.imageAtIndex(0).pixel(1, 1)).blue() < 100, true);  // yellow, read from its file
+    EXPECT_GT(QColor(card.imageAtIndex(1).pixel(1, 1)).blue(), 150);         // blue
     // after the commit the card deletes its files as any card does
     card.delImageAtIndex(0);
     EXPECT_EQ(files().size(), 1);
@@ -88,7 +88,7 @@ TEST_F(EditCopyTest, APhotoAddedAndRemovedInOneEditLeavesNoFile)
     const QStringList filesBefore = files();
     auto copy = card.editCopy();
     ASSERT_TRUE(copy->addImage(solid(Qt::blue)));
-    ASSERT_TRUE(copy->updateImage(solid(Qt::white), 2));    // the copy's own file is rewritten in place
+    ASSERT_TRUE(copy->updateImage(solid(Qt::white), 2));  // the copy's own file is rewritten in place
     EXPECT_EQ(files().size(), filesBefore.size() + 1);
     copy->delImageAtIndex(2);
     EXPECT_EQ(files(), filesBefore);

@@ -15,13 +15,14 @@ class CameraStub : public ViewController {
 public:
     CameraStub(ScreenContext& c, QImage photo) : ViewController(c)
     {
-        QMetaObject::invokeMethod(this, [this, photo] { dismissModal(QVariant::fromValue(photo)); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, photo] { dismissModal(QVariant::fromValue(photo)); }, Qt::QueuedConnection);
     }
 };
 
 using EditorTest = EditorFixture;
 
-} // namespace
+}  // namespace
 
 // J3 from the editor: one edit with Return, one without, Save, "Uploaded", home.
 TEST_F(EditorTest, SaveUploadsBothEditsAndGoesHome)
@@ -38,7 +39,7 @@ TEST_F(EditorTest, SaveUploadsBothEditsAndGoesHome)
     type(QStringLiteral("companyField"), QStringLiteral("Vantrel Trading"));
     QTest::keyClick(field("company"), Qt::Key_Return);
     EXPECT_TRUE(editor->findChild<vlCellViewController*>("company")->isDirty());
-    type(QStringLiteral("depTitleField"), QStringLiteral("Director"));   // no Return
+    type(QStringLiteral("depTitleField"), QStringLiteral("Director"));  // no Return
     EXPECT_FALSE(editor->findChild<vlCellViewController*>("depTitle")->isDirty());
     // nothing reaches the card before Save
     EXPECT_EQ(card->company(), "Acme");
@@ -69,7 +70,7 @@ TEST_F(EditorTest, KeyboardAloneSavesWithCtrlS)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Vantrel Trading"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget()->objectName(), "comkanaField");   // Return goes on
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), "comkanaField");  // Return goes on
     ASSERT_TRUE(tabTo("depTitleField"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Director"));
@@ -96,7 +97,7 @@ TEST_F(EditorTest, RefusedCreateKeepsTheEditorAndEveryEdit)
 
     notestore::Fault refuse;
     refuse.kind = notestore::FaultKind::UserError;
-    refuse.code = 5;   // DATA_REQUIRED
+    refuse.code = 5;  // DATA_REQUIRED
     server->injectFault("createNote", refuse);
     click(QStringLiteral("doneButton"));
     ASSERT_TRUE(waitUntil([&] { return server->callCount("createNote") == 1 && !editor->isBusy(); }, 10000));
@@ -104,13 +105,13 @@ TEST_F(EditorTest, RefusedCreateKeepsTheEditorAndEveryEdit)
     QCoreApplication::processEvents();
     EXPECT_EQ(topClass(), "CardEditViewController");
     EXPECT_FALSE(hasAlert(QStringLiteral("Uploaded")));
-    EXPECT_FALSE(alerts->alerts().empty());   // the failure is told
+    EXPECT_FALSE(alerts->alerts().empty());  // the failure is told
     EXPECT_TRUE(control<QPushButton>("doneButton")->isEnabled());
     EXPECT_TRUE(control<QPushButton>("cancelButton")->isEnabled());
     EXPECT_EQ(field("company")->text(), "Vantrel Trading");
     EXPECT_EQ(field("depTitle")->text(), "Director");
     EXPECT_EQ(control<QPlainTextEdit>("txtMemo")->toPlainText(), "met at the fair");
-    EXPECT_EQ(card->company(), "Acme");   // the card itself waits for a Save that went through
+    EXPECT_EQ(card->company(), "Acme");  // the card itself waits for a Save that went through
     EXPECT_TRUE(serverNotes().empty());
 
     server->clearFaults();
@@ -184,7 +185,7 @@ TEST_F(EditorTest, ChecklistSwitchesRowsOnDoneAndCancelWritesNothing)
     auto* list = control<QListWidget>("fieldTable");
     ASSERT_EQ(list->count(), 12);
     for (int r = 0; r < 12; ++r)
-        EXPECT_EQ(list->item(r)->checkState(), Qt::Unchecked) << r;   // first use: all off
+        EXPECT_EQ(list->item(r)->checkState(), Qt::Unchecked) << r;  // first use: all off
     EXPECT_EQ(list->item(6)->text(), "Job Title");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(6)).center());
     EXPECT_EQ(list->item(6)->checkState(), Qt::Checked);
@@ -196,7 +197,7 @@ TEST_F(EditorTest, ChecklistSwitchesRowsOnDoneAndCancelWritesNothing)
     click(QStringLiteral("addFieldTable"));
     ASSERT_TRUE(waitForTop("AddFieldViewController"));
     list = control<QListWidget>("fieldTable");
-    for (int r : {2, 6, 8}) {   // Prefix, Job Title, Instant Message by the keyboard
+    for (int r : {2, 6, 8}) {  // Prefix, Job Title, Instant Message by the keyboard
         list->setCurrentRow(r);
         QTest::keyClick(list, Qt::Key_Return);
     }
@@ -237,22 +238,22 @@ TEST_F(EditorTest, FieldCellIsDirtyOnlyWhenReturnEndsADifferentText)
     cell.setNoteProperty(QStringLiteral("company"));
     EXPECT_EQ(cell.myTextField()->text(), "Acme");
     QTest::keyClicks(cell.myTextField(), QStringLiteral("X"));
-    QTest::keyClick(cell.myTextField(), Qt::Key_Backspace);   // back to the card's value
+    QTest::keyClick(cell.myTextField(), Qt::Key_Backspace);  // back to the card's value
     QTest::keyClick(cell.myTextField(), Qt::Key_Return);
     EXPECT_FALSE(cell.isDirty());
     QTest::keyClicks(cell.myTextField(), QStringLiteral("!"));
-    EXPECT_FALSE(cell.isDirty());                           // typing alone marks nothing
+    EXPECT_FALSE(cell.isDirty());  // typing alone marks nothing
     EXPECT_TRUE(cell.textChangedFromCard());
     QTest::keyClick(cell.myTextField(), Qt::Key_Return);
     EXPECT_TRUE(cell.isDirty());
-    EXPECT_EQ(card->company(), "Acme");                     // the cell never writes the card
+    EXPECT_EQ(card->company(), "Acme");  // the cell never writes the card
 
     vlCellViewController missing;
     missing.setNote(card);
     missing.setNoteProperty(QStringLiteral("fax"));
     EXPECT_FALSE(missing.textChangedFromCard());
     QTest::keyClick(missing.myTextField(), Qt::Key_Return);
-    EXPECT_TRUE(missing.isDirty());                         // a missing value counts as different
+    EXPECT_TRUE(missing.isDirty());  // a missing value counts as different
 }
 
 TEST_F(EditorTest, MemoTakesNoLineBreaks)
@@ -267,7 +268,7 @@ TEST_F(EditorTest, MemoTakesNoLineBreaks)
     memo->setFocus();
     QTest::keyClicks(memo, QStringLiteral("one"));
     QTest::keyClick(memo, Qt::Key_Return);
-    EXPECT_NE(QApplication::focusWidget(), memo);   // Return ends the memo's editing
+    EXPECT_NE(QApplication::focusWidget(), memo);  // Return ends the memo's editing
     EXPECT_EQ(memo->toPlainText(), "one");
     memo->insertPlainText(QStringLiteral("a\nb"));
     EXPECT_EQ(memo->toPlainText(), "one");

@@ -20,7 +20,7 @@ protected:
     XdgEmailStub stub;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(StubOnPath, EveryArgumentArrivesWhole)
 {
@@ -50,8 +50,7 @@ TEST_F(StubOnPath, EveryArgumentArrivesWhole)
         // a copy in one private folder, under the photo's own base name (or a safe one)
         EXPECT_TRUE(copy.isAbsolute());
         EXPECT_NE(copy.absolutePath(), photos.path());
-        if (folder.isEmpty())
-            folder = copy.absolutePath();
+        if (folder.isEmpty()) folder = copy.absolutePath();
         EXPECT_EQ(copy.absolutePath(), folder);
         EXPECT_FALSE(copy.fileName().startsWith(u'-'));
         EXPECT_TRUE(copy.fileName().endsWith(QFileInfo(files[i]).fileName())) << copy.fileName().toStdString();
@@ -73,7 +72,8 @@ TEST_F(StubOnPath, WithoutAttachmentsNoFolderIsMade)
 TEST_F(StubOnPath, AMissingAttachmentStartsNothing)
 {
     MailComposerXdg composer;
-    EXPECT_FALSE(composer.compose({QStringLiteral("s"), QStringLiteral("b"), {stub.folder() + QStringLiteral("/missing.jpg")}}));
+    EXPECT_FALSE(
+        composer.compose({QStringLiteral("s"), QStringLiteral("b"), {stub.folder() + QStringLiteral("/missing.jpg")}}));
     EXPECT_FALSE(stub.ran());
 }
 

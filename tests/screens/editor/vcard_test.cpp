@@ -42,8 +42,8 @@ const Values kCases[] = {
     {"hostile", "O'Neil; END:VCARD", "a,b\\c", "x\r\nBEGIN:VCARD", "", "Evil; Inc.\nFN:Injected", "R&D, East",
      "a@b.c?attach=/etc/passwd", "123 & $(id)", "\\n;", "http://x;y,z\\", "#&=", "a;b", "c,d", "street\nEND:VCARD"},
     {"long", "Wolfeschlegelsteinhausenbergerdorffwelchevoralternwarengewissenhaftschaferswessenschafewarenwohlgepflegt",
-     "", "", "", "長い会社名長い会社名長い会社名長い会社名長い会社名長い会社名長い会社名長い会社名長い会社名", "", "", "", "",
-     "", "", "", "", ""},
+     "", "", "", "長い会社名長い会社名長い会社名長い会社名長い会社名長い会社名長い会社名長い会社名長い会社名", "", "",
+     "", "", "", "", "", "", ""},
 };
 
 EvNote cardOf(const Values& v)
@@ -79,7 +79,7 @@ QStringList comps(const QList<VCardProperty>& props, const char* name, const cha
     return p ? p->components : QStringList{QStringLiteral("<missing>")};
 }
 
-} // namespace
+}  // namespace
 
 TEST(VCard, EscapesTextValues)
 {
@@ -88,10 +88,18 @@ TEST(VCard, EscapesTextValues)
         const char* out;
     };
     const Case cases[] = {
-        {"plain", "plain"},           {"a;b", "a\\;b"},         {"a,b", "a\\,b"},
-        {"a\\b", "a\\\\b"},           {"a\nb", "a\\nb"},        {"a\r\nb", "a\\nb"},
-        {"a\rb", "a\\nb"},            {"a\u2028b", "a\\nb"},    {"tab\there", "tab\there"},
-        {"bell\x07", "bell"},         {"日本語；全角", "日本語；全角"}, {"\\n", "\\\\n"},
+        {"plain", "plain"},
+        {"a;b", "a\\;b"},
+        {"a,b", "a\\,b"},
+        {"a\\b", "a\\\\b"},
+        {"a\nb", "a\\nb"},
+        {"a\r\nb", "a\\nb"},
+        {"a\rb", "a\\nb"},
+        {"a\u2028b", "a\\nb"},
+        {"tab\there", "tab\there"},
+        {"bell\x07", "bell"},
+        {"日本語；全角", "日本語；全角"},
+        {"\\n", "\\\\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VCardWriter::escapeText(u8(c.in)), u8(c.out)) << c.in;
@@ -101,9 +109,12 @@ TEST(VCard, EscapesTextValues)
 TEST(VCard, FoldsAt75OctetsWithoutCuttingCharacters)
 {
     const QString lines[] = {
-        QString(74, u'a'), QString(75, u'a'), QString(76, u'a'), QString(300, u'b'),
-        u8("NOTE:") + QString(80, QChar(0x3042)),                              // three octets each
-        u8("NOTE:") + QString::fromUcs4(U"\U0001F600").repeated(40),             // four octets each
+        QString(74, u'a'),
+        QString(75, u'a'),
+        QString(76, u'a'),
+        QString(300, u'b'),
+        u8("NOTE:") + QString(80, QChar(0x3042)),                     // three octets each
+        u8("NOTE:") + QString::fromUcs4(U"\U0001F600").repeated(40),  // four octets each
     };
     for (const QString& line : lines) {
         const QByteArray folded = VCardWriter::foldLine(line.toUtf8());
@@ -112,8 +123,7 @@ TEST(VCard, FoldsAt75OctetsWithoutCuttingCharacters)
         QByteArray unfolded;
         for (qsizetype i = 0; i < physical.size(); ++i) {
             QByteArray part = physical[i];
-            if (part.endsWith('\r'))
-                part.chop(1);
+            if (part.endsWith('\r')) part.chop(1);
             EXPECT_LE(part.size(), 75) << "line " << i;
             EXPECT_FALSE(QString::fromUtf8(part).contains(QChar::ReplacementCharacter)) << "line " << i;
             if (i > 0) {
@@ -148,8 +158,7 @@ TEST(VCard, ParsesBackToTheSameValues)
         }
         if (*v.company) {
             QStringList org{asRead(v.company)};
-            if (*v.department)
-                org.append(asRead(v.department));
+            if (*v.department) org.append(asRead(v.department));
             EXPECT_EQ(comps(props, "ORG"), org);
         }
         if (*v.email) {
@@ -218,12 +227,9 @@ TEST(VCard, SuggestedFileNames)
     };
     for (const Case& c : cases) {
         EvNote card;
-        if (*c.name0)
-            card.setName0(u8(c.name0));
-        if (*c.name1)
-            card.setName1(u8(c.name1));
-        if (*c.name)
-            card.setName(u8(c.name));
+        if (*c.name0) card.setName0(u8(c.name0));
+        if (*c.name1) card.setName1(u8(c.name1));
+        if (*c.name) card.setName(u8(c.name));
         EXPECT_EQ(VCardWriter::suggestedFileName(card), u8(c.file)) << c.name0;
     }
 }

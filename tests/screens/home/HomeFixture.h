@@ -27,7 +27,10 @@ class TokenSocialClient : public SocialClientFake {
 public:
     static constexpr const char* kTokenAccount = "social-token";
     explicit TokenSocialClient(std::shared_ptr<SecretStore> secrets) : secrets_(std::move(secrets)) {}
-    bool isSessionValid() const override { return secrets_->readSecret(QString::fromLatin1(kTokenAccount)).has_value(); }
+    bool isSessionValid() const override
+    {
+        return secrets_->readSecret(QString::fromLatin1(kTokenAccount)).has_value();
+    }
     void login() override
     {
         ++logins;
@@ -60,7 +63,8 @@ protected:
                                  "CameraViewController", "SeqOcrViewController", "CalendarViewController",
                                  "PremiumViewController", "HelpViewController", "IntroViewController"}) {
             const QString n = QString::fromLatin1(name);
-            registry->add(n, [n](ScreenContext& c, const QVariantMap& a) -> ViewController* { return new StubScreen(c, n, a); });
+            registry->add(
+                n, [n](ScreenContext& c, const QVariantMap& a) -> ViewController* { return new StubScreen(c, n, a); });
         }
     }
 
@@ -83,10 +87,8 @@ protected:
     QString topName() const
     {
         ViewController* t = top();
-        if (!t)
-            return QString();
-        if (auto* stub = dynamic_cast<StubScreen*>(t))
-            return stub->objectName();
+        if (!t) return QString();
+        if (auto* stub = dynamic_cast<StubScreen*>(t)) return stub->objectName();
         return QString::fromLatin1(t->metaObject()->className());
     }
     QVariantMap topArgs() const
@@ -123,8 +125,7 @@ protected:
                            name + "<br/>COMPANY:" + name + " Co\n<en-media type=\"image/png\" hash=\"" + hash +
                            "\"/></en-note>");
         note.__set_resources({resource});
-        if (scanned)
-            note.__set_tagNames({"Scanned"});
+        if (scanned) note.__set_tagNames({"Scanned"});
         note.__set_notebookGuid(notebookGuid);
         note.__set_created(1000);
         note.__set_updated(1000);

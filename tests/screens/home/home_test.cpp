@@ -64,7 +64,8 @@ TEST_F(HomeTest, SearchOpensTheWordListAndRemembersEachWordOnce)
 
     search(QStringLiteral("Tanaka"));
     ASSERT_EQ(topName(), QStringLiteral("AllCardViewController"));
-    EXPECT_EQ(topArgs(), (QVariantMap{{QStringLiteral("type"), 3}, {QStringLiteral("word"), QStringLiteral("Tanaka")}}));
+    EXPECT_EQ(topArgs(),
+              (QVariantMap{{QStringLiteral("type"), 3}, {QStringLiteral("word"), QStringLiteral("Tanaka")}}));
     EXPECT_EQ(storedWords(), QStringList{QStringLiteral("Tanaka")});
     EXPECT_FALSE(common->menuOn());
 
@@ -176,10 +177,10 @@ TEST_F(HomeTest, FeaturesOpenTheirScreensAndNeedTheNetworkButTheCamera)
         int type;  // -1: no arguments; -2: the screen's own (the calendar's gathered events)
     };
     const Case cases[] = {
-        {"addBizcardIcon", "CameraViewController", -1},   {"favoriteIcon", "AllCardViewController", 1},
-        {"allBizcardIcon", "AllCardViewController", 0},   {"tagListIcon", "TagListViewController", -1},
-        {"calendarIcon", "CalendarViewController", -2},   {"seqOcrIcon", "SeqOcrViewController", -1},
-        {"redBadge", "SeqOcrViewController", -1},         {"allBizcardLabel", "AllCardViewController", 0},
+        {"addBizcardIcon", "CameraViewController", -1}, {"favoriteIcon", "AllCardViewController", 1},
+        {"allBizcardIcon", "AllCardViewController", 0}, {"tagListIcon", "TagListViewController", -1},
+        {"calendarIcon", "CalendarViewController", -2}, {"seqOcrIcon", "SeqOcrViewController", -1},
+        {"redBadge", "SeqOcrViewController", -1},       {"allBizcardLabel", "AllCardViewController", 0},
     };
     for (bool online : {true, false}) {
         network->setLink(online ? NetworkStatusFake::Link::Wifi : NetworkStatusFake::Link::None);
@@ -238,8 +239,7 @@ TEST_F(HomeTest, BadgeFollowsTheCountAfterASync)
 
     // A card recognised elsewhere lowers it; none left hides it.
     for (const EvNotePtr& card : common->localNotes()) {
-        if (!card->isOCRed())
-            card->updateTags({QStringLiteral("Scanned")});
+        if (!card->isOCRed()) card->updateTags({QStringLiteral("Scanned")});
         emit Notifications::instance().notesDidUpdate(card);
     }
     EXPECT_TRUE(waitUntil([&] { return !badge->isVisible(); }));

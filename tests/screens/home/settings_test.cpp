@@ -51,14 +51,9 @@ TEST(ConfigSizes, DaysLeftAreWholeDaysTruncated)
         qint64 days;
     };
     const Case cases[] = {
-        {nowMs + 36 * hour, 1},
-        {nowMs - 12 * hour, 0},
-        {nowMs + 24 * hour - 1000, 0},
-        {nowMs + 24 * hour, 1},
-        {nowMs + 24 * hour + 999, 1},  // milliseconds are dropped first
-        {nowMs + 30 * 24 * hour, 30},
-        {nowMs - 36 * hour, -1},
-        {0, -(now.toSecsSinceEpoch() / 86400)},
+        {nowMs + 36 * hour, 1},       {nowMs - 12 * hour, 0},       {nowMs + 24 * hour - 1000, 0},
+        {nowMs + 24 * hour, 1},       {nowMs + 24 * hour + 999, 1},  // milliseconds are dropped first
+        {nowMs + 30 * 24 * hour, 30}, {nowMs - 36 * hour, -1},      {0, -(now.toSecsSinceEpoch() / 86400)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConfigViewController::daysLeft(c.endsMs, now), c.days) << (c.endsMs - nowMs) / 1000 << " s";

@@ -24,8 +24,7 @@ protected:
     void SetUp() override
     {
         EditorFixture::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         const QString home = root + QStringLiteral("/recognition");
         ASSERT_TRUE(QDir().mkpath(home));
         EvNote::setRecognitionDrivers(recognizer.drivers(home));
@@ -44,8 +43,7 @@ protected:
     // The photo check on top with the picked photo: shown at 1,600 x 1,200.
     PhotoConfirmViewController* expectPhotoCheck()
     {
-        if (!waitForTop("PhotoConfirmViewController", kLongWait))
-            return nullptr;
+        if (!waitForTop("PhotoConfirmViewController", kLongWait)) return nullptr;
         auto* check = qobject_cast<PhotoConfirmViewController*>(top());
         EXPECT_EQ(check->cardPhoto().size(), QSize(1600, 1200));
         EXPECT_EQ(check->photoImage()->displayedImage().size(), QSize(1600, 1200));
@@ -60,8 +58,7 @@ protected:
         EXPECT_FALSE(check->doneButton()->isEnabled());
         EXPECT_EQ(topClass(), "PhotoConfirmViewController");
         recognizer.open();
-        if (!waitForTop("CardEditViewController", kLongWait))
-            return nullptr;
+        if (!waitForTop("CardEditViewController", kLongWait)) return nullptr;
         auto* editor = qobject_cast<CardEditViewController*>(top());
         EXPECT_EQ(control<QPushButton>("doneButton")->text(), "Save");
         EXPECT_EQ(field("company")->text(), "Bulk Works");

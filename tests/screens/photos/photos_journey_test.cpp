@@ -37,9 +37,7 @@ QImage solid(int w, int h, QRgb colour)
 // Stands in for the card editor: keeps the card it was opened with.
 class EditorStub : public ViewController {
 public:
-    EditorStub(ScreenContext& c, const QVariantMap& a) : ViewController(c), note(a.value("note").value<EvNotePtr>())
-    {
-    }
+    EditorStub(ScreenContext& c, const QVariantMap& a) : ViewController(c), note(a.value("note").value<EvNotePtr>()) {}
     EvNotePtr note;
 };
 
@@ -71,8 +69,7 @@ protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         home = root + QStringLiteral("/recognition");
         QDir().mkpath(home);
         registry->add(QStringLiteral("CardEditViewController"),
@@ -117,8 +114,7 @@ protected:
     edam::Note serverNote(const EvNotePtr& card) const
     {
         for (const edam::Note& n : server->notes(kUser))
-            if (n.guid == card->guid().toStdString())
-                return n;
+            if (n.guid == card->guid().toStdString()) return n;
         ADD_FAILURE() << "no such note";
         return edam::Note();
     }
@@ -213,8 +209,8 @@ TEST_F(PhotosJourney, NoCameraOffersThePickerAndTheCheckStraightensTheCard)
 
 TEST_F(PhotosJourney, ARecognitionWaitsForTheLockWhileTheWindowRuns)
 {
-    auto* check = push<PhotoConfirmViewController>(
-        "PhotoConfirmViewController", {{"cardPhoto", QVariant::fromValue(renderedCard(7))}});
+    auto* check = push<PhotoConfirmViewController>("PhotoConfirmViewController",
+                                                   {{"cardPhoto", QVariant::fromValue(renderedCard(7))}});
     ASSERT_TRUE(check);
 
     std::mutex m;
@@ -270,7 +266,8 @@ TEST_F(PhotosJourney, NewCardReRecognisesTheShownTurnedPhotoWithoutTheService)
     ASSERT_TRUE(card->addImage(PhotoImaging::rotated(upright, 90)));  // stored a quarter counter-clockwise
     ASSERT_TRUE(card->addImage(solid(800, 480, qRgb(200, 200, 255))));
     auto* viewer = push<EnlargePhotoViewController>(
-        "EnlargePhotoViewController", {{"note", QVariant::fromValue(card)}, {"toolbarVisible", true}, {"photoIndex", 1}});
+        "EnlargePhotoViewController",
+        {{"note", QVariant::fromValue(card)}, {"toolbarVisible", true}, {"photoIndex", 1}});
     ASSERT_TRUE(viewer);
     EXPECT_TRUE(control<QWidget>("prev")->isEnabled());
     EXPECT_TRUE(control<QWidget>("next")->isEnabled());
@@ -296,7 +293,8 @@ TEST_F(PhotosJourney, NewCardReRecognisesTheShownTurnedPhotoWithoutTheService)
 
     // deleting a photo of a new card asks first and stays off the service too
     viewer = push<EnlargePhotoViewController>(
-        "EnlargePhotoViewController", {{"note", QVariant::fromValue(card)}, {"toolbarVisible", true}, {"photoIndex", 2}});
+        "EnlargePhotoViewController",
+        {{"note", QVariant::fromValue(card)}, {"toolbarVisible", true}, {"photoIndex", 2}});
     alerts->scriptAnswers({0});  // NO
     click("trash");
     flush();
@@ -319,7 +317,8 @@ TEST_F(PhotosJourney, CardOnTheServiceSavesATurnOnceAndLosesADeletedPhoto)
     ASSERT_EQ(serverNote(card).resources.size(), 2u);
 
     auto* viewer = push<EnlargePhotoViewController>(
-        "EnlargePhotoViewController", {{"note", QVariant::fromValue(card)}, {"toolbarVisible", true}, {"photoIndex", 0}});
+        "EnlargePhotoViewController",
+        {{"note", QVariant::fromValue(card)}, {"toolbarVisible", true}, {"photoIndex", 0}});
     ASSERT_TRUE(viewer);
     alerts->scriptAnswers({EnlargePhotoViewController::RotateImage});
     click("menu");
@@ -344,14 +343,16 @@ TEST_F(PhotosJourney, CardOnTheServiceSavesATurnOnceAndLosesADeletedPhoto)
     // leaving without a turn sends nothing
     server->clearJournal();
     push<EnlargePhotoViewController>(
-        "EnlargePhotoViewController", {{"note", QVariant::fromValue(card)}, {"toolbarVisible", true}, {"photoIndex", 0}});
+        "EnlargePhotoViewController",
+        {{"note", QVariant::fromValue(card)}, {"toolbarVisible", true}, {"photoIndex", 0}});
     click("complete");
     ASSERT_TRUE(waitUntil([&] { return topClass() == "MenuViewController"; }));
     EXPECT_EQ(server->journal().size(), 0u);
 
     // delete the second photo after confirming
     viewer = push<EnlargePhotoViewController>(
-        "EnlargePhotoViewController", {{"note", QVariant::fromValue(card)}, {"toolbarVisible", true}, {"photoIndex", 1}});
+        "EnlargePhotoViewController",
+        {{"note", QVariant::fromValue(card)}, {"toolbarVisible", true}, {"photoIndex", 1}});
     alerts->scriptAnswers({1});
     click("trash");
     ASSERT_TRUE(waitUntil([&] { return alerts->messages().contains("Image deletion completed"); }, 20000));
@@ -380,7 +381,8 @@ TEST_F(PhotosJourney, FromTheDetailScreenTheViewerOnlyShows)
     auto card = std::make_shared<EvNote>();
     ASSERT_TRUE(card->addImage(solid(320, 200, qRgb(250, 250, 250))));
     auto* viewer = push<EnlargePhotoViewController>(
-        "EnlargePhotoViewController", {{"note", QVariant::fromValue(card)}, {"toolbarVisible", false}, {"photoIndex", 0}});
+        "EnlargePhotoViewController",
+        {{"note", QVariant::fromValue(card)}, {"toolbarVisible", false}, {"photoIndex", 0}});
     ASSERT_TRUE(viewer);
     EXPECT_FALSE(control<QWidget>("trash")->isEnabled());
     EXPECT_FALSE(control<QWidget>("menu")->isEnabled());
@@ -396,19 +398,25 @@ TEST_F(PhotosJourney, ModalCameraHandsBackAPhotoOrNothing)
 {
     const QString picked = root + QStringLiteral("/tall.png");
     ASSERT_TRUE(solid(2400, 3200, qRgb(10, 200, 10)).save(picked));
-    struct Case { const char* what; bool pick; QSize want; };
+    struct Case {
+        const char* what;
+        bool pick;
+        QSize want;
+    };
     const Case cases[] = {{"picked", true, QSize(1200, 1600)}, {"home", false, QSize(0, 0)}};
     for (const Case& c : cases) {
         QVariant handed(QStringLiteral("unset"));
         bool answered = false;
-        ASSERT_TRUE(top()->presentModal(QStringLiteral("CameraViewController"), {{"modal", true}},
-                                        [&](const QVariant& v) { handed = v; answered = true; }));
+        ASSERT_TRUE(
+            top()->presentModal(QStringLiteral("CameraViewController"), {{"modal", true}}, [&](const QVariant& v) {
+                handed = v;
+                answered = true;
+            }));
         CameraViewController* camera = nullptr;
         ASSERT_TRUE(waitUntil([&] {
             camera = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* found = w->findChild<CameraViewController*>(); found && found->isModal())
-                    camera = found;
+                if (auto* found = w->findChild<CameraViewController*>(); found && found->isModal()) camera = found;
             return camera != nullptr;
         }));
         if (c.pick) {
@@ -427,8 +435,7 @@ TEST_F(PhotosJourney, ModalCameraHandsBackAPhotoOrNothing)
 TEST_F(PhotosJourney, WithoutACameraTheProgramsPhotoSourceLeavesThePickerOnly)
 {
     auto source = std::make_shared<PhotoSourceQt>();
-    if (source->hasCamera())
-        GTEST_SKIP() << "a camera is attached (see tests/README.md for the manual check)";
+    if (source->hasCamera()) GTEST_SKIP() << "a camera is attached (see tests/README.md for the manual check)";
     Platform real = platform;
     real.photos = source;
     ScreenContext programs(*common, real, *registry);

@@ -40,10 +40,14 @@ enum class Turn { None, Clockwise, Half, Counter };
 std::function<QPoint(int, int)> sourceOf(Turn turn, int w, int h)
 {
     switch (turn) {
-    case Turn::Clockwise: return [h](int x, int y) { return QPoint(y, h - 1 - x); };
-    case Turn::Counter: return [w](int x, int y) { return QPoint(w - 1 - y, x); };
-    case Turn::Half: return [w, h](int x, int y) { return QPoint(w - 1 - x, h - 1 - y); };
-    case Turn::None: break;
+    case Turn::Clockwise:
+        return [h](int x, int y) { return QPoint(y, h - 1 - x); };
+    case Turn::Counter:
+        return [w](int x, int y) { return QPoint(w - 1 - y, x); };
+    case Turn::Half:
+        return [w, h](int x, int y) { return QPoint(w - 1 - x, h - 1 - y); };
+    case Turn::None:
+        break;
     }
     return [](int x, int y) { return QPoint(x, y); };
 }
@@ -58,8 +62,7 @@ QRgb quarterColour(int x, int y, int w, int h)
 {
     const bool right = x >= w / 2;
     const bool bottom = y >= h / 2;
-    if (!bottom)
-        return right ? qRgb(0, 255, 0) : qRgb(255, 0, 0);
+    if (!bottom) return right ? qRgb(0, 255, 0) : qRgb(255, 0, 0);
     return right ? qRgb(255, 255, 255) : qRgb(0, 0, 255);
 }
 
@@ -67,10 +70,10 @@ QRgb quarterColour(int x, int y, int w, int h)
 QByteArray exifOrientation(int orientation)
 {
     QByteArray tiff("MM\0\x2A\0\0\0\x08", 8);
-    tiff += QByteArray("\0\x01", 2);                                // one entry
-    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);              // orientation, SHORT, count 1
+    tiff += QByteArray("\0\x01", 2);                    // one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);  // orientation, SHORT, count 1
     tiff += char(0) + QByteArray(1, char(orientation)) + QByteArray(2, '\0');
-    tiff += QByteArray(4, '\0');                                    // no next directory
+    tiff += QByteArray(4, '\0');  // no next directory
     const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
     const int length = int(payload.size()) + 2;
     return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + payload;
@@ -142,7 +145,9 @@ int grey(QRgb c)
 
 TEST(CameraPhoto, ScalingKeepsTheLongerSideWithin1600)
 {
-    struct Case { int w, h, sw, sh; };
+    struct Case {
+        int w, h, sw, sh;
+    };
     const Case cases[] = {
         {3264, 2448, 1600, 1200}, {2448, 3264, 1200, 1600}, {1600, 1200, 1600, 1200}, {2000, 2000, 1600, 1600},
         {4000, 3000, 1600, 1200}, {1601, 1000, 1600, 999},  {1000, 1601, 999, 1600},  {1600, 1600, 1600, 1600},
@@ -156,9 +161,12 @@ TEST(CameraPhoto, ScalingKeepsTheLongerSideWithin1600)
 
 TEST(CameraPhoto, EachOrientationCodeTurnsAsTheDeviceWasHeld)
 {
-    struct Case { int orientation, angle; Turn turn; };
+    struct Case {
+        int orientation, angle;
+        Turn turn;
+    };
     const Case cases[] = {
-        {0, 0, Turn::None}, {1, 0, Turn::None}, {2, 180, Turn::Half}, {3, 270, Turn::Counter},
+        {0, 0, Turn::None},       {1, 0, Turn::None}, {2, 180, Turn::Half}, {3, 270, Turn::Counter},
         {4, 90, Turn::Clockwise}, {5, 0, Turn::None}, {-1, 0, Turn::None},
     };
     const QImage in = placeCoded(40, 30);
@@ -175,11 +183,13 @@ TEST(CameraPhoto, EachOrientationCodeTurnsAsTheDeviceWasHeld)
 
 TEST(PhotoView, EachRotateAddsAQuarterTurnClockwise)
 {
-    struct Case { int angle; Turn turn; };
+    struct Case {
+        int angle;
+        Turn turn;
+    };
     const Case cases[] = {
-        {0, Turn::None},       {-90, Turn::Clockwise}, {-180, Turn::Half}, {-270, Turn::Counter},
-        {-360, Turn::None},    {-450, Turn::Clockwise}, {270, Turn::Clockwise}, {90, Turn::Counter},
-        {180, Turn::Half},
+        {0, Turn::None},         {-90, Turn::Clockwise}, {-180, Turn::Half},  {-270, Turn::Counter}, {-360, Turn::None},
+        {-450, Turn::Clockwise}, {270, Turn::Clockwise}, {90, Turn::Counter}, {180, Turn::Half},
     };
     const QImage in = placeCoded(40, 30);
     for (const Case& c : cases)
@@ -226,11 +236,13 @@ TEST(PickedPhoto, EveryExifOrientationComesOutUprightWithin1600)
 
 TEST(PhotoCheck, OutputSizesFollowTheLongerSideAndTheTurn)
 {
-    struct Case { int w, h, angle, ow, oh; };
+    struct Case {
+        int w, h, angle, ow, oh;
+    };
     const Case cases[] = {
-        {1600, 1200, 0, 1600, 967},  {1600, 1200, -90, 967, 1600},  {1600, 1200, -180, 1600, 967},
+        {1600, 1200, 0, 1600, 967},    {1600, 1200, -90, 967, 1600},  {1600, 1200, -180, 1600, 967},
         {1600, 1200, -270, 967, 1600}, {1600, 1200, -360, 1600, 967}, {1200, 1600, 0, 967, 1600},
-        {1200, 1600, -90, 1600, 967}, {1000, 1000, 0, 604, 1000},    {1000, 1000, -90, 1000, 604},
+        {1200, 1600, -90, 1600, 967},  {1000, 1000, 0, 604, 1000},    {1000, 1000, -90, 1000, 604},
         {1000, 1000, -180, 604, 1000}, {91, 55, 0, 91, 55},           {640, 480, 0, 640, 387},
     };
     for (const Case& c : cases)
@@ -240,7 +252,10 @@ TEST(PhotoCheck, OutputSizesFollowTheLongerSideAndTheTurn)
 
 TEST(PhotoCheck, HandlePointsRemapThroughTheAspectFit)
 {
-    struct Case { QSizeF image, view; QPointF at, pixel; };
+    struct Case {
+        QSizeF image, view;
+        QPointF at, pixel;
+    };
     const Case cases[] = {
         // wide photo in a square view: bands above and below
         {{1600, 1200}, {800, 800}, {400, 100}, {800, 0}},
@@ -308,11 +323,15 @@ TEST(PhotoCheck, UnusableHandlesLeaveThePhotoUncorrected)
 {
     const CardScene scene = cardScene();
     const QPointF nan(std::numeric_limits<double>::quiet_NaN(), 0);
-    struct Case { const char* what; PhotoImaging::Corners corners; };
+    struct Case {
+        const char* what;
+        PhotoImaging::Corners corners;
+    };
     const Case cases[] = {
         {"one point", {QPointF(500, 500), QPointF(500, 500), QPointF(500, 500), QPointF(500, 500)}},
         {"three in a line", {QPointF(0, 0), QPointF(100, 100), QPointF(200, 200), QPointF(300, 0)}},
-        {"three in a line, another three", {QPointF(100, 100), QPointF(100, 900), QPointF(1400, 900), QPointF(100, 500)}},
+        {"three in a line, another three",
+         {QPointF(100, 100), QPointF(100, 900), QPointF(1400, 900), QPointF(100, 500)}},
         {"two on one point", {QPointF(100, 100), QPointF(100, 100), QPointF(1400, 900), QPointF(1400, 100)}},
         {"all in a line", {QPointF(0, 0), QPointF(10, 0), QPointF(20, 0), QPointF(30, 0)}},
         {"not a number", {nan, QPointF(100, 900), QPointF(1400, 900), QPointF(1400, 100)}},

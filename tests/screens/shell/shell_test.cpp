@@ -160,8 +160,8 @@ TEST_F(ShellTest, RecorderAnswersFromItsScriptOrWaits)
 {
     std::vector<int> answers;
     alerts->scriptAnswers({1});
-    alerts->ask(QStringLiteral("Confirmation"), QStringLiteral("OK to delete?"), {QStringLiteral("NO"), QStringLiteral("YES")},
-                [&](int b) { answers.push_back(b); });
+    alerts->ask(QStringLiteral("Confirmation"), QStringLiteral("OK to delete?"),
+                {QStringLiteral("NO"), QStringLiteral("YES")}, [&](int b) { answers.push_back(b); });
     alerts->actionSheet(QString(), {QStringLiteral("Rotate"), QStringLiteral("Cancel")},
                         [&](int b) { answers.push_back(b); });
     EXPECT_TRUE(answers.empty()) << "answers come on a later pass of the event loop";
@@ -178,7 +178,9 @@ TEST_F(ShellTest, RecorderAnswersFromItsScriptOrWaits)
 TEST_F(ShellTest, FakeClockFiresDueTimersInOrder)
 {
     std::vector<QString> fired;
-    auto ten = clock->startRepeating(10000, [&] { fired.push_back(QStringLiteral("10@") + QString::number(clock->now().toSecsSinceEpoch() % 100)); });
+    auto ten = clock->startRepeating(10000, [&] {
+        fired.push_back(QStringLiteral("10@") + QString::number(clock->now().toSecsSinceEpoch() % 100));
+    });
     auto three = clock->startRepeating(3000, [&] { fired.push_back(QStringLiteral("3")); });
     clock->advance(9999);
     EXPECT_EQ(fired.size(), 3u);

@@ -21,14 +21,16 @@ protected:
         ScreenFixture::SetUp();
         for (const char* name : {"IntroViewController", "SignInViewController", "SelNoteBookViewController"}) {
             const QString n = QString::fromLatin1(name);
-            registry->add(n, [n](ScreenContext& c, const QVariantMap& a) -> ViewController* { return new Stub(c, n, a); });
+            registry->add(n,
+                          [n](ScreenContext& c, const QVariantMap& a) -> ViewController* { return new Stub(c, n, a); });
         }
     }
     QString first() const
     {
         ViewController* t = top();
-        return t->objectName().endsWith(QLatin1String("ViewController")) ? t->objectName()
-                                                                           : QString::fromLatin1(t->metaObject()->className());
+        return t->objectName().endsWith(QLatin1String("ViewController"))
+                   ? t->objectName()
+                   : QString::fromLatin1(t->metaObject()->className());
     }
     QVariantMap firstArgs() const
     {
@@ -80,15 +82,12 @@ TEST_F(StartupTest, RelaunchPicksTheFirstScreen)
         SetUp();
         if (c.account) {
             storeSignedInAccount(c.notebook);
-            if (!c.secret)
-                secrets->removeSecret(QString::fromLatin1(kUser));
-            if (c.wrongPassword)
-                secrets->writeSecret(QString::fromLatin1(kUser), QStringLiteral("not-it"));
+            if (!c.secret) secrets->removeSecret(QString::fromLatin1(kUser));
+            if (c.wrongPassword) secrets->writeSecret(QString::fromLatin1(kUser), QStringLiteral("not-it"));
         } else {
             setDefault(AppDelegate::kBootRecord, true);
         }
-        if (!c.serverUp)
-            server->stop();
+        if (!c.serverUp) server->stop();
         launch();
         EXPECT_EQ(first(), QString::fromLatin1(c.want));
         EXPECT_EQ(firstArgs().value(QStringLiteral("userName")).toString(), QString::fromLatin1(c.userFilled));
@@ -98,8 +97,7 @@ TEST_F(StartupTest, RelaunchPicksTheFirstScreen)
                       server->notebooks(kUser).size());
         }
         common->waitForSync();
-        if (c.serverUp)
-            EXPECT_EQ(syncs(), QLatin1String(c.want) == QLatin1String("MenuViewController") ? 1 : 0);
+        if (c.serverUp) EXPECT_EQ(syncs(), QLatin1String(c.want) == QLatin1String("MenuViewController") ? 1 : 0);
         EXPECT_EQ(delegate->user().isEmpty(), QLatin1String(c.want) == QLatin1String("SignInViewController"));
     }
 }

@@ -12,8 +12,7 @@ namespace {
 // A picture is blank when nearly every pixel has one colour.
 bool isBlank(const QImage& image)
 {
-    if (image.isNull())
-        return true;
+    if (image.isNull()) return true;
     const QImage small = image.scaled(64, 64).convertToFormat(QImage::Format_RGB32);
     const QRgb first = small.pixel(0, 0);
     int other = 0;
@@ -43,7 +42,8 @@ TEST(TourTest, EveryPictureExistsAndIsNotBlank)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     runTour(dir.path(), {});
-    const QStringList scaled = runTour(dir.path() + QStringLiteral("/x2"), {QStringLiteral("--scale"), QStringLiteral("2")});
+    const QStringList scaled =
+        runTour(dir.path() + QStringLiteral("/x2"), {QStringLiteral("--scale"), QStringLiteral("2")});
     const QStringList pictures = QDir(dir.path()).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
     ASSERT_FALSE(pictures.isEmpty());
     ASSERT_FALSE(scaled.isEmpty());

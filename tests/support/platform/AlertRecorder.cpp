@@ -8,10 +8,10 @@ namespace {
 // Answers arrive on a later pass of the event loop, as a person's click would.
 void deliver(AlertPresenter::Answer answer, int button)
 {
-    if (!answer)
-        return;
+    if (!answer) return;
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [answer = std::move(answer), button] { answer(button); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [answer = std::move(answer), button] { answer(button); }, Qt::QueuedConnection);
     else
         answer(button);
 }
@@ -83,8 +83,7 @@ bool AlertRecorder::answerPending(int button)
     Answer answer;
     {
         std::lock_guard lock(mutex_);
-        if (pending_.empty())
-            return false;
+        if (pending_.empty()) return false;
         answer = std::move(pending_.front());
         pending_.pop_front();
     }

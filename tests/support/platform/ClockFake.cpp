@@ -67,8 +67,7 @@ void ClockFake::advance(qint64 ms)
             auto& list = *timers_;
             list.erase(std::remove_if(list.begin(), list.end(), [](const auto& e) { return e->stopped; }), list.end());
             for (const auto& e : list) {
-                if (e->dueMs <= end && (!next || e->dueMs < next->dueMs))
-                    next = e;
+                if (e->dueMs <= end && (!next || e->dueMs < next->dueMs)) next = e;
             }
             if (!next) {
                 now_ = QDateTime::fromMSecsSinceEpoch(end, Qt::UTC);

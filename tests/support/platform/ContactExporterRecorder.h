@@ -27,8 +27,7 @@ public:
             if (!file.open(QIODevice::WriteOnly) || file.write(vcard) != vcard.size() || !file.commit())
                 result = Result::Failed;
         }
-        if (done)
-            done(result);
+        if (done) done(result);
     }
     const std::vector<Export>& exports() const { return exports_; }
 

@@ -14,10 +14,8 @@ public:
         ++calls;
         std::vector<Event> out;
         for (const Event& e : all)
-            if (e.start >= from && e.start <= to)
-                out.push_back(e);
-        if (problems)
-            *problems = unreadable;
+            if (e.start >= from && e.start <= to) out.push_back(e);
+        if (problems) *problems = unreadable;
         return out;
     }
 };

@@ -22,8 +22,7 @@ public:
     bool compose(const Mail& message) override
     {
         std::lock_guard lock(mutex_);
-        if (!available_)
-            return false;
+        if (!available_) return false;
         mails_.push_back(message);
         return true;
     }

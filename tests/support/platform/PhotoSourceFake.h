@@ -21,8 +21,7 @@ public:
     bool hasFlash() const override { return camera && flash; }
     bool setFlash(bool on) override
     {
-        if (!hasFlash() || flashRefused)
-            return false;
+        if (!hasFlash() || flashRefused) return false;
         flashOn = on;
         return true;
     }

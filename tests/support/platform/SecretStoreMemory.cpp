@@ -4,8 +4,7 @@ std::optional<QString> SecretStoreMemory::readSecret(const QString& account)
 {
     std::lock_guard lock(mutex_);
     const auto it = secrets_.find(account);
-    if (it == secrets_.end())
-        return std::nullopt;
+    if (it == secrets_.end()) return std::nullopt;
     return it->second;
 }
 

@@ -47,8 +47,7 @@ public:
     {
         answer(path, std::move(r), std::move(f));
     }
-    void requestMethod(const QString& method, const QVariantMap&, const QString&, Reply r,
-                       Failure f) override
+    void requestMethod(const QString& method, const QVariantMap&, const QString&, Reply r, Failure f) override
     {
         answer(method, std::move(r), std::move(f));
     }

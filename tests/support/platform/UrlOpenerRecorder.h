@@ -26,8 +26,7 @@ public:
             urls_.push_back(url);
             follow = follow_;
         }
-        if (follow)
-            follow(url);
+        if (follow) follow(url);
         return true;
     }
     void setUnhandledSchemes(const QStringList& schemes)
