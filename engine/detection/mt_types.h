@@ -57,12 +57,12 @@ typedef struct MT_RESULT {
 
 /* Detector size calculations (16-bit codes, 0 done). */
 /* Work bytes of the detector's planes for a width x height page (32..1920) at the scale divisor, and
- * the result-area size. 0, -2400 bad argument, -200. */
+ * the result-area size. 0, MT_ERR_CALCULATE_SIZE bad argument, MT_ERR_ALLOC. */
 MO_INT16 mt_calculate_size(MO_INT32 width, MO_INT32 height, MO_INT32 *size, MO_INT32 *result_size, MO_INT32 scale);
 /* Work bytes detection and distortion correction need (the larger of planes plus votes and the page
  * copy of the rewrite), checked against the bounds of the scale. 0, -1, or a code of the above. */
 MO_INT16 mt_get_size(MO_INT32 width, MO_INT32 height, MO_INT32 *work_size, MO_INT32 *result_size, MO_INT32 scale);
-/* Integer square root by Newton's iteration; -3400 for 0, a negative value or no settling. */
+/* Integer square root by Newton's iteration; MT_ERR_SQRT for 0, a negative value or no settling. */
 MO_INT32 mt_sqrt(MO_INT32 value);
 
 #ifdef __cplusplus

@@ -129,106 +129,106 @@ bool mt_plane_ok(const MT_WORK *rec);
 bool mt_plane_size_ok(int32_t w, int32_t h, int32_t s, int32_t skew);
 
 // Sizes and carving.
-// Carves the record and its planes for a w x h region at scale s from work. 0 or -200.
+// Carves the record and its planes for a w x h region at scale s from work. 0 or MT_ERR_ALLOC.
 int16_t mt_alloc(MT_WORK **rec, uint8_t *work, int32_t w, int32_t h, int32_t s, MT_RESULT *result);
 
 // Trigonometry and square root.
-// Sine x 1024 of an angle in degrees (-179..179) into *value. 0 or -3100.
+// Sine x 1024 of an angle in degrees (-179..179) into *value. 0 or MT_ERR_GET_SIN.
 int16_t mt_get_sin(int32_t angle, int32_t *value);
-// Cosine x 1024 of an angle in degrees (-179..179) into *value. 0 or -3200.
+// Cosine x 1024 of an angle in degrees (-179..179) into *value. 0 or MT_ERR_GET_COS.
 int16_t mt_get_cos(int32_t angle, int32_t *value);
 // 65536 x sine of a whole-degree angle.
 int32_t mt_sintable(int32_t degrees);
 // 65536 x cosine of a whole-degree angle.
 int32_t mt_costable(int32_t degrees);
-// Maps (x, y) by angle between the region and its rotated frame (kind 3 back, 4 forth). 0 or -3500.
+// Maps (x, y) by angle between the region and its rotated frame (kind 3 back, 4 forth). 0 or MT_ERR_ROTATE_POINT.
 int16_t mt_rotate_point(MT_WORK *rec, int32_t x, int32_t y, int32_t angle, int32_t *xo, int32_t *yo, int32_t kind);
 
 // Reduction and filtering.
-// Plain reduction of the region by the scale into the reduced plane. 0 or -400.
+// Plain reduction of the region by the scale into the reduced plane. 0 or MT_ERR_RESIZE.
 int16_t mt_resize(const uint8_t *page, MT_WORK *rec);
-// Reduction of the region by kind: 0 plain, 1 affine, 2 projective. 0 or -400 and the reductions' codes.
+// Reduction of the region by kind: 0 plain, 1 affine, 2 projective. 0 or MT_ERR_RESIZE and the reductions' codes.
 int16_t mt_resize_convert(const uint8_t *page, MT_WORK *rec, int32_t kind);
-// 3 x 3 smoothing of the reduced plane. 0 or -500.
+// 3 x 3 smoothing of the reduced plane. 0 or MT_ERR_FLAT_IMG.
 int16_t mt_flat_img(MT_WORK *rec);
-// 5 x 5 centre-surround response of the smoothed plane. 0 or -600.
+// 5 x 5 centre-surround response of the smoothed plane. 0 or MT_ERR_LOG_FILTER.
 int16_t mt_log_filter(MT_WORK *rec);
-// Threshold of the response into the two ink planes. 0 or -2800.
+// Threshold of the response into the two ink planes. 0 or MT_ERR_MAKE_BINARY.
 int16_t mt_make_binary(MT_WORK *rec);
 
 // Components and noise rejection.
-// Labels the components of the selected ink plane. 0, -700; -701, -702 (tables full), -703 (none).
+// Labels the components of the selected ink plane. 0, MT_ERR_LABEL; MT_ERR_LABEL_PROVISIONAL_FULL, MT_ERR_LABEL_COMPONENTS_FULL (tables full), MT_ERR_LABEL_TOO_FEW (none).
 int16_t mt_label(MT_WORK *rec);
-// All noise tests over the components (mode 4096 or 8192, from row). 0, -800, or a test's code.
+// All noise tests over the components (mode 4096 or 8192, from row). 0, MT_ERR_REJECT_NOISE, or a test's code.
 int16_t mt_reject_noize(MT_WORK *rec, int32_t row, int32_t mode);
-// Rejects components by response; sums of kept heights and widths and their count. 0, -810, -801 (none).
+// Rejects components by response; sums of kept heights and widths and their count. 0, MT_ERR_LOG_NREJ, MT_ERR_REJECT_NOISE_NONE_LEFT (none).
 int16_t mt_log_nrej(MT_WORK *rec, int32_t *sumH, int32_t *sumW, int32_t *n);
-// Rejects underlines. 0 or -880.
+// Rejects underlines. 0 or MT_ERR_UNDER_LINE_NREJ.
 int16_t mt_under_line_nrej(MT_WORK *rec);
-// Rejects components far from the mean size. 0 or -820.
+// Rejects components far from the mean size. 0 or MT_ERR_SIZE_NREJ.
 int16_t mt_size_nrej(MT_WORK *rec, int32_t sumH, int32_t sumW, int32_t n);
-// Rejects components of extreme width-to-height ratio. 0 or -840.
+// Rejects components of extreme width-to-height ratio. 0 or MT_ERR_WH_NREJ.
 int16_t mt_wh_nrej(MT_WORK *rec);
-// Rejects components that touch the region's border. 0 or -860.
+// Rejects components that touch the region's border. 0 or MT_ERR_TOUCH_NREJ.
 int16_t mt_touch_nrej(MT_WORK *rec);
-// Rejects components by their ink characteristics (taller than 9). 0 or -870.
+// Rejects components by their ink characteristics (taller than 9). 0 or MT_ERR_CHARACTERISTIC_NREJ.
 int16_t mt_characteristic_nrej(MT_WORK *rec);
-// Box of component label of the window from the label plane into the table. 0 or -1900.
+// Box of component label of the window from the label plane into the table. 0 or MT_ERR_CREATE_RECT.
 int16_t mt_create_rect(MT_WORK *rec, const MT_WINDOW *window, int32_t label, int16_t *label_plane, int32_t component);
 
 // Skew and rotation.
-// Skew angle of the components' lines (Hough vote) into *angle. 0, -2900, -2901 (no vote).
+// Skew angle of the components' lines (Hough vote) into *angle. 0, MT_ERR_HOUGH, MT_ERR_HOUGH_NO_VOTE (no vote).
 int16_t mt_hough(MT_WORK *rec, int32_t *angle);
-// Turns the label plane and the components by angle (half-degrees). 0, -1100, or -1001 (ids full).
+// Turns the label plane and the components by angle (half-degrees). 0, MT_ERR_ROTATE, or MT_ERR_ROTATE_KEPT_FULL (ids full).
 int16_t mt_rotate(MT_WORK *rec, int32_t angle);
-// Corners of the strings in the region frame, turned back by angle, into the result. 0 or -3000.
+// Corners of the strings in the region frame, turned back by angle, into the result. 0 or MT_ERR_EXTRACT_STRING.
 int16_t mt_extract_string(MT_WORK *rec, int32_t angle, MT_RESULT *result);
 
 // Colour and direction.
-// Colour of the text (1 dark on light, 2 light on dark) by the components into *colour. 0 or -3800.
+// Colour of the text (1 dark on light, 2 light on dark) by the components into *colour. 0 or MT_ERR_JUDGE_COLOR.
 int16_t mt_judge_color(MT_WORK *rec, int32_t *colour);
-// Direction of the text by the row and column profiles: 16 or 32 into *direction. 0 or -2500.
+// Direction of the text by the row and column profiles: 16 or 32 into *direction. 0 or MT_ERR_AUTO_DIRECTION.
 int16_t mt_auto_direction(MT_WORK *rec, int32_t *direction);
-// Transposes the planes for direction 32 (16 leaves them). 0 or -300.
+// Transposes the planes for direction 32 (16 leaves them). 0 or MT_ERR_SET_DIRECTION.
 int16_t mt_set_direction(MT_WORK *rec, int32_t direction);
-// Turns the result boxes back from the transposed frame (layout 0x2000). 0, -300 or -1000.
+// Turns the result boxes back from the transposed frame (layout 0x2000). 0, MT_ERR_SET_DIRECTION or MT_ERR_BACK_DIRECTION.
 int16_t mt_back_direction(MT_WORK *rec, MT_RESULT *result, int32_t direction, int32_t layout);
 
 // Blocks, lines and division.
 // A window over the work area's component table: rows top..bottom, columns left..right.
 MT_WINDOW mt_make_window(const MT_WORK *rec, int32_t top, int32_t bottom, int32_t left, int32_t right);
-// Components into blocks, bands and lines over the whole plane. 0, -1301 (an empty window), -1200.
+// Components into blocks, bands and lines over the whole plane. 0, MT_ERR_MAKE_DOMAIN_FLAT (an empty window), MT_ERR_CONNECT_RECT.
 int16_t mt_connect_rect_multi(MT_WORK *rec);
-// Marks the window's components on map. 0, -1300, or -1301 (an empty component).
+// Marks the window's components on map. 0, MT_ERR_MAKE_DOMAIN, or MT_ERR_MAKE_DOMAIN_FLAT (an empty component).
 int16_t mt_make_domain(MT_WORK *rec, const MT_WINDOW *window, int16_t *map);
-// Divides a window into lines, recursively up to depth. 0, -1601, -1500.
+// Divides a window into lines, recursively up to depth. 0, MT_ERR_COMPONENTS_FULL, MT_ERR_STRING_DIVIDE.
 int16_t mt_string_divide(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int16_t *label_plane, int32_t depth);
-// Column pieces of a window by its ink profile into pieces, their number in *count. 0 or -2000.
+// Column pieces of a window by its ink profile into pieces, their number in *count. 0 or MT_ERR_CUT_VERTICALLY.
 int16_t mt_cut_vertically(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int32_t *pieces, int32_t *count);
-// Row bands of a window, by the string count and the row profile. 0 or -1600.
+// Row bands of a window, by the string count and the row profile. 0 or MT_ERR_CUT_HORIZONTALLY.
 int16_t mt_cut_horizontally(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int16_t *label_plane);
-// Pieces of a band between small and big characters (tops profile). 0 or -3600.
+// Pieces of a band between small and big characters (tops profile). 0 or MT_ERR_CUT_SMALLBIG.
 int16_t mt_cut_smallbig(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int32_t *pieces, int32_t *count);
-// Ink profile of a window into profile. 0 or -1400.
+// Ink profile of a window into profile. 0 or MT_ERR_MAKE_HISTGRAM.
 int16_t mt_make_histgram(MT_WORK *rec, const MT_WINDOW *window, int16_t *profile);
-// Profile of the component tops over a band, from its middle row. 0 or -3700.
+// Profile of the component tops over a band, from its middle row. 0 or MT_ERR_MAKE_CTT_HIST.
 int16_t mt_make_ctt_hist(MT_WORK *rec, const MT_WINDOW *window, int16_t *profile);
-// Lines of a window by its row profile: *lines and their bounds. 0 or -2600.
+// Lines of a window by its row profile: *lines and their bounds. 0 or MT_ERR_HISTGRAM_STRING_NUMBER.
 int16_t mt_histgram_string_number(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch, int32_t *lines,
                                   int32_t *bounds);
-// 1 when a window reads as one string of names (long run or few gaps), 0, or -2300.
+// 1 when a window reads as one string of names (long run or few gaps), 0, or MT_ERR_CHECK_STRNAME.
 int16_t mt_check_strname(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch);
-// 0 when a window holds one line, -1801 when not, -1800 bad window.
+// 0 when a window holds one line, MT_ERR_CHECK_ONELINE_NOT_ONE when not, MT_ERR_CHECK_ONELINE bad window.
 int16_t mt_check_oneline(MT_WORK *rec, const MT_WINDOW *window, int16_t *scratch);
-// Number of lines the components of a window make into *lines. 0 or -1700.
+// Number of lines the components of a window make into *lines. 0 or MT_ERR_CHECK_STRING_NUMBER.
 int16_t mt_check_string_number(MT_WORK *rec, const MT_WINDOW *window, int32_t components, int32_t *lines);
 
 // String boxes.
-// Merges the boxes along each line into strings. 0 or -2100.
+// Merges the boxes along each line into strings. 0 or MT_ERR_ADJUST_HORIZONTALLY.
 int16_t mt_adjust_horizontally(MT_WORK *rec);
-// Fits the string boxes into the region and the result (vertical extent). 0 or -2200.
+// Fits the string boxes into the region and the result (vertical extent). 0 or MT_ERR_ADJUST_VERTICALLY.
 int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result);
-// Merges the strings of the two colour passes into the result. 0 or -2700.
+// Merges the strings of the two colour passes into the result. 0 or MT_ERR_RESULT_MARGE.
 int16_t mt_result_marge(MT_WORK *rec, MT_RESULT *result);
 // Side of point (px, py) against the line (x1, y1)-(x2, y2): 1, -1, or 0 on it.
 int32_t mt_check_area(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py);
