@@ -400,11 +400,11 @@ int16_t mt_cut_vertically(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch, 
     }
     if (mt_make_histgram(rec, win, p) != 0) return MT_ERR_CUT_VERTICALLY;
     int32_t cw, cv, cu;
-    if (rec->layout == 2048) {
+    if (rec->layout == MO_LAYOUT_LINES) {
         cw = 3;
         cv = 6;
         cu = 30;
-    } else if (rec->layout == 16384) {
+    } else if (rec->layout == MO_LAYOUT_LINES_TIGHT) {
         cw = 3;
         cv = 6;
         cu = 20;
@@ -580,7 +580,7 @@ int16_t mt_cut_horizontally(MT_WORK *rec, const MT_WINDOW *win, int16_t *scratch
     const int32_t H = win->bottom - win->top + 1, width = win->right - win->left + 1, s = rec->scale;
     MT_COMPONENT *t = mt_comps(rec);
     int32_t L = 1;
-    if (rec->layout == 2048 || rec->layout == 16384) {
+    if (rec->layout == MO_LAYOUT_LINES || rec->layout == MO_LAYOUT_LINES_TIGHT) {
         const int16_t one = mt_check_strname(rec, win, scratch);
         if (one < 0) return MT_ERR_CUT_HORIZONTALLY;
         if (one == 1 && H - 1 > 8 && width - 1 > 53) {

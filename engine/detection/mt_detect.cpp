@@ -32,10 +32,14 @@ int16_t select_error_code(int32_t code, MT_RESULT *result, int32_t decide)
 
 bool param_ok(const MT_PARAM *p)
 {
-    return (p->layout_mode == 256 || p->layout_mode == 2048 || p->layout_mode == 4096 || p->layout_mode == 16384) &&
-           (p->direction == 16 || p->direction == 32 || p->direction == 64) && mt_scale_ok(p->scale) &&
-           (p->colour == 1 || p->colour == 2 || p->colour == 4) && (p->skew == 0 || p->skew == 1) &&
-           (p->distortion == 1 || p->distortion == 2);
+    return (p->layout_mode == MO_LAYOUT_WIDE_GAPS || p->layout_mode == MO_LAYOUT_LINES ||
+            p->layout_mode == MO_LAYOUT_LARGE_TEXT || p->layout_mode == MO_LAYOUT_LINES_TIGHT) &&
+           (p->direction == MO_DIRECTION_HORIZONTAL || p->direction == MO_DIRECTION_VERTICAL ||
+            p->direction == MO_DIRECTION_DECIDE) &&
+           mt_scale_ok(p->scale) &&
+           (p->colour == MO_COLOUR_DARK_ON_LIGHT || p->colour == MO_COLOUR_LIGHT_ON_DARK ||
+            p->colour == MO_COLOUR_DECIDE) &&
+           (p->skew == 0 || p->skew == 1) && (p->distortion == 1 || p->distortion == 2);
 }
 
 // A later step must see the page and region fixed at the start (possibly transposed).
@@ -50,7 +54,7 @@ bool same_page(const MT_WORK *r, int32_t W, int32_t H, int32_t x, int32_t y, int
 
 MT_STRING *pass_array(MT_WORK *rec, MT_RESULT *result, int32_t **count)
 {
-    if (rec->colour_decide == 1 && rec->pass_colour == 2) {
+    if (rec->colour_decide == 1 && rec->pass_colour == MO_COLOUR_LIGHT_ON_DARK) {
         *count = &result->count2;
         return result->str2;
     }
@@ -63,7 +67,7 @@ void end_pass(MT_WORK *rec, uint16_t *state)
 {
     rec->plane_w = rec->saved_w;
     rec->plane_h = rec->saved_h;
-    if (rec->colour_decide == 1 && rec->pass_colour == 1) {
+    if (rec->colour_decide == 1 && rec->pass_colour == MO_COLOUR_DARK_ON_LIGHT) {
         rec->pass_colour = 2;
         *state = MT_STATE_LABEL;
     } else {
@@ -102,14 +106,14 @@ int16_t start(const uint8_t *page, int32_t W, int32_t H, int32_t x, int32_t y, i
     result->count = result->count2 = 0;
     result->skew = param->skew;
     result->mode = MT_RESULT_MODE_STARTED;
-    if (param->colour == 4) {
+    if (param->colour == MO_COLOUR_DECIDE) {
         rec->colour_decide = 1;
         rec->pass_colour = result->colour = 1;
     } else {
         rec->colour_decide = 0;
         rec->pass_colour = result->colour = param->colour;
     }
-    rec->pass_direction = param->direction == 64 ? 16 : param->direction;
+    rec->pass_direction = param->direction == MO_DIRECTION_DECIDE ? MO_DIRECTION_HORIZONTAL : param->direction;
     result->direction = param->direction;
     if (param->distortion == 2) result->correction = 0;
     int32_t kind = result->correction;
@@ -125,7 +129,7 @@ int16_t build(MT_WORK *rec, MT_RESULT *result, uint16_t *state)
 {
     int16_t rc = mt_reject_noize(rec, 0, 8192);
     int32_t angle = 0;
-    if (rc == 0 && rec->skew == 1 && result->direction == 64) {
+    if (rc == 0 && rec->skew == 1 && result->direction == MO_DIRECTION_DECIDE) {
         rc = mt_hough(rec, &angle);
         if (angle < -90) angle += 180;
         if (angle > 90) angle -= 180;
@@ -144,12 +148,12 @@ int16_t build(MT_WORK *rec, MT_RESULT *result, uint16_t *state)
     if (rc != 0) return no_strings(rc);
     // The colour-1 pass judges the colour; judged 2, the colour-2 pass judges the direction.
     int32_t judged = 0;
-    if (rec->colour_decide == 1 && rec->pass_colour == 1) {
+    if (rec->colour_decide == 1 && rec->pass_colour == MO_COLOUR_DARK_ON_LIGHT) {
         rc = mt_judge_color(rec, &judged);
         if (rc != 0) return rc;
         result->colour = judged;
     }
-    if (judged != 2 && result->direction == 64) {
+    if (judged != 2 && result->direction == MO_DIRECTION_DECIDE) {
         int32_t dir = 16;
         rc = mt_auto_direction(rec, &dir);
         if (rc != 0) return rc;
@@ -185,14 +189,14 @@ int16_t finish(MT_WORK *rec, MT_RESULT *result, const MT_PARAM *param, uint16_t 
     int16_t rc;
     if (rec->colour_decide == 1) {
         // A job that never judged the direction keeps the one its passes ran in.
-        if (result->direction == 64) result->direction = rec->pass_direction;
+        if (result->direction == MO_DIRECTION_DECIDE) result->direction = rec->pass_direction;
         rc = mt_result_marge(rec, result);
         if (rc != 0) return rc;
     } else {
         for (int32_t i = 0; i < result->count; ++i)
             result->str[i].colour = rec->pass_colour;
     }
-    if (result->direction == 64) result->direction = rec->pass_direction;
+    if (result->direction == MO_DIRECTION_DECIDE) result->direction = rec->pass_direction;
     rc = mt_back_direction(rec, result, rec->pass_direction, 0x2000);
     if (rc != 0) return rc;
     // Page frame: the region's origin as the caller gave it.
@@ -252,7 +256,7 @@ int16_t mt_div_detect_string(uint8_t *page, int32_t W, int32_t H, int32_t x, int
         st != MT_STATE_FINISH && st != MT_STATE_TURN && st != MT_STATE_REWRITE && st != MT_STATE_REWRITE_NEXT)
         return MT_BAD_ARGUMENT;
     MT_WORK *rec = nullptr;
-    const int32_t decide = param->colour == 4 ? 1 : 0;
+    const int32_t decide = param->colour == MO_COLOUR_DECIDE ? 1 : 0;
     if (st != MT_STATE_REWRITE_NEXT) {
         const int16_t rc = mt_alloc(&rec, work, w, h, param->scale, result);
         if (rc != 0) return select_error_code(rc, result, 0);
@@ -266,7 +270,7 @@ int16_t mt_div_detect_string(uint8_t *page, int32_t W, int32_t H, int32_t x, int
             return MT_BAD_ARGUMENT;
     }
     if (st == MT_STATE_LABEL || st == MT_STATE_BUILD || st == MT_STATE_INK || st == MT_STATE_TURN)
-        rec->ink_sel = rec->pass_colour == 2 ? rec->ink2 : rec->ink1;
+        rec->ink_sel = rec->pass_colour == MO_COLOUR_LIGHT_ON_DARK ? rec->ink2 : rec->ink1;
     int16_t rc = 0;
     switch (st) {
     case MT_STATE_START:
@@ -357,7 +361,8 @@ int16_t mt_get_color(const MT_RESULT *result, int32_t index, int32_t *colour)
 int16_t mt_get_direction(const MT_RESULT *result, int32_t *direction)
 {
     if (result == nullptr || direction == nullptr) return MT_BAD_ARGUMENT;
-    if (result->direction != 16 && result->direction != 32) return MT_BAD_ARGUMENT;
+    if (result->direction != MO_DIRECTION_HORIZONTAL && result->direction != MO_DIRECTION_VERTICAL)
+        return MT_BAD_ARGUMENT;
     *direction = result->direction;
     return 0;
 }

@@ -134,11 +134,13 @@ int16_t mt_auto_direction(MT_WORK *rec, int32_t *direction)
 
 int16_t mt_set_direction(MT_WORK *rec, int32_t direction)
 {
-    if (rec == nullptr || (direction != 16 && direction != 32) || !mt_plane_ok(rec)) return MT_ERR_SET_DIRECTION;
+    if (rec == nullptr || (direction != MO_DIRECTION_HORIZONTAL && direction != MO_DIRECTION_VERTICAL) ||
+        !mt_plane_ok(rec))
+        return MT_ERR_SET_DIRECTION;
     if (rec->page_w < 32 || rec->page_w > 1920 || rec->page_h < 32 || rec->page_h > 1920 || rec->region_w < 32 ||
         rec->region_h < 32)
         return MT_ERR_SET_DIRECTION;
-    if (direction == 16) return 0;
+    if (direction == MO_DIRECTION_HORIZONTAL) return 0;
     const int32_t sw = rec->plane_w, sh = rec->plane_h;
     const int64_t area = static_cast<int64_t>(sw) * sh;
     uint32_t inks[2] = {rec->ink1, rec->ink2};
@@ -169,9 +171,10 @@ int16_t mt_set_direction(MT_WORK *rec, int32_t direction)
 
 int16_t mt_back_direction(MT_WORK *rec, MT_RESULT *result, int32_t direction, int32_t layout)
 {
-    if (rec == nullptr || result == nullptr || layout != 0x2000 || (direction != 16 && direction != 32))
+    if (rec == nullptr || result == nullptr || layout != 0x2000 ||
+        (direction != MO_DIRECTION_HORIZONTAL && direction != MO_DIRECTION_VERTICAL))
         return MT_ERR_BACK_DIRECTION;
-    if (direction == 16) return 0;
+    if (direction == MO_DIRECTION_HORIZONTAL) return 0;
     if (rec->region_h < 1 || rec->region_h > 1920) return MT_ERR_SET_DIRECTION;
     const int32_t n = result->count;
     if (n < 0 || n > MT_STRING_MAX) return MT_ERR_BACK_DIRECTION;

@@ -52,8 +52,8 @@ void start(MT_WORK *rec, int32_t W, int32_t H, int32_t colour, int32_t s, int32_
     rec->centre_y = (H / 2) / s;
     rec->window_half = 50 / s;
     rec->diag = mt_sqrt(rec->plane_w * rec->plane_w + rec->plane_h * rec->plane_h);
-    rec->colour_decide = colour == 4 ? 1 : 0;
-    rec->pass_colour = colour == 4 ? 1 : colour;
+    rec->colour_decide = colour == MO_COLOUR_DECIDE ? 1 : 0;
+    rec->pass_colour = colour == MO_COLOUR_DECIDE ? 1 : colour;
     *colour_in_use = rec->pass_colour;
 }
 
@@ -87,7 +87,7 @@ int16_t step(const uint8_t *page, int32_t W, int32_t H, int32_t colour, uint8_t 
     } else if (rec->page_w != W || rec->page_h != H || rec->scale != s) {
         return MT_ERR_CORRECT_ALLOC;
     }
-    rec->ink_sel = rec->pass_colour == 2 ? rec->ink2 : rec->ink1;
+    rec->ink_sel = rec->pass_colour == MO_COLOUR_LIGHT_ON_DARK ? rec->ink2 : rec->ink1;
     int32_t *lines = nullptr, *angles = nullptr;
     rc = mt_correct_tables(work, W, H, s, &lines, &angles);
     if (rc != 0) return rc;
@@ -108,7 +108,7 @@ int16_t step(const uint8_t *page, int32_t W, int32_t H, int32_t colour, uint8_t 
         return 0;
     case MT_STATE_CORRECT_REJECT: {
         if ((rc = mt_reject_noize(rec, 0, 8192)) != 0) return rc;
-        if (colour == 4 && *colour_in_use == 1) {
+        if (colour == MO_COLOUR_DECIDE && *colour_in_use == MO_COLOUR_DARK_ON_LIGHT) {
             int32_t judged = 1;
             if ((rc = mt_judge_color(rec, &judged)) != 0) return rc;
             if (judged == 2) {
@@ -161,8 +161,11 @@ int16_t mt_div_correct_distortion(const uint8_t *page, int32_t W, int32_t H, int
     if (page == nullptr || work == nullptr || result == nullptr || state == nullptr || colour_in_use == nullptr)
         return MT_BAD_ARGUMENT;
     if (W < 32 || W > 1920 || H < 32 || H > 1920 || !mt_scale_ok(s)) return MT_BAD_ARGUMENT;
-    if (colour != 1 && colour != 2 && colour != 4) return MT_BAD_ARGUMENT;
-    if (*colour_in_use != 1 && *colour_in_use != 2 && *colour_in_use != 4) return MT_BAD_ARGUMENT;
+    if (colour != MO_COLOUR_DARK_ON_LIGHT && colour != MO_COLOUR_LIGHT_ON_DARK && colour != MO_COLOUR_DECIDE)
+        return MT_BAD_ARGUMENT;
+    if (*colour_in_use != MO_COLOUR_DARK_ON_LIGHT && *colour_in_use != MO_COLOUR_LIGHT_ON_DARK &&
+        *colour_in_use != MO_COLOUR_DECIDE)
+        return MT_BAD_ARGUMENT;
     const uint16_t at = *state;
     if (at != MT_STATE_CORRECT_START && at != MT_STATE_CORRECT_INK && at != MT_STATE_CORRECT_LABEL &&
         at != MT_STATE_CORRECT_REJECT && at != MT_STATE_CORRECT_LINES && at != MT_STATE_CORRECT_APEX)

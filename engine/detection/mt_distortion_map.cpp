@@ -6,7 +6,7 @@ namespace {
 
 uint8_t fill_value(int32_t colour)
 {
-    return colour == 2 ? 0 : 255;
+    return colour == MO_COLOUR_LIGHT_ON_DARK ? 0 : 255;
 }
 
 int32_t clamp_byte(int64_t v)
@@ -38,7 +38,9 @@ int32_t mix(const uint8_t *page, int32_t W, int64_t x0, int64_t y0, int64_t x1, 
 bool reduce_args_ok(const uint8_t *page, const MT_WORK *rec, int32_t fill_colour)
 {
     if (page == nullptr || rec == nullptr || !mt_scale_ok(rec->scale) || !mt_plane_ok(rec)) return false;
-    if (fill_colour != 1 && fill_colour != 2 && fill_colour != 4) return false;
+    if (fill_colour != MO_COLOUR_DARK_ON_LIGHT && fill_colour != MO_COLOUR_LIGHT_ON_DARK &&
+        fill_colour != MO_COLOUR_DECIDE)
+        return false;
     if (rec->page_w < 32 || rec->page_w > 1920 || rec->page_h < 32 || rec->page_h > 1920) return false;
     if (rec->region_x < 0 || rec->region_y < 0) return false;
     return rec->region_x + static_cast<int64_t>(rec->plane_w) * rec->scale <= rec->page_w &&

@@ -108,7 +108,8 @@ int16_t mt_log_filter(MT_WORK *rec)
             out[static_cast<int64_t>(y) * w + x] = static_cast<int16_t>(v);
         }
     }
-    rec->threshold = (rec->layout == 2048 || rec->layout == 16384) ? (m + 200) / 400 : (m + 100) / 200;
+    rec->threshold =
+        (rec->layout == MO_LAYOUT_LINES || rec->layout == MO_LAYOUT_LINES_TIGHT) ? (m + 200) / 400 : (m + 100) / 200;
     return 0;
 }
 
@@ -116,11 +117,11 @@ int16_t mt_make_binary(MT_WORK *rec)
 {
     if (!mt_plane_ok(rec)) return MT_ERR_MAKE_BINARY;
     const int32_t T = rec->threshold;
-    const bool wide = rec->layout == 2048 || rec->layout == 16384;
+    const bool wide = rec->layout == MO_LAYOUT_LINES || rec->layout == MO_LAYOUT_LINES_TIGHT;
     if (T < 0 || T >= (wide ? 85 : 169)) return MT_ERR_MAKE_BINARY;
     const int32_t w = rec->plane_w, h = rec->plane_h;
-    const bool make1 = rec->colour_decide == 1 || rec->pass_colour == 1;
-    const bool make2 = rec->colour_decide == 1 || rec->pass_colour == 2;
+    const bool make1 = rec->colour_decide == 1 || rec->pass_colour == MO_COLOUR_DARK_ON_LIGHT;
+    const bool make2 = rec->colour_decide == 1 || rec->pass_colour == MO_COLOUR_LIGHT_ON_DARK;
     const int16_t *v = mt_plane(rec, rec->p1_response);
     int16_t *ink1 = mt_plane(rec, rec->ink1);
     int16_t *ink2 = mt_plane(rec, rec->ink2);

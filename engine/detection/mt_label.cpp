@@ -186,10 +186,10 @@ int16_t mt_log_nrej(MT_WORK *rec, int32_t *sumH, int32_t *sumW, int32_t *n)
     if (!mt_plane_ok(rec) || sumH == nullptr || sumW == nullptr || n == nullptr) return MT_ERR_LOG_NREJ;
     const int32_t g = rec->threshold;
     int32_t P, M;
-    if (rec->layout == 2048 || rec->layout == 16384) {
+    if (rec->layout == MO_LAYOUT_LINES || rec->layout == MO_LAYOUT_LINES_TIGHT) {
         P = 40 * g;
         M = 250 * g;
-    } else if (rec->layout == 4096) {
+    } else if (rec->layout == MO_LAYOUT_LARGE_TEXT) {
         P = 20 * g;
         M = 200 * g;
     } else {
@@ -307,7 +307,8 @@ int16_t mt_characteristic_nrej(MT_WORK *rec)
 {
     if (!mt_plane_ok(rec)) return MT_ERR_CHARACTERISTIC_NREJ;
     const int32_t w = rec->plane_w;
-    const int32_t strong = (rec->layout == 2048 || rec->layout == 16384 ? 8 : 4) * rec->threshold;
+    const int32_t strong =
+        (rec->layout == MO_LAYOUT_LINES || rec->layout == MO_LAYOUT_LINES_TIGHT ? 8 : 4) * rec->threshold;
     const int16_t *lab = mt_plane(rec, rec->p0_label);
     const int16_t *ink = mt_plane(rec, rec->ink_sel);
     bool ok = walk_kept(rec, [&](MT_COMPONENT &c) {

@@ -10,7 +10,7 @@ int32_t iabs(int32_t v)
 
 MT_STRING *pass_strings(MT_WORK *rec, MT_RESULT *result, int32_t **count)
 {
-    if (rec->colour_decide == 1 && rec->pass_colour == 2) {
+    if (rec->colour_decide == 1 && rec->pass_colour == MO_COLOUR_LIGHT_ON_DARK) {
         *count = &result->count2;
         return result->str2;
     }

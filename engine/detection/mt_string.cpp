@@ -79,7 +79,7 @@ void merge_wide_layouts(Boxes &b, int32_t e)
 {
     MT_WORK *rec = b.rec;
     const int32_t s = rec->scale, sw = rec->plane_w;
-    const int32_t Kf = rec->layout == 2048 ? 4 : 3, N = rec->layout == 2048 ? 2 : 9;
+    const int32_t Kf = rec->layout == MO_LAYOUT_LINES ? 4 : 3, N = rec->layout == MO_LAYOUT_LINES ? 2 : 9;
     for (int32_t pi = 1; pi <= b.n; ++pi) {
         MT_COMPONENT &P = b.t[pi];
         if (!is_box(P)) continue;
@@ -107,7 +107,7 @@ void merge_wide_layouts(Boxes &b, int32_t e)
                 pass = D <= 2 * imax(N, Dt) && L >= K && 5 * E < sw;
             } else if (cls == MIDDLE) {
                 pass = K <= L && D <= imax(N, Dt) && 5 * E < sw;
-            } else if (rec->layout == 2048) {
+            } else if (rec->layout == MO_LAYOUT_LINES) {
                 // Pieces of one line may stand up to two heights apart (wide spaces, faint strokes lost).
                 const int32_t G = (e < M && B < 4 * o && box_w(Q) < 4 * L) ? 4 : 2;
                 pass = K <= L && D <= imax(N, Dt) && E <= G * M;
@@ -159,16 +159,16 @@ void merge_other_layouts(Boxes &b, int32_t e)
         MT_COMPONENT &P = b.t[pi];
         if (!is_box(P)) continue;
         const int32_t u = box_h(P);
-        if (rec->layout == 4096 && u <= 19) continue;
+        if (rec->layout == MO_LAYOUT_LARGE_TEXT && u <= 19) continue;
         const int32_t C = (P.y0 + P.height) / 2;
         for (int32_t vi = 1; vi <= b.n; ++vi) {
             if (vi == pi) continue;
             MT_COMPONENT &V = b.t[vi];
             if (!is_box(V) || !is_box(P)) continue;
-            if (rec->layout == 4096 && box_h(V) <= 19) continue;
+            if (rec->layout == MO_LAYOUT_LARGE_TEXT && box_h(V) <= 19) continue;
             if (P.width >= V.x0 || C < V.y0 || C > V.height) continue;
             const int32_t gap = V.x0 - P.width - 1;
-            const int32_t lim = rec->layout == 256 ? 3 * u / 2 : u / 8;
+            const int32_t lim = rec->layout == MO_LAYOUT_WIDE_GAPS ? 3 * u / 2 : u / 8;
             if (gap > lim) continue;
             take_into(b, P, V);
             absorb_inside(b, P);
@@ -190,7 +190,7 @@ bool dense_enough(const MT_WORK *rec, const int16_t *sp, const MT_COMPONENT &c)
 
 MT_STRING *pass_array(MT_WORK *rec, MT_RESULT *result, int32_t **count)
 {
-    if (rec->colour_decide == 1 && rec->pass_colour != 1) {
+    if (rec->colour_decide == 1 && rec->pass_colour != MO_COLOUR_DARK_ON_LIGHT) {
         *count = &result->count2;
         return result->str2;
     }
@@ -348,7 +348,7 @@ int16_t mt_adjust_horizontally(MT_WORK *rec)
         end = last;
     }
     Boxes b{rec, t, nb, map, n};
-    if (rec->layout == 2048 || rec->layout == 16384)
+    if (rec->layout == MO_LAYOUT_LINES || rec->layout == MO_LAYOUT_LINES_TIGHT)
         merge_wide_layouts(b, e);
     else
         merge_other_layouts(b, e);
@@ -449,11 +449,13 @@ int16_t mt_result_marge(MT_WORK *rec, MT_RESULT *result)
     if (rec == nullptr || result == nullptr) return MT_ERR_RESULT_MARGE;
     if (result->count < 0 || result->count > MT_STRING_MAX || result->count2 < 0 || result->count2 > MT_STRING_MAX)
         return MT_ERR_RESULT_MARGE;
-    if (result->direction != 16 && result->direction != 32) return MT_ERR_RESULT_MARGE;
+    if (result->direction != MO_DIRECTION_HORIZONTAL && result->direction != MO_DIRECTION_VERTICAL)
+        return MT_ERR_RESULT_MARGE;
     const int32_t colour = result->colour;
-    if (colour != 1 && colour != 2 && colour != 4) return MT_ERR_RESULT_MARGE;
+    if (colour != MO_COLOUR_DARK_ON_LIGHT && colour != MO_COLOUR_LIGHT_ON_DARK && colour != MO_COLOUR_DECIDE)
+        return MT_ERR_RESULT_MARGE;
     int32_t n1 = result->count, n2 = result->count2;
-    if (colour == 2)
+    if (colour == MO_COLOUR_LIGHT_ON_DARK)
         n1 = remove_covered(result->str, n1, result->str2, n2);
     else
         n2 = remove_covered(result->str2, n2, result->str, n1);

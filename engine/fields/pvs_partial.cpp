@@ -163,8 +163,8 @@ MO_INT32 pvs_post_part_ocr_init(PVS_HANDLE *p, MO_UINT8 *line_image, MO_INT32 x,
                                 MO_INT32 line_height, MO_INT32 vertical, MO_INT32 colour, MO_INT32 scale)
 {
     if (p == nullptr || line_image == nullptr) return PVS_ERR_POST_NULL;
-    if (line_width <= 0 || line_height <= 0 || (vertical != 0 && vertical != 1) || (colour != 1 && colour != 2) ||
-        scale < 0)
+    if (line_width <= 0 || line_height <= 0 || (vertical != 0 && vertical != 1) ||
+        (colour != MO_COLOUR_DARK_ON_LIGHT && colour != MO_COLOUR_LIGHT_ON_DARK) || scale < 0)
         return PVS_ERR_POST_RANGE;
     const MO_INT32 along = vertical ? line_height : line_width;
     const MO_INT32 across = vertical ? line_width : line_height;
@@ -299,9 +299,14 @@ MO_INT32 pvs_post_result_part_ocr(PVS_HANDLE *p, PVS_STRING *string, MO_INT32 st
         }
         const MO_INT64 grown = d == 0 ? len : len + (len + d - 1) / d;
         if (grown * side > PVS_PART_PIECE_MAX) continue;
-        rc = vertical
-                 ? recognise_piece(p, page, pw, ph, b, a, side, len, percentage, string->colour == 2 ? 2 : 1, 1, line)
-                 : recognise_piece(p, page, pw, ph, a, b, len, side, percentage, string->colour == 2 ? 2 : 1, 0, line);
+        rc = vertical ? recognise_piece(p, page, pw, ph, b, a, side, len, percentage,
+                                        string->colour == MO_COLOUR_LIGHT_ON_DARK ? MO_COLOUR_LIGHT_ON_DARK
+                                                                                  : MO_COLOUR_DARK_ON_LIGHT,
+                                        1, line)
+                      : recognise_piece(p, page, pw, ph, a, b, len, side, percentage,
+                                        string->colour == MO_COLOUR_LIGHT_ON_DARK ? MO_COLOUR_LIGHT_ON_DARK
+                                                                                  : MO_COLOUR_DARK_ON_LIGHT,
+                                        0, line);
     }
     if (rc == PVS_OK && p->line.spare.char_num > 0) {
         const MO_INT32 n = p->line.spare.char_num;

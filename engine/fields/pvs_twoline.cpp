@@ -140,7 +140,7 @@ MO_INT32 pvs_post_line_box(MO_HANDLE h, MO_INT32 string_index, PVS_LINE_BOX *b)
     const MO_INT32 rc = mo_dtstr_get_point(h, string_index, &x[0], &y[0], &x[1], &y[1], &x[2], &y[2], &x[3], &y[3]);
     if (rc != MO_OK) return rc;
     const MT_RESULT *r = mo_hb_result(h);
-    if (r->direction == 32) {
+    if (r->direction == MO_DIRECTION_VERTICAL) {
         // a vertical page is measured as if turned: (x, y) reads as (y, W - x), one corner further round
         const MO_INT32 W = r->page_width;
         for (MO_INT32 k = 0; k < 4; ++k) {
@@ -376,7 +376,7 @@ MO_INT32 mo_post_reaches_two_lines(MO_HANDLE h, MO_UINT16 bits)
     if (c.p == nullptr || c.s == nullptr || r == nullptr || pvs_post_get_str_num(c.p, &c.n) != PVS_OK) return MO_NG;
     c.list = pvs_post_list(c.p);
     c.latin = c.p->preset.lang_id == PVS_LANG_ID_LATIN;
-    c.vertical = r->direction == 32;
+    c.vertical = r->direction == MO_DIRECTION_VERTICAL;
     MO_INT32 counters[PVS_LIST_STRINGS] = {};
     const MO_INT32 n = c.n;
 

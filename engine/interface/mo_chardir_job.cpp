@@ -313,7 +313,7 @@ MO_INT32 mo_part_areas_ready(PVS_HANDLE *p)
 MO_INT32 mo_detected_direction(MO_HANDLE h)
 {
     const MT_RESULT *r = mo_hb_result(h);
-    return r != nullptr && r->direction == 32 ? 32 : 16;
+    return r != nullptr && r->direction == MO_DIRECTION_VERTICAL ? MO_DIRECTION_VERTICAL : MO_DIRECTION_HORIZONTAL;
 }
 
 void mo_strings_centre(MO_HANDLE h, MO_INT32 n, MO_INT32 *cx, MO_INT32 *cy)
@@ -383,7 +383,7 @@ MO_INT32 mo_chardir_part_ocr(MO_HANDLE h, MO_UINT8 *page, MO_INT32 width, MO_INT
         if (y < 0) y = 0;
         if (x + w > width) x = width - w;
         if (y + hh > height) y = height - hh;
-        colour = colour == 2 ? 2 : 1;
+        colour = colour == MO_COLOUR_LIGHT_ON_DARK ? MO_COLOUR_LIGHT_ON_DARK : MO_COLOUR_DARK_ON_LIGHT;
         rotation_record[MO_ROT_START] = 0;
         if (turn != 0 && static_cast<MO_INT64>(w) * hh > PVS_PART_IMAGE_BYTES) {
             // Too large to turn in the part buffer: the trial reads nothing rather than failing the page.

@@ -72,7 +72,7 @@ void turn_result(MO_HANDLE h, MT_RESULT *r, MO_INT32 type, MO_INT32 W, MO_INT32 
     p->jobs.orient_first = mo_rotate_first_code(p->jobs.orient_first, type);
     p->jobs.orient_second = mo_rotate_second_code(p->jobs.orient_second, type);
     if (quarter) {
-        r->direction = r->direction == 16 ? 32 : 16;
+        r->direction = r->direction == MO_DIRECTION_HORIZONTAL ? MO_DIRECTION_VERTICAL : MO_DIRECTION_HORIZONTAL;
         h->direction = r->direction;
     }
 }

@@ -83,7 +83,7 @@ void pvs_scale_box(const MO_UINT8 *page, MO_INT32 width, MO_INT32 x1, MO_INT32 y
         }
     }
     // Line recognition always sees dark text on a light ground.
-    if (colour != 1)
+    if (colour != MO_COLOUR_DARK_ON_LIGHT)
         for (MO_INT32 k = 0; k < w * h; ++k)
             line[k] = static_cast<MO_UINT8>(255 - line[k]);
 }
@@ -212,7 +212,7 @@ MO_INT32 pvs_ocr_cutimage(const MO_UINT8 *page, MO_INT32 width, MO_INT32 height,
         for (MO_INT32 i = 0; i < h; ++i)
             memcpy(line + i * w, page + static_cast<MO_INT64>(y1 + i) * width + x1, w);
         // Line recognition always sees dark text on a light ground.
-        if (colour != 1)
+        if (colour != MO_COLOUR_DARK_ON_LIGHT)
             for (MO_INT32 k = 0; k < w * h; ++k)
                 line[k] = static_cast<MO_UINT8>(255 - line[k]);
     } else {
@@ -282,7 +282,8 @@ MO_INT32 pvs_ocr_init(PVS_HANDLE *p, const MO_UINT8 *page, MO_INT32 width, MO_IN
     if (p == nullptr || page == nullptr || line == nullptr) return PVS_ERR_CORE_NULL;
     if (line_width < 0 || line_height < 0 || width < MO_PAGE_MIN || width > MO_PAGE_MAX || height < MO_PAGE_MIN ||
         height > MO_PAGE_MAX || x1 < 0 || x1 > MO_PAGE_MAX || y1 < 0 || y1 > MO_PAGE_MAX || string_index < 0 ||
-        (vertical != 0 && vertical != 1) || (colour != 1 && colour != 2) || scale < 0 || (mark != 0 && mark != -1))
+        (vertical != 0 && vertical != 1) || (colour != MO_COLOUR_DARK_ON_LIGHT && colour != MO_COLOUR_LIGHT_ON_DARK) ||
+        scale < 0 || (mark != 0 && mark != -1))
         return PVS_ERR_CORE_RANGE;
     // Only a line that will be read must fit the line-image bounds; an empty one is stored as it is.
     const MO_INT32 along = vertical ? line_height : line_width;
