@@ -93,8 +93,10 @@ struct World {
         const QColor tints[] = {QColor(40, 90, 160), QColor(160, 60, 40), QColor(30, 130, 90), QColor(120, 80, 150)};
         QList<QByteArray> faces;
         for (int i = 0; i < 8; ++i) {
-            CardSpec face{
-                QStringLiteral("Name%1").arg(i), QStringLiteral("Given"), {}, QStringLiteral("Company %1").arg(i)};
+            CardSpec face;
+            face.name0 = QStringLiteral("Name%1").arg(i);
+            face.name1 = QStringLiteral("Given");
+            face.company = QStringLiteral("Company %1").arg(i);
             face.tint = tints[i % 4];
             faces.append(cardPhoto(face, QSize(1600, 968)));
         }

@@ -380,7 +380,9 @@ void expect_address_with(const std::vector<std::string> &fields, const std::stri
 {
     EXPECT_EQ(count_label(fields, "ADDRESS:"), 1) << want;
     for (const std::string &f : fields)
-        if (f.rfind("ADDRESS:", 0) == 0) EXPECT_NE(f.find(want), std::string::npos) << f;
+        if (f.rfind("ADDRESS:", 0) == 0) {
+            EXPECT_NE(f.find(want), std::string::npos) << f;
+        }
 }
 
 // A long mark between numerals, drawn standing as vertical cards set it, read as a bracket or as

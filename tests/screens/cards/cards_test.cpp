@@ -178,7 +178,9 @@ TEST_F(CardListTest, TileRowsForEachCount)
             cards.append(localCard(QString::number(i), {}, {}, {}, i));
         model.setCards(cards);
         EXPECT_EQ(model.rowCount(), (n + 1) / 2) << n;
-        if (n > 0) EXPECT_EQ(model.cardAt(model.rowCount() - 1, 1) != nullptr, n % 2 == 0) << n;
+        if (n > 0) {
+            EXPECT_EQ(model.cardAt(model.rowCount() - 1, 1) != nullptr, n % 2 == 0) << n;
+        }
     }
 }
 
@@ -291,7 +293,9 @@ TEST_F(CardListTest, DeletionAsksThenRemovesTheNoteRowAndPhotos)
     EXPECT_FALSE(DaoEvNote::isExistNote(guid));
     EXPECT_EQ(common->localNotes().size(), 4);
     for (const edam::Note& n : server->notes(kUser)) {
-        if (QString::fromStdString(n.guid) == guid) EXPECT_FALSE(n.active);
+        if (QString::fromStdString(n.guid) == guid) {
+            EXPECT_FALSE(n.active);
+        }
     }
 
     // Tiles are not deleted from.

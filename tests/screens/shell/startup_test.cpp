@@ -97,7 +97,9 @@ TEST_F(StartupTest, RelaunchPicksTheFirstScreen)
                       server->notebooks(kUser).size());
         }
         common->waitForSync();
-        if (c.serverUp) EXPECT_EQ(syncs(), QLatin1String(c.want) == QLatin1String("MenuViewController") ? 1 : 0);
+        if (c.serverUp) {
+            EXPECT_EQ(syncs(), QLatin1String(c.want) == QLatin1String("MenuViewController") ? 1 : 0);
+        }
         EXPECT_EQ(delegate->user().isEmpty(), QLatin1String(c.want) == QLatin1String("SignInViewController"));
     }
 }
