@@ -36,6 +36,28 @@ struct PVS_KERNELS {
     // One frame row of a gradient direction (0..3) added to per-column sums: col[c] += |g(c)|
     // for c = 1..M - 2 (M 3..64, 16-bit wrapping), u, v, w the rows above, at and below.
     void (*gradient_row)(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, int d, int16_t* col);
+    // Two rows of horizontal interpolations (each 0..32,640) blended by f (0..127):
+    // out[j] = ((128 - f) x a[j] + f x b[j] + 8192) / 16384 for j below n (1..64).
+    void (*blend_rows)(const int16_t* a, const int16_t* b, int f, int n, uint8_t* out);
+    // 3 x 3 sums of an M x M frame (M 3..64), each kept modulo 256, into rows and columns
+    // 1..M - 2 of out; the border of out is left alone.
+    void (*box_sums)(const uint8_t* frame, uint8_t* out, int M);
+    // Second-derivative samples of the row at c (two rows above and below it readable, row stride
+    // W 5..2048), columns 2..W - 3: for each bright sample nb[x] += 1, sb[x] += C; for each dark
+    // one nd[x] += 1, sd[x] += C (16-bit wrapping).
+    void (*laplace_row)(const uint8_t* c, int W, uint16_t* nb, uint16_t* sb, uint16_t* nd, uint16_t* sd);
+    // First column x in from..to - 1 (2 <= from, to <= W - 2) of the row at r (two rows above and
+    // below it readable, stride W) whose 3 x 3 block holds 1..most ink pixels (0 bytes) while the
+    // ring of 16 pixels round it holds none, and, when centre is 1, which is itself ink; to if none.
+    int (*lone_find)(const uint8_t* r, int W, int from, int to, int most, int centre);
+    // One sharpened row: for x = 1..W - 2 (W 3..2048), L = 2 (NW + NE + SW + SE) - (N + S + E + W)
+    // - 4 C from rows u, v, w; out[x] = C - k x L / 4 (truncated) clamped to the 3 x 3 range.
+    void (*sharpen_row)(const uint8_t* u, const uint8_t* v, const uint8_t* w, int W, int k, uint8_t* out);
+    // Two-threshold classification of the row at g (two rows above and below it readable, stride W
+    // 5..2048), columns 2..W - 3, by the bent thresholds U[x] and V[x] (-255..510): 1 above U, else
+    // 0 below V, else by the 5 x 5 mean K and c = ((U - V) / 4) mod 256: 2 below K - c, 3 above
+    // K + c, otherwise 4.
+    void (*threshold_row)(const uint8_t* g, int W, const int16_t* U, const int16_t* V, uint8_t* out);
 };
 
 // Table of a level; an unknown level, or one this processor lacks, gives the scalar table.
