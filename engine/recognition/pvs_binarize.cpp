@@ -35,27 +35,20 @@ void stretch(uint8_t* g, int count, int32_t* gain)
     *gain = 1 << s;
 }
 
-int edge_level(const uint8_t* g, int W, int H)
+// Sharpening strength k (0..8): the first j whose diff_bright[j] is below the edge level e, 8
+// when none. e is the largest value that more than a sixteenth of the differences above 20 reach,
+// so e > diff_bright[j] exactly when more than that many differences exceed diff_bright[j]; with
+// no difference above 20, e is at most 20 and k is 8.
+int sharpening(const uint8_t* g, int W, int H, const PVS_KERNELS& kern)
 {
-    int32_t hist[256] = {};
-    int32_t strong = 0;
-    for (int y = 0; y <= H - 3; ++y) {
-        for (int x = 0; x <= W - 3; ++x) {
-            const int c = g[y * W + x];
-            const int d1 = iabs(c - g[(y + 2) * W + x]);
-            const int d2 = iabs(c - g[y * W + x + 2]);
-            ++hist[d1];
-            ++hist[d2];
-            strong += (d1 > 20) + (d2 > 20);
-        }
+    int32_t above[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int y = 0; y <= H - 3; ++y)
+        kern.edge_counts(g + y * W, W, above);
+    const int32_t limit = above[7] / 16;  // diff_bright[7] is 20
+    for (int j = 0; j < 8; ++j) {
+        if (above[j] > limit) return j;
     }
-    const int32_t limit = strong / 16;
-    int32_t above = 0;
-    for (int e = 255; e >= 0; --e) {
-        above += hist[e];
-        if (above > limit) return e;
-    }
-    return 0;
+    return 8;
 }
 
 void sharpen(uint8_t* g, int W, int H, int k, const PVS_KERNELS& kern)
@@ -314,6 +307,14 @@ int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count, int keep, c
     };
     // a pixel near the edges: out-of-line neighbours read by their mirror images
     auto edge = [&](int x, int y) {
+        // a mirrored pixel of the 3 x 3 block is one of its pixels inside the line: no ink among
+        // those, no speck (the cheaper test first)
+        bool ink_near = false;
+        for (int yy = y > 0 ? y - 1 : 0; yy <= y + 1 && yy < H && !ink_near; ++yy) {
+            for (int xx = x > 0 ? x - 1 : 0; xx <= x + 1 && xx < W; ++xx)
+                ink_near = ink_near || bin[yy * W + xx] == 0;
+        }
+        if (!ink_near) return;
         for (int d = -2; d <= 2; ++d) {
             if (!at(x, y, d, -2) || !at(x, y, d, 2) || !at(x, y, -2, d) || !at(x, y, 2, d)) return;
         }
@@ -429,15 +430,7 @@ int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, u
     const bool enlarged = as_drawn_larger || pvs_drawn_larger(scale);
     if (enlarged) pvs_bin_restore_noisy(grey, bin, W, H);  // bin is scratch until binarised
     stretch(grey, W * H, gain);
-    const int e = edge_level(grey, W, H);
-    static const int diff_bright[8] = {50, 45, 40, 35, 31, 27, 23, 20};
-    int k = 8;
-    for (int j = 0; j < 8; ++j) {
-        if (diff_bright[j] < e) {
-            k = j;
-            break;
-        }
-    }
+    const int k = sharpening(grey, W, H, kern);
     if (k != 0) sharpen(grey, W, H, k, kern);
     int n = 0, m = 0;
     pvs_bin_blocks(W, H, &n, &m);

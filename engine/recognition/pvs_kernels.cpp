@@ -180,6 +180,16 @@ void threshold_row_scalar(const uint8_t* g, int W, const int16_t* U, const int16
     }
 }
 
+void edge_counts_scalar(const uint8_t* r, int W, int32_t counts[8])
+{
+    const uint8_t* below = r + 2 * W;
+    for (int x = 0; x <= W - 3; ++x) {
+        const int d1 = abs_i(r[x] - below[x]), d2 = abs_i(r[x] - r[x + 2]);
+        for (int j = 0; j < 8; ++j)
+            counts[j] += (d1 > diff_bright[j]) + (d2 > diff_bright[j]);
+    }
+}
+
 PVS_FIRST_SUMS first_sums_for_scalar(int)
 {
     return first_sums_scalar;
@@ -194,7 +204,8 @@ const uint8_t pvs_kern::kTailBytes[32] = {0,    0,    0,    0,    0,    0,    0,
 const PVS_KERNELS pvs_kernels_scalar = {PVS_KERNEL_SCALAR,  first_sums_scalar,  first_sums_for_scalar,
                                         square_dist_scalar, project_scalar,     gradient_row_scalar,
                                         blend_rows_scalar,  box_sums_scalar,    laplace_row_scalar,
-                                        lone_find_scalar,   sharpen_row_scalar, threshold_row_scalar};
+                                        lone_find_scalar,   sharpen_row_scalar, threshold_row_scalar,
+                                        edge_counts_scalar};
 
 bool pvs_kernel_supported(int32_t level)
 {

@@ -15,6 +15,8 @@ constexpr int PVS_KERNEL_DIM_MAX = 128;
 constexpr int PVS_KERNEL_ORDER_MAX = 64;
 // Widest frame row of the gradient kernel.
 constexpr int PVS_KERNEL_ROW_MAX = 64;
+// Edge levels that choose the sharpening strength, strongest first (PVS_KERNELS::edge_counts).
+constexpr int diff_bright[8] = {50, 45, 40, 35, 31, 27, 23, 20};
 
 // First-stage distance (PVS_KERNELS::first_sums).
 using PVS_FIRST_SUMS = int32_t (*)(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t q,
@@ -58,6 +60,10 @@ struct PVS_KERNELS {
     // 0 below V, else by the 5 x 5 mean K and c = ((U - V) / 4) mod 256: 2 below K - c, 3 above
     // K + c, otherwise 4.
     void (*threshold_row)(const uint8_t* g, int W, const int16_t* U, const int16_t* V, uint8_t* out);
+    // Grey differences of the row at r (W 5..2048; the row two below readable, stride W) at x =
+    // 0..W - 3, to the pixel two below and the one two to the right: counts[j] += the number of
+    // those above diff_bright[j].
+    void (*edge_counts)(const uint8_t* r, int W, int32_t counts[8]);
 };
 
 // Table of a level; an unknown level, or one this processor lacks, gives the scalar table.

@@ -449,4 +449,5 @@ const PVS_KERNELS pvs_kernels_avx2 = {PVS_KERNEL_AVX2,
                                       laplace_row_avx2,
                                       lone_find_avx2,
                                       sharpen_row_avx2,
-                                      threshold_row_avx2};
+                                      threshold_row_avx2,
+                                      pvs_kern::edge_counts_sse2};

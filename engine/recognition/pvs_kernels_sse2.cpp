@@ -395,6 +395,53 @@ void threshold_row_sse2(const uint8_t* g, int W, const int16_t* U, const int16_t
     if (x < W - 2) chunk(W - 10);  // the last 8 again: the same values
 }
 
+void edge_counts_sse2(const uint8_t* r, int W, int32_t counts[8])
+{
+    if (W < 18) {
+        pvs_kernels_scalar.edge_counts(r, W, counts);
+        return;
+    }
+    const uint8_t* below = r + 2 * W;
+    const __m128i zero = _mm_setzero_si128();
+    __m128i step[8], tally[8], total[8];
+    for (int j = 0; j < 8; ++j) {
+        step[j] = _mm_set1_epi8(static_cast<char>(diff_bright[j] + 1));
+        tally[j] = total[j] = zero;
+    }
+    // per-byte tallies (two a chunk) go into the totals every 64 chunks, before a byte could wrap
+    auto flush = [&] {
+        for (int j = 0; j < 8; ++j) {
+            total[j] = _mm_add_epi64(total[j], _mm_sad_epu8(tally[j], zero));
+            tally[j] = zero;
+        }
+    };
+    // columns x .. x + 15, lanes outside keep not counted
+    auto chunk = [&](int x, __m128i keep) {
+        const __m128i c = load16(r + x);
+        const __m128i d1 = _mm_and_si128(absdiff_u8(c, load16(below + x)), keep);
+        const __m128i d2 = _mm_and_si128(absdiff_u8(c, load16(r + x + 2)), keep);
+        for (int j = 0; j < 8; ++j) {
+            // d above diff_bright[j]: d at least step[j]
+            const __m128i a = _mm_cmpeq_epi8(_mm_max_epu8(d1, step[j]), d1);
+            const __m128i b = _mm_cmpeq_epi8(_mm_max_epu8(d2, step[j]), d2);
+            tally[j] = _mm_sub_epi8(_mm_sub_epi8(tally[j], a), b);
+        }
+    };
+    const __m128i all = _mm_set1_epi8(-1);
+    int x = 0, chunks = 0;
+    for (; x + 16 <= W - 2; x += 16) {
+        chunk(x, all);
+        if (++chunks == 64) {
+            flush();
+            chunks = 0;
+        }
+    }
+    if (x < W - 2) chunk(W - 18, load16(kTailBytes + 16 - (x - (W - 18))));  // the last 16, those counted cleared
+    flush();
+    for (int j = 0; j < 8; ++j)
+        counts[j] += static_cast<int32_t>(_mm_cvtsi128_si32(total[j]) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total[j], total[j])));
+}
+
 }  // namespace pvs_kern
 
 namespace {
@@ -417,4 +464,5 @@ const PVS_KERNELS pvs_kernels_sse2 = {PVS_KERNEL_SSE2,
                                       pvs_kern::laplace_row_sse2,
                                       pvs_kern::lone_find_sse2,
                                       pvs_kern::sharpen_row_sse2,
-                                      pvs_kern::threshold_row_sse2};
+                                      pvs_kern::threshold_row_sse2,
+                                      pvs_kern::edge_counts_sse2};

@@ -384,6 +384,27 @@ TEST(Kernels, ThresholdedRowsEqualScalar)
     }
 }
 
+TEST(Kernels, EdgeCountsEqualScalar)
+{
+    std::mt19937 rng(54);
+    for (const PVS_KERNELS* k : vector_levels()) {
+        for (int W : {5, 17, 18, 19, 33, 1000, PVS_LINE_W_MAX}) {
+            for (Fill f : kFills) {
+                for (bool strokes : {false, true}) {
+                    const auto g = five_rows(W, f, rng, strokes);
+                    int32_t want[8], got[8];
+                    for (int j = 0; j < 8; ++j)
+                        want[j] = got[j] = static_cast<int32_t>(rng() % 100000);
+                    pvs_kernels_scalar.edge_counts(g.data() + 2 * W, W, want);
+                    k->edge_counts(g.data() + 2 * W, W, got);
+                    EXPECT_TRUE(std::equal(want, want + 8, got))
+                        << "level " << k->level << " W " << W << " " << fill_name(f) << (strokes ? " strokes" : "");
+                }
+            }
+        }
+    }
+}
+
 TEST(Kernels, HandleStartsAtWidestLevelAndTakesAnother)
 {
     EngineMemory mem;
