@@ -190,6 +190,14 @@ void edge_counts_scalar(const uint8_t* r, int W, int32_t counts[8])
     }
 }
 
+void gradient_rows_scalar(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, unsigned dirs,
+                          int16_t* const* col)
+{
+    for (int d = 0; d < 4; ++d) {
+        if (dirs & (1u << d)) gradient_row_scalar(u, v, w, M, d, col[d]);
+    }
+}
+
 PVS_FIRST_SUMS first_sums_for_scalar(int)
 {
     return first_sums_scalar;
@@ -205,7 +213,7 @@ const PVS_KERNELS pvs_kernels_scalar = {PVS_KERNEL_SCALAR,  first_sums_scalar,  
                                         square_dist_scalar, project_scalar,     gradient_row_scalar,
                                         blend_rows_scalar,  box_sums_scalar,    laplace_row_scalar,
                                         lone_find_scalar,   sharpen_row_scalar, threshold_row_scalar,
-                                        edge_counts_scalar};
+                                        edge_counts_scalar, gradient_rows_scalar};
 
 bool pvs_kernel_supported(int32_t level)
 {

@@ -64,6 +64,10 @@ struct PVS_KERNELS {
     // 0..W - 3, to the pixel two below and the one two to the right: counts[j] += the number of
     // those above diff_bright[j].
     void (*edge_counts)(const uint8_t* r, int W, int32_t counts[8]);
+    // gradient_row for every direction d whose bit (1 << d) is set in dirs, into col[d]: the
+    // neighbours read once for all of them.
+    void (*gradient_rows)(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, unsigned dirs,
+                          int16_t* const* col);
 };
 
 // Table of a level; an unknown level, or one this processor lacks, gives the scalar table.

@@ -353,46 +353,6 @@ void sharpen_row_avx2(const uint8_t* u, const uint8_t* v, const uint8_t* w, int 
     if (x < W - 1) chunk(W - 17);  // the last 16 again: the same values
 }
 
-void gradient_row_avx2(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, int d, int16_t* col)
-{
-    if (M < 18) {
-        pvs_kern::gradient_row_sse2(u, v, w, M, d, col);
-        return;
-    }
-    // columns x .. x + 15, lanes outside keep cleared
-    auto chunk = [&](int x, __m256i keep) {
-        const __m256i ul = words_at(u, x - 1), uc = words_at(u, x), ur = words_at(u, x + 1);
-        const __m256i vl = words_at(v, x - 1), vr = words_at(v, x + 1);
-        const __m256i wl = words_at(w, x - 1), wc = words_at(w, x), wr = words_at(w, x + 1);
-        __m256i g;
-        switch (d) {
-        case 0:
-            g = _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(ur, wr), _mm256_add_epi16(vr, vr)),
-                                 _mm256_add_epi16(_mm256_add_epi16(ul, wl), _mm256_add_epi16(vl, vl)));
-            break;
-        case 1:
-            g = _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(uc, vr), _mm256_add_epi16(ur, ur)),
-                                 _mm256_add_epi16(_mm256_add_epi16(wc, vl), _mm256_add_epi16(wl, wl)));
-            break;
-        case 2:
-            g = _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(ul, ur), _mm256_add_epi16(uc, uc)),
-                                 _mm256_add_epi16(_mm256_add_epi16(wl, wr), _mm256_add_epi16(wc, wc)));
-            break;
-        default:
-            g = _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(uc, vl), _mm256_add_epi16(ul, ul)),
-                                 _mm256_add_epi16(_mm256_add_epi16(wc, vr), _mm256_add_epi16(wr, wr)));
-            break;
-        }
-        __m256i* c = reinterpret_cast<__m256i*>(col + x);
-        _mm256_storeu_si256(c, _mm256_add_epi16(_mm256_loadu_si256(c), _mm256_and_si256(_mm256_abs_epi16(g), keep)));
-    };
-    const __m256i all = _mm256_set1_epi16(-1);
-    int x = 1;
-    for (; x + 16 <= M - 1; x += 16)
-        chunk(x, all);
-    if (x < M - 1) chunk(M - 17, keep_from(x - (M - 17)));  // the last 16, those added cleared
-}
-
 void threshold_row_avx2(const uint8_t* g, int W, const int16_t* U, const int16_t* V, uint8_t* out)
 {
     if (W < 20) {
@@ -436,6 +396,57 @@ void threshold_row_avx2(const uint8_t* g, int W, const int16_t* U, const int16_t
     if (x < W - 2) chunk(W - 18);  // the last 16 again: the same values
 }
 
+void gradient_rows_avx2(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, unsigned dirs,
+                        int16_t* const* col)
+{
+    if (M < 18) {
+        pvs_kern::gradient_rows_sse2(u, v, w, M, dirs, col);
+        return;
+    }
+    // columns x .. x + 15 of the directions asked for, lanes outside keep cleared
+    auto chunk = [&](int x, __m256i keep) {
+        const __m256i ul = words_at(u, x - 1), uc = words_at(u, x), ur = words_at(u, x + 1);
+        const __m256i vl = words_at(v, x - 1), vr = words_at(v, x + 1);
+        const __m256i wl = words_at(w, x - 1), wc = words_at(w, x), wr = words_at(w, x + 1);
+        for (int d = 0; d < 4; ++d) {
+            if (!(dirs & (1u << d))) continue;
+            __m256i g;
+            switch (d) {
+            case 0:
+                g = _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(ur, wr), _mm256_add_epi16(vr, vr)),
+                                     _mm256_add_epi16(_mm256_add_epi16(ul, wl), _mm256_add_epi16(vl, vl)));
+                break;
+            case 1:
+                g = _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(uc, vr), _mm256_add_epi16(ur, ur)),
+                                     _mm256_add_epi16(_mm256_add_epi16(wc, vl), _mm256_add_epi16(wl, wl)));
+                break;
+            case 2:
+                g = _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(ul, ur), _mm256_add_epi16(uc, uc)),
+                                     _mm256_add_epi16(_mm256_add_epi16(wl, wr), _mm256_add_epi16(wc, wc)));
+                break;
+            default:
+                g = _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(uc, vl), _mm256_add_epi16(ul, ul)),
+                                     _mm256_add_epi16(_mm256_add_epi16(wc, vr), _mm256_add_epi16(wr, wr)));
+                break;
+            }
+            __m256i* c = reinterpret_cast<__m256i*>(col[d] + x);
+            _mm256_storeu_si256(c,
+                                _mm256_add_epi16(_mm256_loadu_si256(c), _mm256_and_si256(_mm256_abs_epi16(g), keep)));
+        }
+    };
+    const __m256i all = _mm256_set1_epi16(-1);
+    int x = 1;
+    for (; x + 16 <= M - 1; x += 16)
+        chunk(x, all);
+    if (x < M - 1) chunk(M - 17, keep_from(x - (M - 17)));  // the last 16, those added cleared
+}
+
+void gradient_row_avx2(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, int d, int16_t* col)
+{
+    int16_t* const cols[4] = {col, col, col, col};
+    gradient_rows_avx2(u, v, w, M, 1u << d, cols);
+}
+
 }  // namespace
 
 const PVS_KERNELS pvs_kernels_avx2 = {PVS_KERNEL_AVX2,
@@ -450,4 +461,5 @@ const PVS_KERNELS pvs_kernels_avx2 = {PVS_KERNEL_AVX2,
                                       lone_find_avx2,
                                       sharpen_row_avx2,
                                       threshold_row_avx2,
-                                      pvs_kern::edge_counts_sse2};
+                                      pvs_kern::edge_counts_sse2,
+                                      gradient_rows_avx2};

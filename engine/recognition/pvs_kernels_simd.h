@@ -20,5 +20,7 @@ void threshold_row_sse2(const uint8_t* g, int W, const int16_t* U, const int16_t
 // 5 x 5 sums are at most 6,375: (s x 20,972) >> 19 is s / 25 for all of them.
 constexpr int kFifth25 = 20972;
 void edge_counts_sse2(const uint8_t* r, int W, int32_t counts[8]);
+void gradient_rows_sse2(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, unsigned dirs,
+                        int16_t* const* col);
 
 }  // namespace pvs_kern

@@ -121,51 +121,8 @@ namespace pvs_kern {
 
 void gradient_row_sse2(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, int d, int16_t* col)
 {
-    if (M < 10) {
-        pvs_kernels_scalar.gradient_row(u, v, w, M, d, col);
-        return;
-    }
-    const __m128i zero = _mm_setzero_si128();
-    auto at = [&](const uint8_t* r, int x) {
-        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + x)), zero);
-    };
-    // columns x .. x + 7, lanes outside keep cleared
-    auto chunk = [&](int x, __m128i keep) {
-        const __m128i ul = at(u, x - 1), uc = at(u, x), ur = at(u, x + 1);
-        const __m128i vl = at(v, x - 1), vr = at(v, x + 1);
-        const __m128i wl = at(w, x - 1), wc = at(w, x), wr = at(w, x + 1);
-        __m128i g;
-        switch (d) {
-        case 0:
-            g = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(ur, wr), _mm_add_epi16(vr, vr)),
-                              _mm_add_epi16(_mm_add_epi16(ul, wl), _mm_add_epi16(vl, vl)));
-            break;
-        case 1:
-            g = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(uc, vr), _mm_add_epi16(ur, ur)),
-                              _mm_add_epi16(_mm_add_epi16(wc, vl), _mm_add_epi16(wl, wl)));
-            break;
-        case 2:
-            g = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(ul, ur), _mm_add_epi16(uc, uc)),
-                              _mm_add_epi16(_mm_add_epi16(wl, wr), _mm_add_epi16(wc, wc)));
-            break;
-        default:
-            g = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(uc, vl), _mm_add_epi16(ul, ul)),
-                              _mm_add_epi16(_mm_add_epi16(wc, vr), _mm_add_epi16(wr, wr)));
-            break;
-        }
-        const __m128i mag = _mm_and_si128(_mm_max_epi16(g, _mm_sub_epi16(zero, g)), keep);
-        __m128i* c = reinterpret_cast<__m128i*>(col + x);
-        _mm_storeu_si128(c, _mm_add_epi16(_mm_loadu_si128(c), mag));
-    };
-    const __m128i all = _mm_set1_epi16(-1);
-    int x = 1;
-    for (; x + 8 <= M - 1; x += 8)
-        chunk(x, all);
-    if (x < M - 1) {
-        // the last 8 columns, the lanes already added cleared
-        const int back = x - (M - 9);
-        chunk(M - 9, _mm_unpacklo_epi8(load16(kTailBytes + 16 - back), load16(kTailBytes + 16 - back)));
-    }
+    int16_t* const cols[4] = {col, col, col, col};
+    gradient_rows_sse2(u, v, w, M, 1u << d, cols);
 }
 
 void blend_rows_sse2(const int16_t* a, const int16_t* b, int f, int n, uint8_t* out)
@@ -442,6 +399,59 @@ void edge_counts_sse2(const uint8_t* r, int W, int32_t counts[8])
         counts[j] += static_cast<int32_t>(_mm_cvtsi128_si32(total[j]) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(total[j], total[j])));
 }
 
+void gradient_rows_sse2(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, unsigned dirs,
+                        int16_t* const* col)
+{
+    if (M < 10) {
+        pvs_kernels_scalar.gradient_rows(u, v, w, M, dirs, col);
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    auto at = [&](const uint8_t* r, int x) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + x)), zero);
+    };
+    // columns x .. x + 7 of the directions asked for, lanes outside keep cleared
+    auto chunk = [&](int x, __m128i keep) {
+        const __m128i ul = at(u, x - 1), uc = at(u, x), ur = at(u, x + 1);
+        const __m128i vl = at(v, x - 1), vr = at(v, x + 1);
+        const __m128i wl = at(w, x - 1), wc = at(w, x), wr = at(w, x + 1);
+        for (int d = 0; d < 4; ++d) {
+            if (!(dirs & (1u << d))) continue;
+            __m128i g;
+            switch (d) {
+            case 0:
+                g = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(ur, wr), _mm_add_epi16(vr, vr)),
+                                  _mm_add_epi16(_mm_add_epi16(ul, wl), _mm_add_epi16(vl, vl)));
+                break;
+            case 1:
+                g = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(uc, vr), _mm_add_epi16(ur, ur)),
+                                  _mm_add_epi16(_mm_add_epi16(wc, vl), _mm_add_epi16(wl, wl)));
+                break;
+            case 2:
+                g = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(ul, ur), _mm_add_epi16(uc, uc)),
+                                  _mm_add_epi16(_mm_add_epi16(wl, wr), _mm_add_epi16(wc, wc)));
+                break;
+            default:
+                g = _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(uc, vl), _mm_add_epi16(ul, ul)),
+                                  _mm_add_epi16(_mm_add_epi16(wc, vr), _mm_add_epi16(wr, wr)));
+                break;
+            }
+            const __m128i mag = _mm_and_si128(_mm_max_epi16(g, _mm_sub_epi16(zero, g)), keep);
+            __m128i* c = reinterpret_cast<__m128i*>(col[d] + x);
+            _mm_storeu_si128(c, _mm_add_epi16(_mm_loadu_si128(c), mag));
+        }
+    };
+    const __m128i all = _mm_set1_epi16(-1);
+    int x = 1;
+    for (; x + 8 <= M - 1; x += 8)
+        chunk(x, all);
+    if (x < M - 1) {
+        // the last 8 columns, the lanes already added cleared
+        const __m128i m = load16(kTailBytes + 16 - (x - (M - 9)));
+        chunk(M - 9, _mm_unpacklo_epi8(m, m));
+    }
+}
+
 }  // namespace pvs_kern
 
 namespace {
@@ -465,4 +475,5 @@ const PVS_KERNELS pvs_kernels_sse2 = {PVS_KERNEL_SSE2,
                                       pvs_kern::lone_find_sse2,
                                       pvs_kern::sharpen_row_sse2,
                                       pvs_kern::threshold_row_sse2,
-                                      pvs_kern::edge_counts_sse2};
+                                      pvs_kern::edge_counts_sse2,
+                                      pvs_kern::gradient_rows_sse2};

@@ -273,40 +273,64 @@ int32_t pvs_rcog_feature(const uint8_t* boxed, int16_t* acc, const PVS_DIC_HEADE
     // rows again) are symmetric both ways: mirrored rows and columns are added before weighting.
     static constexpr int32_t gauss_mask_cal[3] = {982, 710, 513};
     std::memset(feature, 0, h->dim);
-    int out = 0;
+    // The used directions' grids lie side by side in acc (together at most PVS_ACC_MAX), so one
+    // pass over the frame takes the gradient rows of all of them.
+    struct Direction {
+        int m, c, G;
+        int16_t* grid;
+        int16_t cell_of[64];  // accumulator cell of each row and column, by its distance from the far edge
+    };
+    Direction dirs[4];
+    // Column sums over the rows of one cell row, folded into its cells when the cell row ends
+    // (16-bit sums wrap alike in either order).
+    int16_t cols[4][PVS_KERNEL_ROW_MAX];
+    int16_t* const col_of[4] = {cols[0], cols[1], cols[2], cols[3]};
+    unsigned mask = 0;
+    int16_t* next = acc;
     for (int d = 0; d < 4; ++d) {
         if (h->dir[d] != 1) continue;
-        const int m = h->mesh[d], c = h->cell[d], G = 2 * m + 3;
-        std::memset(acc, 0, sizeof(int16_t) * static_cast<size_t>(G * G));
-        // accumulator cell of each row and column, by its distance from the far edge
-        int16_t cell_of[64];
+        Direction& dd = dirs[d];
+        dd.m = h->mesh[d];
+        dd.c = h->cell[d];
+        dd.G = 2 * dd.m + 3;
+        dd.grid = next;
+        next += dd.G * dd.G;
+        std::memset(dd.grid, 0, sizeof(int16_t) * static_cast<size_t>(dd.G * dd.G));
         for (int x = 1; x < M - 1; ++x)
-            cell_of[x] = static_cast<int16_t>(G - 3 - (M - 2 - x) / c);
-        // Column sums over the rows of one cell row, folded into its cells when the cell row ends
-        // (16-bit sums wrap alike in either order).
-        int16_t col[PVS_KERNEL_ROW_MAX];
-        std::memset(col, 0, sizeof col);
-        for (int r = 1; r < M - 1; ++r) {
-            kern.gradient_row(boxed + (r - 1) * M, boxed + r * M, boxed + (r + 1) * M, M, d, col);
-            if (r == M - 2 || cell_of[r + 1] != cell_of[r]) {
-                int16_t* row = acc + cell_of[r] * G;
-                for (int x = 1; x < M - 1; ++x) {
-                    row[cell_of[x]] = static_cast<int16_t>(row[cell_of[x]] + col[x]);
-                    col[x] = 0;
-                }
+            dd.cell_of[x] = static_cast<int16_t>(dd.G - 3 - (M - 2 - x) / dd.c);
+        std::memset(cols[d], 0, sizeof cols[d]);
+        mask |= 1u << d;
+    }
+    for (int r = 1; r < M - 1; ++r) {
+        kern.gradient_rows(boxed + (r - 1) * M, boxed + r * M, boxed + (r + 1) * M, M, mask, col_of);
+        for (int d = 0; d < 4; ++d) {
+            if (!(mask & (1u << d))) continue;
+            const Direction& dd = dirs[d];
+            if (r != M - 2 && dd.cell_of[r + 1] == dd.cell_of[r]) continue;
+            int16_t* row = dd.grid + dd.cell_of[r] * dd.G;
+            int16_t* col = cols[d];
+            for (int x = 1; x < M - 1; ++x) {
+                row[dd.cell_of[x]] = static_cast<int16_t>(row[dd.cell_of[x]] + col[x]);
+                col[x] = 0;
             }
         }
+    }
+    int out = 0;
+    for (int d = 0; d < 4; ++d) {
+        if (!(mask & (1u << d))) continue;
+        const int m = dirs[d].m, c = dirs[d].c, G = dirs[d].G;
+        int16_t* grid = dirs[d].grid;
         // 16 * acc / (c * c) by a reciprocal: exact for |16 * acc| < 2^20 and c * c < 2^10
         const int32_t cc = c * c;
         const int64_t inv = (int64_t{1} << 32) / cc + 1;
         for (int k = 0; k < G * G; ++k) {
-            const int32_t x = 16 * acc[k];
+            const int32_t x = 16 * grid[k];
             const int32_t q = static_cast<int32_t>((static_cast<int64_t>(x < 0 ? -x : x) * inv) >> 32);
-            acc[k] = static_cast<int16_t>(x < 0 ? -q : q);
+            grid[k] = static_cast<int16_t>(x < 0 ? -q : q);
         }
         for (int i = 0; i < m; ++i) {
             for (int j = 0; j < m; ++j) {
-                const int16_t* p = acc + 2 * i * G + 2 * j;
+                const int16_t* p = grid + 2 * i * G + 2 * j;
                 int32_t outer[5], inner[5];
                 for (int b = 0; b < 5; ++b) {
                     outer[b] = p[b] + p[4 * G + b];

@@ -405,6 +405,38 @@ TEST(Kernels, EdgeCountsEqualScalar)
     }
 }
 
+TEST(Kernels, GradientRowsOfSeveralDirectionsEqualScalar)
+{
+    std::mt19937 rng(55);
+    for (const PVS_KERNELS* k : vector_levels()) {
+        for (int M : {3, 9, 10, 17, 18, 19, 36, 63, PVS_KERNEL_ROW_MAX}) {
+            for (unsigned dirs : {15u, 1u, 2u, 5u, 8u, 14u}) {
+                for (Fill f : kFills) {
+                    for (int top : {9, 255}) {
+                        const auto u = bytes(static_cast<size_t>(M), f, rng, top);
+                        const auto v = bytes(static_cast<size_t>(M), f == Fill::Full ? Fill::Zeros : f, rng, top);
+                        const auto w = bytes(static_cast<size_t>(M), f == Fill::Zeros ? Fill::Full : f, rng, top);
+                        std::vector<int16_t> want[4], got[4];
+                        for (int d = 0; d < 4; ++d) {
+                            want[d].resize(static_cast<size_t>(M));
+                            for (auto& c : want[d])
+                                c = static_cast<int16_t>(32767 - static_cast<int>(rng() % 600));
+                            got[d] = want[d];
+                        }
+                        int16_t* const wp[4] = {want[0].data(), want[1].data(), want[2].data(), want[3].data()};
+                        int16_t* const gp[4] = {got[0].data(), got[1].data(), got[2].data(), got[3].data()};
+                        pvs_kernels_scalar.gradient_rows(u.data(), v.data(), w.data(), M, dirs, wp);
+                        k->gradient_rows(u.data(), v.data(), w.data(), M, dirs, gp);
+                        for (int d = 0; d < 4; ++d)
+                            EXPECT_EQ(want[d], got[d]) << "level " << k->level << " M " << M << " directions " << dirs
+                                                       << " direction " << d << " " << fill_name(f) << " top " << top;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Kernels, HandleStartsAtWidestLevelAndTakesAnother)
 {
     EngineMemory mem;
