@@ -235,8 +235,12 @@ int32_t pvs_bin_binarize(const uint8_t* g, int W, int H, int n, int m, uint8_t* 
         const int x0 = k * n, x1 = k == m - 1 ? W - 3 : x0 + n - 1;
         const int w = k == m - 1 ? last_w : n;
         for (int y = 2; y <= H - 3; ++y) {
+            // the next undecided pixel of the block's row (a resolved one behind it may read 4 again)
+            uint8_t* row = bin + y * W;
             for (int x = x0; x < x0 + w; ++x) {
-                if (bin[y * W + x] != 4) continue;
+                const void* next = std::memchr(row + x, 4, static_cast<size_t>(x0 + w - x));
+                if (!next) break;
+                x = static_cast<int>(static_cast<const uint8_t*>(next) - row);
                 const int C = g[y * W + x];
                 int diff[4] = {65535, 65535, 65535, 65535};
                 for (int yy = y - 1; yy >= 1; --yy) {
@@ -283,7 +287,16 @@ int32_t pvs_bin_binarize(const uint8_t* g, int W, int H, int n, int m, uint8_t* 
             }
         }
     }
-    for (int i = 0; i < W * H; ++i)
+    // the lowest bits, eight pixels at a time
+    const size_t count = static_cast<size_t>(W * H);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, bin + i, 8);
+        v &= 0x0101010101010101ull;
+        std::memcpy(bin + i, &v, 8);
+    }
+    for (; i < count; ++i)
         bin[i] &= 1;
     return 0;
 }
