@@ -258,6 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"LatinTelAccented", 1, 1, "T\xC3\xA9l. +33 3 53 73 12 40", "+33353731240"},
         Request{"LatinShortTel", 1, 1, "Tel 12345", ""}, Request{"JapaneseTel", 8, 1, "TEL 03-1234-5678", "0312345678"},
         Request{"JapaneseMobile", 8, 1, "携帯 090-1234-5678", "09012345678"},
+        // light type: an eight cut down its middle, a one with its flag read as a capital J
+        Request{"JapaneseTelEightInTwoBraces", 8, 1, "TEL 03-\\{\\}765-4321", "0387654321"},
+        Request{"JapaneseTelOneAsJ", 8, 1, "TEL 03-9J76-543J", "0391765431"},
         Request{"JapaneseZip", 8, 16, "〒141-0031", "1410031"},
         Request{"LatinUrlKeepsScheme", 1, 4, "https://www.northgate-analytics.example",
                 "https://www.northgate-analytics.example"},
@@ -383,7 +386,22 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"LabelWithItsColonReadAsAStroke", "E-mai1|tomoko@kaede.co.jp", true, "tomoko@kaede.co.jp"},
         AddressCase{"LocalPartThatStartsLikeMailKept", "mail.center@kaede.co.jp", true, "mail.center@kaede.co.jp"},
         AddressCase{"LowDashIsAnUnderscore", "yuki-kimura@kaede.co.jp", true, "yuki_kimura@kaede.co.jp", -1, 4},
-        AddressCase{"MiddleDashKept", "yuki-kimura@kaede.co.jp", true, "yuki-kimura@kaede.co.jp"}),
+        AddressCase{"MiddleDashKept", "yuki-kimura@kaede.co.jp", true, "yuki-kimura@kaede.co.jp"},
+        AddressCase{"LetterCutInTwoIsAnE", "hana@tsubak{;|t|c}{:|;}.co.jp", true, "hana@tsubake.co.jp"},
+        AddressCase{"LetterCutInTwoInAPath", "www.tsubaki.jp/n{;|c|e}{:|;}ws/", false, "www.tsubaki.jp/news/"},
+        AddressCase{"LetterCutInTwoOtherwiseItsLetter", "www.mo{;|r}{:|;}i.jp", false, "www.mori.jp"},
+        AddressCase{"SchemeColonsAreNoLetter", "http{;|e}{:|;}//www.mori.jp", false, "http;://www.mori.jp"},
+        AddressCase{"CapitalsInTheHostAreSmall", "Hana.Mori@tsubaki.co.{J|j}p", true, "Hana.Mori@tsubaki.co.jp"},
+        AddressCase{"CapitalsOfAWebHostAreSmall", "https://www.Tsubaki.JP/Info/", false,
+                    "https://www.tsubaki.jp/Info/"},
+        AddressCase{"HyphenForTheDotBeforeTheTopLevel", "www.tsubaki-group-jp", false, "www.tsubaki-group.jp"},
+        AddressCase{"HyphenForTheDotAfterASecondLevel", "hana@tsubaki.or-jp", true, "hana@tsubaki.or.jp"},
+        AddressCase{"HyphenInsideTheHostKept", "www.tsubaki-jp.com", false, "www.tsubaki-jp.com"},
+        AddressCase{"StrokeInTheTopLevel", "hana@oakridge.lo", true, "hana@oakridge.io"},
+        AddressCase{"StrokeInTheTopLevelAmongOthers", "www.oakridge.nI", false, "www.oakridge.nl"},
+        AddressCase{"MailLabelWithItsCapitalMisread", "4ailihana@tsubaki.co.jp", true, "hana@tsubaki.co.jp"},
+        AddressCase{"MailLabelAsPrinted", "Mail1hana@tsubaki.co.jp", true, "hana@tsubaki.co.jp"},
+        AddressCase{"LocalPartStartingLikeMailKept", "mailing@tsubaki.co.jp", true, "mailing@tsubaki.co.jp"}),
     [](const testing::TestParamInfo<AddressCase> &i) { return std::string(i.param.name); });
 
 }  // namespace
