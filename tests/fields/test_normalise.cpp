@@ -261,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         // light type: an eight cut down its middle, a one with its flag read as a capital J
         Request{"JapaneseTelEightInTwoBraces", 8, 1, "TEL 03-\\{\\}765-4321", "0387654321"},
         Request{"JapaneseTelOneAsJ", 8, 1, "TEL 03-9J76-543J", "0391765431"},
+        Request{"JapaneseHouseNumberIsNoZip", 8, 16, "1-25-10", ""},
         Request{"JapaneseZip", 8, 16, "〒141-0031", "1410031"},
         Request{"LatinUrlKeepsScheme", 1, 4, "https://www.northgate-analytics.example",
                 "https://www.northgate-analytics.example"},
