@@ -245,6 +245,13 @@ void underscores(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
     }
 }
 
+/* A comma read for a dot: an address holds none (".ne,jp"). */
+void commas(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
+{
+    for (MO_INT32 i = from; i < to; ++i)
+        if (code_at(s, i) == ',') set_reading(s, i, '.');
+}
+
 /* A host is read without regard to case: capitals among its small letters ("or.Jp") are small. */
 void lower_host(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
 {
@@ -345,6 +352,7 @@ void pvs_post_repair_address(PVS_STRING *s, bool mail)
         const MO_INT32 slash = find_code(s, host, n, '/');
         if (slash >= 0) end = slash;
     }
+    commas(s, mail ? 0 : host, end);
     strokes(s, 0, n);
     if (mail) underscores(s, 0, host);
     lower_host(s, host, end);

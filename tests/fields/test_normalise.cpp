@@ -398,6 +398,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"HyphenForTheDotBeforeTheTopLevel", "www.tsubaki-group-jp", false, "www.tsubaki-group.jp"},
         AddressCase{"HyphenForTheDotAfterASecondLevel", "hana@tsubaki.or-jp", true, "hana@tsubaki.or.jp"},
         AddressCase{"HyphenInsideTheHostKept", "www.tsubaki-jp.com", false, "www.tsubaki-jp.com"},
+        AddressCase{"CommaForADotInTheHost", "https://www.tsubaki.ne,jp/a,b", false, "https://www.tsubaki.ne.jp/a,b"},
+        AddressCase{"CommaForADotInAMailAddress", "hana,mori@tsubaki,jp", true, "hana.mori@tsubaki.jp"},
         AddressCase{"StrokeInTheTopLevel", "hana@oakridge.lo", true, "hana@oakridge.io"},
         AddressCase{"StrokeInTheTopLevelAmongOthers", "www.oakridge.nI", false, "www.oakridge.nl"},
         AddressCase{"MailLabelWithItsCapitalMisread", "4ailihana@tsubaki.co.jp", true, "hana@tsubaki.co.jp"},
