@@ -320,11 +320,13 @@ void host_ending(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
         const MO_INT32 top = known(s, split, end, kTopLevel);
         if (!top) continue;
         const bool second = known(s, last, split, kSecondLevel) != 0 && last > from;
+        /* a top-level domain holds no hyphen: a hyphenated last label lost its dot */
+        const bool hyphen = last > from && find_code(s, last, split, '-') >= 0;
         /* without any dot only a generic domain of three letters or more: "kaede" is no "kae.de" */
         const bool no_dot = last == from && split - from >= 2 && top >= 3;
         const bool gap = split - last >= 2 && s->ch[split].x - (s->ch[split - 1].x + s->ch[split - 1].width) >
                                                   (s->ref_height > 0 ? s->ref_height / 5 : 4);
-        if (!second && !no_dot && !gap) continue;
+        if (!second && !no_dot && !gap && !hyphen) continue;
         if (insert_char(s, split, split - 1, '.')) ++*to;
         return;
     }
