@@ -374,6 +374,32 @@ TEST(PostCards, KatakanaLookAlikesAndBuildingNames)
     expect_fields(kanji, {"COMPANY: ミライ工業株式会社", "ADDRESS: 愛知県名古屋市中区栄6-11-22ヒルズタワー4F"});
 }
 
+// A web address read with its "www" in pieces and spaces beside its dots is the card's web
+// address when its host agrees with the mail domain; a line of such pieces without it is not.
+TEST(PostCards, WebAddressWithItsWwwInPieces)
+{
+    const struct {
+        const char *line, *want;
+    } cases[] = {
+        {"uuuvw . lakeside-analytics . com", "URL: www.lakeside-analytics.com"},
+        {"vvtt;tv.lakeside-analytics.com", "URL: www.lakeside-analytics.com"},
+        {"ttww. lakeside-analytics . com", "URL: www.lakeside-analytics.com"},
+        {"www.lakeside-analytics.com", "URL: www.lakeside-analytics.com"},
+    };
+    for (const auto &c : cases) {
+        const std::string lines = std::string("S 100 80 700 64 : Lakeside Analytics\nS 100 300 460 72 : Ingrid "
+                                              "Solberg\nS 100 692 760 36 : ingrid.solberg@lakeside-analytics.com\n"
+                                              "S 100 760 560 36 : ") +
+                                  c.line + "\n";
+        expect_fields(fields_of(InlineCard{c.line, "run 1\n", lines.c_str(), {c.want}}.text()), {c.want}, c.line);
+    }
+    const std::string other = "S 100 80 700 64 : Lakeside Analytics\nS 100 300 460 72 : Ingrid Solberg\nS 100 692 760 "
+                              "36 : ingrid.solberg@lakeside-analytics.com\nS 100 760 560 36 : uuuvw . northgate . com\n";
+    const auto fields = fields_of(InlineCard{"other", "run 1\n", other.c_str(), {}}.text());
+    for (const std::string &f : fields)
+        EXPECT_NE(f.rfind("URL:", 0), 0u) << f;
+}
+
 // A house number printed apart from its address on the same line joins the address; one that
 // stands far from it does not.
 TEST(PostCards, HouseNumberPrintedApartFromItsAddress)
