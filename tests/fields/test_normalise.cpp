@@ -285,6 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"LatinBarInMailStays", 1, 2, "lsmith@northgate.example", "lsmith@northgate.example"},
         Request{"LatinBarInPostalCode", 1, 8, "Bristol BSl 9ZZ", "Bristol BS1 9ZZ"},
         Request{"LatinBarBeforePostalDigit", 1, 8, "Bristol BSl0 4ZZ", "Bristol BS10 4ZZ"},
+        Request{"LatinSlabIReadAsJAndDot", 1, 8, "1477 Faj.rfax Avenue", "1477 Fairfax Avenue"},
+        Request{"LatinJAndDotInMailKept", 1, 2, "raj.kumar@northgate.example", "raj.kumar@northgate.example"},
         Request{"LatinOnesInMail", 1, 2, "danie1.1indqvist@1umenpath.example", "daniel.lindqvist@lumenpath.example"},
         Request{"JapaneseAddressPairs", 8, 8, "西五反田9-{l|1}-7", "西五反田9-1-7"},
         Request{"JapaneseAddressPrefix", 9, 8, "東京{者|都}品川区西五反田9-8-7", "東京都品川区西五反田9-8-7"},
