@@ -215,13 +215,11 @@ void house_number_beside_address(PVS_STRING *list, MO_INT32 count)
         for (MO_INT32 i = 0; i < count; ++i) {
             PVS_STRING &a = list[i];
             if (i == j || a.category != PVS_CAT_ADDRESS || a.box_height <= 0) continue;
-            if (a.char_num + b.char_num > PVS_CHARS) continue;
             const MO_INT32 gap = b.box_x - (a.box_x + a.box_width), h = a.box_height;
             const MO_INT32 dy = b.box_y > a.box_y ? b.box_y - a.box_y : a.box_y - b.box_y;
             const MO_INT32 dh = b.box_height > h ? b.box_height - h : h - b.box_height;
             if (gap < -h / 4 || gap > h || 3 * dy > h || 3 * dh > h) continue;
-            memcpy(&a.ch[a.char_num], &b.ch[0], sizeof(PVS_CHAR) * static_cast<size_t>(b.char_num));
-            a.char_num += b.char_num;
+            if (!pvs_post_append_string(&a, &b, 0)) continue;
             const MO_INT32 right = b.box_x + b.box_width, bottom = b.box_y + b.box_height;
             if (right > a.box_x + a.box_width) a.box_width = right - a.box_x;
             if (bottom > a.box_y + a.box_height) a.box_height = bottom - a.box_y;
