@@ -390,6 +390,14 @@ void pvs_post_norm_tel(PVS_STRING *s, MO_INT32 vertical, MO_INT32 latin)
 void pvs_post_norm_zip(PVS_STRING *s)
 {
     const MO_INT32 n = chars_of(s);
+    // digits in three groups ("1-25-10") are a house number, not a postal code
+    MO_INT32 inner_dashes = 0;
+    for (MO_INT32 k = 1; k + 1 < n; ++k)
+        if (first(s, k) == 0x002D && ascii_digit(first(s, k - 1)) && ascii_digit(first(s, k + 1))) ++inner_dashes;
+    if (inner_dashes >= 2) {
+        s->category = 0;
+        return;
+    }
     bool keep[PVS_CHARS] = {};
     MO_INT32 kept = 0;
     for (MO_INT32 k = 0; k < n; ++k) {

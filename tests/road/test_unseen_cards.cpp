@@ -108,21 +108,28 @@ struct Floor {
 
 // What the set reaches now, a little below (the aims are above; the report prints the gaps).
 const Floor kFloors[] = {
-    {"jp-horizontal", "clean", "all", 70.0},
-    {"jp-horizontal", "photo", "all", 77.0},
+    {"jp-horizontal", "clean", "all", 83.0},
+    {"jp-horizontal", "photo", "all", 83.0},
     {"jp-vertical", "clean", "all", 71.0},
     {"jp-vertical", "photo", "all", 59.0},
-    {"latin", "clean", "all", 41.0},
-    {"latin", "photo", "all", 30.0},
-    {"jp-horizontal", "clean", "E-MAIL", 62.0},
-    {"jp-horizontal", "clean", "URL", 53.0},
-    {"jp-horizontal", "photo", "E-MAIL", 81.0},
+    {"latin", "clean", "all", 46.5},
+    {"latin", "photo", "all", 33.0},
+    {"jp-horizontal", "clean", "E-MAIL", 87.0},
+    {"jp-horizontal", "clean", "URL", 87.0},
+    {"jp-horizontal", "clean", "TEL", 96.0},
+    {"jp-horizontal", "clean", "FAX", 87.0},
+    {"jp-horizontal", "clean", "COMPANY", 71.0},
+    {"jp-horizontal", "clean", "ADDRESS", 53.0},
+    {"jp-horizontal", "photo", "E-MAIL", 90.0},
+    {"jp-horizontal", "photo", "URL", 93.0},
     {"jp-vertical", "clean", "E-MAIL", 68.0},
     {"jp-vertical", "clean", "URL", 56.0},
     {"latin", "clean", "E-MAIL", 25.0},
-    {"latin", "clean", "URL", 34.0},
-    {"latin", "clean", "TITLE", 34.0},
+    {"latin", "clean", "URL", 50.0},
+    {"latin", "clean", "TITLE", 46.0},
+    {"latin", "clean", "ADDRESS", 31.0},
     {"latin", "clean", "DEPARTMENT", 43.0},
+    {"latin", "photo", "URL", 34.0},
 };
 
 TEST(UnseenCards, SetIsFixedAndComplete)
