@@ -10,6 +10,7 @@ namespace {
 
 constexpr MO_UINT16 kPostalMark = 0x81A7;
 constexpr MO_UINT16 kKanjiZero = 0x815A;
+constexpr MO_UINT16 kLongMark = 0x815B;
 constexpr MO_INT32 kScoreLimit = 256;
 constexpr MO_INT32 kCombLimit = 500;
 constexpr MO_INT32 kPrefixMax = 5;
@@ -136,7 +137,18 @@ bool flat_one(MO_UINT16 code)
 }
 bool standing_one(MO_UINT16 code)
 {
-    return code == 0x0031 || code == 0x006C || code == 0x0049 || code == 0x007C;
+    return code == 0x0031 || code == 0x006C || code == 0x0049 || code == 0x007C || code == 0x8754;
+}
+
+// A bar between two digits of the other kind: a standing one between kanji numerals, the kanji one
+// between Arabic digits.
+bool bar_between(const PVS_STRING *s, MO_INT32 k, MO_INT32 n)
+{
+    if (k == 0 || k + 1 >= n) return false;
+    const MO_UINT16 c = first(s, k), before = first(s, k - 1), after = first(s, k + 1);
+    if (flat_one(c)) return ascii_digit(before) && ascii_digit(after);
+    return standing_one(c) && kanji_numeral(before) && kanji_numeral(after) && !standing_one(before) &&
+           !standing_one(after);
 }
 
 // A number is written in Arabic digits or in kanji numerals, never in both: where one kind holds
@@ -155,11 +167,7 @@ bool mixed_separator(const PVS_STRING *s, MO_INT32 k, MO_INT32 n)
     constexpr MO_INT32 kLeast = 3;
     const bool arabic_number = arabic >= kLeast && arabic > 2 * kanji;
     const bool kanji_number = kanji >= kLeast && kanji > 2 * arabic;
-    if (!(flat_one(c) ? arabic_number : kanji_number)) return false;
-    if (k == 0 || k + 1 >= n) return false;
-    const MO_UINT16 before = first(s, k - 1), after = first(s, k + 1);
-    if (flat_one(c)) return ascii_digit(before) && ascii_digit(after);
-    return kanji_numeral(before) && kanji_numeral(after) && !standing_one(before) && !standing_one(after);
+    return (flat_one(c) ? arabic_number : kanji_number) && bar_between(s, k, n);
 }
 
 // Keeps the characters whose keep flag is set, in order.
@@ -590,6 +598,10 @@ MO_INT32 pvs_post_norm_address(PVS_STRING *s, const PVS_NORM_LISTS *l, MO_INT32 
             }
         }
     }
+
+    // the hyphens of house numbers read as bars of the other kind of digit
+    for (MO_INT32 k = 1; k + 1 < n; ++k)
+        if (bar_between(s, k, n)) make_single(&s->ch[k], kLongMark, 0, s->ch[k].attr[0]);
 
     // letters beside house numbers
     for (MO_INT32 k = n - 1; k >= 0; --k) {

@@ -294,7 +294,14 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"LatinOnesInMail", 1, 2, "danie1.1indqvist@1umenpath.example", "daniel.lindqvist@lumenpath.example"},
         Request{"JapaneseAddressPairs", 8, 8, "西五反田9-{l|1}-7", "西五反田9-1-7"},
         Request{"JapaneseAddressPrefix", 9, 8, "東京{者|都}品川区西五反田9-8-7", "東京都品川区西五反田9-8-7"},
-        Request{"JapaneseAddressContinuation", 9, 8, "東京都品{用|川}区西五反田9-8-7", "東京都品川区西五反田9-8-7"}),
+        Request{"JapaneseAddressContinuation", 9, 8, "東京都品{用|川}区西五反田9-8-7", "東京都品川区西五反田9-8-7"},
+        // house-number hyphens of a vertical card: a dash in vertical form read as a standing bar
+        // among kanji numerals, an upright dash read as the kanji one among Arabic digits
+        Request{"JapaneseAddressStandingBars", 8, 8, "広島県広島市中区紙屋町一Ⅰ一五l一六",
+                "広島県広島市中区紙屋町一ー一五ー一六"},
+        Request{"JapaneseAddressFlatBars", 8, 8, "広島県広島市中区紙屋町1一15一16", "広島県広島市中区紙屋町1-15-16"},
+        Request{"JapaneseAddressKanjiOnesStay", 8, 8, "広島県広島市中区紙屋町一ー一一ー一一",
+                "広島県広島市中区紙屋町一ー一一ー一一"}),
     [](const testing::TestParamInfo<Request> &i) { return std::string(i.param.name); });
 
 TEST(Normalise, RefusesBadArgumentsAndUnknownCategories)
