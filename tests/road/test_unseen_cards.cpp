@@ -147,7 +147,7 @@ struct Floor {
 const Floor kFloors[] = {
     {"jp-horizontal", "clean", "all", 70.0},
     {"jp-horizontal", "photo", "all", 77.0},
-    {"jp-vertical", "clean", "all", 71.0},
+    {"jp-vertical", "clean", "all", 74.0},
     {"jp-vertical", "photo", "all", 59.0},
     {"latin", "clean", "all", 41.0},
     {"latin", "photo", "all", 30.0},
@@ -156,6 +156,8 @@ const Floor kFloors[] = {
     {"jp-horizontal", "photo", "E-MAIL", 81.0},
     {"jp-vertical", "clean", "E-MAIL", 68.0},
     {"jp-vertical", "clean", "URL", 56.0},
+    {"jp-vertical", "clean", "ZIPCODE", 93.0},
+    {"jp-vertical", "photo", "TEL", 62.0},
     {"latin", "clean", "E-MAIL", 25.0},
     {"latin", "clean", "URL", 34.0},
     {"latin", "clean", "TITLE", 34.0},
