@@ -90,6 +90,13 @@ MO_INT32 pvs_post_zip_reread(PVS_HANDLE *p, PVS_STRING *s, MO_INT32 *replaced)
     if (p == nullptr || s == nullptr || replaced == nullptr) return PVS_ERR_POST_NULL;
     *replaced = 0;
     if (s->char_num < 2 || s->char_num > 4 || first(s, 0) != kPostalMark || s->scale <= 0) return PVS_OK;
+    // the digit preset holds no kanji numerals: a code written in them keeps its own reading
+    for (MO_INT32 k = 1; k < s->char_num; ++k)
+        if (pvs_post_in_class(first(s, k), PVS_CT_KANJI_NUM, s->lang_id)) {
+            s->category = PVS_CAT_ZIPCODE;
+            s->keyword_len = 2;
+            return PVS_OK;
+        }
     const bool vertical = p->line.vertical != 0;
     const MO_INT32 room = pvs_post_postal_room(s, vertical ? 1 : 0);
     if (room < 0) return PVS_OK;

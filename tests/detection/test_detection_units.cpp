@@ -712,6 +712,25 @@ TEST(DetectionBoxes, VerticalStringsHoldTheirFirstAndLastStrokes)
           {"岡村　美咲", 96, 430, 560},
           {"〒四六〇ー四九九九　愛知県名古屋市中区栄五ー一一ー二一", 30, 227, 128},
           {"電話　〇五二ー一二三ー〇二一二", 30, 140, 128}}},
+        // standing cards whose postal codes end in a lone kanji one or a two (the flat strokes
+        // fall out of the labelled plane as specks)
+        {"ipag",
+         Direction::Vertical,
+         960,
+         1600,
+         {{"株式会社ミドリ商事", 44, 830, 112},
+          {"山田太郎", 88, 560, 640},
+          {"〒九二〇ー三七五一", 28, 422, 112},
+          {"福岡県福岡市博多区博多駅前三ー二ー一", 28, 349, 112},
+          {"電話　〇四五ー二三一ー二一七二", 28, 262, 112}}},
+        {"vlgothic",
+         Direction::Vertical,
+         960,
+         1600,
+         {{"株式会社ミドリ商事", 44, 830, 112},
+          {"山田太郎", 88, 560, 640},
+          {"〒七三〇ー六七八二", 28, 422, 112},
+          {"〒九二〇ー三七五一", 28, 262, 112}}},
     };
     for (const BoxPage& p : pages)
         expectLinesInsideTheirBoxes(p);

@@ -105,7 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TelCase{"VerticalKanjiThreeDigitArea", "〇四五一一二三一四五六七", 0, true, false, "0451234567"},
                     TelCase{"VerticalEightAsSeparator", "〇三八一二三四八五六七八", 0, true, false, "0312345678"},
                     TelCase{"VerticalWithParentheses", "〇三(一二三四)五六七八", 0, true, false, "0312345678"},
-                    TelCase{"VerticalSeparatorThenKanji", "〇三-一二三四一五六七八", 0, true, false, "0312345678"}),
+                    TelCase{"VerticalSeparatorThenKanji", "〇三-一二三四一五六七八", 0, true, false, "0312345678"},
+                    // an upright dash reads as the kanji one, a dash in vertical form as a standing bar
+                    TelCase{"UprightDashAmongArabicDigits", "電話045一231一2172", 2, true, false, "0452312172"},
+                    TelCase{"StandingBarAmongKanjiDigits", "〇四五1二三一l二一七二", 0, true, false, "0452312172"},
+                    TelCase{"LongMarkAmongKanjiDigits", "〇四五{ー|1}二三一{ー|1}二一七二", 0, true, false, "0452312172"},
+                    TelCase{"KanjiOneBesideSeparatorStaysDigit", "03-一234-5678", 0, false, false, "0312345678"},
+                    TelCase{"ArabicOneInKanjiNumberEndsStays", "1〇四五", 0, true, false, "1045"}),
     [](const testing::TestParamInfo<TelCase> &i) { return std::string(i.param.name); });
 
 struct ZipCase {
@@ -136,7 +142,11 @@ INSTANTIATE_TEST_SUITE_P(Normalise, ZipRule,
                                          ZipCase{"KanjiDigits", "〒一〇一-〇〇五九", "1010059"},
                                          ZipCase{"DigitAsSecondCandidate", "〒{O|0:120}12-3456", "0123456"},
                                          ZipCase{"MarkAsSecondCandidate", "{T|〒}141-0031", "1410031"},
-                                         ZipCase{"HyphenAboveKanjiOne", "〒532{-|~|一:120}0599", "5320599"}),
+                                         ZipCase{"HyphenAboveKanjiOne", "〒532{-|~|一:120}0599", "5320599"},
+                                         ZipCase{"LongMarkAboveDigitOne", "〒八一二{ー|1:120}〇〇一一", "8120011"},
+                                         ZipCase{"UprightDashAsKanjiOne", "〒812一0011", "8120011"},
+                                         ZipCase{"StandingBarInKanjiNumber", "〒八一二|〇〇一一", "8120011"},
+                                         ZipCase{"KanjiOnesAreDigits", "〒一一一ー〇〇一一", "1110011"}),
                          [](const testing::TestParamInfo<ZipCase> &i) { return std::string(i.param.name); });
 
 TEST(Normalise, NameKeepsDoubleByteCharacters)
@@ -290,7 +300,14 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"LatinOnesInMail", 1, 2, "danie1.1indqvist@1umenpath.example", "daniel.lindqvist@lumenpath.example"},
         Request{"JapaneseAddressPairs", 8, 8, "西五反田9-{l|1}-7", "西五反田9-1-7"},
         Request{"JapaneseAddressPrefix", 9, 8, "東京{者|都}品川区西五反田9-8-7", "東京都品川区西五反田9-8-7"},
-        Request{"JapaneseAddressContinuation", 9, 8, "東京都品{用|川}区西五反田9-8-7", "東京都品川区西五反田9-8-7"}),
+        Request{"JapaneseAddressContinuation", 9, 8, "東京都品{用|川}区西五反田9-8-7", "東京都品川区西五反田9-8-7"},
+        // house-number hyphens of a vertical card: a dash in vertical form read as a standing bar
+        // among kanji numerals, an upright dash read as the kanji one among Arabic digits
+        Request{"JapaneseAddressStandingBars", 8, 8, "広島県広島市中区紙屋町一Ⅰ一五l一六",
+                "広島県広島市中区紙屋町一ー一五ー一六"},
+        Request{"JapaneseAddressFlatBars", 8, 8, "広島県広島市中区紙屋町1一15一16", "広島県広島市中区紙屋町1-15-16"},
+        Request{"JapaneseAddressKanjiOnesStay", 8, 8, "広島県広島市中区紙屋町一ー一一ー一一",
+                "広島県広島市中区紙屋町一ー一一ー一一"}),
     [](const testing::TestParamInfo<Request> &i) { return std::string(i.param.name); });
 
 TEST(Normalise, RefusesBadArgumentsAndUnknownCategories)

@@ -110,7 +110,7 @@ struct Floor {
 const Floor kFloors[] = {
     {"jp-horizontal", "clean", "all", 83.0},
     {"jp-horizontal", "photo", "all", 83.0},
-    {"jp-vertical", "clean", "all", 71.0},
+    {"jp-vertical", "clean", "all", 74.0},
     {"jp-vertical", "photo", "all", 59.0},
     {"latin", "clean", "all", 46.5},
     {"latin", "photo", "all", 33.0},
@@ -124,6 +124,8 @@ const Floor kFloors[] = {
     {"jp-horizontal", "photo", "URL", 93.0},
     {"jp-vertical", "clean", "E-MAIL", 68.0},
     {"jp-vertical", "clean", "URL", 56.0},
+    {"jp-vertical", "clean", "ZIPCODE", 93.0},
+    {"jp-vertical", "photo", "TEL", 62.0},
     {"latin", "clean", "E-MAIL", 25.0},
     {"latin", "clean", "URL", 50.0},
     {"latin", "clean", "TITLE", 46.0},
