@@ -162,6 +162,66 @@ PVS_FIRST_SUMS first_sums_for_avx2(int D)
     }
 }
 
+// The x bytes at 32 order entries: each 16-byte block of x, in both lanes, answers by byte
+// shuffle the entries that fall in it (the others, and 0xFF, shuffle to 0).
+template <int Blocks>
+__attribute__((always_inline)) inline __m256i gather_x(const uint8_t* x, __m256i idx)
+{
+    const __m256i bias = _mm256_set1_epi8(0x70);
+    __m256i r = _mm256_setzero_si256();
+#pragma GCC unroll 8
+    for (int b = 0; b < Blocks; ++b) {
+        const __m256i block = _mm256_broadcastsi128_si256(load16(x + 16 * b));
+        const __m256i k = _mm256_adds_epu8(_mm256_sub_epi8(idx, _mm256_set1_epi8(static_cast<char>(16 * b))), bias);
+        r = _mm256_or_si256(r, _mm256_shuffle_epi8(block, k));
+    }
+    return r;
+}
+
+template <int Blocks>
+int32_t first_packed_blocks(const uint8_t* x, const uint8_t* gmean, const uint8_t* order, int L, int32_t q,
+                            int32_t need, int32_t sums[3])
+{
+    auto diffs = [&](int at) {
+        const __m256i g = gather_x<Blocks>(x, load32(order + at)), m = load32(gmean + at);
+        return _mm256_or_si256(_mm256_subs_epu8(g, m), _mm256_subs_epu8(m, g));
+    };
+    // terms 0..31, then 32 at a time (the padding adds 0)
+    const __m256i d = diffs(0);
+    int32_t s = sad(d);
+    if (s * q >= need) return 1;
+    for (int at = 32; at < L; at += 32) {
+        s += sad(diffs(at));
+        if (s * q >= need) return 1;
+    }
+    const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                          22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    sums[0] = sad(_mm256_and_si256(d, _mm256_cmpgt_epi8(_mm256_set1_epi8(10), lane)));
+    sums[1] = sad(_mm256_and_si256(d, _mm256_cmpgt_epi8(_mm256_set1_epi8(20), lane)));
+    sums[2] = s;
+    return 0;
+}
+
+PVS_FIRST_PACKED first_packed_for_avx2(int D)
+{
+    switch ((D + 15) >> 4) {
+    case 2:
+        return first_packed_blocks<2>;
+    case 3:
+        return first_packed_blocks<3>;
+    case 4:
+        return first_packed_blocks<4>;
+    case 5:
+        return first_packed_blocks<5>;
+    case 6:
+        return first_packed_blocks<6>;
+    case 7:
+        return first_packed_blocks<7>;
+    default:
+        return first_packed_blocks<8>;
+    }
+}
+
 int32_t first_sums_avx2(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t q,
                         int32_t need, int32_t sums[3])
 {
@@ -212,5 +272,6 @@ void project_avx2(const uint8_t* x, const uint8_t* mean, const int8_t* axes, int
 
 }  // namespace
 
-const PVS_KERNELS pvs_kernels_avx2 = {PVS_KERNEL_AVX2,  first_sums_avx2, first_sums_for_avx2,
-                                      square_dist_avx2, project_avx2,    pvs_kern::gradient_row_sse2};
+const PVS_KERNELS pvs_kernels_avx2 = {PVS_KERNEL_AVX2,      first_sums_avx2, first_sums_for_avx2,
+                                      square_dist_avx2,     project_avx2,    pvs_kern::gradient_row_sse2,
+                                      first_packed_for_avx2};
