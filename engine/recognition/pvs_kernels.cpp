@@ -43,6 +43,17 @@ PVS_FIRST_PACKED first_packed_for_scalar(int)
     return first_packed_scalar;
 }
 
+void first_packed_run_scalar(const uint8_t* x, const uint8_t* gmean, uint32_t stride, int n, int L, int, uint16_t* d1)
+{
+    const uint32_t P = (static_cast<uint32_t>(L) + 31) & ~31u;
+    for (int i = 0; i < n; ++i, gmean += stride) {
+        int32_t s = 0;
+        for (int o = 0; o < L; ++o)
+            s += abs_i(x[gmean[P + o]] - gmean[o]);
+        d1[i] = static_cast<uint16_t>(s);
+    }
+}
+
 int32_t square_dist_scalar(const uint8_t* x, const uint8_t* mean, int D)
 {
     int32_t w = 0;
@@ -101,9 +112,9 @@ const uint8_t pvs_kern::kTailBytes[32] = {0,    0,    0,    0,    0,    0,    0,
                                           0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-const PVS_KERNELS pvs_kernels_scalar = {PVS_KERNEL_SCALAR,      first_sums_scalar, first_sums_for_scalar,
-                                        square_dist_scalar,     project_scalar,    gradient_row_scalar,
-                                        first_packed_for_scalar};
+const PVS_KERNELS pvs_kernels_scalar = {PVS_KERNEL_SCALAR,       first_sums_scalar,      first_sums_for_scalar,
+                                        square_dist_scalar,      project_scalar,         gradient_row_scalar,
+                                        first_packed_for_scalar, first_packed_run_scalar};
 
 bool pvs_kernel_supported(int32_t level)
 {

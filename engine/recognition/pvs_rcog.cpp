@@ -445,16 +445,27 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
         const PVS_FIRST_PACKED packed = kern.first_packed_for(D);
         alignas(32) uint8_t x[PVS_KERNEL_DIM_MAX] = {};
         std::memcpy(x, feature, static_cast<size_t>(D));
+        // the whole sums of a run of records first; the 30-feature checkpoints of the survivors
+        // only are summed again (the whole sum reaches need exactly when the packed kernel says so)
+        constexpr int kRun = 64;
+        uint16_t d1[kRun];
         for (int g = 0; g < PVS_DIC_GROUPS; ++g) {
             if (!(dic->class_mask & (1u << g))) continue;
             const uint8_t* rec = table + PVS_FIRST_TABLE_HEAD_BYTES + head.group_at[g] * rstride;
-            for (int t = h->count[g] - 1; t >= 0; --t, rec += rstride) {
-                if (t >= 8) __builtin_prefetch(rec + 8 * rstride);  // the stream a few records on
-                uint16_t lang;
-                std::memcpy(&lang, rec + PVS_FIRST_REC_LANG, 2);
-                const uint8_t* mean = rec + PVS_FIRST_REC_MEAN;
-                visit(g, t, lang, rec + PVS_FIRST_REC_SHAPE,
-                      [&](int32_t need, int32_t* sums) { return packed(x, mean, mean + P, L, Q, need, sums); });
+            for (int t = h->count[g] - 1; t >= 0;) {
+                const int run = t + 1 < kRun ? t + 1 : kRun;
+                kern.first_packed_run(x, rec + PVS_FIRST_REC_MEAN, rstride, run, L, D, d1);
+                for (int i = 0; i < run; ++i, --t, rec += rstride) {
+                    uint16_t lang;
+                    std::memcpy(&lang, rec + PVS_FIRST_REC_LANG, 2);
+                    const uint8_t* mean = rec + PVS_FIRST_REC_MEAN;
+                    visit(g, t, lang, rec + PVS_FIRST_REC_SHAPE, [&](int32_t need, int32_t* sums) {
+                        if (d1[i] * Q >= need) return 1;
+                        if (L == 30) return packed(x, mean, mean + P, L, Q, need, sums);
+                        sums[0] = sums[1] = sums[2] = d1[i];  // the checkpoints count for L = 30 only
+                        return 0;
+                    });
+                }
             }
         }
     } else {

@@ -168,6 +168,50 @@ TEST(Kernels, PackedFirstStageSumsEqualScalar)
     }
 }
 
+TEST(Kernels, PackedRunsEqualScalar)
+{
+    // runs of packed records back to back (the block exactly their size): each whole sum against
+    // the scalar sum over its unpacked template
+    std::mt19937 rng(49);
+    std::vector<const PVS_KERNELS*> levels = vector_levels();
+    levels.push_back(&pvs_kernels_scalar);
+    for (const PVS_KERNELS* k : levels) {
+        for (int D : kDims) {
+            for (int L : {1, 17, 30, 32, 33, 45, PVS_KERNEL_ORDER_MAX}) {
+                for (Fill f : kFills) {
+                    const int n = 1 + static_cast<int>(rng() % 70);
+                    const uint32_t P = (static_cast<uint32_t>(L) + 31) & ~31u, stride = 16 + 2 * P;
+                    auto x = bytes(static_cast<size_t>(D), f, rng);
+                    x.resize(PVS_KERNEL_DIM_MAX, 0);
+                    std::vector<uint8_t> block(static_cast<size_t>(n) * stride, 0);
+                    std::vector<uint16_t> want(static_cast<size_t>(n)), got(static_cast<size_t>(n), 0xFFFF);
+                    for (int i = 0; i < n; ++i) {
+                        const auto mean =
+                            bytes(static_cast<size_t>(D), f == Fill::Zeros ? Fill::Full : Fill::Random, rng);
+                        std::vector<uint8_t> order(static_cast<size_t>(L));
+                        for (auto& o : order)
+                            o = static_cast<uint8_t>(rng() % D);
+                        uint8_t* rec = block.data() + static_cast<size_t>(i) * stride;
+                        std::fill(rec + 16 + P, rec + 16 + 2 * P, 0xFF);
+                        for (int o = 0; o < L; ++o) {
+                            rec[16 + o] = mean[order[o]];
+                            rec[16 + P + o] = order[o];
+                        }
+                        int32_t sums[3] = {};
+                        ASSERT_EQ(pvs_kernels_scalar.first_sums(x.data(), mean.data(), order.data(), L, D, 1, INT32_MAX,
+                                                                sums),
+                                  0);
+                        want[i] = static_cast<uint16_t>(sums[2]);
+                    }
+                    // the last record ends the block: the run reads nothing behind its order
+                    k->first_packed_run(x.data(), block.data() + 16, stride, n, L, D, got.data());
+                    EXPECT_EQ(want, got) << "level " << k->level << " D " << D << " L " << L << " n " << n;
+                }
+            }
+        }
+    }
+}
+
 TEST(Kernels, SquareDistanceEqualsScalar)
 {
     std::mt19937 rng(45);
