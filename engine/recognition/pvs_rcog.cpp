@@ -375,20 +375,24 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
     int32_t n = 0, worst = -1, worst_at = -1;
     int16_t heap[PVS_FIRST_MAX];
     int32_t heap_n = 0;
-    // One template: its language bits, shape model, and its ordered sums (sums_of(need, sums) as
-    // PVS_FIRST_SUMS gives them).
-    auto visit = [&](int g, int t, uint16_t lang, const uint8_t* model, auto sums_of) __attribute__((always_inline))
+    // One template: its language bits, shape model, a lower bound of its d1 known already (0 when
+    // none), and its ordered sums (sums_of(need, sums) as PVS_FIRST_SUMS gives them).
+    auto visit = [&](int g, int t, uint16_t lang, const uint8_t* model, int32_t known, auto sums_of)
+        __attribute__((always_inline))
     {
         if (!(lang & dic->lang_mask)) return;
-        const int32_t sd = gaps.dist(model);
-        int32_t need = INT32_MAX;  // d1 * Q at or past this: R at or past the limit
+        int32_t sd, need = INT32_MAX;  // d1 * Q at or past need: R at or past the limit
         if (n > 0) {
             // a full list takes R <= worst only (none without a worst entry)
             int32_t limit = T1;
             if (n >= cap) limit = worst_at < 0 ? 0 : min_i(worst + 1, T1);
-            // R >= limit  <=>  sd * w1 + d1 * Q >= 16 * limit
+            // R >= limit  <=>  sd * w1 + d1 * Q >= 16 * limit, where sd * w1 is not negative
+            if (known * Q >= 16 * limit) return;
+            sd = gaps.dist(model);
             need = 16 * limit - sd * w1;
             if (need <= 0) return;
+        } else {
+            sd = gaps.dist(model);
         }
         // the sum only grows, so a template whose whole sum reaches need is left whether or
         // not a checkpoint would have rejected it first
@@ -459,7 +463,7 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
                     uint16_t lang;
                     std::memcpy(&lang, rec + PVS_FIRST_REC_LANG, 2);
                     const uint8_t* mean = rec + PVS_FIRST_REC_MEAN;
-                    visit(g, t, lang, rec + PVS_FIRST_REC_SHAPE, [&](int32_t need, int32_t* sums) {
+                    visit(g, t, lang, rec + PVS_FIRST_REC_SHAPE, d1[i], [&](int32_t need, int32_t* sums) {
                         if (d1[i] * Q >= need) return 1;
                         if (L == 30) return packed(x, mean, mean + P, L, Q, need, sums);
                         sums[0] = sums[1] = sums[2] = d1[i];  // the checkpoints count for L = 30 only
@@ -484,7 +488,7 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
                     __builtin_prefetch(next + o_order);
                     __builtin_prefetch(next + o_order + L - 1);
                 }
-                visit(g, t, pvs_be16(tp), tp + o_shape, [&](int32_t need, int32_t* sums) {
+                visit(g, t, pvs_be16(tp), tp + o_shape, 0, [&](int32_t need, int32_t* sums) {
                     return first_sums(feature, tp + o_mean, tp + o_order, L, D, Q, need, sums);
                 });
             }
