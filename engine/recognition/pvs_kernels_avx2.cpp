@@ -222,6 +222,12 @@ void first_run_blocks(const uint8_t* x, const uint8_t* gmean, uint32_t stride, i
 {
     const XBlocks<Blocks> xb(x);
     const int P = (L + 31) & ~31;
+    if (P == 32) {
+        // one block of entries (L up to 32), its constants kept out of the loop
+        for (int i = 0; i < n; ++i, gmean += stride)
+            d1[i] = static_cast<uint16_t>(hsum_u64(_mm256_sad_epu8(xb.gather(load32(gmean + 32)), load32(gmean))));
+        return;
+    }
     for (int i = 0; i < n; ++i, gmean += stride) {
         __m256i acc = _mm256_setzero_si256();
         for (int at = 0; at < P; at += 32)
