@@ -33,3 +33,18 @@ function(vantrel_add_benchmark)
     VANTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VANTREL_RESOURCE_DIR="${VANTREL_RESOURCE_DIR}")
 endfunction()
+
+# vantrel_link_reference_ocr(target): links the reference OCR library (used only beside the
+# benchmarks) and defines VANTREL_REFERENCE_OCR when it is installed; the target builds without it.
+function(vantrel_link_reference_ocr target)
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_check_modules(REFERENCE_OCR QUIET IMPORTED_TARGET tesseract)
+  endif()
+  if(REFERENCE_OCR_FOUND)
+    target_link_libraries(${target} PRIVATE PkgConfig::REFERENCE_OCR)
+    target_compile_definitions(${target} PRIVATE VANTREL_REFERENCE_OCR=1)
+  else()
+    message(STATUS "${target}: reference OCR library not found; its side-by-side figures are left out")
+  endif()
+endfunction()

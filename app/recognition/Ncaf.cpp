@@ -190,6 +190,7 @@ namespace {
 
 struct SharedDictionary {
     std::vector<unsigned char> image;
+    std::vector<unsigned char> companion;  // derived from the image by its users
     DictionaryCheck check = nullptr;
     dev_t device = 0;
     ino_t inode = 0;
@@ -203,12 +204,25 @@ bool sameFile(const SharedDictionary &d, const struct stat &st)
            d.modified.tv_sec == st.st_mtim.tv_sec && d.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
+std::map<std::string, SharedDictionary> &sharedImages()
+{
+    static std::map<std::string, SharedDictionary> images;
+    return images;
+}
+
 }  // namespace
+
+std::vector<unsigned char> *sharedCompanion(const unsigned char *image)
+{
+    for (auto &entry : sharedImages())
+        if (image != nullptr && entry.second.image.data() == image) return &entry.second.companion;
+    return nullptr;
+}
 
 const std::vector<unsigned char> *sharedDictionary(const char *dir, const char *name, DictionaryCheck check,
                                                    std::string *problem)
 {
-    static std::map<std::string, SharedDictionary> images;
+    auto &images = sharedImages();
     const std::string path = std::string(dir ? dir : "") + (name ? name : "");
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {

@@ -54,6 +54,10 @@ using DictionaryCheck = int (*)(const MO_UINT8 *image, MO_UINT32 length);
 // *problem, when given, says which and why. Call under recognitionMutex().
 const std::vector<unsigned char> *sharedDictionary(const char *dir, const char *name, DictionaryCheck check,
                                                    std::string *problem = nullptr);
+// A block kept beside a shared image for data its users derive from it (empty at first, dropped
+// with the image when the file changes). Null for an image sharedDictionary does not hold.
+// Call under recognitionMutex().
+std::vector<unsigned char> *sharedCompanion(const unsigned char *image);
 
 // One recognition run over a pixel block (both drivers; withNames adds the name block).
 // Writes the result file "<path>/tmp/result.txt" and tells how the run ended (the drivers

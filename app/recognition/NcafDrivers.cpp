@@ -44,6 +44,25 @@ MO_INT32 setHandle(MO_HANDLE h, MO_UINT8 *work, MO_UINT32 length)
     return ret;
 }
 
+// mo_set_language, then the first-stage table of the recognition dictionary, built once beside
+// the shared image; without one (an image not shared, or one the table cannot describe) the
+// classifier reads the templates themselves, to the same results.
+MO_INT32 setLanguage(MO_HANDLE h, MO_INT32 type, MO_UINT8 *recog, MO_UINT8 *word, MO_UINT8 *index)
+{
+    const MO_INT32 ret = mo_set_language(h, type, recog, word, index);
+    if (ret != MO_OK) return ret;
+    std::vector<unsigned char> *table = sharedCompanion(recog);
+    if (table != nullptr && table->empty()) {
+        MO_UINT32 size = 0;
+        if (mo_get_first_table_size(recog, &size) == MO_OK) {
+            table->resize(size);
+            if (mo_build_first_table(recog, table->data(), size) != MO_OK) table->clear();
+        }
+    }
+    mo_set_first_table(h, table != nullptr && !table->empty() ? table->data() : nullptr);
+    return ret;
+}
+
 const NcafEngine kEngine = {
     validateRecognition,
     validateWord,
@@ -52,7 +71,7 @@ const NcafEngine kEngine = {
     mo_get_memory_size,
     setHandle,
     mo_close_handle,
-    mo_set_language,
+    setLanguage,
     mo_dtstr_init,
     mo_dtstr_get_status,
     mo_dtstr_multi_sub,

@@ -81,10 +81,13 @@ void read_page(linetest::Rig& rig, const Page& page)
     }
 }
 
+// With the argument 0 the classifier reads the templates themselves, with 1 its first stage
+// streams the packed first-stage table.
 void BM_CardPage(benchmark::State& state)
 {
     const char* name = "";
     linetest::Rig rig(linetest::kJapanese, dictionary(&name));
+    rig.use_first_table(state.range(0) == 1);
     state.SetLabel(name);
     FontSet fonts;
     Card card;
@@ -98,7 +101,7 @@ void BM_CardPage(benchmark::State& state)
         read_page(rig, page);
     state.counters["lines"] = static_cast<double>(page.lines.size());
 }
-BENCHMARK(BM_CardPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A photo-like Latin card page under the Latin preset, whose noisy lines are read twice; with the
 // argument 1 every line is read once (PVS_OPT_ONE_READING), for the cost of the second readings.

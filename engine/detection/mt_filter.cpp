@@ -2,13 +2,7 @@
 #include "mt_distortion.h"
 #include "mt_work.h"
 
-namespace {
-
-const int32_t k_kernel[5][5] = {
-    {1, 6, 9, 6, 1}, {6, 11, -9, 11, 6}, {9, -9, -96, -9, 9}, {6, 11, -9, 11, 6}, {1, 6, 9, 6, 1},
-};
-
-void clear_frame(int16_t *plane, int32_t w, int32_t h)
+void mt_clear_frame(int16_t *plane, int32_t w, int32_t h)
 {
     for (int32_t y = 0; y < h; ++y) {
         int16_t *row = plane + static_cast<int64_t>(y) * w;
@@ -20,8 +14,6 @@ void clear_frame(int16_t *plane, int32_t w, int32_t h)
         }
     }
 }
-
-}  // namespace
 
 int16_t mt_resize(const uint8_t *page, MT_WORK *rec)
 {
@@ -73,13 +65,14 @@ int16_t mt_flat_img(MT_WORK *rec)
         }
         o[0] = r[0];
         o[w - 1] = r[w - 1];
+        // column sums over the three rows, moved along the row
+        const auto column = [&](int32_t x) { return r[x - w] + r[x] + r[x + w]; };
+        int32_t left = column(0), centre = column(1);
         for (int32_t x = 1; x < w - 1; ++x) {
-            int32_t sum = 0;
-            for (int32_t dy = -1; dy <= 1; ++dy) {
-                const int16_t *q = r + static_cast<int64_t>(dy) * w + x;
-                sum += q[-1] + q[0] + q[1];
-            }
-            o[x] = static_cast<int16_t>(sum / 9);
+            const int32_t right = column(x + 1);
+            o[x] = static_cast<int16_t>((left + centre + right) / 9);
+            left = centre;
+            centre = right;
         }
     }
     return 0;
@@ -91,21 +84,38 @@ int16_t mt_log_filter(MT_WORK *rec)
     const int32_t w = rec->plane_w, h = rec->plane_h;
     const int16_t *in = mt_plane(rec, rec->p0_smoothed);
     int16_t *out = mt_plane(rec, rec->p1_response);
-    clear_frame(out, w, h);
+    mt_clear_frame(out, w, h);
     int32_t m = 0;
     for (int32_t y = 2; y < h - 2; ++y) {
+        const int16_t *r0 = in + static_cast<int64_t>(y - 2) * w;
+        const int16_t *r1 = r0 + w, *r2 = r1 + w, *r3 = r2 + w, *r4 = r3 + w;
+        // The 5 x 5 kernel, rows {1, 6, 9, 6, 1}, {6, 11, -9, 11, 6}, {9, -9, -96, -9, 9}, then
+        // the first two again, is symmetric about both axes: over a column, with a the sum of
+        // the outer rows, b of the inner ones and c the centre, its outer columns weigh
+        // a + 6b + 9c, its inner ones 6a + 11b - 9c and its centre 9a - 9b - 96c.
+        int32_t p[5], q[5], r[5];
+        const auto column = [&](int32_t x, int32_t k) {
+            const int32_t a = r0[x] + r4[x], b = r1[x] + r3[x], c = r2[x];
+            p[k] = a + 6 * b + 9 * c;
+            q[k] = 6 * a + 11 * b - 9 * c;
+            r[k] = 9 * a - 9 * b - 96 * c;
+        };
+        for (int32_t k = 0; k < 4; ++k)
+            column(k, k);
+        int16_t *o = out + static_cast<int64_t>(y) * w;
         for (int32_t x = 2; x < w - 2; ++x) {
-            int32_t v = 0;
-            for (int32_t ky = 0; ky < 5; ++ky) {
-                const int16_t *q = in + static_cast<int64_t>(y + ky - 2) * w + x - 2;
-                for (int32_t kx = 0; kx < 5; ++kx)
-                    v += k_kernel[ky][kx] * q[kx];
+            column(x + 2, 4);
+            int32_t v = p[0] + q[1] + r[2] + q[3] + p[4];
+            for (int32_t k = 0; k < 4; ++k) {
+                p[k] = p[k + 1];
+                q[k] = q[k + 1];
+                r[k] = r[k + 1];
             }
             const int32_t a = v < 0 ? -v : v;
             if (a > m) m = a;
             if (v > 32767) v = 32767;
             if (v < -32767) v = -32767;
-            out[static_cast<int64_t>(y) * w + x] = static_cast<int16_t>(v);
+            o[x] = static_cast<int16_t>(v);
         }
     }
     rec->threshold =
@@ -125,25 +135,29 @@ int16_t mt_make_binary(MT_WORK *rec)
     const int16_t *v = mt_plane(rec, rec->p1_response);
     int16_t *ink1 = mt_plane(rec, rec->ink1);
     int16_t *ink2 = mt_plane(rec, rec->ink2);
-    if (make1) clear_frame(ink1, w, h);
-    if (make2) clear_frame(ink2, w, h);
+    if (make1) mt_clear_frame(ink1, w, h);
+    if (make2) mt_clear_frame(ink2, w, h);
     for (int32_t y = 2; y < h - 2; ++y) {
+        const int16_t *row = v + static_cast<int64_t>(y) * w;
+        const int16_t *up = row - w, *down = row + w;
+        // Marks of a column over rows y - 1 to y + 1: 1 when one reaches T, 2 when one reaches -T.
+        const auto marks = [&](int32_t x) {
+            const int32_t a = up[x], b = row[x], c = down[x];
+            return static_cast<int32_t>(a >= T || b >= T || c >= T) |
+                   static_cast<int32_t>(a <= -T || b <= -T || c <= -T) << 1;
+        };
+        int32_t left = marks(1), centre = marks(2);
+        int16_t *o1 = ink1 + static_cast<int64_t>(y) * w;
+        int16_t *o2 = ink2 + static_cast<int64_t>(y) * w;
         for (int32_t x = 2; x < w - 2; ++x) {
-            const int64_t i = static_cast<int64_t>(y) * w + x;
-            int32_t a = v[i], b = -v[i];
-            if (v[i] > -T && v[i] < T) {
-                bool pos = false, neg = false;
-                for (int32_t dy = -1; dy <= 1; ++dy)
-                    for (int32_t dx = -1; dx <= 1; ++dx) {
-                        if (dx == 0 && dy == 0) continue;
-                        const int32_t n = v[i + static_cast<int64_t>(dy) * w + dx];
-                        if (n >= T) pos = true;
-                        if (n <= -T) neg = true;
-                    }
-                if (pos && neg) a = b = -T;
-            }
-            if (make1) ink1[i] = static_cast<int16_t>(a);
-            if (make2) ink2[i] = static_cast<int16_t>(b);
+            const int32_t right = marks(x + 1);
+            int32_t a = row[x], b = -row[x];
+            // a weak response between ink of both signs (the centre itself is neither)
+            if (a > -T && a < T && (left | centre | right) == 3) a = b = -T;
+            if (make1) o1[x] = static_cast<int16_t>(a);
+            if (make2) o2[x] = static_cast<int16_t>(b);
+            left = centre;
+            centre = right;
         }
     }
     return 0;

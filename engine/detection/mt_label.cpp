@@ -62,9 +62,7 @@ int16_t mt_label(MT_WORK *rec)
     const int16_t *ink = mt_plane(rec, rec->ink_sel);
     int16_t *lab = mt_plane(rec, rec->p0_label);
     int16_t *eq = eq_table(rec);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            if (y < 2 || y >= h - 2 || x < 2 || x >= w - 2) lab[static_cast<int64_t>(y) * w + x] = 0;
+    mt_clear_frame(lab, w, h);
     eq[0] = 0;
     int32_t next = 0;
     for (int32_t y = 2; y < h - 2; ++y) {

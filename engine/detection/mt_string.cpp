@@ -379,6 +379,36 @@ int16_t mt_adjust_horizontally(MT_WORK *rec)
     return 0;
 }
 
+namespace {
+
+// How far past plane column q - 1 a string's foot reaches: the last column, at most limit on, where
+// ink at the threshold lies across half the rows u..u+v-1 or more (a thin flat stroke that noise
+// rejection left out of the string) after a blank column (the fringe of the string's own last
+// stroke does not count); short of any other string, a rule or edge, and the plane's edge.
+int32_t foot_reach(const int16_t *sp, const int16_t *ink, int32_t pw, int32_t ph, int32_t u, int32_t v, int32_t q,
+                   int32_t limit, int32_t num, int32_t weak)
+{
+    int32_t reach = 0;
+    bool fringe = true;
+    for (int32_t run = 0; run < limit && q < pw; ++run, ++q) {
+        int32_t inked = 0;
+        for (int32_t y = u; y < u + v; ++y) {
+            const int64_t i = static_cast<int64_t>(y) * pw + q;
+            if (sp[i] != 0 && sp[i] != num) return reach;
+            inked += ink[i] >= weak ? 1 : 0;
+        }
+        if (inked == 0) fringe = false;
+        // a flat stroke lies across the column, within it (a rule or an edge runs on beyond it)
+        const bool out_top = u > 0 && ink[static_cast<int64_t>(u - 1) * pw + q] >= weak;
+        const bool out_bottom = u + v < ph && ink[static_cast<int64_t>(u + v) * pw + q] >= weak;
+        if (!fringe && 2 * inked >= v && (out_top || out_bottom)) return reach;
+        if (!fringe && 2 * inked >= v) reach = run + 1;
+    }
+    return reach;
+}
+
+}  // namespace
+
 int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result)
 {
     if (!mt_plane_ok(rec) || result == nullptr || rec->comp_count < 0 || rec->comp_count > MT_COMPONENTS)
@@ -401,6 +431,7 @@ int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result)
     MT_STRING *st = pass_array(rec, result, &count);
     const int32_t m = imin(n, MT_STRING_MAX);
     const int16_t *sp = mt_plane(rec, rec->p0_string);
+    const int16_t *ink = mt_plane(rec, rec->ink_sel);
     for (int32_t i = 0; i < m; ++i) {
         const MT_COMPONENT &c = t[i];
         const int32_t x = c.x0, y = c.y0, w = c.width, h = c.height, num = c.strno;
@@ -427,11 +458,17 @@ int16_t mt_adjust_vertically(MT_WORK *rec, MT_RESULT *result)
         const int32_t Af = a == 0 ? s * f : s * f / a;
         const int32_t Bf = imin(s * f2 / imax(a2, 1), s);
         MT_STRING &e = st[i];
-        // A vertical string gets one plane pixel more at each end: the thin flat last stroke
-        // of a vertical two or three often leaves no mark in the reduced plane.
-        const int32_t grow = rec->pass_direction == 32 ? 1 : 0;
-        e.x1 = e.x4 = imax(s * (x - grow), 0);
-        e.x2 = e.x3 = imin(s * (x + w + grow) - 1, s * pw - 1);
+        // A vertical string gets one plane pixel more at each end, and at its foot up to half its
+        // width more over a flat stroke left out of it: the thin flat strokes of a last kanji one
+        // or two are rejected as specks. The ink plane shares the string plane's grid unless the
+        // page was turned by its skew.
+        const bool vertical = rec->pass_direction == 32;
+        const int32_t before = vertical ? 1 : 0;
+        const int32_t reach =
+            vertical && !rec->skew ? foot_reach(sp, ink, pw, ph, u, v, x + w, h / 2 + 1, num, rec->threshold) : 0;
+        const int32_t after = vertical ? imax(1, reach) : 0;
+        e.x1 = e.x4 = imax(s * (x - before), 0);
+        e.x2 = e.x3 = imin(s * (x + w + after) - 1, s * pw - 1);
         e.y1 = e.y2 = s * u + imin(Af, s);
         e.y3 = e.y4 = s * (u + v) - Bf - 1;
         e.width = e.x2 - e.x1 + 1;

@@ -118,6 +118,9 @@ inline int16_t *mt_scratch(MT_WORK *rec)
     return mt_plane(rec, rec->scratch);
 }
 
+// Zeroes the two-pixel frame of a w x h plane (w, h at least 4).
+void mt_clear_frame(int16_t *plane, int32_t w, int32_t h);
+
 // Scale divisors the detector takes: 1, 2, 4, 5.
 inline bool mt_scale_ok(int32_t s)
 {

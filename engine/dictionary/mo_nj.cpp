@@ -194,6 +194,27 @@ int16_t mo_nj_search_word(MO_NJ_WORK *work, MO_NJ_CONDITION *cond)
 
 }  // extern "C"
 
+bool mo_nj_known_miss(const MO_NJ_CONDITION *cond, const NJD_MISSES *misses)
+{
+    // what the search checks before its reader consults the misses
+    if (misses == nullptr || cond == nullptr ||
+        (cond->operation != MO_NJ_OP_EXACT && cond->operation != MO_NJ_OP_PREFIX) || cond->mode > 1) {
+        return false;
+    }
+    const MO_NJ_DIC_ENTRY *entry = static_cast<const MO_NJ_DIC_ENTRY *>(mo_nj_ptr_get(&cond->entry));
+    if (entry == nullptr || entry->min_freq > entry->max_freq || entry->max_freq > 500) {
+        return false;
+    }
+    const uint8_t *key = static_cast<const uint8_t *>(mo_nj_ptr_get(&cond->key));
+    if (key == nullptr) {
+        return false;
+    }
+    const uint16_t len = mo_nj_strlen(key);
+    // only a basic image enters the misses, so the basic reader is the one that would answer
+    return len <= MO_NJ_MAX_KEY &&
+           njd_known_miss(misses, static_cast<const uint8_t *>(mo_nj_ptr_get(&entry->image)), key, len);
+}
+
 int16_t mo_nj_search_word_misses(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, NJD_MISSES *misses)
 {
     if (work == nullptr) {

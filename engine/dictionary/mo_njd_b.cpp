@@ -140,28 +140,6 @@ int32_t search_node(const Basic &b, const uint8_t *k, uint32_t n, bool prefix, N
     return njd::err(njd::K_BROKEN, FID_TRIE);
 }
 
-// Whether the key begins with a prefix that found nothing in this image before.
-bool known_miss(const NJD_MISSES *m, const uint8_t *img, const uint8_t *key, uint32_t klen)
-{
-    if (m == nullptr || img == nullptr || m->image != img) {
-        return false;
-    }
-    for (uint32_t i = 0; i < m->count && i < NJD_MISS_SLOTS; ++i) {
-        const uint32_t len = m->len[i];
-        if (len > klen) {
-            continue;
-        }
-        uint32_t j = 0;
-        while (j < len && key[j] == m->key[i][j]) {
-            ++j;
-        }
-        if (j == len) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Keeps the first characters of a key whose walk failed on them alone.
 void note_miss(NJD_MISSES *m, const Basic &b, const uint8_t *key, const uint8_t *ends, uint32_t n, bool open_tail,
                uint32_t decisive)
@@ -637,6 +615,27 @@ int16_t mo_njd_b_search_word(const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *cursor)
 
 }  // extern "C"
 
+bool njd_known_miss(const NJD_MISSES *m, const uint8_t *img, const uint8_t *key, uint32_t klen)
+{
+    if (m == nullptr || img == nullptr || m->image != img) {
+        return false;
+    }
+    for (uint32_t i = 0; i < m->count && i < NJD_MISS_SLOTS; ++i) {
+        const uint32_t len = m->len[i];
+        if (len > klen) {
+            continue;
+        }
+        uint32_t j = 0;
+        while (j < len && key[j] == m->key[i][j]) {
+            ++j;
+        }
+        if (j == len) {
+            return true;
+        }
+    }
+    return false;
+}
+
 int16_t mo_njd_b_search_word_misses(const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *cursor, NJD_MISSES *misses)
 {
     const uint8_t st = cursor->state & 0x0F;
@@ -647,7 +646,7 @@ int16_t mo_njd_b_search_word_misses(const MO_NJ_CONDITION *cond, MO_NJ_CURSOR *c
     const uint8_t *img = static_cast<const uint8_t *>(mo_nj_ptr_get(&cursor->image));
     // a reading key that begins with a prefix this image (read soundly then) has no word for
     if (st == MO_NJ_ST_STARTED && (cond->operation == MO_NJ_OP_EXACT || cond->operation == MO_NJ_OP_PREFIX) &&
-        known_miss(misses, img, cond_key(cond), cond->key_len)) {
+        njd_known_miss(misses, img, cond_key(cond), cond->key_len)) {
         set_state(cursor, MO_NJ_ST_NOT_FOUND);
         return 0;
     }

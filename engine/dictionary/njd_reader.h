@@ -68,6 +68,11 @@ inline void njd_misses_clear(NJD_MISSES *m)
     m->next = 0;
 }
 
+// Whether the key of klen bytes begins with a prefix that found nothing in the image img before.
+bool njd_known_miss(const NJD_MISSES *m, const uint8_t *img, const uint8_t *key, uint32_t klen);
+// Whether a search of cond would end at once, finding nothing and raising no error, on a
+// prefix that misses holds (the condition is then left as it is, unsearched).
+bool mo_nj_known_miss(const MO_NJ_CONDITION *cond, const NJD_MISSES *misses);
 // The searches above with the prefixes of misses consulted and extended (misses may be null).
 int16_t mo_nj_search_word_misses(MO_NJ_WORK *work, MO_NJ_CONDITION *cond, NJD_MISSES *misses);
 // mo_njd_search_word with the miss cache.

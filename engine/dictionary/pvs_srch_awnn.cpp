@@ -224,6 +224,10 @@ int32_t pvs_srch_awnn_misses(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t t
     if (klen <= 0) {
         return klen;
     }
+    // most keys of a combination search begin with a prefix that already found nothing
+    if (mo_nj_known_miss(&h->cond, misses)) {
+        return 0;
+    }
     MO_NJ_WORK work;
     int16_t r = mo_nj_search_word_misses(&work, &h->cond, misses);
     if (r <= 0) {

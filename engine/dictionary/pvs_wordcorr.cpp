@@ -100,20 +100,6 @@ int32_t grow_counts(const PVS_SRCH_SCRATCH *w, int32_t head, int32_t count, int3
     return static_cast<int32_t>(product);
 }
 
-// The k-th admitted position of character j, or -1.
-int32_t nth_position(const int32_t *cost, int32_t count, int32_t n, int32_t j, int32_t k)
-{
-    for (int32_t r = 0; r < n; ++r) {
-        if (cost[r * count + j] >= 0) {
-            if (k == 0) {
-                return r;
-            }
-            --k;
-        }
-    }
-    return -1;
-}
-
 static_assert(PVS_LW_SRCH_SCRATCH_BYTES >= PVS_SRCH_SCRATCH_BYTES, "carved scratch holds the combination search");
 static_assert(PVS_LW_SRCH_SCRATCH % 4 == 0, "scratch alignment");
 
@@ -266,21 +252,36 @@ int32_t pvs_srch_same(PVS_SRCH_HANDLE *h, const PVS_STRING *s, int32_t type, int
         return PVS_SRCH_ERR_TABLE;
     }
 
+    // the admitted positions of each character, in position order
+    uint8_t admitted[MAX_CHARS][PVS_SRCH_POS_MAX];
+    int32_t admitted_n[MAX_CHARS];
+    for (int32_t j = 0; j < count; ++j) {
+        admitted_n[j] = 0;
+        for (int32_t p = 0; p < n; ++p) {
+            if (w->cost[p * count + j] >= 0) {
+                admitted[j][admitted_n[j]++] = static_cast<uint8_t>(p);
+            }
+        }
+    }
     // combinations in enumeration order, the first character fastest
+    int32_t digit[MAX_CHARS];
+    for (int32_t j = 0; j < count; ++j) {
+        digit[j] = 0;
+    }
     for (int32_t c = 0; c < total; ++c) {
-        int32_t rest = c;
         int32_t sum = 0;
         for (int32_t j = 0; j < count; ++j) {
-            const int32_t k = rest % per[j];
-            rest /= per[j];
-            const int32_t p = nth_position(w->cost, count, n, j, k);
-            if (p < 0) {
+            if (digit[j] >= admitted_n[j]) {
                 return PVS_SRCH_ERR_TABLE2;
             }
+            const int32_t p = admitted[j][digit[j]];
             w->pos[c][j] = static_cast<uint8_t>(p);
             sum += w->cost[p * count + j];
         }
         w->comb_cost[c] = sum;
+        for (int32_t j = 0; j < count && ++digit[j] == per[j]; ++j) {
+            digit[j] = 0;
+        }
     }
     int32_t order = -1;
     r = pvs_srch_sort(w->comb_node, &order, w->comb_cost, total);

@@ -129,6 +129,25 @@ void join_at_sign(PVS_STRING *s)
     }
 }
 
+/* A letter cut in two, both halves read as colons or semicolons ("hayat;:.jp"): an address
+ * holds no such pair. It is an e whose bar broke when a half can read as c or e (a c keeps its
+ * ends joined to its bow), else the first small letter among the first half's candidates. */
+void join_split_letters(PVS_STRING *s)
+{
+    for (MO_INT32 i = 1; i + 1 < count_of(s); ++i) {
+        auto dots = [](MO_UINT16 c) { return c == ':' || c == ';'; };
+        if (!dots(code_at(s, i)) || !dots(code_at(s, i + 1)) || !lower_letter(code_at(s, i - 1))) continue;
+        if (i + 2 < count_of(s) && code_at(s, i + 2) == '/') continue; /* the scheme's colon */
+        const MO_UINT16 letter = first_of(s, i, "ce") != 0 || first_of(s, i + 1, "ce") != 0
+                               ? 'e'
+                               : first_of(s, i, "abcdefghijklmnopqrstuvwxyz");
+        if (letter == 0) continue;
+        s->ch[i].width = s->ch[i + 1].x + s->ch[i + 1].width - s->ch[i].x;
+        set_reading(s, i, letter);
+        pvs_post_remove_chars(s, i + 1, 1);
+    }
+}
+
 /* A label before the address ("E-mail:", "Mail ", a misread "E-maiI:"): everything up to the
  * last colon or space before the at sign, or a label word at the start followed by a stroke
  * that stood for the colon. */
@@ -146,7 +165,7 @@ void drop_label(PVS_STRING *s)
         return;
     }
     /* a label word read with strokes for its i and l, then a stroke or dot for the colon */
-    static const char *const kLabels[] = {"e-mail", "email"};
+    static const char *const kLabels[] = {"e-mail", "email", "mail"};
     for (const char *label : kLabels) {
         const MO_INT32 len = static_cast<MO_INT32>(strlen(label));
         if (len + 2 > at) continue;
@@ -154,9 +173,12 @@ void drop_label(PVS_STRING *s)
         for (MO_INT32 k = 0; k < len && match; ++k) {
             const MO_UINT16 c = to_lower(code_at(s, k));
             const MO_UINT8 want = static_cast<MO_UINT8>(label[k]);
-            match = c == want || ((want == 'i' || want == 'l') && stroke(c));
+            /* the label's capital misread as a sign or digit ("4ail") */
+            const bool capital = k == 0 && !lower_letter(c) && !upper_letter(c) && c != '.' && c != '-' && c != '_';
+            match = c == want || ((want == 'i' || want == 'l') && stroke(c)) || capital;
         }
-        if (!match) continue;
+        /* a bare "mail" is a label only as printed, with its capital: "mailing@" is an address */
+        if (!match || (label[0] == 'm' && lower_letter(code_at(s, 0)))) continue;
         const MO_UINT16 sep = code_at(s, len);
         if (sep == '.' || sep == ',' || sep == '1' || sep == 'i' || sep == 'I' || sep == '|') {
             pvs_post_remove_chars(s, 0, len + 1);
@@ -223,6 +245,62 @@ void underscores(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
     }
 }
 
+/* A comma read for a dot: an address holds none (".ne,jp"). */
+void commas(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
+{
+    for (MO_INT32 i = from; i < to; ++i)
+        if (code_at(s, i) == ',') set_reading(s, i, '.');
+}
+
+/* A host is read without regard to case: capitals among its small letters ("or.Jp") are small. */
+void lower_host(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
+{
+    bool small = false;
+    for (MO_INT32 i = from; i < to; ++i)
+        small = small || lower_letter(code_at(s, i));
+    if (!small) return;
+    for (MO_INT32 i = from; i < to; ++i) {
+        const MO_UINT16 c = code_at(s, i);
+        if (upper_letter(c) && !stroke(c)) set_reading(s, i, to_lower(c));
+    }
+}
+
+/* The host's last label after its last dot: a top-level domain never holds a hyphen, so a hyphen
+ * before a known one ("group-jp", "or-jp") stood for the dot. */
+void hyphen_before_top(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
+{
+    MO_INT32 last = from;
+    for (MO_INT32 i = from; i < to; ++i)
+        if (code_at(s, i) == '.') last = i + 1;
+    for (MO_INT32 i = to - 2; i > last; --i) {
+        if (code_at(s, i) != '-') continue;
+        if (known(s, i + 1, to, kTopLevel)) set_reading(s, i, '.');
+        return;
+    }
+}
+
+/* A top-level domain read with a stroke for its i or l ("lo" for "io", "nI" for "nl"). */
+void stroke_in_top(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
+{
+    MO_INT32 last = from;
+    for (MO_INT32 i = from; i < to; ++i)
+        if (code_at(s, i) == '.') last = i + 1;
+    if (last == from || to - last < 2 || to - last > 4 || known(s, last, to, kTopLevel)) return;
+    for (const char *top : kTopLevel) {
+        if (static_cast<MO_INT32>(strlen(top)) != to - last) continue;
+        bool fits = true;
+        for (MO_INT32 k = 0; k < to - last && fits; ++k) {
+            const MO_UINT16 c = to_lower(code_at(s, last + k));
+            const MO_UINT8 want = static_cast<MO_UINT8>(top[k]);
+            fits = c == want || ((want == 'i' || want == 'l') && stroke(code_at(s, last + k)));
+        }
+        if (!fits) continue;
+        for (MO_INT32 k = 0; k < to - last; ++k)
+            set_reading(s, last + k, static_cast<MO_UINT8>(top[k]));
+        return;
+    }
+}
+
 /* The host [from, to): a dot lost before its top-level domain, or a stray character after it. */
 void host_ending(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
 {
@@ -242,11 +320,13 @@ void host_ending(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
         const MO_INT32 top = known(s, split, end, kTopLevel);
         if (!top) continue;
         const bool second = known(s, last, split, kSecondLevel) != 0 && last > from;
+        /* a top-level domain holds no hyphen: a hyphenated last label lost its dot */
+        const bool hyphen = last > from && find_code(s, last, split, '-') >= 0;
         /* without any dot only a generic domain of three letters or more: "kaede" is no "kae.de" */
         const bool no_dot = last == from && split - from >= 2 && top >= 3;
         const bool gap = split - last >= 2 && s->ch[split].x - (s->ch[split - 1].x + s->ch[split - 1].width) >
                                                   (s->ref_height > 0 ? s->ref_height / 5 : 4);
-        if (!second && !no_dot && !gap) continue;
+        if (!second && !no_dot && !gap && !hyphen) continue;
         if (insert_char(s, split, split - 1, '.')) ++*to;
         return;
     }
@@ -257,6 +337,7 @@ void host_ending(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
 void pvs_post_repair_address(PVS_STRING *s, bool mail)
 {
     if (s == nullptr || count_of(s) < 3) return;
+    join_split_letters(s);
     if (mail) {
         join_at_sign(s);
         drop_label(s);
@@ -273,7 +354,11 @@ void pvs_post_repair_address(PVS_STRING *s, bool mail)
         const MO_INT32 slash = find_code(s, host, n, '/');
         if (slash >= 0) end = slash;
     }
+    commas(s, mail ? 0 : host, end);
     strokes(s, 0, n);
     if (mail) underscores(s, 0, host);
+    lower_host(s, host, end);
+    hyphen_before_top(s, host, end);
+    stroke_in_top(s, host, end);
     host_ending(s, host, &end);
 }

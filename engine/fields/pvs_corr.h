@@ -18,6 +18,9 @@ int32_t pvs_corr_kana(PVS_HANDLE *p, int32_t number, int32_t post_flag);
 // The large/small kana rule on one string under a language id.
 void pvs_corr_kana_string(PVS_STRING *s, int32_t lang_id);
 
+// Runs of kanji drawn like katakana, standing against a katakana word, become that katakana.
+void pvs_corr_kana_twins(PVS_STRING *s, int32_t lang_id);
+
 // Moves candidate k (1..) of c to first place; the ones before move down one place.
 void pvs_corr_lift(PVS_CHAR *c, int32_t k);
 // Position (1..) of code among the candidates of c after the first, or -1.

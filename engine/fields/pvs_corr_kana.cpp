@@ -140,6 +140,60 @@ void pvs_corr_kana_string(PVS_STRING *s, int32_t lang_id)
     }
 }
 
+namespace {
+
+// Kanji drawn like a katakana, and that katakana; the numerals only count beside another twin.
+struct Twin {
+    uint16_t kanji;
+    uint16_t kana;
+    bool numeral;
+};
+const Twin kTwins[] = {
+    {0x97CD, 0x834A, false}, {0x8D48, 0x8347, false}, {0x8CFB, 0x838D, false}, {0x975B, 0x835E, false},
+    {0x966D, 0x8367, false}, {0x99D1, 0x8380, false}, {0x93F1, 0x836A, true},  {0x94AA, 0x836E, true},
+    {0x8E4F, 0x837E, true},
+};
+
+const Twin *twin_of(uint16_t code)
+{
+    for (const Twin &t : kTwins)
+        if (t.kanji == code) return &t;
+    return nullptr;
+}
+
+}  // namespace
+
+void pvs_corr_kana_twins(PVS_STRING *s, int32_t lang_id)
+{
+    const int32_t n = s->char_num < 0 ? 0 : (s->char_num > PVS_CHARS ? PVS_CHARS : s->char_num);
+    const uint32_t lang = static_cast<uint32_t>(lang_id);
+    auto katakana = [&](int32_t i) {
+        return i >= 0 && i < n && pvs_char_is_class(pvs_char_code(&s->ch[i], 0), PVS_CT_NOT_KATAKANA, lang);
+    };
+    for (int32_t i = 0; i < n;) {
+        int32_t end = i;
+        bool shape = false;
+        while (end < n) {
+            const Twin *t = twin_of(pvs_char_code(&s->ch[end], 0));
+            if (t == nullptr) break;
+            shape = shape || !t->numeral;
+            ++end;
+        }
+        if (end == i) {
+            ++i;
+            continue;
+        }
+        // two twins or more against a katakana word ("力工デ"), or one ending the string after one
+        const bool before = katakana(i - 1), after = katakana(end);
+        const bool closes = end - i == 1 && before && end == n;
+        if (shape && ((end - i >= 2 && (before || after)) || closes)) {
+            for (int32_t k = i; k < end; ++k)
+                become(&s->ch[k], twin_of(pvs_char_code(&s->ch[k], 0))->kana);
+        }
+        i = end;
+    }
+}
+
 int32_t pvs_corr_kana(PVS_HANDLE *p, int32_t number, int32_t post_flag)
 {
     if (p == nullptr) {
@@ -156,6 +210,7 @@ int32_t pvs_corr_kana(PVS_HANDLE *p, int32_t number, int32_t post_flag)
         return PVS_CORR_ERR_RANGE;
     }
     pvs_corr_kana_string(s, p->preset.lang_id);
+    pvs_corr_kana_twins(s, p->preset.lang_id);
     return 0;
 }
 

@@ -10,6 +10,7 @@ namespace {
 
 constexpr MO_UINT16 kPostalMark = 0x81A7;
 constexpr MO_UINT16 kKanjiZero = 0x815A;
+constexpr MO_UINT16 kLongMark = 0x815B;
 constexpr MO_INT32 kScoreLimit = 256;
 constexpr MO_INT32 kCombLimit = 500;
 constexpr MO_INT32 kPrefixMax = 5;
@@ -116,6 +117,57 @@ void make_single(PVS_CHAR *c, MO_UINT16 code, MO_UINT16 score, MO_UINT16 attr)
         pvs_char_set_score(c, k, 0xFFFF);
         c->attr[k] = 0;
     }
+}
+
+// Long mark, full-width hyphen-minus, hyphen and dash: a hyphen as a Japanese face draws it.
+bool dash_mark(MO_UINT16 code)
+{
+    return code == 0x815B || code == 0x817C || code == 0x815D || code == 0x815C;
+}
+
+bool kanji_numeral(MO_UINT16 code)
+{
+    return !single_byte(code) && digit_of(code) >= 0;
+}
+
+// A bar that reads as a one: the kanji one (a flat bar), or '1', 'l', 'I' and '|' (a standing bar).
+bool flat_one(MO_UINT16 code)
+{
+    return code == 0x88EA;
+}
+bool standing_one(MO_UINT16 code)
+{
+    return code == 0x0031 || code == 0x006C || code == 0x0049 || code == 0x007C || code == 0x8754;
+}
+
+// A bar between two digits of the other kind: a standing one between kanji numerals, the kanji one
+// between Arabic digits.
+bool bar_between(const PVS_STRING *s, MO_INT32 k, MO_INT32 n)
+{
+    if (k == 0 || k + 1 >= n) return false;
+    const MO_UINT16 c = first(s, k), before = first(s, k - 1), after = first(s, k + 1);
+    if (flat_one(c)) return ascii_digit(before) && ascii_digit(after);
+    return standing_one(c) && kanji_numeral(before) && kanji_numeral(after) && !standing_one(before) &&
+           !standing_one(after);
+}
+
+// A number is written in Arabic digits or in kanji numerals, never in both: where one kind holds
+// most of the digits, a bar of the other kind between two digits of the main kind is the hyphen
+// (an upright dash read as the kanji one, a dash in vertical form read as '1').
+bool mixed_separator(const PVS_STRING *s, MO_INT32 k, MO_INT32 n)
+{
+    const MO_UINT16 c = first(s, k);
+    if (!flat_one(c) && !standing_one(c)) return false;
+    MO_INT32 arabic = 0, kanji = 0;
+    for (MO_INT32 i = 0; i < n; ++i) {
+        const MO_UINT16 ci = first(s, i);
+        arabic += ascii_digit(ci) ? 1 : 0;
+        kanji += kanji_numeral(ci) ? 1 : 0;
+    }
+    constexpr MO_INT32 kLeast = 3;
+    const bool arabic_number = arabic >= kLeast && arabic > 2 * kanji;
+    const bool kanji_number = kanji >= kLeast && kanji > 2 * arabic;
+    return (flat_one(c) ? arabic_number : kanji_number) && bar_between(s, k, n);
 }
 
 // Keeps the characters whose keep flag is set, in order.
@@ -316,6 +368,11 @@ void pvs_post_norm_tel(PVS_STRING *s, MO_INT32 vertical, MO_INT32 latin)
     for (; k < n; ++k) {
         const PVS_CHAR *c = &s->ch[k];
         const MO_INT32 cands = cands_of(c);
+        if (dash_mark(first(s, k)) || mixed_separator(s, k, n)) {
+            kind[k] = kSeparator;
+            seen = true;
+            continue;
+        }
         for (MO_INT32 i = other_digit(s, k, n); i < cands; ++i) {
             const MO_UINT16 code = pvs_char_code(c, i);
             const MO_INT32 d = digit_of(code);
@@ -390,11 +447,23 @@ void pvs_post_norm_tel(PVS_STRING *s, MO_INT32 vertical, MO_INT32 latin)
 void pvs_post_norm_zip(PVS_STRING *s)
 {
     const MO_INT32 n = chars_of(s);
+    // digits in three groups ("1-25-10") are a house number, not a postal code
+    MO_INT32 inner_dashes = 0;
+    for (MO_INT32 k = 1; k + 1 < n; ++k)
+        if (first(s, k) == 0x002D && ascii_digit(first(s, k - 1)) && ascii_digit(first(s, k + 1))) ++inner_dashes;
+    if (inner_dashes >= 2) {
+        s->category = 0;
+        return;
+    }
     bool keep[PVS_CHARS] = {};
+    bool hyphen[PVS_CHARS] = {};  // judged before any character turns into a digit
+    for (MO_INT32 k = 0; k < n; ++k)
+        hyphen[k] = dash_mark(first(s, k)) || mixed_separator(s, k, n);
     MO_INT32 kept = 0;
     for (MO_INT32 k = 0; k < n; ++k) {
         PVS_CHAR *c = &s->ch[k];
         const MO_INT32 cands = cands_of(c);
+        if (hyphen[k]) continue;
         for (MO_INT32 i = 0; i < cands; ++i) {
             const MO_UINT16 code = pvs_char_code(c, i);
             // a separator read as such stays one, although a kanji one may stand below it
@@ -537,6 +606,10 @@ MO_INT32 pvs_post_norm_address(PVS_STRING *s, const PVS_NORM_LISTS *l, MO_INT32 
             }
         }
     }
+
+    // the hyphens of house numbers read as bars of the other kind of digit
+    for (MO_INT32 k = 1; k + 1 < n; ++k)
+        if (bar_between(s, k, n)) make_single(&s->ch[k], kLongMark, 0, s->ch[k].attr[0]);
 
     // letters beside house numbers
     for (MO_INT32 k = n - 1; k >= 0; --k) {

@@ -219,25 +219,78 @@ MO_INT32 pvs_post_tallest_company(PVS_STRING *list, MO_INT32 count)
     return PVS_OK;
 }
 
+namespace {
+
+/* Pieces a "w" is read as when the three of "www" run together ("vvtt;tv", "uuuvw"). */
+bool w_piece(MO_UINT16 c)
+{
+    return c == 'w' || c == 'v' || c == 'u' || c == 't' || c == 'W' || c == 'V' || c == 'U' || c == ';' || c == ':';
+}
+
+/* A host read with spaces beside its dots and its "www" in pieces ("uuuvw . oakshaft . io"):
+ * the spaces go and the first label becomes "www". False, and the string unchanged, when the
+ * string is no such host. */
+bool mend_web_host(PVS_STRING *str)
+{
+    const MO_INT32 n = chars_of(*str);
+    MO_INT32 dot = -1, ws = 0;
+    for (MO_INT32 k = 0; k < n && dot < 0; ++k) {
+        const MO_UINT16 c = first(*str, k);
+        if (c == '.') dot = k;
+        else if (c == 'w' || c == 'v' || c == 'u' || c == 'W' || c == 'V' || c == 'U') ++ws;
+        else if (!w_piece(c) && c != ' ') return false;
+    }
+    if (dot < 3 || ws < 2) return false;
+    for (MO_INT32 k = dot + 1; k < n; ++k) {
+        const MO_UINT16 c = first(*str, k);
+        if (c != ' ' && (c == '@' || pvs_post_check_valid_char_email(c) != 1)) return false;
+    }
+    MO_INT32 label = 0;
+    while (label < dot && first(*str, label) != ' ')
+        ++label;
+    if (label > 8) return false;
+    /* the first label becomes three w's on the places of its first pieces */
+    if (label < 3) return false;
+    for (MO_INT32 k = 0; k < 3; ++k) {
+        pvs_char_set_code(&str->ch[k], 0, 'w');
+        str->ch[k].cand_num = 1;
+    }
+    pvs_post_remove_chars(str, 3, label - 3);
+    for (MO_INT32 k = chars_of(*str) - 1; k >= 0; --k)
+        if (first(*str, k) == ' ') pvs_post_remove_chars(str, k, 1);
+    return true;
+}
+
+}  // namespace
+
 MO_INT32 pvs_post_url_by_domain(PVS_STRING *list, MO_INT32 count)
 {
     if (const MO_INT32 e = list_error(list, count)) return e;
     if (lowest_height(list, count, PVS_CAT_EMAIL) < 0 || lowest_height(list, count, PVS_CAT_URL) >= 0) return PVS_OK;
     for (MO_INT32 i = 0; i < count; ++i) {
-        const PVS_STRING &str = list[i];
+        PVS_STRING &str = list[i];
         if (str.category != 0 || chars_of(str) < 4) continue;
+        const PVS_STRING kept = str;
+        const bool mended = mend_web_host(&str);
         bool dot = false, plain = true;
         for (MO_INT32 k = 0; k < chars_of(str) && plain; ++k) {
             const MO_UINT16 c = first(str, k);
             dot = dot || (c == '.' && k > 0 && k + 1 < chars_of(str));
             plain = c != ' ' && c != '@' && pvs_post_check_valid_char_email(c) == 1;
         }
-        if (!dot || !plain) continue;
-        MO_INT32 r = pvs_post_check_adapt_to_category(list, i, PVS_CAT_EMAIL), v = 0;
-        if (r < 0) return r;
-        if (r == 0) continue;
-        if ((r = pvs_post_get_agrmnt_to_category(list, count, i, PVS_AGREE_MAIL_DOMAIN, &v)) < 0) return r;
-        if (v >= 90) list[i].category = PVS_CAT_URL;
+        MO_INT32 fits = 1, v = 0;
+        if (dot && plain) {
+            /* a mended host is known by its "www" */
+            if (!mended && (fits = pvs_post_check_adapt_to_category(list, i, PVS_CAT_EMAIL)) < 0) return fits;
+            const MO_INT32 r = fits != 0 ? pvs_post_get_agrmnt_to_category(list, count, i, PVS_AGREE_MAIL_DOMAIN, &v) : 0;
+            if (r < 0) return r;
+        }
+        /* a mended host needs less agreement: its top-level domain may still be misread */
+        if (dot && plain && fits != 0 && v >= (mended ? 70 : 90)) {
+            str.category = PVS_CAT_URL;
+            continue;
+        }
+        if (mended) str = kept;
     }
     return PVS_OK;
 }

@@ -90,6 +90,13 @@ MO_INT32 pvs_post_zip_reread(PVS_HANDLE *p, PVS_STRING *s, MO_INT32 *replaced)
     if (p == nullptr || s == nullptr || replaced == nullptr) return PVS_ERR_POST_NULL;
     *replaced = 0;
     if (s->char_num < 2 || s->char_num > 4 || first(s, 0) != kPostalMark || s->scale <= 0) return PVS_OK;
+    // the digit preset holds no kanji numerals: a code written in them keeps its own reading
+    for (MO_INT32 k = 1; k < s->char_num; ++k)
+        if (pvs_post_in_class(first(s, k), PVS_CT_KANJI_NUM, s->lang_id)) {
+            s->category = PVS_CAT_ZIPCODE;
+            s->keyword_len = 2;
+            return PVS_OK;
+        }
     const bool vertical = p->line.vertical != 0;
     const MO_INT32 room = pvs_post_postal_room(s, vertical ? 1 : 0);
     if (room < 0) return PVS_OK;
@@ -187,6 +194,55 @@ MO_INT32 pvs_post_area_code_reread(PVS_HANDLE *p, PVS_STRING *s)
     return PVS_OK;
 }
 
+namespace {
+
+// The house number of an address printed apart from it on the same line ("広坂" "1-25-10"):
+// digits and dashes, not shaped like a postal code (three digits, a dash, four), standing right
+// after the address. It is appended to the address and the string keeps no field of its own.
+void house_number_beside_address(PVS_STRING *list, MO_INT32 count)
+{
+    for (MO_INT32 j = 0; j < count; ++j) {
+        PVS_STRING &b = list[j];
+        if ((b.category != 0 && b.category != PVS_CAT_ZIPCODE) || b.char_num < 3) continue;
+        MO_INT32 digits = 0, dashes = 0, first_dash = -1;
+        bool number = true;
+        for (MO_INT32 k = 0; k < b.char_num && number; ++k) {
+            const MO_UINT16 c = first(&b, k);
+            if (c >= '0' && c <= '9') {
+                ++digits;
+            } else if (c == '-') {
+                if (first_dash < 0) first_dash = k;
+                ++dashes;
+            } else {
+                number = false;
+            }
+        }
+        const bool postal = digits == 7 && (dashes == 0 || (dashes == 1 && first_dash == 3));
+        if (!number || postal || digits == 0 || dashes == 0) continue;
+        for (MO_INT32 i = 0; i < count; ++i) {
+            PVS_STRING &a = list[i];
+            if (i == j || a.category != PVS_CAT_ADDRESS || a.box_height <= 0) continue;
+            const MO_INT32 gap = b.box_x - (a.box_x + a.box_width), h = a.box_height;
+            const MO_INT32 dy = b.box_y > a.box_y ? b.box_y - a.box_y : a.box_y - b.box_y;
+            const MO_INT32 dh = b.box_height > h ? b.box_height - h : h - b.box_height;
+            if (gap < -h / 4 || gap > h || 3 * dy > h || 3 * dh > h) continue;
+            if (!pvs_post_append_string(&a, &b, 0)) continue;
+            const MO_INT32 right = b.box_x + b.box_width, bottom = b.box_y + b.box_height;
+            if (right > a.box_x + a.box_width) a.box_width = right - a.box_x;
+            if (bottom > a.box_y + a.box_height) a.box_height = bottom - a.box_y;
+            if (b.box_y < a.box_y) {
+                a.box_height += a.box_y - b.box_y;
+                a.box_y = b.box_y;
+            }
+            b.category = 0;
+            b.keyword_len = 0;
+            break;
+        }
+    }
+}
+
+}  // namespace
+
 MO_INT32 pvs_post_multi_conv_unknown_jpn(PVS_STRING *list, MO_UINT16 request, MO_INT32 *count, MO_INT32 room,
                                          PVS_SRCH_HANDLE *s, PVS_HANDLE *p)
 {
@@ -232,6 +288,7 @@ MO_INT32 pvs_post_multi_conv_unknown_jpn(PVS_STRING *list, MO_UINT16 request, MO
             }
         }
     }
+    if ((request & PVS_CAT_ADDRESS) && p->line.vertical == 0) house_number_beside_address(list, *count);
     const MO_INT32 n = *count;
 
     // area codes of vertical telephone numbers

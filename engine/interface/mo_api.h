@@ -90,6 +90,18 @@ MO_INT32 mo_close_handle(MO_HANDLE h);
  * widest this processor runs; a level it lacks, or an unknown one, is refused. */
 MO_INT32 mo_set_kernel_level(MO_HANDLE h, MO_INT32 level);
 MO_INT32 mo_get_kernel_level(MO_HANDLE h, MO_INT32 *level);
+/* First-stage table of a recognition dictionary image: what the classifier's first stage reads of
+ * every template, packed in the order it reads them, so it streams one block instead of touching
+ * the long template records. Bytes of the table of a checked image into *size. MO_OK or -3. */
+MO_INT32 mo_get_first_table_size(const MO_UINT8 *recog_dic, MO_UINT32 *size);
+/* Builds the table of a checked image into the caller's table (length at least the size; 64-byte
+ * alignment reads fastest). MO_OK, or -3 for a short block or an image the table cannot describe. */
+MO_INT32 mo_build_first_table(const MO_UINT8 *recog_dic, MO_UINT8 *table, MO_UINT32 length);
+/* Lets the classifier read a built table (NULL: none) on the lines whose dictionary is the image
+ * it was built from; other lines, and the scalar kernel level, read the templates themselves.
+ * Results are the same either way. Table and image stay the caller's and must outlive their use;
+ * mo_set_handle forgets the table. MO_OK, -3 not a built table, -5. */
+MO_INT32 mo_set_first_table(MO_HANDLE h, MO_UINT8 *table);
 
 /* Language presets. */
 /* Puts preset type in force (1, 16..19 Latin; 2..7, 21, 22; 8, 23 Japanese card; 9, 24) with a

@@ -5,6 +5,7 @@
 
 #include "dictionary/pvs_srch.h"
 #include "pvs_error.h"
+#include "recognition/pvs_first_table.h"
 #include "recognition/pvs_kernels.h"
 
 static_assert(MO_SRCH_HANDLE_SIZE == PVS_SRCH_HANDLE_SIZE, "search handle size in the plan");
@@ -170,6 +171,24 @@ MO_INT32 mo_get_kernel_level(MO_HANDLE h, MO_INT32 *level)
     if (h == nullptr || mo_ptr_get(&h->work) == nullptr) return MO_ERROR_INVALID_HANDLE;
     if (level == nullptr) return MO_ERROR_INVALID_PARAMETER;
     *level = mo_hb_pvs(h)->kernel_level;
+    return MO_OK;
+}
+
+MO_INT32 mo_get_first_table_size(const MO_UINT8 *recog_dic, MO_UINT32 *size)
+{
+    return pvs_first_table_size(recog_dic, size) == 0 ? MO_OK : MO_ERROR_INVALID_PARAMETER;
+}
+
+MO_INT32 mo_build_first_table(const MO_UINT8 *recog_dic, MO_UINT8 *table, MO_UINT32 length)
+{
+    return pvs_first_table_build(recog_dic, table, length) == 0 ? MO_OK : MO_ERROR_INVALID_PARAMETER;
+}
+
+MO_INT32 mo_set_first_table(MO_HANDLE h, MO_UINT8 *table)
+{
+    if (h == nullptr || mo_ptr_get(&h->work) == nullptr) return MO_ERROR_INVALID_HANDLE;
+    if (table != nullptr && !pvs_first_table_sound(table)) return MO_ERROR_INVALID_PARAMETER;
+    mo_ptr_set(&mo_hb_pvs(h)->first_table, table);
     return MO_OK;
 }
 

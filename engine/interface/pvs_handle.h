@@ -151,12 +151,13 @@ typedef struct PVS_HANDLE {
     PVS_KEYWORD_GROUP keyword;
     PVS_JOBS_GROUP jobs;
     MO_UINT8 tail_reserve[PVS_HANDLE_SIZE - PVS_GROUP_PRESET_BYTES - PVS_GROUP_LINE_BYTES - PVS_GROUP_IMAGE_BYTES -
-                          PVS_GROUP_KEYWORD_BYTES - PVS_GROUP_JOBS_BYTES - 20];
-    MO_INT32 kernel_level; /* instruction level of the classifier kernels (0: scalar) */
-    MO_INT32 name_mode;    /* 2 loosens the Latin name tests; set by the category decision */
-    MO_INT32 no_image;     /* -1 when cutting the current string failed, else 0 */
-    MO_INT32 post_cands;   /* candidates per character of the post call */
-    MO_INT32 revision;     /* revision flag of the page */
+                          PVS_GROUP_KEYWORD_BYTES - PVS_GROUP_JOBS_BYTES - 28];
+    MO_PTR_HOLDER first_table; /* first-stage table of the caller (mo_set_first_table), or NULL */
+    MO_INT32 kernel_level;     /* instruction level of the classifier kernels (0: scalar) */
+    MO_INT32 name_mode;        /* 2 loosens the Latin name tests; set by the category decision */
+    MO_INT32 no_image;         /* -1 when cutting the current string failed, else 0 */
+    MO_INT32 post_cands;       /* candidates per character of the post call */
+    MO_INT32 revision;         /* revision flag of the page */
 } PVS_HANDLE;
 
 #ifdef __cplusplus

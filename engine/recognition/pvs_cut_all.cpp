@@ -49,6 +49,7 @@ void pvs_line_ctx(PVS_HANDLE* p, PVS_RCOG_CTX* ctx)
     ctx->dic = static_cast<PVS_DIC_INFO*>(pvs_mem_at(p, p->line.area2, sizeof(PVS_DIC_INFO)));
     ctx->work = static_cast<PVS_RCOG_WORK*>(pvs_mem_at(p, p->line.area3, sizeof(PVS_RCOG_WORK)));
     ctx->kernels = pvs_kernels_for(p->kernel_level);
+    ctx->first_table = static_cast<const uint8_t*>(mo_ptr_get(&p->first_table));
 }
 
 int32_t pvs_line_classify(PVS_HANDLE* p, PVS_CHAR* slot, const uint8_t* image, const PVS_BOX* box, int pass)

@@ -9,13 +9,13 @@ int32_t abs_i(int32_t v)
     return v < 0 ? -v : v;
 }
 
-int32_t first_sums_scalar(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int, int32_t q,
-                          int32_t need, int32_t sums[3])
+// The first-stage sum over L terms, term(o) giving |x - mean| of order entry o.
+template <typename Term>
+int32_t ordered_sums(Term term, int L, int32_t q, int32_t need, int32_t sums[3])
 {
     int32_t d1 = 0;
     for (int o = 0; o < L; ++o) {
-        const int f = order[o];
-        d1 += abs_i(x[f] - mean[f]);
+        d1 += term(o);
         if (d1 * q >= need) return 1;
         if (o == 9) sums[0] = d1;
         if (o == 19) sums[1] = d1;
@@ -24,6 +24,34 @@ int32_t first_sums_scalar(const uint8_t* x, const uint8_t* mean, const uint8_t* 
     if (L < 20) sums[1] = d1;
     sums[2] = d1;
     return 0;
+}
+
+int32_t first_sums_scalar(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int, int32_t q,
+                          int32_t need, int32_t sums[3])
+{
+    return ordered_sums([&](int o) { return abs_i(x[order[o]] - mean[order[o]]); }, L, q, need, sums);
+}
+
+int32_t first_packed_scalar(const uint8_t* x, const uint8_t* gmean, const uint8_t* order, int L, int32_t q,
+                            int32_t need, int32_t sums[3])
+{
+    return ordered_sums([&](int o) { return abs_i(x[order[o]] - gmean[o]); }, L, q, need, sums);
+}
+
+PVS_FIRST_PACKED first_packed_for_scalar(int)
+{
+    return first_packed_scalar;
+}
+
+void first_packed_run_scalar(const uint8_t* x, const uint8_t* gmean, uint32_t stride, int n, int L, int, uint16_t* d1)
+{
+    const uint32_t P = (static_cast<uint32_t>(L) + 31) & ~31u;
+    for (int i = 0; i < n; ++i, gmean += stride) {
+        int32_t s = 0;
+        for (int o = 0; o < L; ++o)
+            s += abs_i(x[gmean[P + o]] - gmean[o]);
+        d1[i] = static_cast<uint16_t>(s);
+    }
 }
 
 int32_t square_dist_scalar(const uint8_t* x, const uint8_t* mean, int D)
@@ -209,11 +237,22 @@ const uint8_t pvs_kern::kTailBytes[32] = {0,    0,    0,    0,    0,    0,    0,
                                           0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-const PVS_KERNELS pvs_kernels_scalar = {PVS_KERNEL_SCALAR,  first_sums_scalar,  first_sums_for_scalar,
-                                        square_dist_scalar, project_scalar,     gradient_row_scalar,
-                                        blend_rows_scalar,  box_sums_scalar,    laplace_row_scalar,
-                                        lone_find_scalar,   sharpen_row_scalar, threshold_row_scalar,
-                                        edge_counts_scalar, gradient_rows_scalar};
+const PVS_KERNELS pvs_kernels_scalar = {PVS_KERNEL_SCALAR,
+                                        first_sums_scalar,
+                                        first_sums_for_scalar,
+                                        square_dist_scalar,
+                                        project_scalar,
+                                        gradient_row_scalar,
+                                        first_packed_for_scalar,
+                                        first_packed_run_scalar,
+                                        blend_rows_scalar,
+                                        box_sums_scalar,
+                                        laplace_row_scalar,
+                                        lone_find_scalar,
+                                        sharpen_row_scalar,
+                                        threshold_row_scalar,
+                                        edge_counts_scalar,
+                                        gradient_rows_scalar};
 
 bool pvs_kernel_supported(int32_t level)
 {

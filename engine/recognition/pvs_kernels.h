@@ -21,6 +21,9 @@ constexpr int diff_bright[8] = {50, 45, 40, 35, 31, 27, 23, 20};
 // First-stage distance (PVS_KERNELS::first_sums).
 using PVS_FIRST_SUMS = int32_t (*)(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t q,
                                    int32_t need, int32_t sums[3]);
+// First-stage distance of a packed record (PVS_KERNELS::first_packed_for).
+using PVS_FIRST_PACKED = int32_t (*)(const uint8_t* x, const uint8_t* gmean, const uint8_t* order, int L, int32_t q,
+                                     int32_t need, int32_t sums[3]);
 
 struct PVS_KERNELS {
     int32_t level;
@@ -38,6 +41,16 @@ struct PVS_KERNELS {
     // One frame row of a gradient direction (0..3) added to per-column sums: col[c] += |g(c)|
     // for c = 1..M - 2 (M 3..64, 16-bit wrapping), u, v, w the rows above, at and below.
     void (*gradient_row)(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, int d, int16_t* col);
+    // first_sums over a packed first-stage record, made for this D (32..128): the sum of
+    // |x[order[o]] - gmean[o]| over o below L (1..64), with x PVS_KERNEL_DIM_MAX bytes (zero past
+    // D), order entries below D then 0xFF and gmean 0 up to P, L rounded up to 32, and the order
+    // at gmean + P. Same returns as first_sums. The scalar level's is the reference; the
+    // classifier reads packed records only at the vector levels.
+    PVS_FIRST_PACKED (*first_packed_for)(int D);
+    // The whole sums of n (0..) packed records, stride bytes apart from the first one's gmean,
+    // into d1[0 .. n - 1]; x, D, L, P, gmean and order as for first_packed_for.
+    void (*first_packed_run)(const uint8_t* x, const uint8_t* gmean, uint32_t stride, int n, int L, int D,
+                             uint16_t* d1);
     // Two rows of horizontal interpolations (each 0..32,640) blended by f (0..127):
     // out[j] = ((128 - f) x a[j] + f x b[j] + 8192) / 16384 for j below n (1..64).
     void (*blend_rows)(const int16_t* a, const int16_t* b, int f, int n, uint8_t* out);

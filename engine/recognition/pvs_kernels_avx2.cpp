@@ -162,6 +162,122 @@ PVS_FIRST_SUMS first_sums_for_avx2(int D)
     }
 }
 
+// The x bytes at 32 order entries: each 16-byte block of x, in both lanes, answers by byte
+// shuffle the entries that fall in it (the others, and 0xFF, shuffle to 0).
+// The 16-byte blocks of x (D bytes, zero up to 16 x Blocks), each in both lanes, and the x bytes
+// they give at 32 order entries: each block answers, by byte shuffle, the entries that fall in it.
+template <int Blocks>
+struct XBlocks {
+    __m256i block[Blocks];
+
+    __attribute__((always_inline)) explicit XBlocks(const uint8_t* x)
+    {
+        for (int b = 0; b < Blocks; ++b)
+            block[b] = _mm256_broadcastsi128_si256(load16(x + 16 * b));
+    }
+
+    __attribute__((always_inline)) __m256i gather(__m256i idx) const
+    {
+        // entries of block b are those with k = idx - 16 b in 0..15; the bias sets bit 7 of every
+        // other k (and of 0xFF), which the shuffle turns into 0
+        const __m256i bias = _mm256_set1_epi8(0x70), step = _mm256_set1_epi8(16);
+        __m256i r = _mm256_setzero_si256(), k = idx;
+#pragma GCC unroll 8
+        for (int b = 0; b < Blocks; ++b) {
+            r = _mm256_or_si256(r, _mm256_shuffle_epi8(block[b], _mm256_adds_epu8(k, bias)));
+            k = _mm256_sub_epi8(k, step);
+        }
+        return r;
+    }
+};
+
+template <int Blocks>
+int32_t first_packed_blocks(const uint8_t* x, const uint8_t* gmean, const uint8_t* order, int L, int32_t q,
+                            int32_t need, int32_t sums[3])
+{
+    const XBlocks<Blocks> xb(x);
+    auto diffs = [&](int at) {
+        const __m256i g = xb.gather(load32(order + at)), m = load32(gmean + at);
+        return _mm256_or_si256(_mm256_subs_epu8(g, m), _mm256_subs_epu8(m, g));
+    };
+    // terms 0..31, then 32 at a time (the padding adds 0)
+    const __m256i d = diffs(0);
+    int32_t s = sad(d);
+    if (s * q >= need) return 1;
+    for (int at = 32; at < L; at += 32) {
+        s += sad(diffs(at));
+        if (s * q >= need) return 1;
+    }
+    const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                          22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    sums[0] = sad(_mm256_and_si256(d, _mm256_cmpgt_epi8(_mm256_set1_epi8(10), lane)));
+    sums[1] = sad(_mm256_and_si256(d, _mm256_cmpgt_epi8(_mm256_set1_epi8(20), lane)));
+    sums[2] = s;
+    return 0;
+}
+
+// The whole sums of a run of records, the x blocks kept in registers across the run.
+template <int Blocks>
+void first_run_blocks(const uint8_t* x, const uint8_t* gmean, uint32_t stride, int n, int L, uint16_t* d1)
+{
+    const XBlocks<Blocks> xb(x);
+    const int P = (L + 31) & ~31;
+    if (P == 32) {
+        // one block of entries (L up to 32), its constants kept out of the loop
+        for (int i = 0; i < n; ++i, gmean += stride)
+            d1[i] = static_cast<uint16_t>(hsum_u64(_mm256_sad_epu8(xb.gather(load32(gmean + 32)), load32(gmean))));
+        return;
+    }
+    for (int i = 0; i < n; ++i, gmean += stride) {
+        __m256i acc = _mm256_setzero_si256();
+        for (int at = 0; at < P; at += 32)
+            acc = _mm256_add_epi64(acc, _mm256_sad_epu8(xb.gather(load32(gmean + P + at)), load32(gmean + at)));
+        d1[i] = static_cast<uint16_t>(hsum_u64(acc));
+    }
+}
+
+using PVS_FIRST_RUN = void (*)(const uint8_t*, const uint8_t*, uint32_t, int, int, uint16_t*);
+struct PackedForm {
+    template <int Blocks>
+    static constexpr PVS_FIRST_PACKED of = first_packed_blocks<Blocks>;
+};
+struct RunForm {
+    template <int Blocks>
+    static constexpr PVS_FIRST_RUN of = first_run_blocks<Blocks>;
+};
+
+// The form of a kernel made for the x blocks that D covers.
+template <typename Form>
+auto form_for(int D)
+{
+    switch ((D + 15) >> 4) {
+    case 2:
+        return Form::template of<2>;
+    case 3:
+        return Form::template of<3>;
+    case 4:
+        return Form::template of<4>;
+    case 5:
+        return Form::template of<5>;
+    case 6:
+        return Form::template of<6>;
+    case 7:
+        return Form::template of<7>;
+    default:
+        return Form::template of<8>;
+    }
+}
+
+void first_packed_run_avx2(const uint8_t* x, const uint8_t* gmean, uint32_t stride, int n, int L, int D, uint16_t* d1)
+{
+    form_for<RunForm>(D)(x, gmean, stride, n, L, d1);
+}
+
+PVS_FIRST_PACKED first_packed_for_avx2(int D)
+{
+    return form_for<PackedForm>(D);
+}
+
 int32_t first_sums_avx2(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t q,
                         int32_t need, int32_t sums[3])
 {
@@ -455,6 +571,8 @@ const PVS_KERNELS pvs_kernels_avx2 = {PVS_KERNEL_AVX2,
                                       square_dist_avx2,
                                       project_avx2,
                                       gradient_row_avx2,
+                                      first_packed_for_avx2,
+                                      first_packed_run_avx2,
                                       pvs_kern::blend_rows_sse2,
                                       pvs_kern::box_sums_sse2,
                                       laplace_row_avx2,

@@ -461,6 +461,51 @@ PVS_FIRST_SUMS first_sums_for_sse2(int)
     return first_sums_sse2;
 }
 
+// The x bytes at the order entries gathered one by one, then |x - gmean| 16 at a time.
+int32_t first_packed_sse2(const uint8_t* x, const uint8_t* gmean, const uint8_t* order, int L, int32_t q, int32_t need,
+                          int32_t sums[3])
+{
+    alignas(16) uint8_t diff[PVS_KERNEL_ORDER_MAX] = {};
+    for (int o = 0; o < L; ++o)
+        diff[o] = x[order[o]];
+    __m128i acc = _mm_setzero_si128();
+    for (int o = 0; o < L; o += 16) {
+        const __m128i d = absdiff_u8(_mm_load_si128(reinterpret_cast<const __m128i*>(diff + o)), load16(gmean + o));
+        _mm_store_si128(reinterpret_cast<__m128i*>(diff + o), d);
+        acc = _mm_add_epi64(acc, _mm_sad_epu8(d, _mm_setzero_si128()));
+    }
+    const int32_t s = _mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(acc, acc));
+    if (s * q >= need) return 1;
+    int32_t part = 0;
+    for (int o = 0; o < 20; ++o) {
+        part += diff[o];
+        if (o == 9) sums[0] = part;
+    }
+    sums[1] = part;
+    sums[2] = s;
+    return 0;
+}
+
+PVS_FIRST_PACKED first_packed_for_sse2(int)
+{
+    return first_packed_sse2;
+}
+
+void first_packed_run_sse2(const uint8_t* x, const uint8_t* gmean, uint32_t stride, int n, int L, int, uint16_t* d1)
+{
+    const int P = (L + 31) & ~31;
+    for (int i = 0; i < n; ++i, gmean += stride) {
+        alignas(16) uint8_t g[PVS_KERNEL_ORDER_MAX] = {};
+        for (int o = 0; o < L; ++o)
+            g[o] = x[gmean[P + o]];
+        __m128i acc = _mm_setzero_si128();
+        for (int o = 0; o < L; o += 16)
+            acc = _mm_add_epi64(
+                acc, _mm_sad_epu8(_mm_load_si128(reinterpret_cast<const __m128i*>(g + o)), load16(gmean + o)));
+        d1[i] = static_cast<uint16_t>(_mm_cvtsi128_si32(acc) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(acc, acc)));
+    }
+}
+
 }  // namespace
 
 const PVS_KERNELS pvs_kernels_sse2 = {PVS_KERNEL_SSE2,
@@ -469,6 +514,8 @@ const PVS_KERNELS pvs_kernels_sse2 = {PVS_KERNEL_SSE2,
                                       square_dist_sse2,
                                       project_sse2,
                                       pvs_kern::gradient_row_sse2,
+                                      first_packed_for_sse2,
+                                      first_packed_run_sse2,
                                       pvs_kern::blend_rows_sse2,
                                       pvs_kern::box_sums_sse2,
                                       pvs_kern::laplace_row_sse2,

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "pvs_first_table.h"
+
 namespace {
 
 int32_t clamp_i(int32_t v, int32_t lo, int32_t hi)
@@ -401,81 +403,127 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
     const uint32_t stride = layout->off[PVS_TL_SIZE];
     const PVS_KERNELS& kern = ctx->kernels ? *ctx->kernels : pvs_kernels_scalar;
     const ShapeGaps gaps(shape);
-    const PVS_FIRST_SUMS first_sums = kern.first_sums_for(D);
     constexpr int kAhead = 4;
     first[0].dist = -1;
     int32_t n = 0, worst = -1, worst_at = -1;
     int16_t heap[PVS_FIRST_MAX];
     int32_t heap_n = 0;
-    for (int g = 0; g < PVS_DIC_GROUPS; ++g) {
-        if (!(dic->class_mask & (1u << g))) continue;
-        const uint8_t* group = template_at(dic, layout, g, 0);
-        for (int t = h->count[g] - 1; t >= 0; --t) {
-            const uint8_t* tp = group + static_cast<uint32_t>(t) * stride;
-            if (t >= kAhead) {
-                // the templates a few steps ahead, read from memory while this one is scored
-                const uint8_t* next = tp - kAhead * stride;
-                __builtin_prefetch(next);
-                __builtin_prefetch(next + o_mean);
-                __builtin_prefetch(next + o_mean + D - 1);
-                __builtin_prefetch(next + o_order);
-                __builtin_prefetch(next + o_order + L - 1);
+    // One template: its language bits, shape model, a lower bound of its d1 known already (0 when
+    // none), and its ordered sums (sums_of(need, sums) as PVS_FIRST_SUMS gives them).
+    auto visit = [&](int g, int t, uint16_t lang, const uint8_t* model, int32_t known, auto sums_of)
+        __attribute__((always_inline))
+    {
+        if (!(lang & dic->lang_mask)) return;
+        int32_t sd, need = INT32_MAX;  // d1 * Q at or past need: R at or past the limit
+        if (n > 0) {
+            // a full list takes R <= worst only (none without a worst entry)
+            int32_t limit = T1;
+            if (n >= cap) limit = worst_at < 0 ? 0 : min_i(worst + 1, T1);
+            // R >= limit  <=>  sd * w1 + d1 * Q >= 16 * limit, where sd * w1 is not negative
+            if (known * Q >= 16 * limit) return;
+            sd = gaps.dist(model);
+            need = 16 * limit - sd * w1;
+            if (need <= 0) return;
+        } else {
+            sd = gaps.dist(model);
+        }
+        // the sum only grows, so a template whose whole sum reaches need is left whether or
+        // not a checkpoint would have rejected it first
+        int32_t sums[3];
+        if (sums_of(need, sums)) return;
+        int32_t d1 = sums[2];
+        bool rejected = false;
+        if (L == 30 && (sums[0] > 350 || sums[1] > 600)) {
+            rejected = true;
+            d1 = sums[0] > 350 ? sums[0] : sums[1];
+        }
+        if (rejected) {
+            if (n == 0) {
+                if (first[0].dist == -1 || d1 < first[0].dist) first[0] = {g, t, T1 - 1, 0, 0};
+                n = 1;
             }
-            if (!(pvs_be16(tp) & dic->lang_mask)) continue;
-            const int32_t sd = gaps.dist(tp + o_shape);
-            int32_t need = INT32_MAX;  // d1 * Q at or past this: R at or past the limit
-            if (n > 0) {
-                // a full list takes R <= worst only (none without a worst entry)
-                int32_t limit = T1;
-                if (n >= cap) limit = worst_at < 0 ? 0 : min_i(worst + 1, T1);
-                // R >= limit  <=>  sd * w1 + d1 * Q >= 16 * limit
-                need = 16 * limit - sd * w1;
-                if (need <= 0) continue;
-            }
-            // the sum only grows, so a template whose whole sum reaches need is left whether or
-            // not a checkpoint would have rejected it first
-            int32_t sums[3];
-            if (first_sums(feature, tp + o_mean, tp + o_order, L, D, Q, need, sums)) continue;
-            int32_t d1 = sums[2];
-            bool rejected = false;
-            if (L == 30 && (sums[0] > 350 || sums[1] > 600)) {
-                rejected = true;
-                d1 = sums[0] > 350 ? sums[0] : sums[1];
-            }
-            if (rejected) {
-                if (n == 0) {
-                    if (first[0].dist == -1 || d1 < first[0].dist) first[0] = {g, t, T1 - 1, 0, 0};
-                    n = 1;
+            return;
+        }
+        const int32_t R = (sd * w1 + d1 * Q) >> 4;
+        if (R < T1) {
+            if (n < cap) {
+                first[n] = {g, t, R, 0, sd};
+                if (R >= worst) {
+                    worst = R;
+                    worst_at = n;
                 }
-                continue;
-            }
-            const int32_t R = (sd * w1 + d1 * Q) >> 4;
-            if (R < T1) {
-                if (n < cap) {
-                    first[n] = {g, t, R, 0, sd};
-                    if (R >= worst) {
-                        worst = R;
-                        worst_at = n;
-                    }
-                    ++n;
-                } else if (R <= worst && worst_at >= 0) {
-                    // The new worst entry is the last of the largest distances: the top of a heap
-                    // ordered by distance, then index, built at the first replacement.
-                    first[worst_at] = {g, t, R, 0, sd};
-                    if (heap_n == 0) {
-                        heap_n = n;
-                        for (int32_t i = 0; i < n; ++i)
-                            heap[i] = static_cast<int16_t>(i);
-                        for (int32_t i = n / 2 - 1; i >= 0; --i)
-                            heap_down(first, heap, heap_n, i);
-                    } else {
-                        heap_down(first, heap, heap_n, 0);
-                    }
-                    worst_at = heap[0];
-                    worst = first[worst_at].dist;
+                ++n;
+            } else if (R <= worst && worst_at >= 0) {
+                // The new worst entry is the last of the largest distances: the top of a heap
+                // ordered by distance, then index, built at the first replacement.
+                first[worst_at] = {g, t, R, 0, sd};
+                if (heap_n == 0) {
+                    heap_n = n;
+                    for (int32_t i = 0; i < n; ++i)
+                        heap[i] = static_cast<int16_t>(i);
+                    for (int32_t i = n / 2 - 1; i >= 0; --i)
+                        heap_down(first, heap, heap_n, i);
+                } else {
+                    heap_down(first, heap, heap_n, 0);
                 }
-            } else if (n == 0) {
-                if (first[0].dist == -1 || R < first[0].dist) first[0] = {g, t, R, 0, sd};
+                worst_at = heap[0];
+                worst = first[worst_at].dist;
+            }
+        } else if (n == 0) {
+            if (first[0].dist == -1 || R < first[0].dist) first[0] = {g, t, R, 0, sd};
+        }
+    };
+    // The caller's packed table of this image, at the vector levels: it streams the records.
+    const uint8_t* table = kern.level != PVS_KERNEL_SCALAR ? pvs_first_table_match(ctx->first_table, dic) : nullptr;
+    if (table) {
+        PVS_FIRST_TABLE_HEAD head;
+        std::memcpy(&head, table, sizeof head);
+        const uint32_t rstride = head.stride, P = pvs_first_padded_len(static_cast<uint32_t>(L));
+        const PVS_FIRST_PACKED packed = kern.first_packed_for(D);
+        alignas(32) uint8_t x[PVS_KERNEL_DIM_MAX] = {};
+        std::memcpy(x, feature, static_cast<size_t>(D));
+        // the whole sums of a run of records first; the 30-feature checkpoints of the survivors
+        // only are summed again (the whole sum reaches need exactly when the packed kernel says so)
+        constexpr int kRun = 64;
+        uint16_t d1[kRun];
+        for (int g = 0; g < PVS_DIC_GROUPS; ++g) {
+            if (!(dic->class_mask & (1u << g))) continue;
+            const uint8_t* rec = table + PVS_FIRST_TABLE_HEAD_BYTES + head.group_at[g] * rstride;
+            for (int t = h->count[g] - 1; t >= 0;) {
+                const int run = t + 1 < kRun ? t + 1 : kRun;
+                kern.first_packed_run(x, rec + PVS_FIRST_REC_MEAN, rstride, run, L, D, d1);
+                for (int i = 0; i < run; ++i, --t, rec += rstride) {
+                    uint16_t lang;
+                    std::memcpy(&lang, rec + PVS_FIRST_REC_LANG, 2);
+                    const uint8_t* mean = rec + PVS_FIRST_REC_MEAN;
+                    visit(g, t, lang, rec + PVS_FIRST_REC_SHAPE, d1[i], [&](int32_t need, int32_t* sums) {
+                        if (d1[i] * Q >= need) return 1;
+                        if (L == 30) return packed(x, mean, mean + P, L, Q, need, sums);
+                        sums[0] = sums[1] = sums[2] = d1[i];  // the checkpoints count for L = 30 only
+                        return 0;
+                    });
+                }
+            }
+        }
+    } else {
+        const PVS_FIRST_SUMS first_sums = kern.first_sums_for(D);
+        for (int g = 0; g < PVS_DIC_GROUPS; ++g) {
+            if (!(dic->class_mask & (1u << g))) continue;
+            const uint8_t* group = template_at(dic, layout, g, 0);
+            for (int t = h->count[g] - 1; t >= 0; --t) {
+                const uint8_t* tp = group + static_cast<uint32_t>(t) * stride;
+                if (t >= kAhead) {
+                    // the templates a few steps ahead, read from memory while this one is scored
+                    const uint8_t* next = tp - kAhead * stride;
+                    __builtin_prefetch(next);
+                    __builtin_prefetch(next + o_mean);
+                    __builtin_prefetch(next + o_mean + D - 1);
+                    __builtin_prefetch(next + o_order);
+                    __builtin_prefetch(next + o_order + L - 1);
+                }
+                visit(g, t, pvs_be16(tp), tp + o_shape, 0, [&](int32_t need, int32_t* sums) {
+                    return first_sums(feature, tp + o_mean, tp + o_order, L, D, Q, need, sums);
+                });
             }
         }
     }

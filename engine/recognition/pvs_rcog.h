@@ -66,6 +66,9 @@ struct PVS_RCOG_CTX {
     PVS_DIC_INFO* dic;
     PVS_RCOG_WORK* work;
     const PVS_KERNELS* kernels;  // inner loops; null: the scalar ones
+    // First-stage table the caller built (pvs_first_table.h); read at the vector kernel levels
+    // when it was built from the line's dictionary image. Null: none.
+    const uint8_t* first_table = nullptr;
 };
 
 // Forgets the last box; with first = 1 and the store option also empties the store.

@@ -91,6 +91,27 @@ TEST(CorrKana, BecomingTheOtherFormKeepsTheCandidatesInOrder)
     EXPECT_EQ(raw[0].ch[1].cand_num, 2);
 }
 
+TEST(CorrKana, KanjiDrawnLikeKatakanaBesideAKatakanaWord)
+{
+    const struct {
+        const char *before, *after;
+    } cases[] = {
+        {"株式会社力工デ興産", "株式会社カエデ興産"},      // two twins opening a katakana word
+        {"ユキワリ情報システ厶", "ユキワリ情報システム"},  // one ending the string after katakana
+        {"カエデ工業", "カエデ工業"},                      // one after a katakana word, before a kanji
+        {"電力サービス", "電力サービス"},                  // one after a kanji
+        {"二八ビル", "二八ビル"},                          // numerals only
+        {"力工", "力工"},                                  // no katakana beside
+    };
+    for (const auto &c : cases) {
+        Engine e;
+        PVS_STRING *post = e.post();
+        fill(post[0], plain(c.before));
+        pvs_corr_kana_twins(&post[0], 8);
+        EXPECT_EQ(text(post[0]), sjis(c.after)) << c.before;
+    }
+}
+
 TEST(CorrKana, ArgumentChecks)
 {
     Engine e;

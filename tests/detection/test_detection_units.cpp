@@ -1,6 +1,7 @@
 // Detector internals on small hand-made planes, and the public detection calls on synthetic pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -143,6 +144,92 @@ TEST(DetectorLabel, ConnectivityAndFindings)
     {
         Planes p(64, 64);
         EXPECT_EQ(mt_label(p.rec), -703);
+    }
+}
+
+// The smoothing, response and ink planes equal their definitions, written out pixel by pixel
+// here, on random planes of several sizes, in both colour modes.
+TEST(DetectorFilters, PlanesEqualTheirDefinitions)
+{
+    static const int kernel[5][5] = {
+        {1, 6, 9, 6, 1}, {6, 11, -9, 11, 6}, {9, -9, -96, -9, 9}, {6, 11, -9, 11, 6}, {1, 6, 9, 6, 1}};
+    const struct {
+        int w, h, top, colourDecide, passColour;
+        unsigned seed;
+    } cases[] = {{32, 32, 63, 1, 1, 1}, {37, 45, 40, 0, 1, 2}, {64, 33, 63, 0, 2, 3}, {33, 70, 12, 1, 1, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " seed " << c.seed);
+        Planes p(c.w, c.h);
+        p.rec->colour_decide = c.colourDecide;
+        p.rec->pass_colour = c.passColour;
+        const int w = c.w, h = c.h;
+        const auto at = [w](const std::vector<int>& v, int x, int y) { return v[static_cast<size_t>(y * w + x)]; };
+        const auto plane = [&p, w, h](uint32_t off) {
+            const int16_t* q = mt_plane(p.rec, off);
+            return std::vector<int>(q, q + w * h);
+        };
+        std::mt19937 rng(c.seed);
+        int16_t* reduced = mt_plane(p.rec, p.rec->p1_reduced);
+        for (int i = 0; i < w * h; ++i)
+            reduced[i] = static_cast<int16_t>(rng() % static_cast<unsigned>(c.top + 1));
+
+        const std::vector<int> in = plane(p.rec->p1_reduced);
+        ASSERT_EQ(mt_flat_img(p.rec), 0);
+        const std::vector<int> flat = plane(p.rec->p0_smoothed);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int want = at(in, x, y);
+                if (x > 0 && y > 0 && x < w - 1 && y < h - 1) {
+                    int sum = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            sum += at(in, x + dx, y + dy);
+                    want = sum / 9;
+                }
+                ASSERT_EQ(at(flat, x, y), want) << x << ", " << y;
+            }
+
+        ASSERT_EQ(mt_log_filter(p.rec), 0);
+        const std::vector<int> response = plane(p.rec->p1_response);
+        int peak = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int want = 0;
+                if (x >= 2 && y >= 2 && x < w - 2 && y < h - 2) {
+                    for (int ky = 0; ky < 5; ++ky)
+                        for (int kx = 0; kx < 5; ++kx)
+                            want += kernel[ky][kx] * at(flat, x + kx - 2, y + ky - 2);
+                    peak = std::max(peak, std::abs(want));
+                    want = std::clamp(want, -32767, 32767);
+                }
+                ASSERT_EQ(at(response, x, y), want) << x << ", " << y;
+            }
+        const int T = (peak + 200) / 400;
+        ASSERT_EQ(p.rec->threshold, T);
+
+        ASSERT_EQ(mt_make_binary(p.rec), 0);
+        const bool make1 = c.colourDecide == 1 || c.passColour == MO_COLOUR_DARK_ON_LIGHT;
+        const bool make2 = c.colourDecide == 1 || c.passColour == MO_COLOUR_LIGHT_ON_DARK;
+        const std::vector<int> ink1 = plane(p.rec->ink1), ink2 = plane(p.rec->ink2);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool frame = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+                const int v = at(response, x, y);
+                int a = v, b = -v;
+                bool pos = false, neg = false;
+                for (int dy = -1; dy <= 1 && !frame; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        pos = pos || at(response, x + dx, y + dy) >= T;
+                        neg = neg || at(response, x + dx, y + dy) <= -T;
+                    }
+                if (v > -T && v < T && pos && neg) a = b = -T;
+                if (make1) {
+                    ASSERT_EQ(at(ink1, x, y), frame ? 0 : a) << x << ", " << y;
+                }
+                if (make2) {
+                    ASSERT_EQ(at(ink2, x, y), frame ? 0 : b) << x << ", " << y;
+                }
+            }
     }
 }
 
@@ -625,6 +712,25 @@ TEST(DetectionBoxes, VerticalStringsHoldTheirFirstAndLastStrokes)
           {"岡村　美咲", 96, 430, 560},
           {"〒四六〇ー四九九九　愛知県名古屋市中区栄五ー一一ー二一", 30, 227, 128},
           {"電話　〇五二ー一二三ー〇二一二", 30, 140, 128}}},
+        // standing cards whose postal codes end in a lone kanji one or a two (the flat strokes
+        // fall out of the labelled plane as specks)
+        {"ipag",
+         Direction::Vertical,
+         960,
+         1600,
+         {{"株式会社ミドリ商事", 44, 830, 112},
+          {"山田太郎", 88, 560, 640},
+          {"〒九二〇ー三七五一", 28, 422, 112},
+          {"福岡県福岡市博多区博多駅前三ー二ー一", 28, 349, 112},
+          {"電話　〇四五ー二三一ー二一七二", 28, 262, 112}}},
+        {"vlgothic",
+         Direction::Vertical,
+         960,
+         1600,
+         {{"株式会社ミドリ商事", 44, 830, 112},
+          {"山田太郎", 88, 560, 640},
+          {"〒七三〇ー六七八二", 28, 422, 112},
+          {"〒九二〇ー三七五一", 28, 262, 112}}},
     };
     for (const BoxPage& p : pages)
         expectLinesInsideTheirBoxes(p);

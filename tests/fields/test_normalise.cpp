@@ -105,7 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TelCase{"VerticalKanjiThreeDigitArea", "〇四五一一二三一四五六七", 0, true, false, "0451234567"},
                     TelCase{"VerticalEightAsSeparator", "〇三八一二三四八五六七八", 0, true, false, "0312345678"},
                     TelCase{"VerticalWithParentheses", "〇三(一二三四)五六七八", 0, true, false, "0312345678"},
-                    TelCase{"VerticalSeparatorThenKanji", "〇三-一二三四一五六七八", 0, true, false, "0312345678"}),
+                    TelCase{"VerticalSeparatorThenKanji", "〇三-一二三四一五六七八", 0, true, false, "0312345678"},
+                    // an upright dash reads as the kanji one, a dash in vertical form as a standing bar
+                    TelCase{"UprightDashAmongArabicDigits", "電話045一231一2172", 2, true, false, "0452312172"},
+                    TelCase{"StandingBarAmongKanjiDigits", "〇四五1二三一l二一七二", 0, true, false, "0452312172"},
+                    TelCase{"LongMarkAmongKanjiDigits", "〇四五{ー|1}二三一{ー|1}二一七二", 0, true, false, "0452312172"},
+                    TelCase{"KanjiOneBesideSeparatorStaysDigit", "03-一234-5678", 0, false, false, "0312345678"},
+                    TelCase{"ArabicOneInKanjiNumberEndsStays", "1〇四五", 0, true, false, "1045"}),
     [](const testing::TestParamInfo<TelCase> &i) { return std::string(i.param.name); });
 
 struct ZipCase {
@@ -136,7 +142,11 @@ INSTANTIATE_TEST_SUITE_P(Normalise, ZipRule,
                                          ZipCase{"KanjiDigits", "〒一〇一-〇〇五九", "1010059"},
                                          ZipCase{"DigitAsSecondCandidate", "〒{O|0:120}12-3456", "0123456"},
                                          ZipCase{"MarkAsSecondCandidate", "{T|〒}141-0031", "1410031"},
-                                         ZipCase{"HyphenAboveKanjiOne", "〒532{-|~|一:120}0599", "5320599"}),
+                                         ZipCase{"HyphenAboveKanjiOne", "〒532{-|~|一:120}0599", "5320599"},
+                                         ZipCase{"LongMarkAboveDigitOne", "〒八一二{ー|1:120}〇〇一一", "8120011"},
+                                         ZipCase{"UprightDashAsKanjiOne", "〒812一0011", "8120011"},
+                                         ZipCase{"StandingBarInKanjiNumber", "〒八一二|〇〇一一", "8120011"},
+                                         ZipCase{"KanjiOnesAreDigits", "〒一一一ー〇〇一一", "1110011"}),
                          [](const testing::TestParamInfo<ZipCase> &i) { return std::string(i.param.name); });
 
 TEST(Normalise, NameKeepsDoubleByteCharacters)
@@ -258,6 +268,10 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"LatinTelAccented", 1, 1, "T\xC3\xA9l. +33 3 53 73 12 40", "+33353731240"},
         Request{"LatinShortTel", 1, 1, "Tel 12345", ""}, Request{"JapaneseTel", 8, 1, "TEL 03-1234-5678", "0312345678"},
         Request{"JapaneseMobile", 8, 1, "携帯 090-1234-5678", "09012345678"},
+        // light type: an eight cut down its middle, a one with its flag read as a capital J
+        Request{"JapaneseTelEightInTwoBraces", 8, 1, "TEL 03-\\{\\}765-4321", "0387654321"},
+        Request{"JapaneseTelOneAsJ", 8, 1, "TEL 03-9J76-543J", "0391765431"},
+        Request{"JapaneseHouseNumberIsNoZip", 8, 16, "1-25-10", ""},
         Request{"JapaneseZip", 8, 16, "〒141-0031", "1410031"},
         Request{"LatinUrlKeepsScheme", 1, 4, "https://www.northgate-analytics.example",
                 "https://www.northgate-analytics.example"},
@@ -281,10 +295,19 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"LatinBarInMailStays", 1, 2, "lsmith@northgate.example", "lsmith@northgate.example"},
         Request{"LatinBarInPostalCode", 1, 8, "Bristol BSl 9ZZ", "Bristol BS1 9ZZ"},
         Request{"LatinBarBeforePostalDigit", 1, 8, "Bristol BSl0 4ZZ", "Bristol BS10 4ZZ"},
+        Request{"LatinSlabIReadAsJAndDot", 1, 8, "1477 Faj.rfax Avenue", "1477 Fairfax Avenue"},
+        Request{"LatinJAndDotInMailKept", 1, 2, "raj.kumar@northgate.example", "raj.kumar@northgate.example"},
         Request{"LatinOnesInMail", 1, 2, "danie1.1indqvist@1umenpath.example", "daniel.lindqvist@lumenpath.example"},
         Request{"JapaneseAddressPairs", 8, 8, "西五反田9-{l|1}-7", "西五反田9-1-7"},
         Request{"JapaneseAddressPrefix", 9, 8, "東京{者|都}品川区西五反田9-8-7", "東京都品川区西五反田9-8-7"},
-        Request{"JapaneseAddressContinuation", 9, 8, "東京都品{用|川}区西五反田9-8-7", "東京都品川区西五反田9-8-7"}),
+        Request{"JapaneseAddressContinuation", 9, 8, "東京都品{用|川}区西五反田9-8-7", "東京都品川区西五反田9-8-7"},
+        // house-number hyphens of a vertical card: a dash in vertical form read as a standing bar
+        // among kanji numerals, an upright dash read as the kanji one among Arabic digits
+        Request{"JapaneseAddressStandingBars", 8, 8, "広島県広島市中区紙屋町一Ⅰ一五l一六",
+                "広島県広島市中区紙屋町一ー一五ー一六"},
+        Request{"JapaneseAddressFlatBars", 8, 8, "広島県広島市中区紙屋町1一15一16", "広島県広島市中区紙屋町1-15-16"},
+        Request{"JapaneseAddressKanjiOnesStay", 8, 8, "広島県広島市中区紙屋町一ー一一ー一一",
+                "広島県広島市中区紙屋町一ー一一ー一一"}),
     [](const testing::TestParamInfo<Request> &i) { return std::string(i.param.name); });
 
 TEST(Normalise, RefusesBadArgumentsAndUnknownCategories)
@@ -383,7 +406,27 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"LabelWithItsColonReadAsAStroke", "E-mai1|tomoko@kaede.co.jp", true, "tomoko@kaede.co.jp"},
         AddressCase{"LocalPartThatStartsLikeMailKept", "mail.center@kaede.co.jp", true, "mail.center@kaede.co.jp"},
         AddressCase{"LowDashIsAnUnderscore", "yuki-kimura@kaede.co.jp", true, "yuki_kimura@kaede.co.jp", -1, 4},
-        AddressCase{"MiddleDashKept", "yuki-kimura@kaede.co.jp", true, "yuki-kimura@kaede.co.jp"}),
+        AddressCase{"MiddleDashKept", "yuki-kimura@kaede.co.jp", true, "yuki-kimura@kaede.co.jp"},
+        AddressCase{"LetterCutInTwoIsAnE", "hana@tsubak{;|t|c}{:|;}.co.jp", true, "hana@tsubake.co.jp"},
+        AddressCase{"LetterCutInTwoInAPath", "www.tsubaki.jp/n{;|c|e}{:|;}ws/", false, "www.tsubaki.jp/news/"},
+        AddressCase{"LetterCutInTwoOtherwiseItsLetter", "www.mo{;|r}{:|;}i.jp", false, "www.mori.jp"},
+        AddressCase{"SchemeColonsAreNoLetter", "http{;|e}{:|;}//www.mori.jp", false, "http;://www.mori.jp"},
+        AddressCase{"CapitalsInTheHostAreSmall", "Hana.Mori@tsubaki.co.{J|j}p", true, "Hana.Mori@tsubaki.co.jp"},
+        AddressCase{"CapitalsOfAWebHostAreSmall", "https://www.Tsubaki.JP/Info/", false,
+                    "https://www.tsubaki.jp/Info/"},
+        AddressCase{"HyphenForTheDotBeforeTheTopLevel", "www.tsubaki-group-jp", false, "www.tsubaki-group.jp"},
+        AddressCase{"HyphenForTheDotAfterASecondLevel", "hana@tsubaki.or-jp", true, "hana@tsubaki.or.jp"},
+        AddressCase{"HyphenatedLastLabelLostItsDot", "www.tsubaki-groupjp", false, "www.tsubaki-group.jp"},
+        AddressCase{"HyphenatedLastLabelLostItsDotBeforeALongerDomain", "hana@tsubaki-groupcom", true,
+                    "hana@tsubaki-group.com"},
+        AddressCase{"HyphenInsideTheHostKept", "www.tsubaki-jp.com", false, "www.tsubaki-jp.com"},
+        AddressCase{"CommaForADotInTheHost", "https://www.tsubaki.ne,jp/a,b", false, "https://www.tsubaki.ne.jp/a,b"},
+        AddressCase{"CommaForADotInAMailAddress", "hana,mori@tsubaki,jp", true, "hana.mori@tsubaki.jp"},
+        AddressCase{"StrokeInTheTopLevel", "hana@oakridge.lo", true, "hana@oakridge.io"},
+        AddressCase{"StrokeInTheTopLevelAmongOthers", "www.oakridge.nI", false, "www.oakridge.nl"},
+        AddressCase{"MailLabelWithItsCapitalMisread", "4ailihana@tsubaki.co.jp", true, "hana@tsubaki.co.jp"},
+        AddressCase{"MailLabelAsPrinted", "Mail1hana@tsubaki.co.jp", true, "hana@tsubaki.co.jp"},
+        AddressCase{"LocalPartStartingLikeMailKept", "mailing@tsubaki.co.jp", true, "mailing@tsubaki.co.jp"}),
     [](const testing::TestParamInfo<AddressCase> &i) { return std::string(i.param.name); });
 
 }  // namespace

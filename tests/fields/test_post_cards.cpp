@@ -277,6 +277,25 @@ TEST(PostCards, TitleAndTheLineUnderIt)
     }
 }
 
+// A keyword longer than the keyword window is found after another word as well as alone.
+TEST(PostCards, LongKeywordAfterAnotherWord)
+{
+    const struct {
+        const char *line, *want;
+    } cases[] = {
+        {"Vice President", "TITLE: Vice President"},
+        {"Senior Consultant", "TITLE: Senior Consultant"},
+        {"Lead Architect", "TITLE: Lead Architect"},
+        {"Global Accounting", "DEPARTMENT: Global Accounting"},
+    };
+    for (const auto &c : cases) {
+        const std::string lines = std::string("S 100 80 700 64 : Lakeside Analytics\nS 100 300 460 72 : Ingrid "
+                                              "Solberg\nS 100 440 460 40 : ") +
+                                  c.line + "\nS 100 692 560 36 : isolberg@lakeside.example\n";
+        expect_fields(fields_of(InlineCard{c.line, "run 1\n", lines.c_str(), {c.want}}.text()), {c.want}, c.line);
+    }
+}
+
 // Contact lines as the recognition often reads them: a label with a misread letter or a wave for
 // its hyphen is still a label, an e-mail or web address is written in lower case, a scheme keeps
 // its slashes, a country code read "+l" keeps its one, and a fax label read "Fox" or "F:ix" is
@@ -353,6 +372,48 @@ TEST(PostCards, KatakanaLookAlikesAndBuildingNames)
         "card t\npage 1600 960\nrun 8 9\ndir 16\nS 100 80 620 56 : ミライ工業株式会社\n"
         "S 560 320 480 120 : 清水  大輔\nS 100 635 900 34 : 〒460-1099愛知県名古屋市中区栄6-11-22ヒルズ夕ワー4F\n");
     expect_fields(kanji, {"COMPANY: ミライ工業株式会社", "ADDRESS: 愛知県名古屋市中区栄6-11-22ヒルズタワー4F"});
+}
+
+// A web address read with its "www" in pieces and spaces beside its dots is the card's web
+// address when its host agrees with the mail domain; a line of such pieces without it is not.
+TEST(PostCards, WebAddressWithItsWwwInPieces)
+{
+    const struct {
+        const char *line, *want;
+    } cases[] = {
+        {"uuuvw . lakeside-analytics . com", "URL: www.lakeside-analytics.com"},
+        {"vvtt;tv.lakeside-analytics.com", "URL: www.lakeside-analytics.com"},
+        {"ttww. lakeside-analytics . com", "URL: www.lakeside-analytics.com"},
+        {"www.lakeside-analytics.com", "URL: www.lakeside-analytics.com"},
+    };
+    for (const auto &c : cases) {
+        const std::string lines = std::string("S 100 80 700 64 : Lakeside Analytics\nS 100 300 460 72 : Ingrid "
+                                              "Solberg\nS 100 692 760 36 : ingrid.solberg@lakeside-analytics.com\n"
+                                              "S 100 760 560 36 : ") +
+                                  c.line + "\n";
+        expect_fields(fields_of(InlineCard{c.line, "run 1\n", lines.c_str(), {c.want}}.text()), {c.want}, c.line);
+    }
+    const std::string other = "S 100 80 700 64 : Lakeside Analytics\nS 100 300 460 72 : Ingrid Solberg\nS 100 692 760 "
+                              "36 : ingrid.solberg@lakeside-analytics.com\nS 100 760 560 36 : uuuvw . northgate . com\n";
+    const auto fields = fields_of(InlineCard{"other", "run 1\n", other.c_str(), {}}.text());
+    for (const std::string &f : fields)
+        EXPECT_NE(f.rfind("URL:", 0), 0u) << f;
+}
+
+// A house number printed apart from its address on the same line joins the address; one that
+// stands far from it does not.
+TEST(PostCards, HouseNumberPrintedApartFromItsAddress)
+{
+    const auto card = [](int x) {
+        return "card t\npage 1600 960\nrun 8 9\ndir 16\nS 100 80 620 56 : 株式会社ミドリノ精機\n"
+               "S 560 320 480 120 : 清水  大輔\nS 100 560 175 40 : 〒141-0031\n"
+               "S 100 615 300 45 : 東京都品川区西五反田\nS " +
+               std::to_string(x) + " 615 100 45 : 9-8-7\nS 100 690 900 34 : TEL 03-1234-5678\n";
+    };
+    const auto beside = fields_of(card(405));
+    expect_fields(beside, {"ADDRESS: 東京都品川区西五反田9-8-7", "ZIPCODE: 1410031"});
+    const auto far = fields_of(card(900));
+    expect_fields(far, {"ADDRESS: 東京都品川区西五反田", "ZIPCODE: 1410031"});
 }
 
 // A vertical card's number in kanji digits: the long marks between the digits, read as strokes,

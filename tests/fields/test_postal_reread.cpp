@@ -208,6 +208,41 @@ TEST(PostalReread, GuardsAgainstZeroDivisorsAndPagesEdges)
     EXPECT_EQ(replaced, 0);
 }
 
+// A vertical code in kanji numerals split after its first numeral ("〒七"): the digit group
+// cannot read kanji numerals, so the pieces keep their own reading and make a postal code.
+TEST(PostalReread, KanjiNumeralsKeepTheirReading)
+{
+    FontSet fonts;
+    CardEngine e;
+    LineSpec postal;
+    postal.text = "〒七三〇";
+    postal.font = "ipag";
+    postal.pixelSize = 40;
+    postal.direction = Direction::Vertical;
+    Page page;
+    std::string error;
+    ASSERT_TRUE(renderLinePage(postal, 24, 235, Degradation{}, fonts, &page, &error)) << error;
+    mo_ptr_set(&e.p->image.page, page.image.data);
+    e.p->image.page_width = page.image.cols;
+    e.p->image.page_height = page.image.rows;
+    e.p->line.vertical = 1;
+    const LineTruth &line = page.lines[0];
+    PVS_STRING s = mark_string(line, bounds_of(line.box));
+    const MO_UINT16 numerals[3] = {0x8EB5, 0x8E4F, 0x815A};  // 七三〇
+    for (int k = 1; k < 4; ++k)
+        pvs_char_set_code(&s.ch[k], 0, numerals[k - 1]);
+    PVS_PRESET_GROUP saved{};
+    ASSERT_EQ(pvs_post_digit_preset(e.p, &saved), 0);
+    MO_INT32 replaced = 0;
+    EXPECT_EQ(pvs_post_zip_reread(e.p, &s, &replaced), 0);
+    pvs_post_restore_preset(e.p, &saved);
+    EXPECT_EQ(replaced, 0);
+    EXPECT_EQ(s.category, PVS_CAT_ZIPCODE);
+    ASSERT_EQ(s.char_num, 4);
+    for (int k = 1; k < 4; ++k)
+        EXPECT_EQ(pvs_char_code(&s.ch[k], 0), numerals[k - 1]) << k;
+}
+
 }  // namespace
 
 namespace {

@@ -14,6 +14,7 @@
 #include "dic_writer.h"
 #include "pvs_error.h"
 #include "pvs_ocr.h"
+#include "recognition/pvs_first_table.h"
 #include "recognition/pvs_linerecog.h"
 #include "recognition/pvs_kernels.h"
 #include "recognition/pvs_line.h"
@@ -86,8 +87,21 @@ struct Rig {
         pvs_set_option(p, preset.option, preset.option);
         pvs_set_dictionary(p, dic.data());
         pvs_ocr_all_init(p, mo_hb_shared(mem.h), 0);
+        // the first-stage table of the dictionary, as the drivers hand it in
+        uint32_t size = 0;
+        if (pvs_first_table_size(dic.data(), &size) == 0) {
+            first_table.resize(size);
+            if (pvs_first_table_build(dic.data(), first_table.data(), size) != 0) first_table.clear();
+        }
+        use_first_table(true);
     }
     void set_option(uint32_t option) { pvs_set_option(p, option, option); }
+    // Whether the classifier may read the first-stage table (at the vector kernel levels).
+    void use_first_table(bool on)
+    {
+        mo_ptr_set(&p->first_table, on && !first_table.empty() ? first_table.data() : nullptr);
+    }
+    std::vector<uint8_t> first_table;
 
     // Recognises a grey line image (w x h, dark on light) placed at the top-left of a page: as it
     // is when it fits the line image (the line cut would draw a small one larger), else as cut.

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "rcog_fixture.h"
+#include "recognition/pvs_first_table.h"
 
 using rcogtest::Ctx;
 using rcogtest::kD;
@@ -407,6 +409,32 @@ struct FirstEntry {
     int group, index;
 };
 
+// The first-stage table of an image, exactly its size.
+std::vector<uint8_t> first_table_of(const uint8_t* image)
+{
+    uint32_t size = 0;
+    if (pvs_first_table_size(image, &size) != 0) return {};
+    std::vector<uint8_t> table(size);
+    if (pvs_first_table_build(image, table.data(), size) != 0) return {};
+    return table;
+}
+
+// Every kernel level this processor runs, with and without the first-stage table.
+struct Reading {
+    const PVS_KERNELS* kernels;
+    bool table;
+};
+std::vector<Reading> readings()
+{
+    std::vector<Reading> out;
+    for (int32_t level : {PVS_KERNEL_SCALAR, PVS_KERNEL_SSE2, PVS_KERNEL_AVX2}) {
+        if (!pvs_kernel_supported(level)) continue;
+        out.push_back({pvs_kernels_for(level), false});
+        out.push_back({pvs_kernels_for(level), true});
+    }
+    return out;
+}
+
 // The first stage as the rule states it: every template of the masked groups, last to first,
 // the ordered distance in full (or up to the 30-feature rejections), then the list of at most
 // `cap` entries whose worst is replaced by a not-worse newcomer.
@@ -509,17 +537,102 @@ TEST(Classifier, FirstStageListMatchesTheFullRule)
         }
         Ctx c(img);
         ASSERT_TRUE(c.loaded);
+        const std::vector<uint8_t> table = first_table_of(c.image.data());
+        ASSERT_FALSE(table.empty());
         for (int trial = 0; trial < 4; ++trial) {
             const uint8_t shape[4] = {
                 static_cast<uint8_t>(next_random(&seed) % 128), static_cast<uint8_t>(16 + next_random(&seed) % 64),
                 static_cast<uint8_t>(next_random(&seed) % 32), static_cast<uint8_t>(16 + next_random(&seed) % 64)};
             const auto want = first_stage_by_rule(img, x.data(), shape, k.cap);
-            classify(c, x.data(), shape);
-            for (size_t i = 0; i < want.size(); ++i) {
-                EXPECT_EQ(c.work->first[i].group, want[i].group) << "entry " << i;
-                EXPECT_EQ(c.work->first[i].index, want[i].index) << "entry " << i;
+            // the scalar level, then each vector level reading the templates and reading the
+            // packed first-stage table: the same list, candidates and scores
+            c.ctx.kernels = nullptr;
+            c.ctx.first_table = nullptr;
+            const Outcome reference = classify(c, x.data(), shape);
+            for (const Reading& r : readings()) {
+                SCOPED_TRACE(testing::Message() << "level " << r.kernels->level << " table " << r.table);
+                c.ctx.kernels = r.kernels;
+                c.ctx.first_table = r.table ? table.data() : nullptr;
+                const Outcome got = classify(c, x.data(), shape);
+                for (size_t i = 0; i < want.size(); ++i) {
+                    EXPECT_EQ(c.work->first[i].group, want[i].group) << "entry " << i;
+                    EXPECT_EQ(c.work->first[i].index, want[i].index) << "entry " << i;
+                }
+                EXPECT_EQ(got.count, reference.count);
+                EXPECT_EQ(got.codes, reference.codes);
+                EXPECT_EQ(got.scores, reference.scores);
             }
             EXPECT_GT(want.size(), 0u);
+        }
+    }
+}
+
+TEST(Classifier, FirstStageTableIsReadOnlyForItsImageAtVectorLevels)
+{
+    auto img = small_image();
+    for (int n = 0; n < 40; ++n)
+        img.groups[n % 2 == 0 ? 0 : 3].push_back(make_template(static_cast<uint16_t>(0x200 + n), 100, n % 7, 3 * n));
+    Ctx c(img);
+    ASSERT_TRUE(c.loaded);
+    std::vector<uint8_t> table = first_table_of(c.image.data());
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(pvs_first_table_match(table.data(), c.dic.get()), table.data());
+    EXPECT_TRUE(pvs_first_table_sound(table.data()));
+
+    // records run group by group, each group from its last template, as the first stage reads them
+    PVS_FIRST_TABLE_HEAD head;
+    std::memcpy(&head, table.data(), sizeof head);
+    EXPECT_EQ(head.records, 40u);
+    EXPECT_EQ(head.group_at[3], 20u);
+    const uint8_t* rec = table.data() + PVS_FIRST_TABLE_HEAD_BYTES + head.group_at[3] * head.stride;
+    const auto& last = img.groups[3].back();
+    uint16_t lang = 0;
+    std::memcpy(&lang, rec + PVS_FIRST_REC_LANG, 2);
+    EXPECT_EQ(lang, last.lang);
+    EXPECT_TRUE(std::equal(last.shape.begin(), last.shape.end(), rec + PVS_FIRST_REC_SHAPE));
+    const uint32_t P = pvs_first_padded_len(img.first_len);
+    for (uint32_t o = 0; o < P; ++o) {
+        const bool used = o < img.first_len;
+        EXPECT_EQ(rec[PVS_FIRST_REC_MEAN + o], used ? last.mean[last.order[o]] : 0) << o;
+        EXPECT_EQ(rec[PVS_FIRST_REC_MEAN + P + o], used ? last.order[o] : PVS_FIRST_ORDER_PAD) << o;
+    }
+
+    // a short block is refused and its head left unmatched
+    std::vector<uint8_t> shortBlock(table.size() - 1, 0xAB);
+    EXPECT_NE(pvs_first_table_build(c.image.data(), shortBlock.data(), static_cast<uint32_t>(shortBlock.size())), 0);
+    EXPECT_EQ(pvs_first_table_match(shortBlock.data(), c.dic.get()), nullptr);
+    EXPECT_FALSE(pvs_first_table_sound(shortBlock.data()));
+
+    // another copy of the image, or the image with another id, does not take the table
+    std::vector<uint8_t> copy = c.image;
+    PVS_DIC_INFO other{};
+    PVS_TEMPLATE_LAYOUT layout{};
+    ASSERT_EQ(pvs_dicread(copy.data(), &other, &layout), 0);
+    EXPECT_EQ(pvs_first_table_match(table.data(), &other), nullptr);
+    std::vector<uint8_t> renamed = table;
+    renamed[4] ^= 1;
+    EXPECT_EQ(pvs_first_table_match(renamed.data(), c.dic.get()), nullptr);
+
+    // The table is what the vector levels read: spoilt means there change their candidates; the
+    // scalar level reads the templates themselves.
+    const std::vector<uint8_t> x(200, 100);
+    const Outcome reference = classify(c, x.data(), kFull);
+    ASSERT_GT(reference.count, 0);
+    for (uint32_t r = 0; r < head.records; ++r)
+        std::memset(table.data() + PVS_FIRST_TABLE_HEAD_BYTES + r * head.stride + PVS_FIRST_REC_MEAN, 255,
+                    img.first_len);
+    // the one template of mean 100 everywhere spoilt alike: every template now misses by far
+    for (const Reading& r : readings()) {
+        if (!r.table) continue;
+        SCOPED_TRACE(testing::Message() << "level " << r.kernels->level);
+        c.ctx.kernels = r.kernels;
+        c.ctx.first_table = table.data();
+        const Outcome got = classify(c, x.data(), kFull);
+        if (r.kernels->level == PVS_KERNEL_SCALAR) {
+            EXPECT_EQ(got.codes, reference.codes);
+            EXPECT_EQ(got.scores, reference.scores);
+        } else {
+            EXPECT_NE(got.codes, reference.codes);
         }
     }
 }

@@ -13,8 +13,12 @@
 #include <vector>
 
 #include "../engine_frame/engine_fixture.h"
+#include "dic_writer.h"
 #include "recognition/pvs_binarize.h"
+#include "recognition/pvs_first_table.h"
 #include "recognition/pvs_kernels.h"
+#include "recognition/pvs_line.h"
+#include "recognition/pvs_rcog.h"
 
 namespace {
 
@@ -107,6 +111,102 @@ TEST(Kernels, FirstStageSumsEqualScalar)
                             }
                         }
                     }
+                }
+            }
+        }
+    }
+}
+
+TEST(Kernels, PackedFirstStageSumsEqualScalar)
+{
+    // x at its full 128 bytes (zero past D), the record's mean and order exactly their padded
+    // length: the packed sums of every level against the scalar sums over the unpacked template
+    std::mt19937 rng(48);
+    const int lengths[] = {1, 9, 10, 11, 19, 20, 21, 30, 31, 32, 33, 45, PVS_KERNEL_ORDER_MAX};
+    std::vector<const PVS_KERNELS*> levels = vector_levels();
+    levels.push_back(&pvs_kernels_scalar);
+    for (const PVS_KERNELS* k : levels) {
+        for (int D : kDims) {
+            for (int L : lengths) {
+                for (Fill fx : kFills) {
+                    for (Fill fm : kFills) {
+                        auto x = bytes(static_cast<size_t>(D), fx, rng);
+                        const auto mean = bytes(static_cast<size_t>(D), fm, rng);
+                        std::vector<uint8_t> order(static_cast<size_t>(L));
+                        for (auto& o : order)
+                            o = static_cast<uint8_t>(rng() % D);
+                        if (fx == Fill::Full) order.back() = static_cast<uint8_t>(D - 1);
+                        const size_t P = (static_cast<size_t>(L) + 31) / 32 * 32;
+                        std::vector<uint8_t> gmean(P, 0), porder(P, 0xFF);
+                        for (int o = 0; o < L; ++o) {
+                            porder[o] = order[o];
+                            gmean[o] = mean[order[o]];
+                        }
+                        x.resize(PVS_KERNEL_DIM_MAX, 0);
+                        const int32_t q = 1 + static_cast<int32_t>(rng() % 15);
+                        int32_t whole[3] = {-1, -1, -1};
+                        ASSERT_EQ(pvs_kernels_scalar.first_sums(x.data(), mean.data(), order.data(), L, D, q, INT32_MAX,
+                                                                whole),
+                                  0);
+                        for (int32_t need : {INT32_MAX, whole[2] * q, whole[2] * q + 1, 1, 0}) {
+                            int32_t want[3] = {-1, -1, -1}, got[3] = {-1, -1, -1};
+                            const int32_t a =
+                                pvs_kernels_scalar.first_sums(x.data(), mean.data(), order.data(), L, D, q, need, want);
+                            const int32_t b =
+                                k->first_packed_for(D)(x.data(), gmean.data(), porder.data(), L, q, need, got);
+                            ASSERT_EQ(a, b) << "level " << k->level << " D " << D << " L " << L << " need " << need
+                                            << " x " << fill_name(fx) << " mean " << fill_name(fm);
+                            if (a == 0) {
+                                for (int i = 0; i < 3; ++i)
+                                    ASSERT_EQ(want[i], got[i])
+                                        << "sum " << i << " level " << k->level << " D " << D << " L " << L;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Kernels, PackedRunsEqualScalar)
+{
+    // runs of packed records back to back (the block exactly their size): each whole sum against
+    // the scalar sum over its unpacked template
+    std::mt19937 rng(49);
+    std::vector<const PVS_KERNELS*> levels = vector_levels();
+    levels.push_back(&pvs_kernels_scalar);
+    for (const PVS_KERNELS* k : levels) {
+        for (int D : kDims) {
+            for (int L : {1, 17, 30, 32, 33, 45, PVS_KERNEL_ORDER_MAX}) {
+                for (Fill f : kFills) {
+                    const int n = 1 + static_cast<int>(rng() % 70);
+                    const uint32_t P = (static_cast<uint32_t>(L) + 31) & ~31u, stride = 16 + 2 * P;
+                    auto x = bytes(static_cast<size_t>(D), f, rng);
+                    x.resize(PVS_KERNEL_DIM_MAX, 0);
+                    std::vector<uint8_t> block(static_cast<size_t>(n) * stride, 0);
+                    std::vector<uint16_t> want(static_cast<size_t>(n)), got(static_cast<size_t>(n), 0xFFFF);
+                    for (int i = 0; i < n; ++i) {
+                        const auto mean =
+                            bytes(static_cast<size_t>(D), f == Fill::Zeros ? Fill::Full : Fill::Random, rng);
+                        std::vector<uint8_t> order(static_cast<size_t>(L));
+                        for (auto& o : order)
+                            o = static_cast<uint8_t>(rng() % D);
+                        uint8_t* rec = block.data() + static_cast<size_t>(i) * stride;
+                        std::fill(rec + 16 + P, rec + 16 + 2 * P, 0xFF);
+                        for (int o = 0; o < L; ++o) {
+                            rec[16 + o] = mean[order[o]];
+                            rec[16 + P + o] = order[o];
+                        }
+                        int32_t sums[3] = {};
+                        ASSERT_EQ(pvs_kernels_scalar.first_sums(x.data(), mean.data(), order.data(), L, D, 1, INT32_MAX,
+                                                                sums),
+                                  0);
+                        want[i] = static_cast<uint16_t>(sums[2]);
+                    }
+                    // the last record ends the block: the run reads nothing behind its order
+                    k->first_packed_run(x.data(), block.data() + 16, stride, n, L, D, got.data());
+                    EXPECT_EQ(want, got) << "level " << k->level << " D " << D << " L " << L << " n " << n;
                 }
             }
         }
@@ -454,6 +554,53 @@ TEST(Kernels, HandleStartsAtWidestLevelAndTakesAnother)
     ASSERT_EQ(mo_set_handle(mem.h, mem.bytes(), mem.size), MO_OK);
     ASSERT_EQ(mo_get_kernel_level(mem.h, &level), MO_OK);
     EXPECT_EQ(level, pvs_kernel_best());
+}
+
+TEST(Kernels, HandleTakesABuiltFirstStageTableOnly)
+{
+    vantrel::dic::Image img;
+    img.rank = vantrel::dic::linear_rank(100);
+    vantrel::dic::Template t;
+    t.lang = 1;
+    t.mean.assign(img.dim, 7);
+    t.weight.assign(1, 0);
+    t.axes.assign(img.dim, 0);
+    for (int i = 0; i < img.dim; ++i)
+        t.order.push_back(static_cast<uint8_t>(img.dim - 1 - i));
+    img.groups[2].assign(3, t);
+    std::vector<uint8_t> image = vantrel::dic::write(img);
+    MO_UINT32 size = 0;
+    ASSERT_EQ(mo_get_first_table_size(image.data(), &size), MO_OK);
+    EXPECT_EQ(size, PVS_FIRST_TABLE_HEAD_BYTES + 3 * (PVS_FIRST_REC_MEAN + 2 * 32));
+    std::vector<uint8_t> table(size);
+    EXPECT_EQ(mo_build_first_table(image.data(), table.data(), size - 1), MO_ERROR_INVALID_PARAMETER);
+    ASSERT_EQ(mo_build_first_table(image.data(), table.data(), size), MO_OK);
+    EXPECT_EQ(mo_get_first_table_size(nullptr, &size), MO_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(mo_get_first_table_size(image.data(), nullptr), MO_ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(mo_build_first_table(image.data(), nullptr, size), MO_ERROR_INVALID_PARAMETER);
+    std::vector<uint8_t> broken = image;
+    broken[9] = 59;  // D no longer one of the dimensions
+    EXPECT_EQ(mo_get_first_table_size(broken.data(), &size), MO_ERROR_INVALID_PARAMETER);
+
+    EngineMemory mem;
+    PVS_RCOG_CTX ctx;
+    pvs_line_ctx(mem.pvs(), &ctx);
+    EXPECT_EQ(ctx.first_table, nullptr);
+    ASSERT_EQ(mo_set_first_table(mem.h, table.data()), MO_OK);
+    pvs_line_ctx(mem.pvs(), &ctx);
+    EXPECT_EQ(ctx.first_table, table.data());
+    // the image itself is no table; NULL forgets; a new work memory forgets too
+    EXPECT_EQ(mo_set_first_table(mem.h, image.data()), MO_ERROR_INVALID_PARAMETER);
+    pvs_line_ctx(mem.pvs(), &ctx);
+    EXPECT_EQ(ctx.first_table, table.data());
+    ASSERT_EQ(mo_set_first_table(mem.h, nullptr), MO_OK);
+    pvs_line_ctx(mem.pvs(), &ctx);
+    EXPECT_EQ(ctx.first_table, nullptr);
+    ASSERT_EQ(mo_set_first_table(mem.h, table.data()), MO_OK);
+    ASSERT_EQ(mo_set_handle(mem.h, mem.bytes(), mem.size), MO_OK);
+    pvs_line_ctx(mem.pvs(), &ctx);
+    EXPECT_EQ(ctx.first_table, nullptr);
+    EXPECT_EQ(mo_set_first_table(nullptr, table.data()), MO_ERROR_INVALID_HANDLE);
 }
 
 // Whether a disassembled mnemonic (AT&T, as objdump prints it) works on floating point: x87,

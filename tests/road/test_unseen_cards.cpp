@@ -18,37 +18,9 @@ namespace {
 using namespace vantrel::render;
 using namespace vantrel::road;
 
-const struct {
-    UnseenGroup group;
-    const char *name;
-    bool japaneseDriver;
-} kGroups[] = {
-    {UnseenGroup::JapaneseHorizontal, "jp-horizontal", true},
-    {UnseenGroup::JapaneseVertical, "jp-vertical", true},
-    {UnseenGroup::Latin, "latin", false},
-};
-
-constexpr int kCardsPerGroup = 32;
-constexpr uint64_t kBaseSeed = 41001;
-
 // Aims: every field of a group exact on 95 % of clean and 90 % of photo-like cards; mail and
 // web addresses on 95 % of clean cards.
 constexpr double kAimClean = 95.0, kAimPhoto = 90.0, kAimAddressClean = 95.0;
-
-Degradation degradationFor(bool photo, int index, uint64_t seed, bool invert)
-{
-    Degradation d;
-    d.seed = seed;
-    if (photo) {
-        d = photoDegradation(seed, 1.5, 0.0);
-        d.margin = 36;
-        d.surround = 50 + 12 * (index % 5);
-        d.keystone = 0.012 * (index % 4) - 0.018;
-        d.keystoneSide = 0.008 * (index % 3);
-    }
-    d.invert = invert;
-    return d;
-}
 
 struct Measured {
     std::map<std::string, std::map<std::string, std::map<std::string, Score>>> byField;  // group, style, field
@@ -63,26 +35,17 @@ Measured measure()
     const QByteArray homePath = home.path().toUtf8();
     FontSet fonts;
     const bool dumpMisses = std::getenv("VANTREL_UNSEEN_MISSES") != nullptr;
-    for (const auto &g : kGroups) {
-        std::vector<std::string> faces;
-        for (const std::string &f : unseenFaces(g.group))
-            if (fonts.get(f, nullptr) != nullptr) faces.push_back(f);
+    for (const auto &g : kUnseenGroups) {
+        const std::vector<std::string> faces = openedUnseenFaces(g.group, fonts);
         if (faces.empty()) continue;
         for (const bool photo : {false, true}) {
             const char *style = photo ? "photo" : "clean";
-            for (int i = 0; i < kCardsPerGroup; ++i) {
-                const std::string &face = faces[static_cast<size_t>(i) % faces.size()];
-                const uint64_t seed = kBaseSeed + 977 * static_cast<uint64_t>(i) + (photo ? 13 : 0);
+            for (int i = 0; i < kUnseenCardsPerGroup; ++i) {
                 Card card;
-                std::string variant, error;
-                if (!makeUnseenCard(g.group, i, seed, face, faces, fonts, &card, &variant, &error)) {
-                    ADD_FAILURE() << g.name << " card " << i << ": " << error;
-                    continue;
-                }
-                card.pageSpec.degradation = degradationFor(photo, i, seed, card.pageSpec.degradation.invert);
                 Page page;
-                if (!renderPage(card.pageSpec, fonts, &page, &error)) {
-                    ADD_FAILURE() << error;
+                std::string face, variant, error;
+                if (!renderUnseenCard(g.group, i, photo, faces, fonts, &card, &page, &face, &variant, &error)) {
+                    ADD_FAILURE() << g.name << " card " << i << ": " << error;
                     continue;
                 }
                 const QString result = recognise(page.image, g.japaneseDriver, homePath);
@@ -145,27 +108,36 @@ struct Floor {
 
 // What the set reaches now, a little below (the aims are above; the report prints the gaps).
 const Floor kFloors[] = {
-    {"jp-horizontal", "clean", "all", 70.0},
-    {"jp-horizontal", "photo", "all", 77.0},
-    {"jp-vertical", "clean", "all", 71.0},
+    {"jp-horizontal", "clean", "all", 83.0},
+    {"jp-horizontal", "photo", "all", 83.0},
+    {"jp-vertical", "clean", "all", 74.0},
     {"jp-vertical", "photo", "all", 59.0},
-    {"latin", "clean", "all", 41.0},
-    {"latin", "photo", "all", 30.0},
-    {"jp-horizontal", "clean", "E-MAIL", 62.0},
-    {"jp-horizontal", "clean", "URL", 53.0},
-    {"jp-horizontal", "photo", "E-MAIL", 81.0},
+    {"latin", "clean", "all", 46.5},
+    {"latin", "photo", "all", 33.0},
+    {"jp-horizontal", "clean", "E-MAIL", 87.0},
+    {"jp-horizontal", "clean", "URL", 87.0},
+    {"jp-horizontal", "clean", "TEL", 96.0},
+    {"jp-horizontal", "clean", "FAX", 87.0},
+    {"jp-horizontal", "clean", "COMPANY", 71.0},
+    {"jp-horizontal", "clean", "ADDRESS", 53.0},
+    {"jp-horizontal", "photo", "E-MAIL", 90.0},
+    {"jp-horizontal", "photo", "URL", 93.0},
     {"jp-vertical", "clean", "E-MAIL", 68.0},
     {"jp-vertical", "clean", "URL", 56.0},
+    {"jp-vertical", "clean", "ZIPCODE", 93.0},
+    {"jp-vertical", "photo", "TEL", 62.0},
     {"latin", "clean", "E-MAIL", 25.0},
-    {"latin", "clean", "URL", 34.0},
-    {"latin", "clean", "TITLE", 34.0},
+    {"latin", "clean", "URL", 50.0},
+    {"latin", "clean", "TITLE", 46.0},
+    {"latin", "clean", "ADDRESS", 31.0},
     {"latin", "clean", "DEPARTMENT", 43.0},
+    {"latin", "photo", "URL", 34.0},
 };
 
 TEST(UnseenCards, SetIsFixedAndComplete)
 {
     FontSet fonts;
-    for (const auto &g : kGroups) {
+    for (const auto &g : kUnseenGroups) {
         const std::vector<std::string> faces = unseenFaces(g.group);
         ASSERT_FALSE(faces.empty());
         for (const std::string &f : faces) {
@@ -176,9 +148,9 @@ TEST(UnseenCards, SetIsFixedAndComplete)
         for (int i = 0; i < 4; ++i) {
             Card a, b;
             std::string variant, error;
-            ASSERT_TRUE(makeUnseenCard(g.group, i, kBaseSeed + i, faces[0], faces, fonts, &a, &variant, &error))
+            ASSERT_TRUE(makeUnseenCard(g.group, i, kUnseenSeed + i, faces[0], faces, fonts, &a, &variant, &error))
                 << error;
-            ASSERT_TRUE(makeUnseenCard(g.group, i, kBaseSeed + i, faces[0], faces, fonts, &b, &variant, &error));
+            ASSERT_TRUE(makeUnseenCard(g.group, i, kUnseenSeed + i, faces[0], faces, fonts, &b, &variant, &error));
             ASSERT_EQ(a.pageSpec.lines.size(), b.pageSpec.lines.size());
             for (size_t k = 0; k < a.pageSpec.lines.size(); ++k) {
                 EXPECT_EQ(a.pageSpec.lines[k].text, b.pageSpec.lines[k].text);
@@ -203,7 +175,7 @@ TEST(UnseenCards, FieldExactRatesAboveFloors)
     const std::string text = report(m, "unseen faces");
     std::fputs(text.c_str(), stdout);
     std::ofstream(std::string(VANTREL_BINARY_DIR) + "/unseen-card-accuracy.txt") << text;
-    ASSERT_EQ(m.byGroup.size(), std::size(kGroups));
+    ASSERT_EQ(m.byGroup.size(), std::size(kUnseenGroups));
     for (const Floor &f : kFloors) {
         SCOPED_TRACE(std::string(f.group) + " " + f.style + " " + f.field);
         const auto &styles = m.byField.at(f.group);

@@ -430,4 +430,33 @@ bool makeUnseenCard(UnseenGroup group, int index, uint64_t seed, const std::stri
     return true;
 }
 
+std::vector<std::string> openedUnseenFaces(UnseenGroup group, FontSet &fonts)
+{
+    std::vector<std::string> faces;
+    for (const std::string &f : unseenFaces(group))
+        if (fonts.get(f, nullptr) != nullptr) faces.push_back(f);
+    return faces;
+}
+
+bool renderUnseenCard(UnseenGroup group, int index, bool photo, const std::vector<std::string> &faces, FontSet &fonts,
+                      Card *card, Page *page, std::string *face, std::string *variant, std::string *error)
+{
+    *face = faces[static_cast<size_t>(index) % faces.size()];
+    const uint64_t seed = kUnseenSeed + 977 * static_cast<uint64_t>(index) + (photo ? 13 : 0);
+    if (!makeUnseenCard(group, index, seed, *face, faces, fonts, card, variant, error)) return false;
+    Degradation &d = card->pageSpec.degradation;
+    const bool invert = d.invert;
+    d = Degradation{};
+    d.seed = seed;
+    if (photo) {
+        d = photoDegradation(seed, 1.5, 0.0);
+        d.margin = 36;
+        d.surround = 50 + 12 * (index % 5);
+        d.keystone = 0.012 * (index % 4) - 0.018;
+        d.keystoneSide = 0.008 * (index % 3);
+    }
+    d.invert = invert;
+    return renderPage(card->pageSpec, fonts, page, error);
+}
+
 }  // namespace vantrel::road

@@ -14,6 +14,18 @@ namespace vantrel::road {
 
 enum class UnseenGroup { JapaneseHorizontal, JapaneseVertical, Latin };
 
+// The groups, as the reports name them, and whether the Japanese driver reads their cards.
+struct UnseenGroupName {
+    UnseenGroup group;
+    const char *name;
+    bool japaneseDriver;
+};
+inline constexpr UnseenGroupName kUnseenGroups[] = {
+    {UnseenGroup::JapaneseHorizontal, "jp-horizontal", true},
+    {UnseenGroup::JapaneseVertical, "jp-vertical", true},
+    {UnseenGroup::Latin, "latin", false},
+};
+
 // The group's unseen faces, in the order the cards take them.
 std::vector<std::string> unseenFaces(UnseenGroup group);
 
@@ -23,5 +35,19 @@ std::vector<std::string> unseenFaces(UnseenGroup group);
 bool makeUnseenCard(UnseenGroup group, int index, uint64_t seed, const std::string &font,
                     const std::vector<std::string> &fallbacks, render::FontSet &fonts, render::Card *card,
                     std::string *variant, std::string *error);
+
+// Cards per group and the seed of the set.
+constexpr int kUnseenCardsPerGroup = 32;
+constexpr uint64_t kUnseenSeed = 41001;
+
+// The group's unseen faces that `fonts` opens.
+std::vector<std::string> openedUnseenFaces(UnseenGroup group, render::FontSet &fonts);
+
+// Card `index` of a group, clean or photo-like, rendered in the face, seed and degradation the set
+// gives it (`faces` from openedUnseenFaces, not empty). *face names the face. False (and *error)
+// when the card cannot be set or rendered.
+bool renderUnseenCard(UnseenGroup group, int index, bool photo, const std::vector<std::string> &faces,
+                      render::FontSet &fonts, render::Card *card, render::Page *page, std::string *face,
+                      std::string *variant, std::string *error);
 
 }  // namespace vantrel::road
