@@ -1,5 +1,9 @@
 #include "Ncaf.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -122,6 +126,37 @@ int load_file2(const char *dir, const char *name, unsigned char **slot, long *le
     return 0;
 }
 
+namespace {
+
+#ifdef __SSE2__
+// Grey of 8 pixels from 24 bytes of blue-green-red at src (reads 28 bytes: 4 past them).
+__m128i grey8(const unsigned char *src)
+{
+    const __m128i zero = _mm_setzero_si128();
+    // (11, 59) and (30, 0) weight pairs, each pixel's fourth byte dropped by its zero weight
+    const __m128i weights = _mm_setr_epi16(11, 59, 30, 0, 11, 59, 30, 0);
+    auto four = [&](const unsigned char *p) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        // dwords starting at pixels 0, 1, 2, 3
+        const __m128i px = _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, _mm_srli_si128(a, 3)),
+                                              _mm_unpacklo_epi32(_mm_srli_si128(a, 6), _mm_srli_si128(a, 9)));
+        const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(px, zero), weights);
+        const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(px, zero), weights);
+        // lo: 11b + 59g and 30r of pixels 0 and 1; hi: those of pixels 2 and 3. Each pair added
+        // into its even dword, the even dwords gathered.
+        const __m128i slo = _mm_add_epi32(lo, _mm_srli_epi64(lo, 32));
+        const __m128i shi = _mm_add_epi32(hi, _mm_srli_epi64(hi, 32));
+        return _mm_unpacklo_epi64(_mm_shuffle_epi32(slo, _MM_SHUFFLE(3, 3, 2, 0)),
+                                  _mm_shuffle_epi32(shi, _MM_SHUFFLE(3, 3, 2, 0)));  // sums of at most 25,500
+    };
+    const __m128i sums = _mm_packs_epi32(four(src), four(src + 12));
+    // s / 100 for s up to 25,500 is (s x 5,243) >> 19
+    return _mm_srli_epi16(_mm_mulhi_epu16(sums, _mm_set1_epi16(5243)), 3);
+}
+#endif
+
+}  // namespace
+
 int dib24_to_grayimage(unsigned char *out, int width, int height, const unsigned char *rows)
 {
     if (out == nullptr || rows == nullptr) return -1;
@@ -130,7 +165,15 @@ int dib24_to_grayimage(unsigned char *out, int width, int height, const unsigned
     for (int i = 0; i < height; ++i) {
         const unsigned char *src = rows + stride * static_cast<size_t>(height - 1 - i);
         unsigned char *dst = out + static_cast<size_t>(width) * static_cast<size_t>(i);
-        for (int x = 0; x < width; ++x, src += 3)
+        int x = 0;
+#ifdef __SSE2__
+        // 16 pixels at a time while the reads stay within the row's own bytes
+        for (; 3 * x + 52 <= 3 * width; x += 16, src += 48) {
+            const __m128i grey = _mm_packus_epi16(grey8(src), grey8(src + 24));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x), grey);
+        }
+#endif
+        for (; x < width; ++x, src += 3)
             dst[x] = static_cast<unsigned char>((11 * src[0] + 59 * src[1] + 30 * src[2]) / 100);
     }
     return 0;

@@ -68,18 +68,32 @@ MO_INT64 line_size(MO_INT64 box_across, MO_INT64 box_along, MO_INT32 vertical, M
 void pvs_scale_box(const MO_UINT8 *page, MO_INT32 width, MO_INT32 x1, MO_INT32 y1, MO_INT32 bw, MO_INT32 bh,
                    MO_UINT8 *line, MO_INT32 w, MO_INT32 h, MO_INT32 colour)
 {
-    for (MO_INT32 i = 0; i < h; ++i) {
-        const Sample sy = sample(i, h, bh);
-        const MO_UINT8 *upper = page + static_cast<MO_INT64>(y1 + sy.first) * width + x1;
-        const MO_UINT8 *lower = page + static_cast<MO_INT64>(y1 + sy.second) * width + x1;
-        for (MO_INT32 j = 0; j < w; ++j) {
-            const Sample sx = sample(j, w, bw);
-            const MO_INT64 v =
-                (sx.weight * (kOne - sy.weight) * upper[sx.second] + sx.weight * sy.weight * lower[sx.second] +
-                 (kOne - sx.weight) * (kOne - sy.weight) * upper[sx.first] +
-                 (kOne - sx.weight) * sy.weight * lower[sx.first]) >>
-                20;
-            line[i * w + j] = static_cast<MO_UINT8>(v > 255 ? 255 : v);
+    // The column samples are the same for every row: taken once per block of columns. Every
+    // weight is at most kOne, so a pixel's sum stays below 2^28.
+    constexpr MO_INT32 kBlock = 512;
+    struct Column {
+        MO_INT32 first, second, w_first, w_second;
+    };
+    Column cols[kBlock];
+    for (MO_INT32 j0 = 0; j0 < w; j0 += kBlock) {
+        const MO_INT32 n = w - j0 < kBlock ? w - j0 : kBlock;
+        for (MO_INT32 j = 0; j < n; ++j) {
+            const Sample sx = sample(j0 + j, w, bw);
+            cols[j] = {sx.first, sx.second, static_cast<MO_INT32>(kOne - sx.weight), static_cast<MO_INT32>(sx.weight)};
+        }
+        for (MO_INT32 i = 0; i < h; ++i) {
+            const Sample sy = sample(i, h, bh);
+            const MO_UINT8 *upper = page + static_cast<MO_INT64>(y1 + sy.first) * width + x1;
+            const MO_UINT8 *lower = page + static_cast<MO_INT64>(y1 + sy.second) * width + x1;
+            const MO_INT32 wu = static_cast<MO_INT32>(kOne - sy.weight), wl = static_cast<MO_INT32>(sy.weight);
+            MO_UINT8 *out = line + i * w + j0;
+            for (MO_INT32 j = 0; j < n; ++j) {
+                const Column &c = cols[j];
+                const MO_INT32 v = (c.w_second * (wu * upper[c.second] + wl * lower[c.second]) +
+                                    c.w_first * (wu * upper[c.first] + wl * lower[c.first])) >>
+                                   20;
+                out[j] = static_cast<MO_UINT8>(v > 255 ? 255 : v);
+            }
         }
     }
     // Line recognition always sees dark text on a light ground.

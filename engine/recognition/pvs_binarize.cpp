@@ -35,54 +35,36 @@ void stretch(uint8_t* g, int count, int32_t* gain)
     *gain = 1 << s;
 }
 
-int edge_level(const uint8_t* g, int W, int H)
+// Sharpening strength k (0..8): the first j whose diff_bright[j] is below the edge level e, 8
+// when none. e is the largest value that more than a sixteenth of the differences above 20 reach,
+// so e > diff_bright[j] exactly when more than that many differences exceed diff_bright[j]; with
+// no difference above 20, e is at most 20 and k is 8.
+int sharpening(const uint8_t* g, int W, int H, const PVS_KERNELS& kern)
 {
-    int32_t hist[256] = {};
-    int32_t strong = 0;
-    for (int y = 0; y <= H - 3; ++y) {
-        for (int x = 0; x <= W - 3; ++x) {
-            const int c = g[y * W + x];
-            const int d1 = iabs(c - g[(y + 2) * W + x]);
-            const int d2 = iabs(c - g[y * W + x + 2]);
-            ++hist[d1];
-            ++hist[d2];
-            strong += (d1 > 20) + (d2 > 20);
-        }
+    int32_t above[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int y = 0; y <= H - 3; ++y)
+        kern.edge_counts(g + y * W, W, above);
+    const int32_t limit = above[7] / 16;  // diff_bright[7] is 20
+    for (int j = 0; j < 8; ++j) {
+        if (above[j] > limit) return j;
     }
-    const int32_t limit = strong / 16;
-    int32_t above = 0;
-    for (int e = 255; e >= 0; --e) {
-        above += hist[e];
-        if (above > limit) return e;
-    }
-    return 0;
+    return 8;
 }
 
-void sharpen(uint8_t* g, int W, int H, int k)
+void sharpen(uint8_t* g, int W, int H, int k, const PVS_KERNELS& kern)
 {
-    uint8_t prev[PVS_LINE_W_MAX], cur[PVS_LINE_W_MAX];
+    // the rows above and at the one being written, as they were before
+    uint8_t copies[2][PVS_LINE_W_MAX];
+    uint8_t* prev = copies[0];
+    uint8_t* cur = copies[1];
     std::memcpy(prev, g, static_cast<size_t>(W));
     std::memcpy(cur, g + W, static_cast<size_t>(W));
     for (int y = 1; y < H - 1; ++y) {
         const uint8_t* next = g + (y + 1) * W;  // not yet changed
-        uint8_t* row = g + y * W;
-        for (int x = 1; x < W - 1; ++x) {
-            const int C = cur[x];
-            const int L = 2 * (prev[x - 1] + prev[x + 1] + next[x - 1] + next[x + 1]) -
-                          (prev[x] + next[x] + cur[x - 1] + cur[x + 1]) - 4 * C;
-            int lo = 255, hi = 0;
-            for (int d = -1; d <= 1; ++d) {
-                const int vals[3] = {prev[x + d], cur[x + d], next[x + d]};
-                for (int v : vals) {
-                    if (v < lo) lo = v;
-                    if (v > hi) hi = v;
-                }
-            }
-            int v = C - k * L / 4;
-            v = v < lo ? lo : (v > hi ? hi : v);
-            row[x] = static_cast<uint8_t>(v);
-        }
-        std::memcpy(prev, cur, static_cast<size_t>(W));
+        kern.sharpen_row(prev, cur, next, W, k, g + y * W);
+        uint8_t* spare = prev;
+        prev = cur;
+        cur = spare;
         std::memcpy(cur, next, static_cast<size_t>(W));
     }
 }
@@ -144,52 +126,39 @@ void pvs_bin_blocks(int W, int H, int* n, int* m)
     if (*m < 1) *m = 1;
 }
 
-int32_t pvs_bin_laplacian(const uint8_t* g, int W, int H, int n, int m, uint8_t* low, uint8_t* high)
+int32_t pvs_bin_laplacian(const uint8_t* g, int W, int H, int n, int m, uint8_t* low, uint8_t* high,
+                          const PVS_KERNELS* kernels)
 {
+    const PVS_KERNELS& kern = kernels ? *kernels : pvs_kernels_scalar;
     if (!g || !low || !high) return PVS_ERR_BIN_MISSING;
     if (!size_ok(W, H) || n < 5 || n > 2048 || m < 1 || m > 256) return PVS_ERR_BIN_RANGE;
     const int windows = 2 * m - 1;
     // Bright and dark pixels of each column (rows 2 .. H - 3): their counts and grey sums. A
     // window adds up its columns, so each pixel is judged once though the windows overlap.
-    uint8_t nb_col[PVS_LINE_W_MAX], nd_col[PVS_LINE_W_MAX];
-    uint16_t sb_col[PVS_LINE_W_MAX], sd_col[PVS_LINE_W_MAX];
-    std::memset(nb_col, 0, static_cast<size_t>(W));
-    std::memset(nd_col, 0, static_cast<size_t>(W));
-    std::memset(sb_col, 0, sizeof(uint16_t) * static_cast<size_t>(W));
-    std::memset(sd_col, 0, sizeof(uint16_t) * static_cast<size_t>(W));
-    for (int y = 2; y <= H - 3; ++y) {
-        const uint8_t* a = g + (y - 2) * W;
-        const uint8_t* b = g + (y - 1) * W;
-        const uint8_t* c = g + y * W;
-        const uint8_t* d = g + (y + 1) * W;
-        const uint8_t* e = g + (y + 2) * W;
-        for (int x = 2; x <= W - 3; ++x) {
-            const int C = c[x];
-            const int X = 4 * C - 2 * c[x - 2] - 2 * c[x + 2] + (2 * b[x] - b[x - 2] - b[x + 2]) +
-                          (2 * d[x] - d[x - 2] - d[x + 2]);
-            const int Y = 4 * C - 2 * a[x] - 2 * e[x] + (2 * c[x - 1] - a[x - 1] - e[x - 1]) +
-                          (2 * c[x + 1] - a[x + 1] - e[x + 1]);
-            const bool bright = (X > 80 && Y > -80) || (Y > 80 && X > -80);
-            const bool dark = (X < -80 && Y < 80) || (Y < -80 && X < 80);
-            if (bright && C >= 51) {
-                ++nb_col[x];
-                sb_col[x] = static_cast<uint16_t>(sb_col[x] + C);
-            } else if (dark && C < 200) {
-                ++nd_col[x];
-                sd_col[x] = static_cast<uint16_t>(sd_col[x] + C);
-            }
-        }
-    }
+    // (at most 60 rows of 255: no 16-bit column sum wraps)
+    uint16_t nb_col[PVS_LINE_W_MAX], nd_col[PVS_LINE_W_MAX], sb_col[PVS_LINE_W_MAX], sd_col[PVS_LINE_W_MAX];
+    const size_t row_bytes = sizeof(uint16_t) * static_cast<size_t>(W);
+    std::memset(nb_col, 0, row_bytes);
+    std::memset(nd_col, 0, row_bytes);
+    std::memset(sb_col, 0, row_bytes);
+    std::memset(sd_col, 0, row_bytes);
+    for (int y = 2; y <= H - 3; ++y)
+        kern.laplace_row(g + y * W, W, nb_col, sb_col, nd_col, sd_col);
+    // running totals over the columns: a window's sums are two look-ups
+    struct Totals {
+        int32_t nb, nd, sb, sd;
+    };
+    Totals run[PVS_LINE_W_MAX + 1];
+    run[0] = {0, 0, 0, 0};
+    for (int x = 0; x < W; ++x)
+        run[x + 1] = {run[x].nb + nb_col[x], run[x].nd + nd_col[x], run[x].sb + sb_col[x], run[x].sd + sd_col[x]};
     for (int i = 0; i < windows; ++i) {
         const Window win = window_at(i, n, m, W);
-        int32_t nb = 0, nd = 0, sb = 0, sd = 0;
         const int x_end = win.start + win.width - 3 < W - 3 ? win.start + win.width - 3 : W - 3;
-        for (int x = win.start + 2; x <= x_end; ++x) {
-            nb += nb_col[x];
-            nd += nd_col[x];
-            sb += sb_col[x];
-            sd += sd_col[x];
-        }
+        const int from = win.start + 2;
+        const int to = x_end + 1 > from ? x_end + 1 : from;
+        const int32_t nb = run[to].nb - run[from].nb, nd = run[to].nd - run[from].nd;
+        const int32_t sb = run[to].sb - run[from].sb, sd = run[to].sd - run[from].sd;
         if (nb >= 2 && nd >= 2) {
             const int b = sb / nb, d = sd / nd, mid = (b + d) / 2;
             high[i] = static_cast<uint8_t>((mid + b) / 2);
@@ -223,8 +192,9 @@ int32_t pvs_bin_laplacian(const uint8_t* g, int W, int H, int n, int m, uint8_t*
 }
 
 int32_t pvs_bin_binarize(const uint8_t* g, int W, int H, int n, int m, uint8_t* bin, const uint8_t* low,
-                         const uint8_t* high)
+                         const uint8_t* high, const PVS_KERNELS* kernels)
 {
+    const PVS_KERNELS& kern = kernels ? *kernels : pvs_kernels_scalar;
     if (!g || !bin || !low || !high) return PVS_ERR_BIN_MISSING;
     if (!size_ok(W, H) || n < 5 || n > 2048 || m < 1 || m > 256) return PVS_ERR_BIN_RANGE;
     const int last_w = W - n * (m - 1);
@@ -234,38 +204,29 @@ int32_t pvs_bin_binarize(const uint8_t* g, int W, int H, int n, int m, uint8_t* 
     for (int i = 0; i < windows; ++i)
         mid[i] = static_cast<uint8_t>((low[i] + high[i]) / 2);
 
+    // the bent thresholds of every column
+    int16_t tm[PVS_LINE_W_MAX], U[PVS_LINE_W_MAX], V[PVS_LINE_W_MAX];
     for (int k = 0; k < m; ++k) {
         const int x0 = k * n, w = k == m - 1 ? last_w : n;
         for (int j = 0; j < w; ++j) {
-            const int x = x0 + j;
-            const int tm = bend(mid, high, k, windows, j, w);
-            const int U = bend(high, high, k, windows, j, w);
-            const int V = bend(low, high, k, windows, j, w);
-            for (int y = 0; y < H; ++y) {
-                const int p = g[y * W + x];
-                uint8_t v;
-                if (y < 2 || y >= H - 2) {
-                    v = p > tm ? 1 : 0;
-                } else if (x < 2) {
-                    v = p > mid[0] ? 1 : 0;
-                } else if (x >= W - 2) {
-                    v = p > mid[windows - 1] ? 1 : 0;
-                } else if (p > U) {
-                    v = 1;
-                } else if (p < V) {
-                    v = 0;
-                } else {
-                    int s = 0;
-                    for (int dy = -2; dy <= 2; ++dy) {
-                        const uint8_t* r = g + (y + dy) * W + x;
-                        s += r[-2] + r[-1] + r[0] + r[1] + r[2];
-                    }
-                    const int K = s / 25, c = ((U - V) / 4) & 255;
-                    v = p < K - c ? 2 : (p > K + c ? 3 : 4);
-                }
-                bin[y * W + x] = v;
-            }
+            tm[x0 + j] = static_cast<int16_t>(bend(mid, high, k, windows, j, w));
+            U[x0 + j] = static_cast<int16_t>(bend(high, high, k, windows, j, w));
+            V[x0 + j] = static_cast<int16_t>(bend(low, high, k, windows, j, w));
         }
+    }
+    for (int y = 0; y < H; ++y) {
+        const uint8_t* row = g + y * W;
+        uint8_t* out = bin + y * W;
+        if (y < 2 || y >= H - 2) {
+            for (int x = 0; x < W; ++x)
+                out[x] = row[x] > tm[x] ? 1 : 0;
+            continue;
+        }
+        out[0] = row[0] > mid[0] ? 1 : 0;
+        out[1] = row[1] > mid[0] ? 1 : 0;
+        out[W - 2] = row[W - 2] > mid[windows - 1] ? 1 : 0;
+        out[W - 1] = row[W - 1] > mid[windows - 1] ? 1 : 0;
+        kern.threshold_row(row, W, U, V, out);
     }
 
     // Undecided pixels take the value of the nearest decided pixel of least grey difference.
@@ -274,8 +235,12 @@ int32_t pvs_bin_binarize(const uint8_t* g, int W, int H, int n, int m, uint8_t* 
         const int x0 = k * n, x1 = k == m - 1 ? W - 3 : x0 + n - 1;
         const int w = k == m - 1 ? last_w : n;
         for (int y = 2; y <= H - 3; ++y) {
+            // the next undecided pixel of the block's row (a resolved one behind it may read 4 again)
+            uint8_t* row = bin + y * W;
             for (int x = x0; x < x0 + w; ++x) {
-                if (bin[y * W + x] != 4) continue;
+                const void* next = std::memchr(row + x, 4, static_cast<size_t>(x0 + w - x));
+                if (!next) break;
+                x = static_cast<int>(static_cast<const uint8_t*>(next) - row);
                 const int C = g[y * W + x];
                 int diff[4] = {65535, 65535, 65535, 65535};
                 for (int yy = y - 1; yy >= 1; --yy) {
@@ -322,26 +287,23 @@ int32_t pvs_bin_binarize(const uint8_t* g, int W, int H, int n, int m, uint8_t* 
             }
         }
     }
-    for (int i = 0; i < W * H; ++i)
+    // the lowest bits, eight pixels at a time
+    const size_t count = static_cast<size_t>(W * H);
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, bin + i, 8);
+        v &= 0x0101010101010101ull;
+        std::memcpy(bin + i, &v, 8);
+    }
+    for (; i < count; ++i)
         bin[i] &= 1;
     return 0;
 }
 
-// Ink pixels of the 3 x 3 block at r (two pixels or more inside the line) when the ring of 16
-// pixels round it is clear, else 0.
-static int lone_ink(const uint8_t* r, int W)
+int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count, int keep, const PVS_KERNELS* kernels)
 {
-    const int ink = !r[-W - 1] + !r[-W] + !r[-W + 1] + !r[-1] + !r[0] + !r[1] + !r[W - 1] + !r[W] + !r[W + 1];
-    if (ink == 0) return 0;
-    const uint8_t* t = r - 2 * W;
-    const uint8_t* b = r + 2 * W;
-    const bool ring_clear = t[-2] && t[-1] && t[0] && t[1] && t[2] && b[-2] && b[-1] && b[0] && b[1] && b[2] &&
-                            r[-W - 2] && r[-2] && r[W - 2] && r[-W + 2] && r[2] && r[W + 2];
-    return ring_clear ? ink : 0;
-}
-
-int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count, int keep)
-{
+    const PVS_KERNELS& kern = kernels ? *kernels : pvs_kernels_scalar;
     if (!bin || !count) return PVS_ERR_BIN_MISSING;
     if (!size_ok(W, H) || keep < 1 || keep > 10) return PVS_ERR_BIN_RANGE;
     // A lone blot with fewer than `keep` ink pixels in its 3 x 3 block is a speck.
@@ -356,39 +318,52 @@ int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count, int keep)
         yy = yy < 0 ? 0 : (yy >= H ? H - 1 : yy);
         return bin[yy * W + xx];
     };
+    // a pixel near the edges: out-of-line neighbours read by their mirror images
+    auto edge = [&](int x, int y) {
+        // a mirrored pixel of the 3 x 3 block is one of its pixels inside the line: no ink among
+        // those, no speck (the cheaper test first)
+        bool ink_near = false;
+        for (int yy = y > 0 ? y - 1 : 0; yy <= y + 1 && yy < H && !ink_near; ++yy) {
+            for (int xx = x > 0 ? x - 1 : 0; xx <= x + 1 && xx < W; ++xx)
+                ink_near = ink_near || bin[yy * W + xx] == 0;
+        }
+        if (!ink_near) return;
+        for (int d = -2; d <= 2; ++d) {
+            if (!at(x, y, d, -2) || !at(x, y, d, 2) || !at(x, y, -2, d) || !at(x, y, 2, d)) return;
+        }
+        int ink = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx)
+                ink += at(x, y, dx, dy) == 0;
+        }
+        if (ink == 0 || ink > most) return;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int xx = x + dx, yy = y + dy;
+                if (xx >= 0 && xx < W && yy >= 0 && yy < H) bin[yy * W + xx] = 1;
+            }
+        }
+        ++n;
+    };
     for (int y = 0; y < H; ++y) {
-        const bool inner_row = y >= 2 && y < H - 2;
-        for (int x = 0; x < W; ++x) {
-            if (inner_row && x >= 2 && x < W - 2) {
-                // away from the edges: the same tests read straight, the 3 x 3 ink test first
-                const int ink = lone_ink(bin + y * W + x, W);
-                if (ink == 0 || ink > most) continue;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    uint8_t* row = bin + (y + dy) * W + x;
-                    row[-1] = row[0] = row[1] = 1;
-                }
-                ++n;
-                continue;
-            }
-            bool ring_clear = true;
-            for (int d = -2; d <= 2 && ring_clear; ++d) {
-                if (!at(x, y, d, -2) || !at(x, y, d, 2) || !at(x, y, -2, d) || !at(x, y, 2, d)) ring_clear = false;
-            }
-            if (!ring_clear) continue;
-            int ink = 0;
+        if (y < 2 || y >= H - 2) {
+            for (int x = 0; x < W; ++x)
+                edge(x, y);
+            continue;
+        }
+        edge(0, y);
+        edge(1, y);
+        // away from the edges the tests read straight; each speck cleared before the search goes on
+        uint8_t* r = bin + y * W;
+        for (int x = 2; (x = kern.lone_find(r, W, x, W - 2, most, 0)) < W - 2; ++x) {
             for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx)
-                    ink += at(x, y, dx, dy) == 0;
-            }
-            if (ink == 0 || ink > most) continue;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int xx = x + dx, yy = y + dy;
-                    if (xx >= 0 && xx < W && yy >= 0 && yy < H) bin[yy * W + xx] = 1;
-                }
+                uint8_t* row = r + dy * W + x;
+                row[-1] = row[0] = row[1] = 1;
             }
             ++n;
         }
+        edge(W - 2, y);
+        edge(W - 1, y);
     }
     *count = n;
     return 0;
@@ -438,8 +413,9 @@ void pvs_bin_narrow(uint8_t* low, uint8_t* high, int windows)
 }
 
 int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step, int speck_keep,
-                     int32_t scale, bool as_drawn_larger)
+                     int32_t scale, bool as_drawn_larger, const PVS_KERNELS* kernels)
 {
+    const PVS_KERNELS& kern = kernels ? *kernels : pvs_kernels_scalar;
     if (!grey || !bin || !gain || !step) return PVS_ERR_BIN_MISSING;
     if (!size_ok(W, H)) return PVS_ERR_BIN_RANGE;
     const uint16_t high_byte = static_cast<uint16_t>(*step & 0xFF00);
@@ -453,12 +429,9 @@ int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, u
         // full stop of a small clean line.
         bool quiet = speck_keep == PVS_SPECK_KEEP_LATIN;
         for (int y = 2; y < H - 2 && quiet; ++y)
-            for (int x = 2; x < W - 2 && quiet; ++x) {
-                const int ink = bin[y * W + x] == 0 ? lone_ink(bin + y * W + x, W) : 0;
-                quiet = ink == 0 || ink >= PVS_SPECK_KEEP_QUIET;
-            }
+            quiet = kern.lone_find(bin + y * W, W, 2, W - 2, PVS_SPECK_KEEP_QUIET - 1, 1) == W - 2;
         int32_t specks = 0;
-        const int32_t rc = pvs_bin_isocount(bin, W, H, &specks, quiet ? PVS_SPECK_KEEP_QUIET : speck_keep);
+        const int32_t rc = pvs_bin_isocount(bin, W, H, &specks, quiet ? PVS_SPECK_KEEP_QUIET : speck_keep, &kern);
         if (rc != 0) return rc;
         *step = high_byte;
         return 0;
@@ -470,22 +443,14 @@ int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, u
     const bool enlarged = as_drawn_larger || pvs_drawn_larger(scale);
     if (enlarged) pvs_bin_restore_noisy(grey, bin, W, H);  // bin is scratch until binarised
     stretch(grey, W * H, gain);
-    const int e = edge_level(grey, W, H);
-    static const int diff_bright[8] = {50, 45, 40, 35, 31, 27, 23, 20};
-    int k = 8;
-    for (int j = 0; j < 8; ++j) {
-        if (diff_bright[j] < e) {
-            k = j;
-            break;
-        }
-    }
-    if (k != 0) sharpen(grey, W, H, k);
+    const int k = sharpening(grey, W, H, kern);
+    if (k != 0) sharpen(grey, W, H, k, kern);
     int n = 0, m = 0;
     pvs_bin_blocks(W, H, &n, &m);
     uint8_t lo[PVS_BIN_WINDOWS], hi[PVS_BIN_WINDOWS];
-    int32_t rc = pvs_bin_laplacian(grey, W, H, n, m, lo, hi);
+    int32_t rc = pvs_bin_laplacian(grey, W, H, n, m, lo, hi, &kern);
     if (rc == 0 && enlarged) pvs_bin_narrow(lo, hi, 2 * m - 1);
-    if (rc == 0) rc = pvs_bin_binarize(grey, W, H, n, m, bin, lo, hi);
+    if (rc == 0) rc = pvs_bin_binarize(grey, W, H, n, m, bin, lo, hi, &kern);
     if (rc != 0) return rc;
     *step = static_cast<uint16_t>(high_byte | 2);
     return 0;

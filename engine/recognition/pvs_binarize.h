@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "pvs_kernels.h"
 #include "pvs_string.h"
 
 // Errors of the binariser (module 0x12): a missing buffer; a size or step out of range.
@@ -33,8 +34,10 @@ constexpr int PVS_BIN_NOISY_FLAT = 400;
 
 // One step of the binarisation of a W x H grey line into bin (0 ink, 1 background): low byte of
 // *step 0 arms, 1 binarises, 2 removes specks and clears it; *gain the contrast stretch. 0 or an error.
+// kernels null for the scalar kernels.
 int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step,
-                     int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_SCALE_ONE, bool as_drawn_larger = false);
+                     int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_SCALE_ONE, bool as_drawn_larger = false,
+                     const PVS_KERNELS* kernels = nullptr);
 // Whether the grey of a line image is noisy (fewer than PVS_BIN_NOISY_FLAT per mille equal pairs).
 bool pvs_bin_noisy(const uint8_t* grey, int W, int H);
 // The smoothing and unsharp mask of a noisy line image: false, grey unchanged, for a clean one.
@@ -43,12 +46,14 @@ bool pvs_bin_restore_noisy(uint8_t* grey, uint8_t* scratch, int W, int H);
 // The low and high tables of the windows of a line image drawn larger moved together.
 void pvs_bin_narrow(uint8_t* low, uint8_t* high, int windows);
 // Low and high threshold tables of the m windows of n-column blocks, from the sharpened grey. 0 or an error.
-int32_t pvs_bin_laplacian(const uint8_t* grey, int W, int H, int n, int m, uint8_t* low, uint8_t* high);
+int32_t pvs_bin_laplacian(const uint8_t* grey, int W, int H, int n, int m, uint8_t* low, uint8_t* high,
+                          const PVS_KERNELS* kernels = nullptr);
 // Thresholds grey into bin by the low and high tables of its window. 0 or an error.
 int32_t pvs_bin_binarize(const uint8_t* grey, int W, int H, int n, int m, uint8_t* bin, const uint8_t* low,
-                         const uint8_t* high);
+                         const uint8_t* high, const PVS_KERNELS* kernels = nullptr);
 // Clears lone blots of fewer than keep ink pixels in their 3 x 3 block; *count the blots cleared. 0 or an error.
-int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count, int keep = PVS_SPECK_KEEP);
+int32_t pvs_bin_isocount(uint8_t* bin, int W, int H, int32_t* count, int keep = PVS_SPECK_KEEP,
+                         const PVS_KERNELS* kernels = nullptr);
 
 // Block width and block count of a line image of height H and width W.
 void pvs_bin_blocks(int W, int H, int* n, int* m);

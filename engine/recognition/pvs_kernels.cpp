@@ -101,6 +101,131 @@ void gradient_row_scalar(const uint8_t* u, const uint8_t* v, const uint8_t* w, i
     }
 }
 
+void blend_rows_scalar(const int16_t* a, const int16_t* b, int f, int n, uint8_t* out)
+{
+    for (int j = 0; j < n; ++j)
+        out[j] = static_cast<uint8_t>(((128 - f) * a[j] + f * b[j] + 8192) >> 14);
+}
+
+void box_sums_scalar(const uint8_t* frame, uint8_t* out, int M)
+{
+    // column sums of three rows, then three neighbouring columns
+    uint16_t col[PVS_KERNEL_ROW_MAX];
+    for (int r = 1; r < M - 1; ++r) {
+        const uint8_t* u = frame + (r - 1) * M;
+        const uint8_t* v = frame + r * M;
+        const uint8_t* w = frame + (r + 1) * M;
+        for (int c = 0; c < M; ++c)
+            col[c] = static_cast<uint16_t>(u[c] + v[c] + w[c]);
+        uint8_t* o = out + r * M;
+        for (int c = 1; c < M - 1; ++c)
+            o[c] = static_cast<uint8_t>(col[c - 1] + col[c] + col[c + 1]);
+    }
+}
+
+void laplace_row_scalar(const uint8_t* c, int W, uint16_t* nb, uint16_t* sb, uint16_t* nd, uint16_t* sd)
+{
+    const uint8_t* a = c - 2 * W;
+    const uint8_t* b = c - W;
+    const uint8_t* d = c + W;
+    const uint8_t* e = c + 2 * W;
+    for (int x = 2; x <= W - 3; ++x) {
+        const int C = c[x];
+        const int X =
+            4 * C - 2 * c[x - 2] - 2 * c[x + 2] + (2 * b[x] - b[x - 2] - b[x + 2]) + (2 * d[x] - d[x - 2] - d[x + 2]);
+        const int Y =
+            4 * C - 2 * a[x] - 2 * e[x] + (2 * c[x - 1] - a[x - 1] - e[x - 1]) + (2 * c[x + 1] - a[x + 1] - e[x + 1]);
+        const bool bright = (X > 80 && Y > -80) || (Y > 80 && X > -80);
+        const bool dark = (X < -80 && Y < 80) || (Y < -80 && X < 80);
+        if (bright && C >= 51) {
+            ++nb[x];
+            sb[x] = static_cast<uint16_t>(sb[x] + C);
+        } else if (dark && C < 200) {
+            ++nd[x];
+            sd[x] = static_cast<uint16_t>(sd[x] + C);
+        }
+    }
+}
+
+// Ink pixels of the 3 x 3 block at r when the ring of 16 pixels round it is clear, else 0.
+int lone_ink(const uint8_t* r, int W)
+{
+    const int ink = !r[-W - 1] + !r[-W] + !r[-W + 1] + !r[-1] + !r[0] + !r[1] + !r[W - 1] + !r[W] + !r[W + 1];
+    if (ink == 0) return 0;
+    const uint8_t* t = r - 2 * W;
+    const uint8_t* b = r + 2 * W;
+    const bool ring_clear = t[-2] && t[-1] && t[0] && t[1] && t[2] && b[-2] && b[-1] && b[0] && b[1] && b[2] &&
+                            r[-W - 2] && r[-2] && r[W - 2] && r[-W + 2] && r[2] && r[W + 2];
+    return ring_clear ? ink : 0;
+}
+
+int lone_find_scalar(const uint8_t* r, int W, int from, int to, int most, int centre)
+{
+    for (int x = from; x < to; ++x) {
+        if (centre && r[x] != 0) continue;
+        const int ink = lone_ink(r + x, W);
+        if (ink != 0 && ink <= most) return x;
+    }
+    return to;
+}
+
+void sharpen_row_scalar(const uint8_t* u, const uint8_t* v, const uint8_t* w, int W, int k, uint8_t* out)
+{
+    for (int x = 1; x < W - 1; ++x) {
+        const int C = v[x];
+        const int L = 2 * (u[x - 1] + u[x + 1] + w[x - 1] + w[x + 1]) - (u[x] + w[x] + v[x - 1] + v[x + 1]) - 4 * C;
+        int lo = 255, hi = 0;
+        for (int d = -1; d <= 1; ++d) {
+            const int vals[3] = {u[x + d], v[x + d], w[x + d]};
+            for (int p : vals) {
+                if (p < lo) lo = p;
+                if (p > hi) hi = p;
+            }
+        }
+        int s = C - k * L / 4;
+        s = s < lo ? lo : (s > hi ? hi : s);
+        out[x] = static_cast<uint8_t>(s);
+    }
+}
+
+void threshold_row_scalar(const uint8_t* g, int W, const int16_t* U, const int16_t* V, uint8_t* out)
+{
+    for (int x = 2; x <= W - 3; ++x) {
+        const int p = g[x];
+        if (p > U[x]) {
+            out[x] = 1;
+        } else if (p < V[x]) {
+            out[x] = 0;
+        } else {
+            int s = 0;
+            for (int dy = -2; dy <= 2; ++dy) {
+                const uint8_t* r = g + dy * W + x;
+                s += r[-2] + r[-1] + r[0] + r[1] + r[2];
+            }
+            const int K = s / 25, c = ((U[x] - V[x]) / 4) & 255;
+            out[x] = static_cast<uint8_t>(p < K - c ? 2 : (p > K + c ? 3 : 4));
+        }
+    }
+}
+
+void edge_counts_scalar(const uint8_t* r, int W, int32_t counts[8])
+{
+    const uint8_t* below = r + 2 * W;
+    for (int x = 0; x <= W - 3; ++x) {
+        const int d1 = abs_i(r[x] - below[x]), d2 = abs_i(r[x] - r[x + 2]);
+        for (int j = 0; j < 8; ++j)
+            counts[j] += (d1 > diff_bright[j]) + (d2 > diff_bright[j]);
+    }
+}
+
+void gradient_rows_scalar(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, unsigned dirs,
+                          int16_t* const* col)
+{
+    for (int d = 0; d < 4; ++d) {
+        if (dirs & (1u << d)) gradient_row_scalar(u, v, w, M, d, col[d]);
+    }
+}
+
 PVS_FIRST_SUMS first_sums_for_scalar(int)
 {
     return first_sums_scalar;
@@ -112,9 +237,22 @@ const uint8_t pvs_kern::kTailBytes[32] = {0,    0,    0,    0,    0,    0,    0,
                                           0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-const PVS_KERNELS pvs_kernels_scalar = {PVS_KERNEL_SCALAR,       first_sums_scalar,      first_sums_for_scalar,
-                                        square_dist_scalar,      project_scalar,         gradient_row_scalar,
-                                        first_packed_for_scalar, first_packed_run_scalar};
+const PVS_KERNELS pvs_kernels_scalar = {PVS_KERNEL_SCALAR,
+                                        first_sums_scalar,
+                                        first_sums_for_scalar,
+                                        square_dist_scalar,
+                                        project_scalar,
+                                        gradient_row_scalar,
+                                        first_packed_for_scalar,
+                                        first_packed_run_scalar,
+                                        blend_rows_scalar,
+                                        box_sums_scalar,
+                                        laplace_row_scalar,
+                                        lone_find_scalar,
+                                        sharpen_row_scalar,
+                                        threshold_row_scalar,
+                                        edge_counts_scalar,
+                                        gradient_rows_scalar};
 
 bool pvs_kernel_supported(int32_t level)
 {

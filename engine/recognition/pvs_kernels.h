@@ -15,6 +15,8 @@ constexpr int PVS_KERNEL_DIM_MAX = 128;
 constexpr int PVS_KERNEL_ORDER_MAX = 64;
 // Widest frame row of the gradient kernel.
 constexpr int PVS_KERNEL_ROW_MAX = 64;
+// Edge levels that choose the sharpening strength, strongest first (PVS_KERNELS::edge_counts).
+constexpr int diff_bright[8] = {50, 45, 40, 35, 31, 27, 23, 20};
 
 // First-stage distance (PVS_KERNELS::first_sums).
 using PVS_FIRST_SUMS = int32_t (*)(const uint8_t* x, const uint8_t* mean, const uint8_t* order, int L, int D, int32_t q,
@@ -49,6 +51,36 @@ struct PVS_KERNELS {
     // into d1[0 .. n - 1]; x, D, L, P, gmean and order as for first_packed_for.
     void (*first_packed_run)(const uint8_t* x, const uint8_t* gmean, uint32_t stride, int n, int L, int D,
                              uint16_t* d1);
+    // Two rows of horizontal interpolations (each 0..32,640) blended by f (0..127):
+    // out[j] = ((128 - f) x a[j] + f x b[j] + 8192) / 16384 for j below n (1..64).
+    void (*blend_rows)(const int16_t* a, const int16_t* b, int f, int n, uint8_t* out);
+    // 3 x 3 sums of an M x M frame (M 3..64), each kept modulo 256, into rows and columns
+    // 1..M - 2 of out; the border of out is left alone.
+    void (*box_sums)(const uint8_t* frame, uint8_t* out, int M);
+    // Second-derivative samples of the row at c (two rows above and below it readable, row stride
+    // W 5..2048), columns 2..W - 3: for each bright sample nb[x] += 1, sb[x] += C; for each dark
+    // one nd[x] += 1, sd[x] += C (16-bit wrapping).
+    void (*laplace_row)(const uint8_t* c, int W, uint16_t* nb, uint16_t* sb, uint16_t* nd, uint16_t* sd);
+    // First column x in from..to - 1 (2 <= from, to <= W - 2) of the row at r (two rows above and
+    // below it readable, stride W) whose 3 x 3 block holds 1..most ink pixels (0 bytes) while the
+    // ring of 16 pixels round it holds none, and, when centre is 1, which is itself ink; to if none.
+    int (*lone_find)(const uint8_t* r, int W, int from, int to, int most, int centre);
+    // One sharpened row: for x = 1..W - 2 (W 3..2048), L = 2 (NW + NE + SW + SE) - (N + S + E + W)
+    // - 4 C from rows u, v, w; out[x] = C - k x L / 4 (truncated) clamped to the 3 x 3 range.
+    void (*sharpen_row)(const uint8_t* u, const uint8_t* v, const uint8_t* w, int W, int k, uint8_t* out);
+    // Two-threshold classification of the row at g (two rows above and below it readable, stride W
+    // 5..2048), columns 2..W - 3, by the bent thresholds U[x] and V[x] (-255..510): 1 above U, else
+    // 0 below V, else by the 5 x 5 mean K and c = ((U - V) / 4) mod 256: 2 below K - c, 3 above
+    // K + c, otherwise 4.
+    void (*threshold_row)(const uint8_t* g, int W, const int16_t* U, const int16_t* V, uint8_t* out);
+    // Grey differences of the row at r (W 5..2048; the row two below readable, stride W) at x =
+    // 0..W - 3, to the pixel two below and the one two to the right: counts[j] += the number of
+    // those above diff_bright[j].
+    void (*edge_counts)(const uint8_t* r, int W, int32_t counts[8]);
+    // gradient_row for every direction d whose bit (1 << d) is set in dirs, into col[d]: the
+    // neighbours read once for all of them.
+    void (*gradient_rows)(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, unsigned dirs,
+                          int16_t* const* col);
 };
 
 // Table of a level; an unknown level, or one this processor lacks, gives the scalar table.

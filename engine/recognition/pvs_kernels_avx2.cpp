@@ -326,8 +326,258 @@ void project_avx2(const uint8_t* x, const uint8_t* mean, const int8_t* axes, int
     }
 }
 
+// Bytes x .. x + 15 of a row as 16-bit lanes.
+__m256i words_at(const uint8_t* r, int x)
+{
+    return _mm256_cvtepu8_epi16(load16(r + x));
+}
+
+// Lanes below back cleared, the others all ones (back 0..15).
+__m256i keep_from(int back)
+{
+    return _mm256_cvtepi8_epi16(load16(pvs_kern::kTailBytes + 16 - back));
+}
+
+void laplace_row_avx2(const uint8_t* c, int W, uint16_t* nb, uint16_t* sb, uint16_t* nd, uint16_t* sd)
+{
+    if (W < 20) {
+        pvs_kern::laplace_row_sse2(c, W, nb, sb, nd, sd);
+        return;
+    }
+    const uint8_t* a = c - 2 * W;
+    const uint8_t* b = c - W;
+    const uint8_t* d = c + W;
+    const uint8_t* e = c + 2 * W;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i p80 = _mm256_set1_epi16(80), m80 = _mm256_set1_epi16(-80);
+    const __m256i c50 = _mm256_set1_epi16(50), c200 = _mm256_set1_epi16(200);
+    auto twice = [](__m256i v) { return _mm256_add_epi16(v, v); };
+    auto less = [](__m256i x, __m256i y) { return _mm256_cmpgt_epi16(y, x); };
+    // columns x .. x + 15, lanes outside keep left alone
+    auto chunk = [&](int x, __m256i keep) {
+        const __m256i C = words_at(c, x);
+        const __m256i C4 = twice(twice(C));
+        const __m256i X = _mm256_add_epi16(
+            _mm256_sub_epi16(C4, twice(_mm256_add_epi16(words_at(c, x - 2), words_at(c, x + 2)))),
+            _mm256_sub_epi16(twice(_mm256_add_epi16(words_at(b, x), words_at(d, x))),
+                             _mm256_add_epi16(_mm256_add_epi16(words_at(b, x - 2), words_at(b, x + 2)),
+                                              _mm256_add_epi16(words_at(d, x - 2), words_at(d, x + 2)))));
+        const __m256i Y = _mm256_add_epi16(
+            _mm256_sub_epi16(C4, twice(_mm256_add_epi16(words_at(a, x), words_at(e, x)))),
+            _mm256_sub_epi16(twice(_mm256_add_epi16(words_at(c, x - 1), words_at(c, x + 1))),
+                             _mm256_add_epi16(_mm256_add_epi16(words_at(a, x - 1), words_at(e, x - 1)),
+                                              _mm256_add_epi16(words_at(a, x + 1), words_at(e, x + 1)))));
+        const __m256i bright =
+            _mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi16(X, p80), _mm256_cmpgt_epi16(Y, m80)),
+                            _mm256_and_si256(_mm256_cmpgt_epi16(Y, p80), _mm256_cmpgt_epi16(X, m80)));
+        const __m256i dark = _mm256_or_si256(_mm256_and_si256(less(X, m80), less(Y, p80)),
+                                             _mm256_and_si256(less(Y, m80), less(X, p80)));
+        const __m256i is_b = _mm256_and_si256(_mm256_and_si256(bright, _mm256_cmpgt_epi16(C, c50)), keep);
+        const __m256i is_d =
+            _mm256_andnot_si256(is_b, _mm256_and_si256(_mm256_and_si256(dark, less(C, c200)), keep));
+        auto bump = [&](uint16_t* p, __m256i by) {
+            __m256i* q = reinterpret_cast<__m256i*>(p + x);
+            _mm256_storeu_si256(q, _mm256_add_epi16(_mm256_loadu_si256(q), by));
+        };
+        bump(nb, _mm256_sub_epi16(zero, is_b));
+        bump(sb, _mm256_and_si256(C, is_b));
+        bump(nd, _mm256_sub_epi16(zero, is_d));
+        bump(sd, _mm256_and_si256(C, is_d));
+    };
+    const __m256i all = _mm256_set1_epi16(-1);
+    int x = 2;
+    for (; x + 16 <= W - 2; x += 16)
+        chunk(x, all);
+    if (x < W - 2) chunk(W - 18, keep_from(x - (W - 18)));  // the last 16, those counted cleared
+}
+
+int lone_find_avx2(const uint8_t* r, int W, int from, int to, int most, int centre)
+{
+    if (to < 34) return pvs_kern::lone_find_sse2(r, W, from, to, most, centre);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i floor = _mm256_set1_epi8(static_cast<char>(-most - 1));
+    const __m256i need_centre = centre ? _mm256_set1_epi8(-1) : zero;
+    const uint8_t* t = r - 2 * W;
+    const uint8_t* u = r - W;
+    const uint8_t* v = r + W;
+    const uint8_t* bo = r + 2 * W;
+    // a bit for each of the 32 pixels from x that passes
+    auto chunk = [&](int x) {
+        auto ink = [&](const uint8_t* p) { return _mm256_cmpeq_epi8(load32(p + x), zero); };
+        auto any = [](__m256i p, __m256i q) { return _mm256_or_si256(p, q); };
+        const __m256i ring = any(any(any(any(ink(t - 2), ink(t - 1)), any(ink(t), ink(t + 1))),
+                                     any(any(ink(t + 2), ink(bo - 2)), any(ink(bo - 1), ink(bo)))),
+                                 any(any(any(ink(bo + 1), ink(bo + 2)), any(ink(u - 2), ink(r - 2))),
+                                     any(any(ink(v - 2), ink(u + 2)), any(ink(r + 2), ink(v + 2)))));
+        const __m256i mid = ink(r);
+        // ink counts as negative bytes: -9 .. 0
+        const __m256i count = _mm256_add_epi8(
+            _mm256_add_epi8(_mm256_add_epi8(ink(u - 1), ink(u)), _mm256_add_epi8(ink(u + 1), ink(r - 1))),
+            _mm256_add_epi8(_mm256_add_epi8(mid, ink(r + 1)),
+                            _mm256_add_epi8(_mm256_add_epi8(ink(v - 1), ink(v)), ink(v + 1))));
+        const __m256i pass =
+            _mm256_andnot_si256(_mm256_or_si256(ring, _mm256_andnot_si256(mid, need_centre)),
+                                _mm256_and_si256(_mm256_cmpgt_epi8(zero, count), _mm256_cmpgt_epi8(count, floor)));
+        return static_cast<uint32_t>(_mm256_movemask_epi8(pass));
+    };
+    int x = from;
+    for (; x + 32 <= to; x += 32) {
+        const uint32_t bits = chunk(x);
+        if (bits) return x + __builtin_ctz(bits);
+    }
+    if (x < to) {
+        // the last 32 columns, those already tested dropped
+        const int start = to - 32;
+        const uint32_t bits = chunk(start) >> (x - start);
+        if (bits) return x + __builtin_ctz(bits);
+    }
+    return to;
+}
+
+void sharpen_row_avx2(const uint8_t* u, const uint8_t* v, const uint8_t* w, int W, int k, uint8_t* out)
+{
+    if (W < 18) {
+        pvs_kern::sharpen_row_sse2(u, v, w, W, k, out);
+        return;
+    }
+    const __m256i kk = _mm256_set1_epi16(static_cast<int16_t>(k)), three = _mm256_set1_epi16(3);
+    auto chunk = [&](int x) {
+        const __m256i ul = words_at(u, x - 1), uc = words_at(u, x), ur = words_at(u, x + 1);
+        const __m256i vl = words_at(v, x - 1), vc = words_at(v, x), vr = words_at(v, x + 1);
+        const __m256i wl = words_at(w, x - 1), wc = words_at(w, x), wr = words_at(w, x + 1);
+        const __m256i corners = _mm256_add_epi16(_mm256_add_epi16(ul, ur), _mm256_add_epi16(wl, wr));
+        const __m256i sides = _mm256_add_epi16(_mm256_add_epi16(uc, wc), _mm256_add_epi16(vl, vr));
+        const __m256i L =
+            _mm256_sub_epi16(_mm256_sub_epi16(_mm256_add_epi16(corners, corners), sides), _mm256_slli_epi16(vc, 2));
+        const __m256i kL = _mm256_mullo_epi16(L, kk);
+        // quotient by 4 truncated towards zero
+        const __m256i q =
+            _mm256_srai_epi16(_mm256_add_epi16(kL, _mm256_and_si256(_mm256_srai_epi16(kL, 15), three)), 2);
+        const __m256i lo = _mm256_min_epi16(
+            _mm256_min_epi16(_mm256_min_epi16(ul, uc), _mm256_min_epi16(ur, vl)),
+            _mm256_min_epi16(_mm256_min_epi16(vc, vr), _mm256_min_epi16(_mm256_min_epi16(wl, wc), wr)));
+        const __m256i hi = _mm256_max_epi16(
+            _mm256_max_epi16(_mm256_max_epi16(ul, uc), _mm256_max_epi16(ur, vl)),
+            _mm256_max_epi16(_mm256_max_epi16(vc, vr), _mm256_max_epi16(_mm256_max_epi16(wl, wc), wr)));
+        const __m256i s = _mm256_min_epi16(_mm256_max_epi16(_mm256_sub_epi16(vc, q), lo), hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1)));
+    };
+    int x = 1;
+    for (; x + 16 <= W - 1; x += 16)
+        chunk(x);
+    if (x < W - 1) chunk(W - 17);  // the last 16 again: the same values
+}
+
+void threshold_row_avx2(const uint8_t* g, int W, const int16_t* U, const int16_t* V, uint8_t* out)
+{
+    if (W < 20) {
+        pvs_kern::threshold_row_sse2(g, W, U, V, out);
+        return;
+    }
+    // sums of the five rows of each column
+    uint16_t cols[2048];
+    for (int x = 0; x < W; x += 16) {
+        const int at = x + 16 <= W ? x : W - 16;
+        __m256i s = _mm256_setzero_si256();
+        for (int dy = -2; dy <= 2; ++dy)
+            s = _mm256_add_epi16(s, words_at(g + dy * W, at));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cols + at), s);
+    }
+    const __m256i fifth = _mm256_set1_epi16(static_cast<int16_t>(pvs_kern::kFifth25)), three = _mm256_set1_epi16(3);
+    const __m256i low_byte = _mm256_set1_epi16(255);
+    auto pick = [](__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); };
+    auto less = [](__m256i x, __m256i y) { return _mm256_cmpgt_epi16(y, x); };
+    auto chunk = [&](int x) {
+        const __m256i p = words_at(g, x);
+        const __m256i u = load32(U + x), v = load32(V + x);
+        const __m256i s = _mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(load32(cols + x - 2), load32(cols + x - 1)),
+                                                            _mm256_add_epi16(load32(cols + x), load32(cols + x + 1))),
+                                           load32(cols + x + 2));
+        const __m256i K = _mm256_srli_epi16(_mm256_mulhi_epu16(s, fifth), 3);
+        const __m256i d = _mm256_sub_epi16(u, v);
+        const __m256i c = _mm256_and_si256(
+            _mm256_srai_epi16(_mm256_add_epi16(d, _mm256_and_si256(_mm256_srai_epi16(d, 15), three)), 2), low_byte);
+        __m256i r = _mm256_set1_epi16(4);
+        r = pick(_mm256_cmpgt_epi16(p, _mm256_add_epi16(K, c)), _mm256_set1_epi16(3), r);
+        r = pick(less(p, _mm256_sub_epi16(K, c)), _mm256_set1_epi16(2), r);
+        r = pick(less(p, v), _mm256_setzero_si256(), r);
+        r = pick(_mm256_cmpgt_epi16(p, u), _mm256_set1_epi16(1), r);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1)));
+    };
+    int x = 2;
+    for (; x + 16 <= W - 2; x += 16)
+        chunk(x);
+    if (x < W - 2) chunk(W - 18);  // the last 16 again: the same values
+}
+
+void gradient_rows_avx2(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, unsigned dirs,
+                        int16_t* const* col)
+{
+    if (M < 18) {
+        pvs_kern::gradient_rows_sse2(u, v, w, M, dirs, col);
+        return;
+    }
+    // columns x .. x + 15 of the directions asked for, lanes outside keep cleared
+    auto chunk = [&](int x, __m256i keep) {
+        const __m256i ul = words_at(u, x - 1), uc = words_at(u, x), ur = words_at(u, x + 1);
+        const __m256i vl = words_at(v, x - 1), vr = words_at(v, x + 1);
+        const __m256i wl = words_at(w, x - 1), wc = words_at(w, x), wr = words_at(w, x + 1);
+        for (int d = 0; d < 4; ++d) {
+            if (!(dirs & (1u << d))) continue;
+            __m256i g;
+            switch (d) {
+            case 0:
+                g = _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(ur, wr), _mm256_add_epi16(vr, vr)),
+                                     _mm256_add_epi16(_mm256_add_epi16(ul, wl), _mm256_add_epi16(vl, vl)));
+                break;
+            case 1:
+                g = _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(uc, vr), _mm256_add_epi16(ur, ur)),
+                                     _mm256_add_epi16(_mm256_add_epi16(wc, vl), _mm256_add_epi16(wl, wl)));
+                break;
+            case 2:
+                g = _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(ul, ur), _mm256_add_epi16(uc, uc)),
+                                     _mm256_add_epi16(_mm256_add_epi16(wl, wr), _mm256_add_epi16(wc, wc)));
+                break;
+            default:
+                g = _mm256_sub_epi16(_mm256_add_epi16(_mm256_add_epi16(uc, vl), _mm256_add_epi16(ul, ul)),
+                                     _mm256_add_epi16(_mm256_add_epi16(wc, vr), _mm256_add_epi16(wr, wr)));
+                break;
+            }
+            __m256i* c = reinterpret_cast<__m256i*>(col[d] + x);
+            _mm256_storeu_si256(c,
+                                _mm256_add_epi16(_mm256_loadu_si256(c), _mm256_and_si256(_mm256_abs_epi16(g), keep)));
+        }
+    };
+    const __m256i all = _mm256_set1_epi16(-1);
+    int x = 1;
+    for (; x + 16 <= M - 1; x += 16)
+        chunk(x, all);
+    if (x < M - 1) chunk(M - 17, keep_from(x - (M - 17)));  // the last 16, those added cleared
+}
+
+void gradient_row_avx2(const uint8_t* u, const uint8_t* v, const uint8_t* w, int M, int d, int16_t* col)
+{
+    int16_t* const cols[4] = {col, col, col, col};
+    gradient_rows_avx2(u, v, w, M, 1u << d, cols);
+}
+
 }  // namespace
 
-const PVS_KERNELS pvs_kernels_avx2 = {PVS_KERNEL_AVX2,       first_sums_avx2,      first_sums_for_avx2,
-                                      square_dist_avx2,      project_avx2,         pvs_kern::gradient_row_sse2,
-                                      first_packed_for_avx2, first_packed_run_avx2};
+const PVS_KERNELS pvs_kernels_avx2 = {PVS_KERNEL_AVX2,
+                                      first_sums_avx2,
+                                      first_sums_for_avx2,
+                                      square_dist_avx2,
+                                      project_avx2,
+                                      gradient_row_avx2,
+                                      first_packed_for_avx2,
+                                      first_packed_run_avx2,
+                                      pvs_kern::blend_rows_sse2,
+                                      pvs_kern::box_sums_sse2,
+                                      laplace_row_avx2,
+                                      lone_find_avx2,
+                                      sharpen_row_avx2,
+                                      threshold_row_avx2,
+                                      pvs_kern::edge_counts_sse2,
+                                      gradient_rows_avx2};

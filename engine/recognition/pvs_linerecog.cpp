@@ -854,7 +854,8 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
         const int keep = (p->preset.option & PVS_OPT_LATIN_CUTS) ? PVS_SPECK_KEEP_LATIN : PVS_SPECK_KEEP;
         // A line read twice is binarised first as one drawn larger, then as one read at its own size.
         const int32_t scale = lr.reread == 2 ? PVS_SCALE_ONE : p->line.work.scale;
-        rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep, scale, lr.reread == 1);
+        rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep, scale, lr.reread == 1,
+                          pvs_kernels_for(p->kernel_level));
         if (rc == 0 && (p->line.state & kStepMask) == 0) p->line.state = PVS_LS_PREP;
         break;
     }

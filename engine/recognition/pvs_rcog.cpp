@@ -185,55 +185,57 @@ int32_t pvs_rcog_get_charform(const PVS_RCOG_CTX* ctx, const PVS_RCOG_BOX* box, 
     return 0;
 }
 
-int32_t pvs_rcog_sizenorm(uint8_t* frame, const uint8_t* image, int width, int height, int N, int M)
+int32_t pvs_rcog_sizenorm(uint8_t* frame, const uint8_t* image, int width, int height, int N, int M,
+                          const PVS_KERNELS* kernels)
 {
     if (!frame || !image) return PVS_ERR_SIZENORM_MISSING;
     if (width < 2 || width > 2048 || height < 2 || height > 64 || N < 32 || N > 64 || M < 32 || M > 64 || N + 4 != M) {
         return PVS_ERR_SIZENORM_RANGE;
     }
+    const PVS_KERNELS& kern = kernels ? *kernels : pvs_kernels_scalar;
     std::memset(frame, 1, static_cast<size_t>(M * M));
     const int32_t sx = 128 * (width - 1) / (N - 1), sy = 128 * (height - 1) / (N - 1);
+    // source column, the one after it (itself at a whole step) and the fraction of each target column
+    int16_t xi[64], xj[64], xf[64];
+    for (int j = 0; j < N; ++j) {
+        xi[j] = static_cast<int16_t>(j < N - 1 ? (j * sx) >> 7 : width - 1);
+        xf[j] = static_cast<int16_t>(j < N - 1 ? (j * sx) & 127 : 0);
+        xj[j] = static_cast<int16_t>(xf[j] ? xi[j] + 1 : xi[j]);
+    }
+    // The interpolation is separable: each source row a target row reads is interpolated along
+    // the row once, kept while the next target rows still read it, and pairs of them blended.
+    int16_t along[2][64];
+    int tag[2] = {-1, -1};
+    auto source_row = [&](int y, int keep) -> const int16_t* {
+        if (tag[0] == y) return along[0];
+        if (tag[1] == y) return along[1];
+        const int s = tag[0] == keep ? 1 : 0;
+        tag[s] = y;
+        const uint8_t* r = image + y * width;
+        int16_t* out = along[s];
+        for (int j = 0; j < N; ++j)
+            out[j] = static_cast<int16_t>((128 - xf[j]) * r[xi[j]] + xf[j] * r[xj[j]]);
+        return out;
+    };
     for (int i = 0; i < N; ++i) {
         int32_t yi = height - 1, yf = 0;
         if (i < N - 1) {
             yi = (i * sy) >> 7;
             yf = (i * sy) & 127;
         }
-        const uint8_t* r0 = image + yi * width;
-        const uint8_t* r1 = yf ? r0 + width : r0;
-        uint8_t* out = frame + (i + 2) * M + 2;
-        for (int j = 0; j < N; ++j) {
-            int32_t xi = width - 1, xf = 0;
-            if (j < N - 1) {
-                xi = (j * sx) >> 7;
-                xf = (j * sx) & 127;
-            }
-            const int xj = xf ? xi + 1 : xi;
-            const int32_t top = (128 - xf) * r0[xi] + xf * r0[xj];
-            const int32_t bottom = (128 - xf) * r1[xi] + xf * r1[xj];
-            out[j] = static_cast<uint8_t>(((128 - yf) * top + yf * bottom + 8192) / 16384);
-        }
+        const int16_t* a = source_row(yi, yi + 1);
+        const int16_t* b = yf ? source_row(yi + 1, yi) : a;
+        kern.blend_rows(a, b, yf, N, frame + (i + 2) * M + 2);
     }
     return 0;
 }
 
-int32_t pvs_rcog_bnorm(const uint8_t* frame, uint8_t* boxed, int M)
+int32_t pvs_rcog_bnorm(const uint8_t* frame, uint8_t* boxed, int M, const PVS_KERNELS* kernels)
 {
     if (!frame || !boxed) return PVS_ERR_BNORM_MISSING;
     if (M < 1 || M > 64) return PVS_ERR_BNORM_RANGE;
     std::memset(boxed, 9, static_cast<size_t>(M * M));
-    // 3 x 3 sums as column sums of three rows, then three neighbouring columns
-    uint16_t col[64];
-    for (int r = 1; r < M - 1; ++r) {
-        const uint8_t* u = frame + (r - 1) * M;
-        const uint8_t* v = frame + r * M;
-        const uint8_t* w = frame + (r + 1) * M;
-        for (int c = 0; c < M; ++c)
-            col[c] = static_cast<uint16_t>(u[c] + v[c] + w[c]);
-        uint8_t* out = boxed + r * M;
-        for (int c = 1; c < M - 1; ++c)
-            out[c] = static_cast<uint8_t>(col[c - 1] + col[c] + col[c + 1]);
-    }
+    if (M >= 3) (kernels ? *kernels : pvs_kernels_scalar).box_sums(frame, boxed, M);
     return 0;
 }
 
@@ -269,50 +271,81 @@ int32_t pvs_rcog_feature(const uint8_t* boxed, int16_t* acc, const PVS_DIC_HEADE
     }
     if (used == 0 || total > PVS_FEATURE_MAX || acc_total > PVS_ACC_MAX) return PVS_ERR_FEATURE_RANGE;
 
-    static const int32_t kernel[5][5] = {
-        {0, 9, 17, 9, 0}, {9, 57, 105, 57, 9}, {17, 105, 194, 105, 17}, {9, 57, 105, 57, 9}, {0, 9, 17, 9, 0}};
-    static const int32_t gauss_mask_cal[3] = {982, 710, 513};
+    // The 5 x 5 weights (0, 9, 17, 9, 0 / 9, 57, 105, 57, 9 / 17, 105, 194, 105, 17, then the first two
+    // rows again) are symmetric both ways: mirrored rows and columns are added before weighting.
+    static constexpr int32_t gauss_mask_cal[3] = {982, 710, 513};
     std::memset(feature, 0, h->dim);
-    int out = 0;
+    // The used directions' grids lie side by side in acc (together at most PVS_ACC_MAX), so one
+    // pass over the frame takes the gradient rows of all of them.
+    struct Direction {
+        int m, c, G;
+        int16_t* grid;
+        int16_t cell_of[64];  // accumulator cell of each row and column, by its distance from the far edge
+    };
+    Direction dirs[4];
+    // Column sums over the rows of one cell row, folded into its cells when the cell row ends
+    // (16-bit sums wrap alike in either order).
+    int16_t cols[4][PVS_KERNEL_ROW_MAX];
+    int16_t* const col_of[4] = {cols[0], cols[1], cols[2], cols[3]};
+    unsigned mask = 0;
+    int16_t* next = acc;
     for (int d = 0; d < 4; ++d) {
         if (h->dir[d] != 1) continue;
-        const int m = h->mesh[d], c = h->cell[d], G = 2 * m + 3;
-        std::memset(acc, 0, sizeof(int16_t) * static_cast<size_t>(G * G));
-        // accumulator cell of each row and column, by its distance from the far edge
-        int16_t cell_of[64];
+        Direction& dd = dirs[d];
+        dd.m = h->mesh[d];
+        dd.c = h->cell[d];
+        dd.G = 2 * dd.m + 3;
+        dd.grid = next;
+        next += dd.G * dd.G;
+        std::memset(dd.grid, 0, sizeof(int16_t) * static_cast<size_t>(dd.G * dd.G));
         for (int x = 1; x < M - 1; ++x)
-            cell_of[x] = static_cast<int16_t>(G - 3 - (M - 2 - x) / c);
-        // Column sums over the rows of one cell row, folded into its cells when the cell row ends
-        // (16-bit sums wrap alike in either order).
-        int16_t col[PVS_KERNEL_ROW_MAX];
-        std::memset(col, 0, sizeof col);
-        for (int r = 1; r < M - 1; ++r) {
-            kern.gradient_row(boxed + (r - 1) * M, boxed + r * M, boxed + (r + 1) * M, M, d, col);
-            if (r == M - 2 || cell_of[r + 1] != cell_of[r]) {
-                int16_t* row = acc + cell_of[r] * G;
-                for (int x = 1; x < M - 1; ++x) {
-                    row[cell_of[x]] = static_cast<int16_t>(row[cell_of[x]] + col[x]);
-                    col[x] = 0;
-                }
+            dd.cell_of[x] = static_cast<int16_t>(dd.G - 3 - (M - 2 - x) / dd.c);
+        std::memset(cols[d], 0, sizeof cols[d]);
+        mask |= 1u << d;
+    }
+    for (int r = 1; r < M - 1; ++r) {
+        kern.gradient_rows(boxed + (r - 1) * M, boxed + r * M, boxed + (r + 1) * M, M, mask, col_of);
+        for (int d = 0; d < 4; ++d) {
+            if (!(mask & (1u << d))) continue;
+            const Direction& dd = dirs[d];
+            if (r != M - 2 && dd.cell_of[r + 1] == dd.cell_of[r]) continue;
+            int16_t* row = dd.grid + dd.cell_of[r] * dd.G;
+            int16_t* col = cols[d];
+            for (int x = 1; x < M - 1; ++x) {
+                row[dd.cell_of[x]] = static_cast<int16_t>(row[dd.cell_of[x]] + col[x]);
+                col[x] = 0;
             }
         }
+    }
+    int out = 0;
+    for (int d = 0; d < 4; ++d) {
+        if (!(mask & (1u << d))) continue;
+        const int m = dirs[d].m, c = dirs[d].c, G = dirs[d].G;
+        int16_t* grid = dirs[d].grid;
         // 16 * acc / (c * c) by a reciprocal: exact for |16 * acc| < 2^20 and c * c < 2^10
         const int32_t cc = c * c;
         const int64_t inv = (int64_t{1} << 32) / cc + 1;
         for (int k = 0; k < G * G; ++k) {
-            const int32_t x = 16 * acc[k];
+            const int32_t x = 16 * grid[k];
             const int32_t q = static_cast<int32_t>((static_cast<int64_t>(x < 0 ? -x : x) * inv) >> 32);
-            acc[k] = static_cast<int16_t>(x < 0 ? -q : q);
+            grid[k] = static_cast<int16_t>(x < 0 ? -q : q);
         }
         for (int i = 0; i < m; ++i) {
             for (int j = 0; j < m; ++j) {
-                int32_t s = 0;
-                for (int a = 0; a < 5; ++a) {
-                    for (int b = 0; b < 5; ++b)
-                        s += kernel[a][b] * acc[(2 * i + a) * G + 2 * j + b];
+                const int16_t* p = grid + 2 * i * G + 2 * j;
+                int32_t outer[5], inner[5];
+                for (int b = 0; b < 5; ++b) {
+                    outer[b] = p[b] + p[4 * G + b];
+                    inner[b] = p[G + b] + p[3 * G + b];
                 }
+                const int16_t* centre = p + 2 * G;
+                const int32_t s = 9 * (outer[1] + outer[3]) + 17 * outer[2] + 9 * (inner[0] + inner[4]) +
+                                  57 * (inner[1] + inner[3]) + 105 * inner[2] + 17 * (centre[0] + centre[4]) +
+                                  105 * (centre[1] + centre[3]) + 194 * centre[2];
                 const int edges = (i == 0 || i == m - 1) + (j == 0 || j == m - 1);
-                const int32_t f = s / gauss_mask_cal[edges > 2 ? 2 : edges];
+                // constant divisors: no division instruction
+                const int32_t f = edges == 0 ? s / gauss_mask_cal[0]
+                                             : (edges == 1 ? s / gauss_mask_cal[1] : s / gauss_mask_cal[2]);
                 if (out < PVS_FEATURE_MAX) feature[out] = static_cast<uint8_t>(f > 255 ? 255 : f);
                 ++out;
             }
@@ -603,9 +636,9 @@ int32_t pvs_rcog_extract(PVS_RCOG_WORK* work, const PVS_DIC_HEADER* h, const uin
                          int vertical, uint8_t* feature, const PVS_KERNELS* kernels)
 {
     if (!work || !h || !image || !feature) return PVS_ERR_RCOG_MISSING;
-    int32_t rc = pvs_rcog_sizenorm(work->frame, image, width, height, h->inner, h->frame);
+    int32_t rc = pvs_rcog_sizenorm(work->frame, image, width, height, h->inner, h->frame, kernels);
     if (rc == 0 && vertical) rc = pvs_rcog_turn(work->frame, work->boxed, h->frame);
-    if (rc == 0) rc = pvs_rcog_bnorm(work->frame, work->boxed, h->frame);
+    if (rc == 0) rc = pvs_rcog_bnorm(work->frame, work->boxed, h->frame, kernels);
     if (rc == 0) rc = pvs_rcog_feature(work->boxed, work->acc, h, feature, kernels);
     return rc;
 }

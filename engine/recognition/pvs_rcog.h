@@ -81,9 +81,10 @@ int32_t pvs_recognition(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image,
 int32_t pvs_rcog_get_charform(const PVS_RCOG_CTX* ctx, const PVS_RCOG_BOX* box, int pass, uint8_t* aspect,
                               uint8_t* height, uint8_t* offset, uint8_t* width);
 // Normalises a width x height image (0 ink) into an M x M frame with an N x N inner box.
-int32_t pvs_rcog_sizenorm(uint8_t* frame, const uint8_t* image, int width, int height, int N, int M);
+int32_t pvs_rcog_sizenorm(uint8_t* frame, const uint8_t* image, int width, int height, int N, int M,
+                          const PVS_KERNELS* kernels = nullptr);
 // Box sums of the M x M frame into boxed.
-int32_t pvs_rcog_bnorm(const uint8_t* frame, uint8_t* boxed, int M);
+int32_t pvs_rcog_bnorm(const uint8_t* frame, uint8_t* boxed, int M, const PVS_KERNELS* kernels = nullptr);
 // Turns the M x M frame a quarter (vertical lines); scratch holds M x M bytes.
 int32_t pvs_rcog_turn(uint8_t* frame, uint8_t* scratch, int M);
 // Gradient features of the boxed frame (D values as the header says) into feature; acc is scratch;

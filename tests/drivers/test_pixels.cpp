@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Ncaf.h"
 #include "PixelBlock.h"
@@ -60,6 +61,35 @@ TEST(PixelBlock, HeaderRowsAndPadding)
         EXPECT_EQ(grey[c.width], (11 * 50 + 59 * 100 + 30 * 200) / 100);
         EXPECT_EQ(grey[1], 255);
         std::free(block);
+    }
+}
+
+TEST(DriverHelpers, GreyOfEveryPixelOfRowsOfAnyWidth)
+{
+    // widths round the 16-pixel steps of the conversion, and a card's
+    std::srand(44);
+    for (int width : {1, 2, 5, 15, 16, 17, 18, 19, 20, 31, 32, 33, 34, 35, 47, 48, 49, 51, 64, 101, 1600}) {
+        SCOPED_TRACE(width);
+        const int h = 3;
+        const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+        // exactly the rows' bytes, the last row with its padding, and every pixel random but for
+        // the extremes of black and white
+        std::vector<unsigned char> rows(stride * h);
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = static_cast<unsigned char>(i % 97 == 0 ? 255 : (i % 89 == 0 ? 0 : std::rand() % 256));
+        for (int c = 0; c < 3; ++c)
+            rows[c] = 255;
+        std::vector<unsigned char> grey(static_cast<size_t>(width) * h, 7);
+        ASSERT_EQ(dib24_to_grayimage(grey.data(), width, h, rows.data()), 0);
+        for (int y = 0; y < h; ++y) {
+            const unsigned char *src = rows.data() + stride * static_cast<size_t>(h - 1 - y);
+            for (int x = 0; x < width; ++x) {
+                const unsigned char *p = src + 3 * x;
+                ASSERT_EQ(grey[static_cast<size_t>(y) * width + x], (11 * p[0] + 59 * p[1] + 30 * p[2]) / 100)
+                    << "x " << x << " y " << y;
+            }
+        }
+        EXPECT_EQ(grey[static_cast<size_t>(h - 1) * width], 255);
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include "../engine_frame/engine_fixture.h"
 #include "dic_writer.h"
+#include "recognition/pvs_binarize.h"
 #include "recognition/pvs_first_table.h"
 #include "recognition/pvs_kernels.h"
 #include "recognition/pvs_line.h"
@@ -274,6 +275,261 @@ TEST(Kernels, GradientRowsEqualScalar)
                         k->gradient_row(u.data(), v.data(), w.data(), M, d, got.data());
                         EXPECT_EQ(want, got) << "level " << k->level << " M " << M << " direction " << d << " "
                                              << fill_name(f) << " top " << top;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Kernels, BlendedRowsEqualScalar)
+{
+    std::mt19937 rng(48);
+    for (const PVS_KERNELS* k : vector_levels()) {
+        for (int n : {1, 7, 8, 9, 15, 16, 17, 33, 60, 63, 64}) {
+            for (int f : {0, 1, 64, 127}) {
+                for (Fill fa : kFills) {
+                    for (Fill fb : kFills) {
+                        // horizontal interpolations: 0 .. 128 x 255
+                        auto row = [&](Fill fill) {
+                            std::vector<int16_t> v(static_cast<size_t>(n));
+                            for (auto& x : v)
+                                x = static_cast<int16_t>(fill == Fill::Random ? rng() % 32641
+                                                                              : (fill == Fill::Zeros ? 0 : 32640));
+                            return v;
+                        };
+                        const auto a = row(fa), b = row(fb);
+                        std::vector<uint8_t> want(static_cast<size_t>(n)), got(static_cast<size_t>(n), 7);
+                        pvs_kernels_scalar.blend_rows(a.data(), b.data(), f, n, want.data());
+                        k->blend_rows(a.data(), b.data(), f, n, got.data());
+                        EXPECT_EQ(want, got) << "level " << k->level << " n " << n << " f " << f << " a "
+                                             << fill_name(fa) << " b " << fill_name(fb);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(Kernels, BoxSumsEqualScalar)
+{
+    std::mt19937 rng(49);
+    for (const PVS_KERNELS* k : vector_levels()) {
+        for (int M : {3, 4, 17, 18, 19, 33, 36, 63, PVS_KERNEL_ROW_MAX}) {
+            for (Fill f : kFills) {
+                // frames of 0 and 1 (a normalised character) and of any byte (sums wrap)
+                for (int top : {1, 255}) {
+                    const auto frame = bytes(static_cast<size_t>(M * M), f, rng, top);
+                    std::vector<uint8_t> want(static_cast<size_t>(M * M), 0xA5), got = want;
+                    pvs_kernels_scalar.box_sums(frame.data(), want.data(), M);
+                    k->box_sums(frame.data(), got.data(), M);
+                    EXPECT_EQ(want, got) << "level " << k->level << " M " << M << " " << fill_name(f) << " top " << top;
+                }
+            }
+        }
+    }
+}
+
+// Five rows of width W for the row kernels that read two rows either side: random, one value, or
+// text-like (ink strokes and background with some noise), exactly W x 5 bytes.
+std::vector<uint8_t> five_rows(int W, Fill f, std::mt19937& rng, bool strokes)
+{
+    auto rows = bytes(static_cast<size_t>(W * 5), f, rng);
+    if (strokes && f == Fill::Random) {
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = static_cast<uint8_t>(((i % static_cast<size_t>(W)) / 3 + i / static_cast<size_t>(W)) % 4 == 0
+                                               ? 20 + rng() % 40
+                                               : 190 + rng() % 60);
+    }
+    return rows;
+}
+
+TEST(Kernels, LaplaceRowsEqualScalar)
+{
+    std::mt19937 rng(50);
+    for (const PVS_KERNELS* k : vector_levels()) {
+        for (int W : {5, 11, 12, 13, 19, 20, 64, 101, PVS_LINE_W_MAX - 1, PVS_LINE_W_MAX}) {
+            for (Fill f : kFills) {
+                for (bool strokes : {false, true}) {
+                    const auto g = five_rows(W, f, rng, strokes);
+                    // counters that start anywhere, near the 16-bit edge too
+                    std::vector<uint16_t> want[4];
+                    for (auto& c : want) {
+                        c.resize(static_cast<size_t>(W));
+                        for (auto& v : c)
+                            v = static_cast<uint16_t>(rng() % 2 ? rng() : 65535 - rng() % 300);
+                    }
+                    std::vector<uint16_t> got[4] = {want[0], want[1], want[2], want[3]};
+                    pvs_kernels_scalar.laplace_row(g.data() + 2 * W, W, want[0].data(), want[1].data(), want[2].data(),
+                                                   want[3].data());
+                    k->laplace_row(g.data() + 2 * W, W, got[0].data(), got[1].data(), got[2].data(), got[3].data());
+                    for (int i = 0; i < 4; ++i)
+                        EXPECT_EQ(want[i], got[i]) << "level " << k->level << " W " << W << " " << fill_name(f)
+                                                   << (strokes ? " strokes" : "") << " counter " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(Kernels, LoneInkSearchEqualsScalar)
+{
+    std::mt19937 rng(51);
+    int found = 0;
+    for (const PVS_KERNELS* k : vector_levels()) {
+        for (int W : {5, 6, 17, 18, 19, 20, 33, 64, PVS_LINE_W_MAX}) {
+            for (Fill f : kFills) {
+                // scattered specks of 1..9 ink pixels on background, or any of the plain fills
+                auto r = bytes(static_cast<size_t>(W * 5), f == Fill::Random ? Fill::Full : f, rng);
+                if (f == Fill::Random) {
+                    for (int x = 2 + static_cast<int>(rng() % 5); x < W - 2; x += 3 + static_cast<int>(rng() % 9)) {
+                        for (int dy = -1; dy <= 1; ++dy) {
+                            for (int dx = -1; dx <= 1; ++dx)
+                                if (rng() % 3 == 0 || (dx == 0 && dy == 0)) r[(2 + dy) * W + x + dx] = 0;
+                        }
+                    }
+                }
+                for (int from : {2, 3, W / 2, W - 3}) {
+                    for (int to : {W - 2, W - 3}) {
+                        if (from > to) continue;
+                        for (int most = 0; most <= 9; ++most) {
+                            for (int centre : {0, 1}) {
+                                const int want = pvs_kernels_scalar.lone_find(r.data() + 2 * W, W, from, to, most, centre);
+                                const int got = k->lone_find(r.data() + 2 * W, W, from, to, most, centre);
+                                found += want < to;
+                                EXPECT_EQ(want, got) << "level " << k->level << " W " << W << " " << fill_name(f)
+                                                     << " from " << from << " to " << to << " most " << most
+                                                     << " centre " << centre;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // the planted specks are found, not only the empty answer compared
+    if (!vector_levels().empty()) {
+        EXPECT_GT(found, 100);
+    }
+}
+
+TEST(Kernels, SharpenedRowsEqualScalar)
+{
+    std::mt19937 rng(52);
+    for (const PVS_KERNELS* k : vector_levels()) {
+        for (int W : {3, 5, 9, 10, 11, 17, 64, PVS_LINE_W_MAX}) {
+            for (int strength = 1; strength <= 8; ++strength) {
+                for (Fill f : kFills) {
+                    // the extremes 0 and 255 side by side give the largest responses
+                    auto g = bytes(static_cast<size_t>(W * 3), f, rng);
+                    if (f == Fill::Random && strength % 2 == 0) {
+                        for (auto& b : g)
+                            b = rng() % 2 ? 255 : 0;
+                    }
+                    std::vector<uint8_t> want(static_cast<size_t>(W), 0x5A), got = want;
+                    pvs_kernels_scalar.sharpen_row(g.data(), g.data() + W, g.data() + 2 * W, W, strength, want.data());
+                    k->sharpen_row(g.data(), g.data() + W, g.data() + 2 * W, W, strength, got.data());
+                    EXPECT_EQ(want, got) << "level " << k->level << " W " << W << " k " << strength << " "
+                                         << fill_name(f);
+                }
+            }
+        }
+    }
+}
+
+TEST(Kernels, ThresholdedRowsEqualScalar)
+{
+    std::mt19937 rng(53);
+    int undecided = 0;
+    for (const PVS_KERNELS* k : vector_levels()) {
+        for (int W : {5, 11, 12, 13, 19, 20, 21, 64, PVS_LINE_W_MAX - 1, PVS_LINE_W_MAX}) {
+            for (Fill f : kFills) {
+                for (bool strokes : {false, true}) {
+                    const auto g = five_rows(W, f, rng, strokes);
+                    // thresholds round the grey, crossed ones and the extremes a bent table reaches
+                    std::vector<int16_t> U(static_cast<size_t>(W)), V(static_cast<size_t>(W));
+                    for (int x = 0; x < W; ++x) {
+                        const int p = g[static_cast<size_t>(2 * W + x)];
+                        switch (rng() % 4) {
+                        case 0:
+                            U[x] = static_cast<int16_t>(p + static_cast<int>(rng() % 60));
+                            V[x] = static_cast<int16_t>(p - static_cast<int>(rng() % 60));
+                            break;
+                        case 1:
+                            U[x] = static_cast<int16_t>(static_cast<int>(rng() % 766) - 255);
+                            V[x] = static_cast<int16_t>(static_cast<int>(rng() % 766) - 255);
+                            break;
+                        case 2:
+                            U[x] = 510;
+                            V[x] = -255;
+                            break;
+                        default:
+                            U[x] = -255;
+                            V[x] = 510;
+                            break;
+                        }
+                    }
+                    std::vector<uint8_t> want(static_cast<size_t>(W), 9), got = want;
+                    pvs_kernels_scalar.threshold_row(g.data() + 2 * W, W, U.data(), V.data(), want.data());
+                    k->threshold_row(g.data() + 2 * W, W, U.data(), V.data(), got.data());
+                    undecided += static_cast<int>(std::count(want.begin(), want.end(), 4));
+                    EXPECT_EQ(want, got) << "level " << k->level << " W " << W << " " << fill_name(f)
+                                         << (strokes ? " strokes" : "");
+                }
+            }
+        }
+    }
+    if (!vector_levels().empty()) {
+        EXPECT_GT(undecided, 100);
+    }
+}
+
+TEST(Kernels, EdgeCountsEqualScalar)
+{
+    std::mt19937 rng(54);
+    for (const PVS_KERNELS* k : vector_levels()) {
+        for (int W : {5, 17, 18, 19, 33, 1000, PVS_LINE_W_MAX}) {
+            for (Fill f : kFills) {
+                for (bool strokes : {false, true}) {
+                    const auto g = five_rows(W, f, rng, strokes);
+                    int32_t want[8], got[8];
+                    for (int j = 0; j < 8; ++j)
+                        want[j] = got[j] = static_cast<int32_t>(rng() % 100000);
+                    pvs_kernels_scalar.edge_counts(g.data() + 2 * W, W, want);
+                    k->edge_counts(g.data() + 2 * W, W, got);
+                    EXPECT_TRUE(std::equal(want, want + 8, got))
+                        << "level " << k->level << " W " << W << " " << fill_name(f) << (strokes ? " strokes" : "");
+                }
+            }
+        }
+    }
+}
+
+TEST(Kernels, GradientRowsOfSeveralDirectionsEqualScalar)
+{
+    std::mt19937 rng(55);
+    for (const PVS_KERNELS* k : vector_levels()) {
+        for (int M : {3, 9, 10, 17, 18, 19, 36, 63, PVS_KERNEL_ROW_MAX}) {
+            for (unsigned dirs : {15u, 1u, 2u, 5u, 8u, 14u}) {
+                for (Fill f : kFills) {
+                    for (int top : {9, 255}) {
+                        const auto u = bytes(static_cast<size_t>(M), f, rng, top);
+                        const auto v = bytes(static_cast<size_t>(M), f == Fill::Full ? Fill::Zeros : f, rng, top);
+                        const auto w = bytes(static_cast<size_t>(M), f == Fill::Zeros ? Fill::Full : f, rng, top);
+                        std::vector<int16_t> want[4], got[4];
+                        for (int d = 0; d < 4; ++d) {
+                            want[d].resize(static_cast<size_t>(M));
+                            for (auto& c : want[d])
+                                c = static_cast<int16_t>(32767 - static_cast<int>(rng() % 600));
+                            got[d] = want[d];
+                        }
+                        int16_t* const wp[4] = {want[0].data(), want[1].data(), want[2].data(), want[3].data()};
+                        int16_t* const gp[4] = {got[0].data(), got[1].data(), got[2].data(), got[3].data()};
+                        pvs_kernels_scalar.gradient_rows(u.data(), v.data(), w.data(), M, dirs, wp);
+                        k->gradient_rows(u.data(), v.data(), w.data(), M, dirs, gp);
+                        for (int d = 0; d < 4; ++d)
+                            EXPECT_EQ(want[d], got[d]) << "level " << k->level << " M " << M << " directions " << dirs
+                                                       << " direction " << d << " " << fill_name(f) << " top " << top;
                     }
                 }
             }
