@@ -50,6 +50,17 @@ std::vector<const PVS_KERNELS*> vector_levels()
 const int kDims[] = {PVS_KERNEL_DIM_MIN, 33, 47, 58, 64, 75, 90, 96, 127, PVS_KERNEL_DIM_MAX};
 const Fill kFills[] = {Fill::Random, Fill::Zeros, Fill::Full};
 
+// A first-stage answer against the scalar one: the same decision, and the same three sums when
+// the template was not left.
+template <typename Where>
+void expect_same_first_sums(int32_t want_rc, const int32_t want[3], int32_t got_rc, const int32_t got[3], Where where)
+{
+    ASSERT_EQ(want_rc, got_rc) << where();
+    if (want_rc != 0) return;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(want[i], got[i]) << "sum " << i << " " << where();
+}
+
 TEST(Kernels, EveryLevelHasItsTable)
 {
     EXPECT_EQ(pvs_kernels_for(PVS_KERNEL_SCALAR), &pvs_kernels_scalar);
@@ -102,13 +113,12 @@ TEST(Kernels, FirstStageSumsEqualScalar)
                                 ASSERT_TRUE(std::equal(got, got + 3, made))
                                     << "level " << k->level << " D " << D << " L " << L;
                             }
-                            ASSERT_EQ(a, b) << "level " << k->level << " D " << D << " L " << L << " need " << need
-                                            << " x " << fill_name(fx) << " mean " << fill_name(fm);
-                            if (a == 0) {
-                                for (int i = 0; i < 3; ++i)
-                                    ASSERT_EQ(want[i], got[i])
-                                        << "sum " << i << " level " << k->level << " D " << D << " L " << L;
-                            }
+                            expect_same_first_sums(a, want, b, got, [&] {
+                                return ::testing::Message()
+                                       << "level " << k->level << " D " << D << " L " << L << " need " << need << " x "
+                                       << fill_name(fx) << " mean " << fill_name(fm);
+                            });
+                            if (::testing::Test::HasFatalFailure()) return;
                         }
                     }
                 }
@@ -154,13 +164,12 @@ TEST(Kernels, PackedFirstStageSumsEqualScalar)
                                 pvs_kernels_scalar.first_sums(x.data(), mean.data(), order.data(), L, D, q, need, want);
                             const int32_t b =
                                 k->first_packed_for(D)(x.data(), gmean.data(), porder.data(), L, q, need, got);
-                            ASSERT_EQ(a, b) << "level " << k->level << " D " << D << " L " << L << " need " << need
-                                            << " x " << fill_name(fx) << " mean " << fill_name(fm);
-                            if (a == 0) {
-                                for (int i = 0; i < 3; ++i)
-                                    ASSERT_EQ(want[i], got[i])
-                                        << "sum " << i << " level " << k->level << " D " << D << " L " << L;
-                            }
+                            expect_same_first_sums(a, want, b, got, [&] {
+                                return ::testing::Message()
+                                       << "level " << k->level << " D " << D << " L " << L << " need " << need << " x "
+                                       << fill_name(fx) << " mean " << fill_name(fm);
+                            });
+                            if (::testing::Test::HasFatalFailure()) return;
                         }
                     }
                 }
@@ -394,12 +403,13 @@ TEST(Kernels, LoneInkSearchEqualsScalar)
                         if (from > to) continue;
                         for (int most = 0; most <= 9; ++most) {
                             for (int centre : {0, 1}) {
-                                const int want = pvs_kernels_scalar.lone_find(r.data() + 2 * W, W, from, to, most, centre);
+                                const int want =
+                                    pvs_kernels_scalar.lone_find(r.data() + 2 * W, W, from, to, most, centre);
                                 const int got = k->lone_find(r.data() + 2 * W, W, from, to, most, centre);
                                 found += want < to;
-                                EXPECT_EQ(want, got) << "level " << k->level << " W " << W << " " << fill_name(f)
-                                                     << " from " << from << " to " << to << " most " << most
-                                                     << " centre " << centre;
+                                EXPECT_EQ(want, got)
+                                    << "level " << k->level << " W " << W << " " << fill_name(f) << " from " << from
+                                    << " to " << to << " most " << most << " centre " << centre;
                             }
                         }
                     }
