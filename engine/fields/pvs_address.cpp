@@ -139,8 +139,8 @@ void join_split_letters(PVS_STRING *s)
         if (!dots(code_at(s, i)) || !dots(code_at(s, i + 1)) || !lower_letter(code_at(s, i - 1))) continue;
         if (i + 2 < count_of(s) && code_at(s, i + 2) == '/') continue; /* the scheme's colon */
         const MO_UINT16 letter = first_of(s, i, "ce") != 0 || first_of(s, i + 1, "ce") != 0
-                               ? 'e'
-                               : first_of(s, i, "abcdefghijklmnopqrstuvwxyz");
+                                     ? 'e'
+                                     : first_of(s, i, "abcdefghijklmnopqrstuvwxyz");
         if (letter == 0) continue;
         s->ch[i].width = s->ch[i + 1].x + s->ch[i + 1].width - s->ch[i].x;
         set_reading(s, i, letter);
@@ -332,6 +332,23 @@ void host_ending(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
     }
 }
 
+/* A host reaching the end of the address ends in a letter or digit: a last mark no host holds
+   is the slash after a web host when it may read as one, or else a speck, and is dropped. */
+void host_tail(PVS_STRING *s, MO_INT32 from, MO_INT32 *to, bool mail)
+{
+    const MO_INT32 last = *to - 1;
+    if (last <= from || *to != count_of(s)) return;
+    const MO_UINT16 c = code_at(s, last);
+    if (lower_letter(c) || upper_letter(c) || digit(c) || c == '-' || c == '/') return;
+    if (!mail && first_of(s, last, "/") != 0) {
+        set_reading(s, last, '/');
+        *to = last;
+        return;
+    }
+    pvs_post_remove_chars(s, last, 1);
+    *to = last;
+}
+
 }  // namespace
 
 void pvs_post_repair_address(PVS_STRING *s, bool mail)
@@ -359,6 +376,7 @@ void pvs_post_repair_address(PVS_STRING *s, bool mail)
     if (mail) underscores(s, 0, host);
     lower_host(s, host, end);
     hyphen_before_top(s, host, end);
+    host_tail(s, host, &end, mail);
     stroke_in_top(s, host, end);
     host_ending(s, host, &end);
 }

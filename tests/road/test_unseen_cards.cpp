@@ -110,8 +110,8 @@ struct Floor {
 const Floor kFloors[] = {
     {"jp-horizontal", "clean", "all", 83.0},
     {"jp-horizontal", "photo", "all", 83.0},
-    {"jp-vertical", "clean", "all", 74.0},
-    {"jp-vertical", "photo", "all", 59.0},
+    {"jp-vertical", "clean", "all", 79.0},
+    {"jp-vertical", "photo", "all", 64.0},
     {"latin", "clean", "all", 46.5},
     {"latin", "photo", "all", 33.0},
     {"jp-horizontal", "clean", "E-MAIL", 87.0},
