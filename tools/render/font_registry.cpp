@@ -39,6 +39,7 @@ const std::vector<FontInfo> kFonts = {
     {"migmix-1p-bold", "MigMix 1P", "truetype/migmix/migmix-1p-bold.ttf", 0, J, T, true, false},
     {"migmix-2p", "MigMix 2P", "truetype/migmix/migmix-2p-regular.ttf", 0, J, T, false, false},
     {"migmix-2p-bold", "MigMix 2P", "truetype/migmix/migmix-2p-bold.ttf", 0, J, T, true, false},
+    {"ipamj-mincho", "IPAmjMincho", "truetype/ipamj/ipamjm.ttf", 0, J, T, false, false},
     // Japanese, held out
     {"motoya-cedar", "MotoyaLCedar", "truetype/motoya-l-cedar/MTLc3m.ttf", 0, J, H, false, false},
     {"mplus1", "M PLUS 1", "opentype/mplus/Mplus1-Regular.otf", 0, J, H, false, false},
@@ -81,6 +82,37 @@ const std::vector<FontInfo> kFonts = {
     {"urw-bookman", "URW Bookman", "opentype/urw-base35/URWBookman-Light.otf", 0, L, T, false, false},
     {"urw-bookman-bold", "URW Bookman", "opentype/urw-base35/URWBookman-Demi.otf", 0, L, T, true, false},
     {"urw-bookman-italic", "URW Bookman", "opentype/urw-base35/URWBookman-LightItalic.otf", 0, L, T, false, true},
+    // Latin, training: wider type
+    {"inter", "Inter", "opentype/inter/Inter-Regular.otf", 0, L, T, false, false},
+    {"inter-bold", "Inter", "opentype/inter/Inter-Bold.otf", 0, L, T, true, false},
+    {"inter-italic", "Inter", "opentype/inter/Inter-Italic.otf", 0, L, T, false, true},
+    {"go", "Go", "fonts-go/Go-Regular.ttf", 0, L, T, false, false},
+    {"go-bold", "Go", "fonts-go/Go-Bold.ttf", 0, L, T, true, false},
+    {"go-italic", "Go", "fonts-go/Go-Italic.ttf", 0, L, T, false, true},
+    {"libertine", "Linux Libertine O", "opentype/linux-libertine/LinLibertine_R.otf", 0, L, T, false, false},
+    {"libertine-bold", "Linux Libertine O", "opentype/linux-libertine/LinLibertine_RB.otf", 0, L, T, true, false},
+    {"libertine-italic", "Linux Libertine O", "opentype/linux-libertine/LinLibertine_RI.otf", 0, L, T, false, true},
+    {"biolinum", "Linux Biolinum O", "opentype/linux-libertine/LinBiolinum_R.otf", 0, L, T, false, false},
+    {"biolinum-bold", "Linux Biolinum O", "opentype/linux-libertine/LinBiolinum_RB.otf", 0, L, T, true, false},
+    {"biolinum-italic", "Linux Biolinum O", "opentype/linux-libertine/LinBiolinum_RI.otf", 0, L, T, false, true},
+    {"eb-garamond", "EB Garamond", "opentype/ebgaramond/EBGaramond12-Regular.otf", 0, L, T, false, false},
+    {"eb-garamond-bold", "EB Garamond", "opentype/ebgaramond/EBGaramond12-Bold.otf", 0, L, T, true, false},
+    {"eb-garamond-italic", "EB Garamond", "opentype/ebgaramond/EBGaramond12-Italic.otf", 0, L, T, false, true},
+    {"oxygen-sans", "Oxygen-Sans", "truetype/oxygen/Oxygen-Sans.ttf", 0, L, T, false, false},
+    {"oxygen-sans-bold", "Oxygen-Sans", "truetype/oxygen/Oxygen-Sans-Bold.ttf", 0, L, T, true, false},
+    {"pt-sans", "PT Sans", "truetype/paratype/PTS55F.ttf", 0, L, T, false, false},
+    {"pt-sans-bold", "PT Sans", "truetype/paratype/PTS75F.ttf", 0, L, T, true, false},
+    {"pt-sans-italic", "PT Sans", "truetype/paratype/PTS56F.ttf", 0, L, T, false, true},
+    {"pt-serif", "PT Serif", "truetype/paratype/PTF55F.ttf", 0, L, T, false, false},
+    {"pt-serif-bold", "PT Serif", "truetype/paratype/PTF75F.ttf", 0, L, T, true, false},
+    {"pt-serif-italic", "PT Serif", "truetype/paratype/PTF56F.ttf", 0, L, T, false, true},
+    {"pt-mono", "PT Mono", "truetype/paratype/PTM55F.ttf", 0, L, T, false, false},
+    {"texgyre-cursor", "TeX Gyre Cursor", "../texmf/fonts/opentype/public/tex-gyre/texgyrecursor-regular.otf", 0, L, T,
+     false, false},
+    {"texgyre-cursor-bold", "TeX Gyre Cursor", "../texmf/fonts/opentype/public/tex-gyre/texgyrecursor-bold.otf", 0, L,
+     T, true, false},
+    {"texgyre-cursor-italic", "TeX Gyre Cursor", "../texmf/fonts/opentype/public/tex-gyre/texgyrecursor-italic.otf", 0,
+     L, T, false, true},
     // Latin, further faces of the training families
     {"dejavu-sans-condensed", "DejaVu Sans", "truetype/dejavu/DejaVuSansCondensed.ttf", 0, L, F, false, false},
     {"dejavu-sans-condensed-bold", "DejaVu Sans", "truetype/dejavu/DejaVuSansCondensed-Bold.ttf", 0, L, F, true, false},
@@ -111,6 +143,18 @@ const std::vector<FontInfo> kFonts = {
     {"c059-bold-italic", "C059", "opentype/urw-base35/C059-BdIta.otf", 0, L, F, true, true},
     {"p052-bold-italic", "P052", "opentype/urw-base35/P052-BoldItalic.otf", 0, L, F, true, true},
     {"urw-bookman-bold-italic", "URW Bookman", "opentype/urw-base35/URWBookman-DemiItalic.otf", 0, L, F, true, true},
+    {"texgyre-pagella", "TeX Gyre Pagella", "../texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf", 0,
+     L, F, false, false},
+    {"texgyre-pagella-bold", "TeX Gyre Pagella", "../texmf/fonts/opentype/public/tex-gyre/texgyrepagella-bold.otf", 0,
+     L, F, true, false},
+    {"texgyre-pagella-italic", "TeX Gyre Pagella",
+     "../texmf/fonts/opentype/public/tex-gyre/texgyrepagella-italic.otf", 0, L, F, false, true},
+    {"texgyre-bonum", "TeX Gyre Bonum", "../texmf/fonts/opentype/public/tex-gyre/texgyrebonum-regular.otf", 0, L, F,
+     false, false},
+    {"texgyre-bonum-bold", "TeX Gyre Bonum", "../texmf/fonts/opentype/public/tex-gyre/texgyrebonum-bold.otf", 0, L, F,
+     true, false},
+    {"texgyre-bonum-italic", "TeX Gyre Bonum", "../texmf/fonts/opentype/public/tex-gyre/texgyrebonum-italic.otf", 0, L,
+     F, false, true},
     // Latin, held out
     {"urw-gothic", "URW Gothic", "opentype/urw-base35/URWGothic-Book.otf", 0, L, H, false, false},
     {"urw-gothic-bold", "URW Gothic", "opentype/urw-base35/URWGothic-Demi.otf", 0, L, H, true, false},
@@ -118,6 +162,20 @@ const std::vector<FontInfo> kFonts = {
     {"caladea", "Caladea", "truetype/crosextra/Caladea-Regular.ttf", 0, L, H, false, false},
     {"caladea-bold", "Caladea", "truetype/crosextra/Caladea-Bold.ttf", 0, L, H, true, false},
     {"caladea-italic", "Caladea", "truetype/crosextra/Caladea-Italic.ttf", 0, L, H, false, true},
+    {"cantarell", "Cantarell", "opentype/cantarell/Cantarell-Regular.otf", 0, L, H, false, false},
+    {"cantarell-bold", "Cantarell", "opentype/cantarell/Cantarell-Bold.otf", 0, L, H, true, false},
+    {"gentium-plus", "Gentium Plus", "truetype/gentiumplus/GentiumPlus-Regular.ttf", 0, L, H, false, false},
+    {"gentium-plus-bold", "Gentium Plus", "truetype/gentiumplus/GentiumPlus-Bold.ttf", 0, L, H, true, false},
+    {"gentium-plus-italic", "Gentium Plus", "truetype/gentiumplus/GentiumPlus-Italic.ttf", 0, L, H, false, true},
+    {"b612", "B612", "opentype/b612/B612-Regular.otf", 0, L, H, false, false},
+    {"b612-bold", "B612", "opentype/b612/B612-Bold.otf", 0, L, H, true, false},
+    {"b612-italic", "B612", "opentype/b612/B612-Italic.otf", 0, L, H, false, true},
+    {"texgyre-schola", "TeX Gyre Schola", "../texmf/fonts/opentype/public/tex-gyre/texgyreschola-regular.otf", 0, L, H,
+     false, false},
+    {"texgyre-schola-bold", "TeX Gyre Schola", "../texmf/fonts/opentype/public/tex-gyre/texgyreschola-bold.otf", 0, L,
+     H, true, false},
+    {"texgyre-schola-italic", "TeX Gyre Schola", "../texmf/fonts/opentype/public/tex-gyre/texgyreschola-italic.otf", 0,
+     L, H, false, true},
     // Unseen faces of the second held-out card set: weights and families nothing else reads
     {"mplus1-light", "M PLUS 1", "opentype/mplus/Mplus1-Light.otf", 0, J, U, false, false},
     {"mplus2-medium", "M PLUS 2", "opentype/mplus/Mplus2-Medium.otf", 0, J, U, false, false},
@@ -131,10 +189,12 @@ const std::vector<FontInfo> kFonts = {
 
 // Reserved families, lower case with spaces, dashes and underscores removed.
 constexpr std::string_view kReserved[] = {
-    "bizud", "sawarabi", "umeplus", "nimbussans", "nimbusroman", "opensans", "roboto", "carlito",
+    "bizud",        "sawarabi",     "umeplus",        "nimbussans", "nimbusroman", "opensans", "roboto", "carlito",
+    "texgyreheros", "texgyretermes", "texgyreadventor",
 };
-// Short names that count only at the start of a name ("Lato", "Lato-Bold.ttf").
-constexpr std::string_view kReservedPrefix[] = {"lato"};
+// Short names that count only at the start of a name ("Lato", "Lato-Bold.ttf", "Ume Gothic",
+// "ume-tgo4.ttf").
+constexpr std::string_view kReservedPrefix[] = {"lato", "ume"};
 
 std::string squeeze(std::string_view name)
 {
