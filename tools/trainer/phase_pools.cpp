@@ -31,7 +31,8 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
             for (uint32_t c : pool.classes) {
                 const char32_t alt = pool.alternate ? alternateForm(defs[c].ch) : 0;
                 anyAlternate = anyAlternate || (alt && font->hasGlyph(alt));
-                if (font->hasGlyph(alt ? alt : defs[c].ch)) have.push_back(c);
+                const char* letters = ligatureLetters(defs[c]);
+                if (letters ? formsLigature(*font, letters) : font->hasGlyph(alt ? alt : defs[c].ch)) have.push_back(c);
             }
             if (pool.alternate && !anyAlternate) continue;
             // Card-like lines calibrate nothing, so they have no calibration rep.
@@ -132,7 +133,7 @@ void planLines(const Options& o, const FontLists& fonts, Plan& plan)
             italicClasses.push_back(c);
         else {
             latinClasses.push_back(c);
-            if (d.kind != Kind::Latin1) asciiClasses.push_back(c);
+            if (d.kind != Kind::Latin1 && d.kind != Kind::Ligature) asciiClasses.push_back(c);
         }
     }
     const int repsLa = o.repsLatin, repsJp = o.repsJp;
