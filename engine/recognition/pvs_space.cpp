@@ -63,6 +63,10 @@ bool open_slots(PVS_STRING* s, uint8_t (*buffers)[PVS_CHAR_BUF_BYTES], int at, i
 // Keeps the candidates of a slot that are not ligatures, in their order (with their exclusion bits).
 void drop_ligature_candidates(PVS_CHAR& c)
 {
+    bool any = false;
+    for (int k = 0; k < c.cand_num && k < PVS_CANDIDATES; ++k)
+        any = any || pvs_ligature_letters(pvs_char_code(&c, k)) != nullptr;
+    if (!any) return;
     int kept = 0;
     uint16_t exclude = 0;
     for (int k = 0; k < c.cand_num && k < PVS_CANDIDATES; ++k) {

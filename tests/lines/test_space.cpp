@@ -126,11 +126,17 @@ constexpr uint16_t kFi = PVS_LIGATURE_FIRST + 1, kFfi = PVS_LIGATURE_FIRST + 3;
 
 TEST(Ligatures, CodesStandForTheirLetters)
 {
-    const std::vector<std::pair<uint16_t, const char*>> cases = {
-        {PVS_LIGATURE_FIRST, "ff"}, {kFi, "fi"},          {PVS_LIGATURE_FIRST + 2, "fl"},
-        {kFfi, "ffi"},              {PVS_LIGATURE_FIRST + 4, "ffl"}, {PVS_LIGATURE_FIRST + 5, "ft"},
-        {PVS_LIGATURE_FIRST - 1, nullptr}, {PVS_LIGATURE_FIRST + PVS_LIGATURE_COUNT, nullptr},
-        {'f', nullptr},             {0x0000, nullptr},    {0x82A0, nullptr}};
+    const std::vector<std::pair<uint16_t, const char*>> cases = {{PVS_LIGATURE_FIRST, "ff"},
+                                                                 {kFi, "fi"},
+                                                                 {PVS_LIGATURE_FIRST + 2, "fl"},
+                                                                 {kFfi, "ffi"},
+                                                                 {PVS_LIGATURE_FIRST + 4, "ffl"},
+                                                                 {PVS_LIGATURE_FIRST + 5, "ft"},
+                                                                 {PVS_LIGATURE_FIRST - 1, nullptr},
+                                                                 {PVS_LIGATURE_FIRST + PVS_LIGATURE_COUNT, nullptr},
+                                                                 {'f', nullptr},
+                                                                 {0x0000, nullptr},
+                                                                 {0x82A0, nullptr}};
     for (const auto& [code, letters] : cases) {
         const char* got = pvs_ligature_letters(code);
         if (!letters)

@@ -243,12 +243,29 @@ TEST(RenderPage, SameSeedSameBytes)
 
 TEST(Fonts, ReservedFontsAreRefused)
 {
-    for (const char* name :
-         {"NimbusSans-Regular.otf", "/x/NimbusRoman-Bold.otf", "Nimbus Sans", "Roboto-Thin.ttf", "OpenSans-Regular.ttf",
-          "Open Sans", "Lato-Bold.ttf", "Carlito-Regular.ttf", "sawarabi-gothic-medium.ttf", "Sawarabi Mincho",
-          "umeplus-gothic.ttf", "BIZUDGothic-Regular.ttf", "BIZ UDPMincho", "texgyreheros-regular.otf",
-          "texgyreheroscn-bold.otf", "TeX Gyre Heros", "texgyretermes-italic.otf", "TeX Gyre Termes",
-          "texgyreadventor-bold.otf", "TeX Gyre Adventor", "ume-tgo4.ttf", "Ume Gothic", "Ume P Mincho S3"}) {
+    for (const char* name : {"NimbusSans-Regular.otf",
+                             "/x/NimbusRoman-Bold.otf",
+                             "Nimbus Sans",
+                             "Roboto-Thin.ttf",
+                             "OpenSans-Regular.ttf",
+                             "Open Sans",
+                             "Lato-Bold.ttf",
+                             "Carlito-Regular.ttf",
+                             "sawarabi-gothic-medium.ttf",
+                             "Sawarabi Mincho",
+                             "umeplus-gothic.ttf",
+                             "BIZUDGothic-Regular.ttf",
+                             "BIZ UDPMincho",
+                             "texgyreheros-regular.otf",
+                             "texgyreheroscn-bold.otf",
+                             "TeX Gyre Heros",
+                             "texgyretermes-italic.otf",
+                             "TeX Gyre Termes",
+                             "texgyreadventor-bold.otf",
+                             "TeX Gyre Adventor",
+                             "ume-tgo4.ttf",
+                             "Ume Gothic",
+                             "Ume P Mincho S3"}) {
         EXPECT_TRUE(isReservedFontName(name)) << name;
     }
     for (const char* name : {"LiberationSans-Regular.ttf", "ipag.ttf", "C059-Roman.otf", "Noto Sans", "Plato.ttf",

@@ -133,11 +133,6 @@ std::vector<ClassDef> allClasses(bool level2, bool quick)
         addText(out, kSymbols, Kind::Symbol);
         addText(out, kWide, Kind::Wide);
     }
-    // Ligatures of upright Latin faces; their characters are private-use stand-ins that no face maps.
-    if (!quick)
-        for (uint16_t k = 0; k < PVS_LIGATURE_COUNT; ++k)
-            out.push_back({static_cast<char32_t>(0xF0000 + k), static_cast<uint16_t>(PVS_LIGATURE_FIRST + k),
-                           Kind::Ligature, false});
     // Italic designs of the Latin classes.
     const size_t upright = out.size();
     for (size_t i = 0; i < upright; ++i) {
@@ -160,6 +155,12 @@ std::vector<ClassDef> allClasses(bool level2, bool quick)
         c.vertical = true;
         out.push_back(c);
     }
+    // Ligatures of upright Latin faces, last; their characters are private-use stand-ins that no
+    // face maps.
+    if (!quick)
+        for (uint16_t k = 0; k < PVS_LIGATURE_COUNT; ++k)
+            out.push_back({static_cast<char32_t>(0xF0000 + k), static_cast<uint16_t>(PVS_LIGATURE_FIRST + k),
+                           Kind::Ligature, false});
     return out;
 }
 
