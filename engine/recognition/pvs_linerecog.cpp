@@ -903,7 +903,12 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
         if (rc == 0) p->line.state = PVS_LS_AFTER_SPACE;
         break;
     case PVS_LS_AFTER_SPACE:
-        p->line.state = PVS_LS_CORR;
+        rc = pvs_expand_ligatures(&p->line.work, p->line.char_buf);
+        if (rc > 0) {
+            if (lr.result == 0) lr.result = rc;
+            rc = 0;
+        }
+        if (rc == 0) p->line.state = PVS_LS_CORR;
         break;
     case PVS_LS_CORR:
         rc = pvs_corr_custom(p);

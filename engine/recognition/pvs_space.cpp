@@ -1,4 +1,5 @@
 // Baselines, space insertion and the bar corrections of a recognised line.
+#include <algorithm>
 #include <cstring>
 
 #include "dictionary/pvs_ocrpost.h"
@@ -42,7 +43,89 @@ bool numeral(uint16_t c)
     return (c >= '0' && c <= '9') || (c >= 0x824F && c <= 0x8258);
 }
 
+// Moves the characters from slot `at` on up by `count` slots, their buffer contents with them;
+// those pushed past the last slot drop out. True when one did.
+bool open_slots(PVS_STRING* s, uint8_t (*buffers)[PVS_CHAR_BUF_BYTES], int at, int count)
+{
+    const int n = s->char_num;
+    for (int k = std::min(n - 1, PVS_CHARS - 1 - count); k >= at; --k) {
+        PVS_CHAR& to = s->ch[k + count];
+        const PVS_CHAR& from = s->ch[k];
+        const int32_t buf = to.buf;
+        to = from;
+        to.buf = buf;
+        std::memcpy(buffers[buf], buffers[from.buf], PVS_CHAR_BUF_BYTES);
+    }
+    s->char_num = std::min(n + count, PVS_CHARS);
+    return n + count > PVS_CHARS;
+}
+
+// Keeps the candidates of a slot that are not ligatures, in their order (with their exclusion bits).
+void drop_ligature_candidates(PVS_CHAR& c)
+{
+    bool any = false;
+    for (int k = 0; k < c.cand_num && k < PVS_CANDIDATES; ++k)
+        any = any || pvs_ligature_letters(pvs_char_code(&c, k)) != nullptr;
+    if (!any) return;
+    int kept = 0;
+    uint16_t exclude = 0;
+    for (int k = 0; k < c.cand_num && k < PVS_CANDIDATES; ++k) {
+        if (pvs_ligature_letters(pvs_char_code(&c, k))) continue;
+        if (k != kept) {
+            std::memcpy(c.code[kept], c.code[k], 2);
+            std::memcpy(c.score[kept], c.score[k], 2);
+            c.attr[kept] = c.attr[k];
+        }
+        if (c.exclude & (1u << k)) exclude = static_cast<uint16_t>(exclude | (1u << kept));
+        ++kept;
+    }
+    c.cand_num = kept;
+    c.exclude = exclude;
+}
+
 }  // namespace
+
+const char* pvs_ligature_letters(uint16_t code)
+{
+    const uint16_t k = static_cast<uint16_t>(code - PVS_LIGATURE_FIRST);
+    return k < PVS_LIGATURE_COUNT ? kPvsLigatureLetters[k] : nullptr;
+}
+
+int32_t pvs_expand_ligatures(PVS_STRING* s, uint8_t (*buffers)[PVS_CHAR_BUF_BYTES])
+{
+    if (!s || !buffers) return kCorrMissing;
+    if (s->char_num < 0 || s->char_num > PVS_CHARS) return kCorrRange;
+    int32_t notice = 0;
+    for (int k = 0; k < s->char_num; ++k) {
+        PVS_CHAR& c = s->ch[k];
+        const char* letters = c.cand_num > 0 ? pvs_ligature_letters(pvs_char_code(&c, 0)) : nullptr;
+        if (!letters) {
+            drop_ligature_candidates(c);
+            continue;
+        }
+        // The ligature's box shared out evenly, one slot a letter, each reading the letter alone.
+        const PVS_CHAR lig = c;
+        const int n = static_cast<int>(std::strlen(letters));
+        if (open_slots(s, buffers, k + 1, n - 1)) notice = PVS_NOTICE_LONG_LINE;
+        const int italic_w = lig.italic_end - lig.italic_start + 1;
+        for (int i = 0; i < n && k + i < PVS_CHARS; ++i) {
+            PVS_CHAR& to = s->ch[k + i];
+            const int32_t buf = to.buf;
+            to = lig;
+            to.buf = buf;
+            if (buf != lig.buf) std::memcpy(buffers[buf], buffers[lig.buf], PVS_CHAR_BUF_BYTES);
+            to.x = lig.x + lig.width * i / n;
+            to.width = lig.x + lig.width * (i + 1) / n - to.x;
+            to.italic_start = lig.italic_start + italic_w * i / n;
+            to.italic_end = lig.italic_start + italic_w * (i + 1) / n - 1;
+            to.cand_num = 1;
+            to.exclude = 0;
+            pvs_char_set_code(&to, 0, static_cast<uint8_t>(letters[i]));
+        }
+        k += n - 1;
+    }
+    return notice;
+}
 
 int32_t pvs_same_baseline(int32_t* unusable, int32_t* stats, int32_t* offsets, int32_t* xs, const PVS_STRING* s)
 {
@@ -197,21 +280,8 @@ int32_t pvs_insertspace(PVS_STRING* s, int italic, uint8_t (*buffers)[PVS_CHAR_B
             ++j;
             continue;
         }
-        // Move characters j + 1 .. up one slot, their buffer contents with them; at 100 the last drops out.
         const int32_t right = s->ch[j + 1].x;
-        int last = n - 1;
-        if (n == PVS_CHARS) {
-            notice = PVS_NOTICE_SPACE_OVERFLOW;
-            last = n - 2;
-        }
-        for (int k = last; k >= j + 1; --k) {
-            PVS_CHAR& to = s->ch[k + 1];
-            const PVS_CHAR& from = s->ch[k];
-            const int32_t buf = to.buf;
-            to = from;
-            to.buf = buf;
-            std::memcpy(buffers[buf], buffers[from.buf], PVS_CHAR_BUF_BYTES);
-        }
+        if (open_slots(s, buffers, j + 1, 1)) notice = PVS_NOTICE_SPACE_OVERFLOW;
         PVS_CHAR& sp = s->ch[j + 1];
         const PVS_CHAR& before = s->ch[j];
         const int32_t buf = sp.buf;
@@ -226,8 +296,7 @@ int32_t pvs_insertspace(PVS_STRING* s, int italic, uint8_t (*buffers)[PVS_CHAR_B
         sp.y = before.y;
         sp.height = before.height;
         sp.cut_id = 0;
-        if (n < PVS_CHARS) ++n;
-        s->char_num = n;
+        n = s->char_num;
         j += 2;
     }
     return notice;

@@ -122,6 +122,126 @@ TEST(InsertSpace, NeverTwoSpacesSideBySideAndNoticeAtHundred)
     EXPECT_EQ(t.substr(0, 11), "xxxxxxxxxx ");
 }
 
+constexpr uint16_t kFi = PVS_LIGATURE_FIRST + 1, kFfi = PVS_LIGATURE_FIRST + 3;
+
+TEST(Ligatures, CodesStandForTheirLetters)
+{
+    const std::vector<std::pair<uint16_t, const char*>> cases = {{PVS_LIGATURE_FIRST, "ff"},
+                                                                 {kFi, "fi"},
+                                                                 {PVS_LIGATURE_FIRST + 2, "fl"},
+                                                                 {kFfi, "ffi"},
+                                                                 {PVS_LIGATURE_FIRST + 4, "ffl"},
+                                                                 {PVS_LIGATURE_FIRST + 5, "ft"},
+                                                                 {PVS_LIGATURE_FIRST - 1, nullptr},
+                                                                 {PVS_LIGATURE_FIRST + PVS_LIGATURE_COUNT, nullptr},
+                                                                 {'f', nullptr},
+                                                                 {0x0000, nullptr},
+                                                                 {0x82A0, nullptr}};
+    for (const auto& [code, letters] : cases) {
+        const char* got = pvs_ligature_letters(code);
+        if (!letters)
+            EXPECT_EQ(got, nullptr) << std::hex << code;
+        else
+            EXPECT_STREQ(got, letters) << std::hex << code;
+    }
+}
+
+struct LigatureCase {
+    const char* what;
+    std::vector<uint16_t> codes;
+    const char* text;
+    std::vector<int> xs, widths;  // boxes after the expansion
+};
+
+class LigatureExpansion : public ::testing::TestWithParam<LigatureCase> {};
+
+TEST_P(LigatureExpansion, LettersShareTheGlyphsBox)
+{
+    const LigatureCase& g = GetParam();
+    Chars c;
+    int x = 0;
+    for (uint16_t code : g.codes) {
+        const bool lig = pvs_ligature_letters(code) != nullptr;
+        c.add(x, lig ? 31 : 10, code, 3, 20, 0x0005, 120);
+        x += (lig ? 31 : 10) + 2;
+    }
+    ASSERT_EQ(pvs_expand_ligatures(&c.s, c.buffers), 0);
+    EXPECT_EQ(c.text(), g.text);
+    ASSERT_EQ(c.s.char_num, static_cast<int>(g.xs.size()));
+    for (int k = 0; k < c.s.char_num; ++k) {
+        const PVS_CHAR& ch = c.s.ch[k];
+        EXPECT_EQ(ch.x, g.xs[static_cast<size_t>(k)]) << k;
+        EXPECT_EQ(ch.width, g.widths[static_cast<size_t>(k)]) << k;
+        EXPECT_EQ(ch.cand_num, 1) << k;
+        EXPECT_EQ(pvs_char_score(&ch, 0), 120) << k;
+        EXPECT_EQ(ch.y, 3) << k;
+        EXPECT_EQ(ch.height, 20) << k;
+        EXPECT_EQ(ch.buf, k) << k;  // every slot keeps its own buffer
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LigatureExpansion,
+    ::testing::Values(LigatureCase{"no ligature", {'a', 'b'}, "ab", {0, 12}, {10, 10}},
+                      LigatureCase{"fi inside a word", {'a', kFi, 'b'}, "afib", {0, 12, 27, 45}, {10, 15, 16, 10}},
+                      LigatureCase{"ffi first", {kFfi, 'x'}, "ffix", {0, 10, 20, 33}, {10, 10, 11, 10}},
+                      LigatureCase{"two in a row", {kFi, kFi}, "fifi", {0, 15, 33, 48}, {15, 16, 15, 16}}));
+
+TEST(Ligatures, BuffersFollowTheirCharacters)
+{
+    Chars c;
+    c.add(0, 30, kFi);
+    c.add(32, 10, 'n');
+    ASSERT_EQ(pvs_expand_ligatures(&c.s, c.buffers), 0);
+    EXPECT_EQ(c.text(), "fin");
+    EXPECT_EQ(c.buffers[0][0], 1);  // both letters carry the ligature's buffer
+    EXPECT_EQ(c.buffers[1][0], 1);
+    EXPECT_EQ(c.buffers[2][0], 2);  // the moved character's buffer content moved with it
+}
+
+TEST(Ligatures, LigatureCandidatesBehindTheFirstAreDropped)
+{
+    Chars c;
+    c.add(0, 10, 'h');
+    PVS_CHAR& ch = c.s.ch[0];
+    ch.cand_num = 4;
+    const uint16_t codes[] = {'h', kFi, 'b', PVS_LIGATURE_FIRST + 2};
+    for (int k = 0; k < 4; ++k) {
+        pvs_char_set_code(&ch, k, codes[k]);
+        pvs_char_set_score(&ch, k, static_cast<uint16_t>(100 + k));
+        ch.attr[k] = static_cast<uint16_t>(k);
+    }
+    ch.exclude = 0x4;  // candidate 2 ('b') stays out of the word search
+    ASSERT_EQ(pvs_expand_ligatures(&c.s, c.buffers), 0);
+    ASSERT_EQ(ch.cand_num, 2);
+    EXPECT_EQ(pvs_char_code(&ch, 0), 'h');
+    EXPECT_EQ(pvs_char_code(&ch, 1), 'b');
+    EXPECT_EQ(pvs_char_score(&ch, 1), 102);
+    EXPECT_EQ(ch.attr[1], 2);
+    EXPECT_EQ(ch.exclude, 0x2);
+}
+
+TEST(Ligatures, LettersPastTheLastSlotDropOutWithANotice)
+{
+    Chars c;
+    for (int k = 0; k < 99; ++k)
+        c.add(k * 12, 10, 'x');
+    c.add(99 * 12, 30, kFfi);
+    EXPECT_EQ(pvs_expand_ligatures(&c.s, c.buffers), PVS_NOTICE_LONG_LINE);
+    EXPECT_EQ(c.s.char_num, 100);
+    EXPECT_EQ(c.text().substr(97), "xxf");
+
+    Chars d;
+    for (int k = 0; k < 98; ++k)
+        d.add(k * 12, 10, 'x');
+    d.add(98 * 12, 30, kFi);
+    d.add(99 * 12 + 20, 10, 'y');
+    EXPECT_EQ(pvs_expand_ligatures(&d.s, d.buffers), PVS_NOTICE_LONG_LINE);
+    EXPECT_EQ(d.s.char_num, 100);
+    EXPECT_EQ(d.text().substr(97), "xfi");  // the last character was pushed out
+    EXPECT_EQ(pvs_expand_ligatures(nullptr, d.buffers), pvs_missing(PVS_M_CORR));
+}
+
 TEST(Baseline, UnusableWithoutBaselineLetters)
 {
     Chars c;

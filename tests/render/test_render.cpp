@@ -243,13 +243,33 @@ TEST(RenderPage, SameSeedSameBytes)
 
 TEST(Fonts, ReservedFontsAreRefused)
 {
-    for (const char* name :
-         {"NimbusSans-Regular.otf", "/x/NimbusRoman-Bold.otf", "Nimbus Sans", "Roboto-Thin.ttf", "OpenSans-Regular.ttf",
-          "Open Sans", "Lato-Bold.ttf", "Carlito-Regular.ttf", "sawarabi-gothic-medium.ttf", "Sawarabi Mincho",
-          "umeplus-gothic.ttf", "BIZUDGothic-Regular.ttf", "BIZ UDPMincho"}) {
+    for (const char* name : {"NimbusSans-Regular.otf",
+                             "/x/NimbusRoman-Bold.otf",
+                             "Nimbus Sans",
+                             "Roboto-Thin.ttf",
+                             "OpenSans-Regular.ttf",
+                             "Open Sans",
+                             "Lato-Bold.ttf",
+                             "Carlito-Regular.ttf",
+                             "sawarabi-gothic-medium.ttf",
+                             "Sawarabi Mincho",
+                             "umeplus-gothic.ttf",
+                             "BIZUDGothic-Regular.ttf",
+                             "BIZ UDPMincho",
+                             "texgyreheros-regular.otf",
+                             "texgyreheroscn-bold.otf",
+                             "TeX Gyre Heros",
+                             "texgyretermes-italic.otf",
+                             "TeX Gyre Termes",
+                             "texgyreadventor-bold.otf",
+                             "TeX Gyre Adventor",
+                             "ume-tgo4.ttf",
+                             "Ume Gothic",
+                             "Ume P Mincho S3"}) {
         EXPECT_TRUE(isReservedFontName(name)) << name;
     }
-    for (const char* name : {"LiberationSans-Regular.ttf", "ipag.ttf", "C059-Roman.otf", "Noto Sans", "Plato.ttf"}) {
+    for (const char* name : {"LiberationSans-Regular.ttf", "ipag.ttf", "C059-Roman.otf", "Noto Sans", "Plato.ttf",
+                             "texgyrepagella-regular.otf", "TeX Gyre Schola", "texgyrecursor-bold.otf", "ipamjm.ttf"}) {
         EXPECT_FALSE(isReservedFontName(name)) << name;
     }
     for (const FontInfo& f : fontRegistry()) {
@@ -274,6 +294,17 @@ TEST(Fonts, ReservedFontsAreRefused)
     EXPECT_EQ(Font::openFile(link.string(), 0, &error), nullptr);
     EXPECT_NE(error.find("reserved"), std::string::npos) << error;
     std::filesystem::remove_all(dir);
+
+    // The reserved faces of an allowed package are refused wherever they lie, as are those of a
+    // reserved package.
+    for (const char* path : {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheros-regular.otf",
+                             "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyretermes-regular.otf",
+                             "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreadventor-regular.otf",
+                             "/usr/share/fonts/truetype/horai-umefont/ume-tgo4.ttf"}) {
+        error.clear();
+        EXPECT_EQ(Font::openFile(path, 0, &error), nullptr) << path;
+        EXPECT_NE(error.find("reserved"), std::string::npos) << error;
+    }
 
     // Files outside the allowed list are not opened either.
     error.clear();

@@ -14,6 +14,7 @@ constexpr FontUse T = FontUse::Training;
 constexpr FontUse H = FontUse::HeldOut;
 constexpr FontUse F = FontUse::FurtherTraining;
 constexpr FontUse U = FontUse::Unseen;
+constexpr FontUse W = FontUse::Wider;
 
 const std::vector<FontInfo> kFonts = {
     // Japanese, training
@@ -127,14 +128,76 @@ const std::vector<FontInfo> kFonts = {
     {"noto-sans-display-bold", "Noto Sans Display", "truetype/noto/NotoSansDisplay-Bold.ttf", 0, L, U, true, false},
     {"mplus-code-latin", "M PLUS Code Latin 60", "opentype/mplus/MplusCodeLatin60-Regular.otf", 0, L, U, false, false},
     {"liberation-mono", "Liberation Mono", "truetype/liberation2/LiberationMono-Regular.ttf", 0, L, U, false, false},
+    // New families, after the others so that every earlier entry keeps its place
+    {"texgyre-pagella", "TeX Gyre Pagella", "../texmf/fonts/opentype/public/tex-gyre/texgyrepagella-regular.otf", 0, L,
+     F, false, false},
+    {"texgyre-pagella-bold", "TeX Gyre Pagella", "../texmf/fonts/opentype/public/tex-gyre/texgyrepagella-bold.otf", 0,
+     L, F, true, false},
+    {"texgyre-pagella-italic", "TeX Gyre Pagella", "../texmf/fonts/opentype/public/tex-gyre/texgyrepagella-italic.otf",
+     0, L, F, false, true},
+    {"texgyre-bonum", "TeX Gyre Bonum", "../texmf/fonts/opentype/public/tex-gyre/texgyrebonum-regular.otf", 0, L, F,
+     false, false},
+    {"texgyre-bonum-bold", "TeX Gyre Bonum", "../texmf/fonts/opentype/public/tex-gyre/texgyrebonum-bold.otf", 0, L, F,
+     true, false},
+    {"texgyre-bonum-italic", "TeX Gyre Bonum", "../texmf/fonts/opentype/public/tex-gyre/texgyrebonum-italic.otf", 0, L,
+     F, false, true},
+    {"eb-garamond", "EB Garamond", "opentype/ebgaramond/EBGaramond12-Regular.otf", 0, L, F, false, false},
+    {"eb-garamond-bold", "EB Garamond", "opentype/ebgaramond/EBGaramond12-Bold.otf", 0, L, F, true, false},
+    {"eb-garamond-italic", "EB Garamond", "opentype/ebgaramond/EBGaramond12-Italic.otf", 0, L, F, false, true},
+    // Wider type: further families, trained only on request (they cost the road cards fields)
+    {"ipamj-mincho", "IPAmjMincho", "truetype/ipamj/ipamjm.ttf", 0, J, W, false, false},
+    {"inter", "Inter", "opentype/inter/Inter-Regular.otf", 0, L, W, false, false},
+    {"inter-bold", "Inter", "opentype/inter/Inter-Bold.otf", 0, L, W, true, false},
+    {"inter-italic", "Inter", "opentype/inter/Inter-Italic.otf", 0, L, W, false, true},
+    {"go", "Go", "fonts-go/Go-Regular.ttf", 0, L, W, false, false},
+    {"go-bold", "Go", "fonts-go/Go-Bold.ttf", 0, L, W, true, false},
+    {"go-italic", "Go", "fonts-go/Go-Italic.ttf", 0, L, W, false, true},
+    {"libertine", "Linux Libertine O", "opentype/linux-libertine/LinLibertine_R.otf", 0, L, W, false, false},
+    {"libertine-bold", "Linux Libertine O", "opentype/linux-libertine/LinLibertine_RB.otf", 0, L, W, true, false},
+    {"libertine-italic", "Linux Libertine O", "opentype/linux-libertine/LinLibertine_RI.otf", 0, L, W, false, true},
+    {"biolinum", "Linux Biolinum O", "opentype/linux-libertine/LinBiolinum_R.otf", 0, L, W, false, false},
+    {"biolinum-bold", "Linux Biolinum O", "opentype/linux-libertine/LinBiolinum_RB.otf", 0, L, W, true, false},
+    {"biolinum-italic", "Linux Biolinum O", "opentype/linux-libertine/LinBiolinum_RI.otf", 0, L, W, false, true},
+    {"oxygen-sans", "Oxygen-Sans", "truetype/oxygen/Oxygen-Sans.ttf", 0, L, W, false, false},
+    {"oxygen-sans-bold", "Oxygen-Sans", "truetype/oxygen/Oxygen-Sans-Bold.ttf", 0, L, W, true, false},
+    {"pt-sans", "PT Sans", "truetype/paratype/PTS55F.ttf", 0, L, W, false, false},
+    {"pt-sans-bold", "PT Sans", "truetype/paratype/PTS75F.ttf", 0, L, W, true, false},
+    {"pt-sans-italic", "PT Sans", "truetype/paratype/PTS56F.ttf", 0, L, W, false, true},
+    {"pt-serif", "PT Serif", "truetype/paratype/PTF55F.ttf", 0, L, W, false, false},
+    {"pt-serif-bold", "PT Serif", "truetype/paratype/PTF75F.ttf", 0, L, W, true, false},
+    {"pt-serif-italic", "PT Serif", "truetype/paratype/PTF56F.ttf", 0, L, W, false, true},
+    {"pt-mono", "PT Mono", "truetype/paratype/PTM55F.ttf", 0, L, W, false, false},
+    {"texgyre-cursor", "TeX Gyre Cursor", "../texmf/fonts/opentype/public/tex-gyre/texgyrecursor-regular.otf", 0, L, W,
+     false, false},
+    {"texgyre-cursor-bold", "TeX Gyre Cursor", "../texmf/fonts/opentype/public/tex-gyre/texgyrecursor-bold.otf", 0, L,
+     W, true, false},
+    {"texgyre-cursor-italic", "TeX Gyre Cursor", "../texmf/fonts/opentype/public/tex-gyre/texgyrecursor-italic.otf", 0,
+     L, W, false, true},
+    // More wider faces (none of them trains by default)
+    {"cantarell", "Cantarell", "opentype/cantarell/Cantarell-Regular.otf", 0, L, W, false, false},
+    {"cantarell-bold", "Cantarell", "opentype/cantarell/Cantarell-Bold.otf", 0, L, W, true, false},
+    {"gentium-plus", "Gentium Plus", "truetype/gentiumplus/GentiumPlus-Regular.ttf", 0, L, W, false, false},
+    {"gentium-plus-bold", "Gentium Plus", "truetype/gentiumplus/GentiumPlus-Bold.ttf", 0, L, W, true, false},
+    {"gentium-plus-italic", "Gentium Plus", "truetype/gentiumplus/GentiumPlus-Italic.ttf", 0, L, W, false, true},
+    {"b612", "B612", "opentype/b612/B612-Regular.otf", 0, L, W, false, false},
+    {"b612-bold", "B612", "opentype/b612/B612-Bold.otf", 0, L, W, true, false},
+    {"b612-italic", "B612", "opentype/b612/B612-Italic.otf", 0, L, W, false, true},
+    {"texgyre-schola", "TeX Gyre Schola", "../texmf/fonts/opentype/public/tex-gyre/texgyreschola-regular.otf", 0, L, W,
+     false, false},
+    {"texgyre-schola-bold", "TeX Gyre Schola", "../texmf/fonts/opentype/public/tex-gyre/texgyreschola-bold.otf", 0, L,
+     W, true, false},
+    {"texgyre-schola-italic", "TeX Gyre Schola", "../texmf/fonts/opentype/public/tex-gyre/texgyreschola-italic.otf", 0,
+     L, W, false, true},
 };
 
 // Reserved families, lower case with spaces, dashes and underscores removed.
 constexpr std::string_view kReserved[] = {
-    "bizud", "sawarabi", "umeplus", "nimbussans", "nimbusroman", "opensans", "roboto", "carlito",
+    "bizud",  "sawarabi", "umeplus",      "nimbussans",    "nimbusroman",     "opensans",
+    "roboto", "carlito",  "texgyreheros", "texgyretermes", "texgyreadventor",
 };
-// Short names that count only at the start of a name ("Lato", "Lato-Bold.ttf").
-constexpr std::string_view kReservedPrefix[] = {"lato"};
+// Short names that count only at the start of a name ("Lato", "Lato-Bold.ttf", "Ume Gothic",
+// "ume-tgo4.ttf").
+constexpr std::string_view kReservedPrefix[] = {"lato", "ume"};
 
 std::string squeeze(std::string_view name)
 {

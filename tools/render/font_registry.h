@@ -10,9 +10,10 @@ namespace vantrel::render {
 enum class Script { Japanese, Latin };
 
 // Training fonts build dictionaries; held-out fonts only measure them. Further faces of the
-// training families (condensed, light, bold italic) train the Latin dictionary alone. Unseen
-// faces draw only the second held-out card set: never trained on, never tuned on.
-enum class FontUse { Training, HeldOut, FurtherTraining, Unseen };
+// training families (condensed, light, bold italic) train the Latin dictionary alone. Wider
+// faces, of further families, train the Latin dictionary alone on request (--reps-latin-wider).
+// Unseen faces draw only the second held-out card set: never trained on, never tuned on.
+enum class FontUse { Training, HeldOut, FurtherTraining, Unseen, Wider };
 
 struct FontInfo {
     const char* id;      // short stable name, e.g. "ipag"

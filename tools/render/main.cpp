@@ -51,6 +51,8 @@ const char* useName(FontUse use)
         return "further";
     case FontUse::Unseen:
         return "unseen";
+    case FontUse::Wider:
+        return "wider";
     }
     return "";
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "recognition/pvs_line.h"
+
 namespace vantrel::train {
 namespace {
 
@@ -101,6 +103,11 @@ bool isJapanese(Kind k)
     return k == Kind::Kana || k == Kind::Kanji1 || k == Kind::Kanji2 || k == Kind::Symbol || k == Kind::Wide;
 }
 
+const char* ligatureLetters(const ClassDef& c)
+{
+    return c.kind == Kind::Ligature ? pvs_ligature_letters(c.code) : nullptr;
+}
+
 std::vector<ClassDef> allClasses(bool level2, bool quick)
 {
     std::vector<ClassDef> out;
@@ -148,6 +155,12 @@ std::vector<ClassDef> allClasses(bool level2, bool quick)
         c.vertical = true;
         out.push_back(c);
     }
+    // Ligatures of upright Latin faces, last; their characters are private-use stand-ins that no
+    // face maps.
+    if (!quick)
+        for (uint16_t k = 0; k < PVS_LIGATURE_COUNT; ++k)
+            out.push_back({static_cast<char32_t>(0xF0000 + k), static_cast<uint16_t>(PVS_LIGATURE_FIRST + k),
+                           Kind::Ligature, false});
     return out;
 }
 
@@ -156,6 +169,7 @@ uint16_t attributeWord(const ClassDef& c, bool wide)
     constexpr uint16_t TALL = 0x0001, SMALL = 0x0002, BASE = 0x0004, DESC = 0x0008, FULL = 0x0100;
     if (isJapanese(c.kind)) return wide ? FULL : 0;
     const char32_t ch = c.ch;
+    if (c.kind == Kind::Ligature) return TALL | BASE;
     if (c.kind == Kind::Latin1) {
         if (ch == U'ß') return TALL | BASE;
         if (ch == U'ÿ') return DESC;
@@ -186,6 +200,7 @@ Placement place(DicId dic, const ClassDef& c)
         latinGroup = 1;
         break;
     case Kind::Letter:
+    case Kind::Ligature:
         latinGroup = 2;
         break;
     case Kind::Punct:
@@ -222,6 +237,7 @@ Placement place(DicId dic, const ClassDef& c)
     switch (dic) {
     case DicId::Latin: {
         if (jp) return {};
+        if (c.kind == Kind::Ligature) return {latinGroup, 0x000C};
         if (c.kind != Kind::Latin1) return {latinGroup + italic, 0x000C};
         static const char32_t de[] = U"ÄÖÜäöüß", fr[] = U"ÀÂÇÈÉÊËÎÏÔÙÛÜàâçèéêëîïôùûüÿ", it[] = U"ÀÈÉÌÍÎÒÓÙÚàèéìíîòóùú",
                               es[] = U"ÁÉÍÑÓÚÜáéíñóúü¡¿ªº";
@@ -231,6 +247,8 @@ Placement place(DicId dic, const ClassDef& c)
         return {latinGroup + italic, bits};
     }
     case DicId::CardJp: {
+        // The Latin dictionary alone reads ligatures.
+        if (c.kind == Kind::Ligature) return {};
         if (jp)
             return {jpGroup,
                     static_cast<uint16_t>(0x0001 | (c.kind == Kind::Symbol || c.kind == Kind::Wide ? 0x2000 : 0x0400))};
@@ -241,7 +259,7 @@ Placement place(DicId dic, const ClassDef& c)
     }
     case DicId::BigJe: {
         if (jp) return {jpGroup, 0x0001};
-        if (c.kind == Kind::Latin1 || c.italic) return {};
+        if (c.kind == Kind::Latin1 || c.kind == Kind::Ligature || c.italic) return {};
         return {latinGroup, asciiBits};
     }
     }

@@ -8,7 +8,8 @@
 
 namespace vantrel::train {
 
-enum class Kind { Kana, Kanji1, Kanji2, Symbol, Wide, Digit, Letter, Punct, Latin1 };
+// Ligature: one glyph of several letters (fi, fl, ...), read as a code that stands for them.
+enum class Kind { Kana, Kanji1, Kanji2, Symbol, Wide, Digit, Letter, Punct, Latin1, Ligature };
 
 // One trained shape: a character in upright or italic design.
 struct ClassDef {
@@ -27,6 +28,9 @@ uint16_t engineCode(char32_t ch);
 std::vector<ClassDef> allClasses(bool level2, bool quick);
 
 bool isJapanese(Kind k);
+
+// The letters a ligature class joins, or null for any other class.
+const char* ligatureLetters(const ClassDef& c);
 
 // ASCII marks that a vertical line shows turned, each also as a vertical class with its own code.
 inline constexpr char32_t kTurnedAscii[] = U"()[]-=~";

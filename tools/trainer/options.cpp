@@ -214,6 +214,18 @@ std::vector<Option> buildTable()
              [](const O& o, std::ostream& os) {
                if (o.latinFurther) os << "; further Latin faces";
              }),
+      toggle("--ligatures", &O::ligatures, true,
+             "the ligatures of the upright Latin faces (ff, fi, fl, ffi, ffl, ft) train templates of the Latin "
+             "dictionary",
+             [](const O& o, std::ostream& os) {
+               if (o.ligatures) os << "; ligatures";
+             }),
+      count("--reps-latin-wider", &O::repsLatinWider, "0",
+            "line sets of every face of the wider Latin families, and of their alternate letters, for the Latin "
+            "dictionary alone",
+            [](const O& o, std::ostream& os) {
+              if (o.repsLatinWider) os << "; wider Latin faces " << o.repsLatinWider;
+            }),
       count("--reps-latin-alone", &O::repsLatinAlone, "0", "further line sets of every Latin face for the Latin dictionary alone",
             [](const O& o, std::ostream& os) { os << "; Latin alone " << o.repsLatinAlone; }),
       count("--latin-alone-max-px", &O::latinAloneMaxPx, "30", "... the upright ones at em sizes of 16 to N pixels (16-64)",

@@ -109,9 +109,10 @@ Evaluation evaluate(const Dictionary& d, const std::vector<ClassDef>& defs, cons
                     r.push_back({std::string(style) + "Latin letters and digits", good});
                     r.push_back({std::string(style) + "Latin letters and digits, truth in the candidates", inTen});
                 } else {
-                    r.push_back(
-                        {std::string(style) + (c.kind == Kind::Latin1 ? "Latin-1 letters" : "ASCII punctuation"),
-                         good});
+                    const char* what = c.kind == Kind::Latin1     ? "Latin-1 letters"
+                                       : c.kind == Kind::Ligature ? "ligatures"
+                                                                  : "ASCII punctuation";
+                    r.push_back({std::string(style) + what, good});
                 }
                 const auto it = partner.find(c.code);
                 if (it != partner.end() && (top == c.code || top == it->second))

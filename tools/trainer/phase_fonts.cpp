@@ -23,6 +23,8 @@ FontLists trainingFonts(const Options& o)
     f.laTrainIt = fontsOf(Script::Latin, FontUse::Training, 1);
     f.laHeld = fontsOf(Script::Latin, FontUse::HeldOut, 0);
     f.laHeldIt = fontsOf(Script::Latin, FontUse::HeldOut, 1);
+    f.laWider = fontsOf(Script::Latin, FontUse::Wider, 0);
+    f.laWiderIt = fontsOf(Script::Latin, FontUse::Wider, 1);
     if (o.latinFurther) {
         f.laFurther = fontsOf(Script::Latin, FontUse::FurtherTraining, 0);
         f.laFurtherIt = fontsOf(Script::Latin, FontUse::FurtherTraining, 1);

@@ -31,7 +31,8 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
             for (uint32_t c : pool.classes) {
                 const char32_t alt = pool.alternate ? alternateForm(defs[c].ch) : 0;
                 anyAlternate = anyAlternate || (alt && font->hasGlyph(alt));
-                if (font->hasGlyph(alt ? alt : defs[c].ch)) have.push_back(c);
+                const char* letters = ligatureLetters(defs[c]);
+                if (letters ? formsLigature(*font, letters) : font->hasGlyph(alt ? alt : defs[c].ch)) have.push_back(c);
             }
             if (pool.alternate && !anyAlternate) continue;
             // Card-like lines calibrate nothing, so they have no calibration rep.
@@ -119,7 +120,7 @@ void planLines(const Options& o, const FontLists& fonts, Plan& plan)
     const std::vector<render::FontInfo>& laFurtherIt = fonts.laFurtherIt;
     plan.defs = allClasses(o.level2, o.quick);
     const std::vector<ClassDef>& defs = plan.defs;
-    std::vector<uint32_t> jpClasses, kanjiKanaClasses, asciiClasses, latinClasses, italicClasses;
+    std::vector<uint32_t> jpClasses, kanjiKanaClasses, asciiClasses, latinClasses, italicClasses, ligatureClasses;
     std::vector<uint32_t>& verticalClasses = plan.verticalClasses;
     for (uint32_t c = 0; c < defs.size(); ++c) {
         const ClassDef& d = defs[c];
@@ -128,7 +129,9 @@ void planLines(const Options& o, const FontLists& fonts, Plan& plan)
         } else if (isJapanese(d.kind)) {
             if (!o.latinOnly) jpClasses.push_back(c);
             if (!o.latinOnly && d.kind != Kind::Symbol && d.kind != Kind::Wide) kanjiKanaClasses.push_back(c);
-        } else if (d.italic)
+        } else if (d.kind == Kind::Ligature)
+            ligatureClasses.push_back(c);
+        else if (d.italic)
             italicClasses.push_back(c);
         else {
             latinClasses.push_back(c);
@@ -281,6 +284,29 @@ void planLines(const Options& o, const FontLists& fonts, Plan& plan)
                      alternateClasses, o.repsLatinEnlarged, true, 16, o.latinEnlargedMaxPx, kTrain, nullptr, true,
                      false, true});
     pools.back().enlarged = true;
+    // Faces of further families widen the Latin dictionary alone (last, so that the other pools'
+    // lines stay as they were): the rank tables, the bias and the other dictionaries stay those of
+    // the training faces.
+    // Their alternate letters count as the training faces' do, so that a single-storey 'a' keeps its
+    // weight in the class.
+    const int wider = o.repsLatinWider;
+    const auto widerFonts = [&](const std::vector<render::FontInfo>& f) {
+        return wider > 0 ? f : std::vector<render::FontInfo>{};
+    };
+    pools.push_back({"Latin lines in wider faces", widerFonts(fonts.laWider), latinClasses, wider, true, 16, 50, kTrain,
+                     nullptr, false, false, true});
+    pools.push_back({"italic Latin lines in wider faces", widerFonts(fonts.laWiderIt), italicClasses, wider, true, 16,
+                     50, kTrain, nullptr, false, false, true});
+    pools.push_back({"Latin lines with alternate letters in wider faces",
+                     o.alternateCopies > 0 ? widerFonts(fonts.laWider) : std::vector<render::FontInfo>{},
+                     alternateClasses, wider, true, 16, 50, kTrain, nullptr, true, false, true});
+    // With --ligatures, the ligatures of the upright Latin faces that have them, for the Latin
+    // dictionary alone (last too).
+    const std::vector<uint32_t> ligatures = o.ligatures ? ligatureClasses : std::vector<uint32_t>{};
+    pools.push_back(
+        {"Latin ligature lines", laTrain, ligatures, repsLa, true, 16, 50, kTrain, nullptr, false, false, true});
+    pools.push_back({"Latin ligature lines in wider faces", widerFonts(fonts.laWider), ligatures, wider, true, 16, 50,
+                     kTrain, nullptr, false, false, true});
     plan.jobs = planJobs(pools, defs, o, o.fontRoot);
 }
 

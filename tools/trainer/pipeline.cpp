@@ -136,6 +136,8 @@ void LineRecogniser::harvest(render::Font& font, const std::vector<ClassDef>& de
             }
         }
         if (best < 0) continue;
+        // The line recogniser reads a ligature as its letters, each on a share of the glyph's box.
+        if (ligatureLetters(defs[gl.chars[static_cast<size_t>(best)].cls])) continue;
         const Span& t = truth[static_cast<size_t>(best)];
         // Blur and specks widen a cut by a pixel or two beyond the glyph's own ink.
         const int tol = 2 + (t.x1 - t.x0 + 1) / 8;

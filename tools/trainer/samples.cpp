@@ -1,6 +1,7 @@
 #include "samples.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <opencv2/core.hpp>
 
@@ -104,16 +105,52 @@ render::RenderedLine turnedVerticalLine(render::Font& font, const std::vector<Cl
 
 }  // namespace
 
+namespace {
+
+// Features that join the letters from..to-1 of a line where the face has a ligature for them.
+void joinLetters(size_t from, size_t to, std::vector<std::string>& features)
+{
+    const std::string range = "[" + std::to_string(from) + ":" + std::to_string(to) + "]=1";
+    features.push_back("liga" + range);
+    features.push_back("clig" + range);
+}
+
+}  // namespace
+
+bool formsLigature(render::Font& font, const char* letters)
+{
+    std::u32string text;
+    for (const char* l = letters; *l; ++l)
+        text.push_back(static_cast<char32_t>(*l));
+    std::vector<std::string> features;
+    joinLetters(0, text.size(), features);
+    const render::RenderedLine line = font.renderLine(text, 48, render::Direction::Horizontal, features);
+    if (line.missingGlyphs != 0 || line.chars.size() != text.size() || line.chars[0].ink.empty()) return false;
+    // The letters of one glyph share its cell.
+    for (const render::CharBox& c : line.chars)
+        if (c.cell != line.chars[0].cell || c.ink != line.chars[0].ink) return false;
+    return true;
+}
+
 bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job, GreyLine* out)
 {
     std::u32string text;
+    std::vector<std::string> features;
     for (size_t i = 0; i < job.classes.size(); ++i) {
         if (job.spaced && i > 0) text.push_back(U' ');
         const char32_t ch = defs[job.classes[i]].ch;
+        if (const char* letters = ligatureLetters(defs[job.classes[i]])) {
+            const size_t from = text.size();
+            for (const char* l = letters; *l; ++l)
+                text.push_back(static_cast<char32_t>(*l));
+            joinLetters(from, text.size(), features);
+            continue;
+        }
         text.push_back(job.alternate && alternateForm(ch) ? alternateForm(ch) : ch);
     }
-    const render::RenderedLine line = job.vertical ? turnedVerticalLine(font, defs, job)
-                                                   : font.renderLine(text, job.px, render::Direction::Horizontal);
+    const render::RenderedLine line = job.vertical
+                                          ? turnedVerticalLine(font, defs, job)
+                                          : font.renderLine(text, job.px, render::Direction::Horizontal, features);
     if (line.inkBox.empty() || line.coverage.empty()) return false;
 
     render::Rng rng(job.seed);
@@ -178,6 +215,8 @@ bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const 
                       y1 = scaled(ink.y + ink.height - 1, H, scaledH, true);
             ink = cv::Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
         }
+        // A ligature's letters share its glyph: one character of the line.
+        if (const char* letters = ligatureLetters(defs[job.classes[k]])) i += std::strlen(letters) - 1;
         out->chars.push_back({job.classes[k++], ink, cb.ink.width});
     }
     return true;

@@ -71,6 +71,8 @@ struct GreyLine {
     int32_t scale = PVS_SCALE_ONE;  // page pixels per line pixel x 1024: under that when drawn larger
     std::vector<LineChar> chars;
 };
+// Whether the face joins the letters into one glyph with its standard ligatures.
+bool formsLigature(render::Font& font, const char* letters);
 bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job, GreyLine* out);
 
 // Harvests one sample per character of the job's line. Returns the number of

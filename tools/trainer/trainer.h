@@ -58,10 +58,13 @@ struct FontLists {
     std::vector<render::FontInfo> jpTrain, jpHeld, laTrain, laTrainIt, laHeld, laHeldIt;
     // Further faces of the Latin training families (condensed, light, bold italic).
     std::vector<render::FontInfo> laFurther, laFurtherIt;
+    // Faces of further Latin families, for the Latin dictionary alone.
+    std::vector<render::FontInfo> laWider, laWiderIt;
     // Every list, in the order the settings report names the fonts.
     std::vector<const std::vector<render::FontInfo>*> all() const
     {
-        return {&jpTrain, &jpHeld, &laTrain, &laTrainIt, &laHeld, &laHeldIt, &laFurther, &laFurtherIt};
+        return {&jpTrain,  &jpHeld,    &laTrain,     &laTrainIt, &laHeld,
+                &laHeldIt, &laFurther, &laFurtherIt, &laWider,   &laWiderIt};
     }
 };
 FontLists trainingFonts(const Options& o);
