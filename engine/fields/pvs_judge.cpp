@@ -759,7 +759,8 @@ MO_INT32 pvs_post_category_depart_title(PVS_STRING *str, MO_UINT16 request, PVS_
     const MO_INT32 min_dept = p->line.vertical ? 2 : 3;
     if (n < 2 || n > max) return PVS_OK;
     if (!latin && pvs_post_not_depart_title(str)) return PVS_OK;
-    auto try_window = [&](MO_INT32 start, MO_INT32 len) -> MO_INT32 {
+    // A window holding a department or title keyword the string may take: 1 (and its category), 0, or an error.
+    auto keyword_at = [&](MO_INT32 start, MO_INT32 len, MO_UINT16 *category) -> MO_INT32 {
         MO_UINT16 cat = 0;
         const MO_INT32 r = len == 1 ? pvs_post_lookup_window(str, start, 1, s, &cat)
                                     : pvs_post_search_window(str, start, len, s, p, &cat);
@@ -769,11 +770,46 @@ MO_INT32 pvs_post_category_depart_title(PVS_STRING *str, MO_UINT16 request, PVS_
         if (latin && start + len < n && is_lower(first_code(str, start + len))) return 0;
         const bool title = cat == PVS_CAT_TITLE && n >= 2 && n <= 40;
         const bool dept = cat == PVS_CAT_DEPARTMENT && n >= min_dept && n <= max;
-        if (!title && !dept) return 0;
+        *category = cat;
+        return title || dept ? 1 : 0;
+    };
+    // On a Latin card the words before the keyword that decided ("Senior" in "Senior Data Scientist")
+    // are keywords too: their candidates move up as the deciding keyword's do.
+    auto move_up_earlier = [&](MO_INT32 end) -> MO_INT32 {
+        if (!latin) return PVS_OK;
+        const MO_UINT16 category = str->category;
+        const MO_INT32 keyword = str->keyword_len;
+        while (end >= 2) {
+            MO_INT32 taken = 0;
+            for (MO_INT32 start = end - 2; start >= 0 && taken == 0; --start) {
+                // a keyword starts a word
+                if (start > 0 && is_letter(first_code(str, start - 1))) continue;
+                for (MO_INT32 len = end - start < 8 ? end - start : 8; len >= 2; --len) {
+                    MO_UINT16 cat = 0;
+                    const MO_INT32 r = keyword_at(start, len, &cat);
+                    if (r < 0) return r;
+                    if (r == 0) continue;
+                    pvs_post_moveup_keyword(str, s, start, len);
+                    taken = start > 0 ? start : -1;
+                    break;
+                }
+            }
+            if (taken == 0) break;
+            end = taken < 0 ? 0 : taken;
+        }
+        str->category = category;
+        str->keyword_len = keyword;
+        return PVS_OK;
+    };
+    auto try_window = [&](MO_INT32 start, MO_INT32 len) -> MO_INT32 {
+        MO_UINT16 cat = 0;
+        const MO_INT32 r = keyword_at(start, len, &cat);
+        if (r <= 0) return r;
         take_keyword(str, s, cat, start, len);
         *position = start;
         *found = 1;
-        return 1;
+        const MO_INT32 e = move_up_earlier(start);
+        return e < 0 ? e : 1;
     };
     for (MO_INT32 len = n < 8 ? n : 8; len >= 1; --len) {
         const MO_INT32 r = try_window(n - len, len);

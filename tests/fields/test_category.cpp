@@ -280,6 +280,26 @@ TEST(CategoryCard, LatinCard)
           "latin");
 }
 
+// Common title and department words decide, and every keyword of a title or department line moves
+// its candidates up, not only the one that decided.
+TEST(CategoryCard, LatinTitlesAndDepartmentsByEveryKeyword)
+{
+    Card c(1);
+    c.add("Northgate Analytics, Inc.");
+    c.add("Sen{l|i:130}or Data Scientist");
+    c.add("Customer Support");
+    c.add("Field Operations");
+    c.add("rebecca@northgate.example");
+    ASSERT_EQ(c.decide(), 0);
+    check(c,
+          {{"Northgate Analytics, Inc.", PVS_CAT_COMPANY},
+           {"Senior Data Scientist", PVS_CAT_TITLE},
+           {"Customer Support", PVS_CAT_DEPARTMENT},
+           {"Field Operations", PVS_CAT_DEPARTMENT},
+           {"rebecca@northgate.example", PVS_CAT_EMAIL}},
+          "latin keywords");
+}
+
 }  // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <opencv2/imgcodecs.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +49,15 @@ Measured measure()
                     ADD_FAILURE() << g.name << " card " << i << ": " << error;
                     continue;
                 }
+                // VANTREL_UNSEEN_SAVE=DIR: every page as DIR/GROUP-STYLE-N.png, for the line tools
+                if (const char *dir = std::getenv("VANTREL_UNSEEN_SAVE"))
+                    cv::imwrite(std::string(dir) + "/" + g.name + "-" + style + "-" + std::to_string(i) + ".png",
+                                page.image);
                 const QString result = recognise(page.image, g.japaneseDriver, homePath);
                 const auto values = labelled(result);
+                // VANTREL_UNSEEN_DUMP: every card's whole result
+                if (std::getenv("VANTREL_UNSEEN_DUMP"))
+                    std::printf("CARD %s %s %d %s\n%s\n", g.name, style, i, face.c_str(), result.toUtf8().constData());
                 bool missed = false;
                 for (const auto &[field, truth] : card.fields) {
                     const auto it = values.find(field);
