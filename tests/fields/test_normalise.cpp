@@ -307,7 +307,29 @@ INSTANTIATE_TEST_SUITE_P(
                 "広島県広島市中区紙屋町一ー一五ー一六"},
         Request{"JapaneseAddressFlatBars", 8, 8, "広島県広島市中区紙屋町1一15一16", "広島県広島市中区紙屋町1-15-16"},
         Request{"JapaneseAddressKanjiOnesStay", 8, 8, "広島県広島市中区紙屋町一ー一一ー一一",
-                "広島県広島市中区紙屋町一ー一一ー一一"}),
+                "広島県広島市中区紙屋町一ー一一ー一一"},
+        // place names read with near forms, from the prefecture through the ward
+        Request{"JapaneseAddressNearFormsToTheWard", 8, 8, "北海{遣|道}札{悦|幌}市中{夬|央}区北一条西2-1",
+                "北海道札幌市中央区北一条西2-1"},
+        Request{"JapaneseAddressNearFormAfterTheCity", 8, 8, "福岡県福岡市{慱|博}多区博多駅前3-2-1",
+                "福岡県福岡市博多区博多駅前3-2-1"},
+        Request{"JapaneseAddressNearFormOfThePrefecture", 8, 8, "{愛|受}知県名古屋市中区栄3-1-1",
+                "愛知県名古屋市中区栄3-1-1"},
+        Request{"JapaneseAddressWordReadStays", 8, 8, "愛知県名古屋市{中|北}区栄3-1-1", "愛知県名古屋市中区栄3-1-1"},
+        Request{"JapaneseAddressFarCandidateStays", 8, 8, "北海道札{悦|幌:160}市中央区北一条西2-1",
+                "北海道札悦市中央区北一条西2-1"},
+        Request{"JapaneseAddressThirdCandidate", 8, 8, "北海道札{悦|蜆|幌}市中央区北一条西2-1",
+                "北海道札幌市中央区北一条西2-1"},
+        Request{"JapaneseAddressFourthCandidateStays", 8, 8, "北海道札{悦|蜆|娩|幌}市中央区北一条西2-1",
+                "北海道札悦市中央区北一条西2-1"},
+        Request{"JapaneseAddressStreetAfterTheWardStays", 8, 8, "神奈川県横浜市西区{高|南}島2-1",
+                "神奈川県横浜市西区高島2-1"},
+        // company forms at either end, keywords of departments and titles
+        Request{"CompanyFormNearFormAtTheStart", 8, 64, "有{眼|限}会社ミドリノ精機", "有限会社ミドリノ精機"},
+        Request{"CompanyFormNearFormAtTheEnd", 8, 64, "ミドリノ精機株式会{杜|社}", "ミドリノ精機株式会社"},
+        Request{"CompanyNameStays", 8, 64, "株式会社{ミ|三}ドリノ精機", "株式会社ミドリノ精機"},
+        Request{"DepartmentKeywordNearForm", 8, 256, "技術{閒|開}発部", "技術開発部"},
+        Request{"TitleKeywordNearForm", 8, 512, "課{畏|長}代理", "課長代理"}),
     [](const testing::TestParamInfo<Request> &i) { return std::string(i.param.name); });
 
 TEST(Normalise, RefusesBadArgumentsAndUnknownCategories)
