@@ -5,6 +5,7 @@
 #include "dictionary/pvs_wordcorr.h"
 #include "pvs_corr.h"
 #include "pvs_normalise.h"
+#include "pvs_rules_jp.h"
 #include "pvs_words.h"
 
 namespace {
@@ -611,6 +612,29 @@ MO_INT32 pvs_post_norm_address(PVS_STRING *s, const PVS_NORM_LISTS *l, MO_INT32 
     return PVS_OK;
 }
 
+namespace {
+
+// A house number cut from the line of kanji before it, while that line is read as no field yet: it
+// keeps its reading for the address that line becomes (read again alone, without the kanji beside
+// it, the digits come out as anything).
+bool awaits_address(const PVS_STRING *post, MO_INT32 i, MO_INT32 vertical)
+{
+    const PVS_STRING *b = &post[i];
+    if (vertical || !pvs_post_house_number_apart(b)) return false;
+    for (MO_INT32 j = 0; j < PVS_LIST_STRINGS && post[j].string_index != -1; ++j) {
+        const PVS_STRING *a = &post[j];
+        if (j == i || a->category != 0 || !pvs_post_right_after_on_line(a, b)) continue;
+        const MO_INT32 n = chars_of(a);
+        MO_INT32 wide = 0;
+        for (MO_INT32 k = 0; k < n; ++k)
+            wide += single_byte(first(a, k)) ? 0 : 1;
+        if (n > 0 && 2 * wide >= n) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT32 position, PVS_SRCH_HANDLE *s)
 {
     if (p == nullptr || s == nullptr) return PVS_ERR_POST_NULL;
@@ -653,7 +677,7 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
                 r = pvs_post_norm_address(str, lists, p->preset.lang_id, s, p->post_cands, search);
                 break;
             case PVS_CAT_ZIPCODE:
-                pvs_post_norm_zip(str);
+                if (!awaits_address(post, i, vertical)) pvs_post_norm_zip(str);
                 break;
             case PVS_CAT_TEL:
             case PVS_CAT_FAX:

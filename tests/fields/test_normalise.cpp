@@ -351,6 +351,44 @@ TEST(Normalise, RefusesBadArgumentsAndUnknownCategories)
     EXPECT_EQ(pvs_post_ex_post(p, 1, 1, 0, s), PVS_ERR_POST_RANGE);
 }
 
+// A house number cut from the line of kanji before it keeps its reading and its field while that
+// line is read as no field yet (the address it becomes takes the number); otherwise it is no postal code.
+TEST(Normalise, HouseNumberCutFromALineOfKanjiWaitsForTheAddress)
+{
+    struct Case {
+        const char *name;
+        const char *before;
+        MO_UINT16 before_category;
+        int line_y;  // of the line before; the number stands at 615
+        bool kept;
+    };
+    const Case cases[] = {
+        {"KanjiLine", "福岡県福岡市博多区博多駅前", 0, 615, true},
+        {"LineAlreadyAnAddress", "福岡県福岡市博多区博多駅前", PVS_CAT_ADDRESS, 615, false},
+        {"KanjiLineAbove", "福岡県福岡市博多区博多駅前", 0, 540, false},
+        {"LatinLine", "Room No.", 0, 615, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PostEngine e(8);
+        std::vector<MO_UINT16> line;
+        for (const auto &ch : parse(c.before, false))
+            line.push_back(ch.cands[0].code);
+        e.add_string(line, {125, c.line_y, 362, 50});
+        e.add_string(posttest::w("3-16-14"), {488, 615, 122, 50});
+        std::memcpy(&e.post()[0], &e.raw()[0], sizeof(PVS_STRING));
+        std::memcpy(&e.post()[1], &e.raw()[1], sizeof(PVS_STRING));
+        e.post()[0].category = c.before_category;
+        e.post()[1].category = PVS_CAT_ZIPCODE;
+        PVS_HANDLE *p = e.pvs();
+        ASSERT_EQ(pvs_post_ex_post(p, 1, 2, 0, pvs_post_srch(p)), PVS_OK);
+        EXPECT_EQ(e.post()[1].category, c.kept ? PVS_CAT_ZIPCODE : 0);
+        if (c.kept) {
+            EXPECT_EQ(posttest::codes_of(e.post()[1]), posttest::w("3-16-14"));
+        }
+    }
+}
+
 TEST(Normalise, ListsComeFromTheWordDictionary)
 {
     PostEngine e(1);
