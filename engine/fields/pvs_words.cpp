@@ -76,7 +76,106 @@ MO_INT32 extend(Walk *w, MO_INT32 d, MO_INT32 cost, bool plain)
     return PVS_OK;
 }
 
+// Whether code stands among the near forms of c.
+bool near_form(const PVS_CHAR *c, MO_UINT16 code)
+{
+    const MO_INT32 cands = pvs_post_cands(c);
+    const MO_INT32 base = pvs_char_score(c, 0);
+    for (MO_INT32 r = 0; r < cands && r < kRanks; ++r) {
+        if (r > 0 && static_cast<MO_INT32>(pvs_char_score(c, r)) - base > kGap) break;
+        if (pvs_char_code(c, r) == code) return true;
+    }
+    return false;
+}
+
+// A word with one character that is no near form of the string's: at least this many characters
+// read before it and after it.
+constexpr MO_INT32 kOffLead = 2, kOffTail = 1;
+// Words looked at under one lead.
+constexpr MO_INT32 kOffWords = 4000;
+
+struct OneOff {
+    const PVS_STRING *s;
+    MO_INT32 from, lead, room;
+    MO_INT32 shorter;  // words of this length or shorter are no answer
+    MO_UINT16 mask;
+    MO_INT32 best_len;
+    bool ambiguous;
+    MO_UINT16 best[kLongest];
+};
+
+bool one_off_word(void *context, const PVS_SRCH_HANDLE *h)
+{
+    OneOff *o = static_cast<OneOff *>(context);
+    const MO_INT32 len = h->reading_len;
+    if (len < o->lead + 1 + kOffTail || len <= o->shorter || len > o->room || len < o->best_len) return false;
+    if ((found_category(h) & o->mask) == 0) return false;
+    if (h->reading[o->lead] == pvs_post_first(o->s, o->from + o->lead)) return false;
+    for (MO_INT32 k = o->lead + 1; k < len; ++k)
+        if (!near_form(&o->s->ch[o->from + k], h->reading[k])) return false;
+    bool same = len == o->best_len;
+    for (MO_INT32 k = 0; k < len && same; ++k)
+        same = o->best[k] == h->reading[k];
+    if (len == o->best_len) {
+        o->ambiguous = o->ambiguous || !same;
+        return false;
+    }
+    o->best_len = len;
+    o->ambiguous = false;
+    for (MO_INT32 k = 0; k < len; ++k)
+        o->best[k] = h->reading[k];
+    return false;
+}
+
+// The character takes code as its first candidate, the others move down one place.
+void put_first(PVS_CHAR *c, MO_UINT16 code)
+{
+    MO_INT32 n = pvs_post_cands(c);
+    if (n == PVS_CANDIDATES) --n;
+    for (MO_INT32 k = n; k > 0; --k) {
+        pvs_char_set_code(c, k, pvs_char_code(c, k - 1));
+        pvs_char_set_score(c, k, pvs_char_score(c, k - 1));
+        c->attr[k] = c->attr[k - 1];
+    }
+    pvs_char_set_code(c, 0, code);
+    pvs_char_set_score(c, 0, 0);
+    c->cand_num = n + 1;
+}
+
 }  // namespace
+
+MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 longer_than, PVS_SRCH_HANDLE *h,
+                               MO_INT32 *length)
+{
+    if (s == nullptr || h == nullptr || length == nullptr) return PVS_ERR_POST_NULL;
+    *length = 0;
+    if (pvs_post_bad_count(s) || from < 0 || from >= s->char_num) return PVS_ERR_POST_RANGE;
+    OneOff o{};
+    o.s = s;
+    o.from = from;
+    o.room = s->char_num - from < kLongest ? s->char_num - from : kLongest;
+    o.mask = mask;
+    o.shorter = longer_than;
+    MO_UINT16 key[kLongest + 1];
+    MO_INT32 best_lead = 0;
+    for (MO_INT32 lead = kOffLead; lead + 1 + kOffTail <= o.room; ++lead) {
+        pvs_srch_first_word(s, from, lead, key);
+        MO_INT32 r = pvs_srch_awnn(h, key, PVS_SRCH_PREFIX);
+        if (r < 0) return r;
+        if (h->result_len <= 0) break;
+        const MO_INT32 before = o.best_len;
+        o.lead = lead;
+        r = pvs_srch_each_prefixed(h, key, kOffWords, one_off_word, &o);
+        if (r < 0) return r;
+        if (o.best_len > before) best_lead = lead;
+    }
+    if (o.best_len == 0 || o.ambiguous) return PVS_OK;
+    put_first(&s->ch[from + best_lead], o.best[best_lead]);
+    for (MO_INT32 k = best_lead + 1; k < o.best_len; ++k)
+        pvs_post_promote(&s->ch[from + k], o.best[k]);
+    *length = o.best_len;
+    return PVS_OK;
+}
 
 bool pvs_post_promote(PVS_CHAR *c, MO_UINT16 code)
 {
@@ -133,8 +232,12 @@ MO_INT32 fix_places(PVS_STRING *s, PVS_SRCH_HANDLE *h)
     }
     while (at + 1 < n) {
         MO_INT32 len = 0;
-        const MO_INT32 r = pvs_post_word_at(s, at, PVS_CAT_ADDRESS, 0, h, &len);
+        MO_INT32 r = pvs_post_word_at(s, at, PVS_CAT_ADDRESS, 0, h, &len);
         if (r < 0) return r;
+        // a character no near form of the right one, inside a name longer than the one read
+        MO_INT32 off = 0;
+        if ((r = pvs_post_word_one_off(s, at, PVS_CAT_ADDRESS, len, h, &off)) < 0) return r;
+        if (off > len) len = off;
         if (len <= 0) break;
         at += len;
         const MO_UINT16 last = pvs_post_first(s, at - 1);

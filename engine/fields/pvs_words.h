@@ -17,6 +17,15 @@ bool pvs_post_promote(PVS_CHAR *c, MO_UINT16 code);
 MO_INT32 pvs_post_word_at(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 to_end, PVS_SRCH_HANDLE *h,
                           MO_INT32 *length);
 
+/* The longest word of the dictionary, longer than longer_than characters and of a category sharing
+ * a bit with mask, that the string spells from character from on but for one character that is no
+ * near form: the first candidates of at least two characters before that one, near forms of at least
+ * one after it. A word that shares its length with another fitting word is no answer. The character
+ * takes the word's character as its first candidate and the near forms after it move to first
+ * place. *length: the word's characters, 0 none. 0 or an error. */
+MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 longer_than, PVS_SRCH_HANDLE *h,
+                               MO_INT32 *length);
+
 /* Puts back the field words of a string of the given category (ADDRESS: the place names from its
  * start, prefecture to ward; COMPANY: a company form at its start or end; DEPARTMENT and TITLE:
  * their keywords). 0 or an error. */
