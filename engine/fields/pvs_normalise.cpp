@@ -4,6 +4,7 @@
 
 #include "dictionary/pvs_wordcorr.h"
 #include "pvs_corr.h"
+#include "pvs_judge.h"
 #include "pvs_normalise.h"
 #include "pvs_rules_jp.h"
 #include "pvs_words.h"
@@ -614,9 +615,9 @@ MO_INT32 pvs_post_norm_address(PVS_STRING *s, const PVS_NORM_LISTS *l, MO_INT32 
 
 namespace {
 
-// A house number cut from the line of kanji before it, while that line is read as no field yet: it
-// keeps its reading for the address that line becomes (read again alone, without the kanji beside
-// it, the digits come out as anything).
+// A house number cut from the line before it, a line with an address unit that is read as no field
+// yet: it keeps its reading for the address that line becomes (read again alone, without the kanji
+// beside it, the digits come out as anything).
 bool awaits_address(const PVS_STRING *post, MO_INT32 i, MO_INT32 vertical)
 {
     const PVS_STRING *b = &post[i];
@@ -624,11 +625,9 @@ bool awaits_address(const PVS_STRING *post, MO_INT32 i, MO_INT32 vertical)
     for (MO_INT32 j = 0; j < PVS_LIST_STRINGS && post[j].string_index != -1; ++j) {
         const PVS_STRING *a = &post[j];
         if (j == i || a->category != 0 || !pvs_post_right_after_on_line(a, b)) continue;
-        const MO_INT32 n = chars_of(a);
-        MO_INT32 wide = 0;
-        for (MO_INT32 k = 0; k < n; ++k)
-            wide += single_byte(first(a, k)) ? 0 : 1;
-        if (n > 0 && 2 * wide >= n) return true;
+        // a line that holds an address unit
+        MO_INT32 unit = 0;
+        if (chars_of(a) > 0 && pvs_post_check_city_keyword(a, 0, chars_of(a) - 1, &unit) >= 0 && unit) return true;
     }
     return false;
 }

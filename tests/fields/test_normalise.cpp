@@ -327,6 +327,9 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"JapaneseAddressOneCharacterOffAfterTheCity", 8, 8, "兵庫県神戸{丙|内:120}中央区三宮町1-19-16",
                 "兵庫県神戸市中央区三宮町1-19-16"},
         Request{"JapaneseAddressTwoCharactersOffStay", 8, 8, "石川県{僉|舍}{汎|氾}市広坂7-8-8", "石川県僉汎市広坂7-8-8"},
+        // the wards 北区, 西区 and 灘区 all fit
+        Request{"JapaneseAddressOneCharacterOffOfManyNamesStays", 8, 8, "兵庫県神戸市丑区北野町1-1",
+                "兵庫県神戸市丑区北野町1-1"},
         Request{"JapaneseAddressStreetAfterTheWardStays", 8, 8, "神奈川県横浜市西区{高|南}島2-1",
                 "神奈川県横浜市西区高島2-1"},
         // company forms at either end, keywords of departments and titles
@@ -356,8 +359,8 @@ TEST(Normalise, RefusesBadArgumentsAndUnknownCategories)
     EXPECT_EQ(pvs_post_ex_post(p, 1, 1, 0, s), PVS_ERR_POST_RANGE);
 }
 
-// A house number cut from the line of kanji before it keeps its reading and its field while that
-// line is read as no field yet (the address it becomes takes the number); otherwise it is no postal code.
+// A house number cut from a line with an address unit before it keeps its reading and its field
+// while that line is read as no field yet (the address it becomes takes the number); otherwise it is no postal code.
 TEST(Normalise, HouseNumberCutFromALineOfKanjiWaitsForTheAddress)
 {
     struct Case {
@@ -371,6 +374,7 @@ TEST(Normalise, HouseNumberCutFromALineOfKanjiWaitsForTheAddress)
         {"KanjiLine", "福岡県福岡市博多区博多駅前", 0, 615, true},
         {"LineAlreadyAnAddress", "福岡県福岡市博多区博多駅前", PVS_CAT_ADDRESS, 615, false},
         {"KanjiLineAbove", "福岡県福岡市博多区博多駅前", 0, 540, false},
+        {"KanjiLineWithoutAnAddressUnit", "株式会社ミドリノ精機", 0, 615, false},
         {"LatinLine", "Room No.", 0, 615, false},
     };
     for (const Case &c : cases) {
