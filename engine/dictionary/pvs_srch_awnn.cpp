@@ -278,13 +278,12 @@ int32_t pvs_srch_each_prefixed(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t
     mo_nj_set_condition(&h->cond, MO_NJ_OP_PREFIX, 1, &h->entry, h->key, nullptr);
     MO_NJ_WORK work;
     uint8_t buf[401];
+    int16_t r = mo_nj_search_word(&work, &h->cond);
+    if (r <= 0) {
+        return r < 0 ? PVS_SRCH_ERR_DIC : 0;
+    }
     for (int32_t n = 0; n < most; ++n) {
-        // the public call starts the walk; the reader moves on from the word it stands on
-        int16_t r = n == 0 ? mo_nj_search_word(&work, &h->cond)
-                           : mo_njd_b_search_word_misses(&h->cond, &h->cond.cursor, nullptr);
-        if (r <= 0) {
-            return r < 0 ? PVS_SRCH_ERR_DIC : 0;
-        }
+        // reading a word moves the cursor on to the next one
         r = mo_nj_get_word(&work, &h->cond, &h->word);
         if (r <= 0) {
             return r < 0 ? PVS_SRCH_ERR_DIC : 0;
