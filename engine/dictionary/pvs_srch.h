@@ -106,6 +106,11 @@ void pvs_srch_strcpy(uint8_t *dst, const uint8_t *src);
 struct NJD_MISSES;
 // pvs_srch_awnn over a run of lookups that share the prefixes found missing (misses may be null).
 int32_t pvs_srch_awnn_misses(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t type, NJD_MISSES *misses);
+// The words whose reading begins with word, in stored order, at most most of them: each one's reading
+// and notation are put in the handle and handed to each, which ends the walk by returning true.
+// 0 or an error.
+int32_t pvs_srch_each_prefixed(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t most,
+                               bool (*each)(void *context, const PVS_SRCH_HANDLE *h), void *context);
 #endif
 
 #endif

@@ -261,6 +261,50 @@ int32_t pvs_srch_awnn_misses(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t t
     return 0;
 }
 
+int32_t pvs_srch_each_prefixed(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t most,
+                               bool (*each)(void *context, const PVS_SRCH_HANDLE *h), void *context)
+{
+    if (h == nullptr || word == nullptr || each == nullptr) {
+        return PVS_SRCH_ERR_NULL;
+    }
+    h->result_len = 0;
+    h->reading_len = 0;
+    h->notation_len = 0;
+    const int32_t klen = encode_key(h, word, PVS_SRCH_PREFIX);
+    if (klen <= 0) {
+        return klen;
+    }
+    // stored order: each word once, without ordering the run by frequency
+    mo_nj_set_condition(&h->cond, MO_NJ_OP_PREFIX, 1, &h->entry, h->key, nullptr);
+    MO_NJ_WORK work;
+    uint8_t buf[401];
+    int16_t r = mo_nj_search_word(&work, &h->cond);
+    if (r <= 0) {
+        return r < 0 ? PVS_SRCH_ERR_DIC : 0;
+    }
+    for (int32_t n = 0; n < most; ++n) {
+        // reading a word moves the cursor on to the next one
+        r = mo_nj_get_word(&work, &h->cond, &h->word);
+        if (r <= 0) {
+            return r < 0 ? PVS_SRCH_ERR_DIC : 0;
+        }
+        r = mo_nj_get_candidate(&work, &h->word, buf, 202);
+        if (r < 0) {
+            return PVS_SRCH_ERR_DIC;
+        }
+        h->notation_len = decode_notation(h->key_mode, buf, r, h->notation);
+        r = mo_nj_get_stroke(&work, &h->word, buf, sizeof buf);
+        if (r < 0) {
+            return PVS_SRCH_ERR_DIC;
+        }
+        h->reading_len = decode_reading(h->key_mode, buf, r, h->reading);
+        if (each(context, h)) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
 extern "C" {
 
 int32_t pvs_srch_awnn(PVS_SRCH_HANDLE *h, const uint16_t *word, int32_t type)

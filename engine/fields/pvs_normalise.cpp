@@ -4,7 +4,10 @@
 
 #include "dictionary/pvs_wordcorr.h"
 #include "pvs_corr.h"
+#include "pvs_judge.h"
 #include "pvs_normalise.h"
+#include "pvs_rules_jp.h"
+#include "pvs_words.h"
 
 namespace {
 
@@ -183,16 +186,6 @@ void keep_chars(PVS_STRING *s, const bool *keep)
     s->char_num = j;
 }
 
-// Candidate k (1..) equal to code moves to first place with score 0; false when none is.
-bool promote(PVS_CHAR *c, MO_UINT16 code)
-{
-    const MO_INT32 k = pvs_corr_find(c, code);
-    if (k < 1) return false;
-    pvs_corr_lift(c, k);
-    pvs_char_set_score(c, 0, 0);
-    return true;
-}
-
 // A character whose first candidate is the low byte of an address pair's first character becomes
 // the pair's second character when that is among its other candidates.
 void apply_pair(PVS_CHAR *c, const PVS_NORM_LISTS *l)
@@ -201,7 +194,7 @@ void apply_pair(PVS_CHAR *c, const PVS_NORM_LISTS *l)
     if (!single_byte(code)) return;
     const MO_INT32 pairs = l->addr_count > PVS_NORM_ADDR_PAIRS ? PVS_NORM_ADDR_PAIRS : l->addr_count;
     for (MO_INT32 i = 0; i < pairs; ++i)
-        if (l->addr[i][0] == code && promote(c, l->addr[i][1])) return;
+        if (l->addr[i][0] == code && pvs_post_promote(c, l->addr[i][1])) return;
 }
 
 bool has_candidate(const PVS_CHAR *c, bool (*test)(MO_UINT16, MO_UINT16), MO_UINT16 extra)
@@ -620,6 +613,27 @@ MO_INT32 pvs_post_norm_address(PVS_STRING *s, const PVS_NORM_LISTS *l, MO_INT32 
     return PVS_OK;
 }
 
+namespace {
+
+// A house number cut from the line before it, a line with an address unit that is read as no field
+// yet: it keeps its reading for the address that line becomes (read again alone, without the kanji
+// beside it, the digits come out as anything).
+bool awaits_address(const PVS_STRING *post, MO_INT32 i, MO_INT32 vertical)
+{
+    const PVS_STRING *b = &post[i];
+    if (vertical || !pvs_post_house_number_apart(b)) return false;
+    for (MO_INT32 j = 0; j < PVS_LIST_STRINGS && post[j].string_index != -1; ++j) {
+        const PVS_STRING *a = &post[j];
+        if (j == i || a->category != 0 || !pvs_post_right_after_on_line(a, b)) continue;
+        // a line that holds an address unit
+        MO_INT32 unit = 0;
+        if (chars_of(a) > 0 && pvs_post_check_city_keyword(a, 0, chars_of(a) - 1, &unit) >= 0 && unit) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT32 position, PVS_SRCH_HANDLE *s)
 {
     if (p == nullptr || s == nullptr) return PVS_ERR_POST_NULL;
@@ -635,6 +649,8 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
     if (to > PVS_LIST_STRINGS) to = PVS_LIST_STRINGS;
 
     const bool latin = p->preset.lang_id == PVS_LANG_ID_LATIN || (p->preset.option & 0x80u);
+    const bool japanese =
+        p->preset.lang_id == PVS_LANG_ID_JAPANESE_CARD || p->preset.lang_id == PVS_LANG_ID_JAPANESE_LATIN_CARD;
     const MO_INT32 vertical = p->line.vertical != 0 ? 1 : 0;
     // the combination search runs only with its scratch attached
     const MO_INT32 search = pvs_srch_set_work_area(s, p) == 0 ? 1 : 0;
@@ -648,6 +664,7 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
             if ((r = pvs_post_del_str(p, str, 0)) != PVS_OK) return r;
             if ((r = pvs_post_replace_str(p, str, 0)) != PVS_OK) return r;
             if ((r = pvs_post_replace_str(p, str, 0)) != PVS_OK) return r;
+            if (japanese && (r = pvs_post_fix_words(str, s)) != PVS_OK) return r;
             switch (str->category) {
             case PVS_CAT_URL:
                 r = pvs_post_norm_url(str, lists, latin, p);
@@ -659,7 +676,7 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
                 r = pvs_post_norm_address(str, lists, p->preset.lang_id, s, p->post_cands, search);
                 break;
             case PVS_CAT_ZIPCODE:
-                pvs_post_norm_zip(str);
+                if (!awaits_address(post, i, vertical)) pvs_post_norm_zip(str);
                 break;
             case PVS_CAT_TEL:
             case PVS_CAT_FAX:

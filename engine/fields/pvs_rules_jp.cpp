@@ -194,6 +194,34 @@ MO_INT32 pvs_post_area_code_reread(PVS_HANDLE *p, PVS_STRING *s)
     return PVS_OK;
 }
 
+bool pvs_post_house_number_apart(const PVS_STRING *b)
+{
+    if (b == nullptr || b->char_num < 3 || b->char_num > PVS_CHARS) return false;
+    MO_INT32 digits = 0, dashes = 0, first_dash = -1;
+    for (MO_INT32 k = 0; k < b->char_num; ++k) {
+        const MO_UINT16 c = first(b, k);
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '-') {
+            if (first_dash < 0) first_dash = k;
+            ++dashes;
+        } else {
+            return false;
+        }
+    }
+    const bool postal = digits == 7 && (dashes == 0 || (dashes == 1 && first_dash == 3));
+    return !postal && digits > 0 && dashes > 0;
+}
+
+bool pvs_post_right_after_on_line(const PVS_STRING *a, const PVS_STRING *b)
+{
+    if (a == nullptr || b == nullptr || a->box_height <= 0) return false;
+    const MO_INT32 gap = b->box_x - (a->box_x + a->box_width), h = a->box_height;
+    const MO_INT32 dy = b->box_y > a->box_y ? b->box_y - a->box_y : a->box_y - b->box_y;
+    const MO_INT32 dh = b->box_height > h ? b->box_height - h : h - b->box_height;
+    return !(gap < -h / 4 || gap > h || 3 * dy > h || 3 * dh > h);
+}
+
 namespace {
 
 // The house number of an address printed apart from it on the same line ("広坂" "1-25-10"):
@@ -203,29 +231,10 @@ void house_number_beside_address(PVS_STRING *list, MO_INT32 count)
 {
     for (MO_INT32 j = 0; j < count; ++j) {
         PVS_STRING &b = list[j];
-        if ((b.category != 0 && b.category != PVS_CAT_ZIPCODE) || b.char_num < 3) continue;
-        MO_INT32 digits = 0, dashes = 0, first_dash = -1;
-        bool number = true;
-        for (MO_INT32 k = 0; k < b.char_num && number; ++k) {
-            const MO_UINT16 c = first(&b, k);
-            if (c >= '0' && c <= '9') {
-                ++digits;
-            } else if (c == '-') {
-                if (first_dash < 0) first_dash = k;
-                ++dashes;
-            } else {
-                number = false;
-            }
-        }
-        const bool postal = digits == 7 && (dashes == 0 || (dashes == 1 && first_dash == 3));
-        if (!number || postal || digits == 0 || dashes == 0) continue;
+        if ((b.category != 0 && b.category != PVS_CAT_ZIPCODE) || !pvs_post_house_number_apart(&b)) continue;
         for (MO_INT32 i = 0; i < count; ++i) {
             PVS_STRING &a = list[i];
-            if (i == j || a.category != PVS_CAT_ADDRESS || a.box_height <= 0) continue;
-            const MO_INT32 gap = b.box_x - (a.box_x + a.box_width), h = a.box_height;
-            const MO_INT32 dy = b.box_y > a.box_y ? b.box_y - a.box_y : a.box_y - b.box_y;
-            const MO_INT32 dh = b.box_height > h ? b.box_height - h : h - b.box_height;
-            if (gap < -h / 4 || gap > h || 3 * dy > h || 3 * dh > h) continue;
+            if (i == j || a.category != PVS_CAT_ADDRESS || !pvs_post_right_after_on_line(&a, &b)) continue;
             if (!pvs_post_append_string(&a, &b, 0)) continue;
             const MO_INT32 right = b.box_x + b.box_width, bottom = b.box_y + b.box_height;
             if (right > a.box_x + a.box_width) a.box_width = right - a.box_x;

@@ -31,6 +31,11 @@ MO_INT32 pvs_post_zip_reread(PVS_HANDLE *p, PVS_STRING *s, MO_INT32 *replaced);
 /* Reads the parenthesised area code of a vertical telephone string again. */
 MO_INT32 pvs_post_area_code_reread(PVS_HANDLE *p, PVS_STRING *s);
 
+/* A house number printed apart from its address: digits and dashes, not shaped like a postal code. */
+bool pvs_post_house_number_apart(const PVS_STRING *b);
+/* b stands right after a on a horizontal line (page boxes). */
+bool pvs_post_right_after_on_line(const PVS_STRING *a, const PVS_STRING *b);
+
 /* The rules of Japanese cards over the first *count post strings (room: capacity of the list). */
 MO_INT32 pvs_post_multi_conv_unknown_jpn(PVS_STRING *list, MO_UINT16 request, MO_INT32 *count, MO_INT32 room,
                                          PVS_SRCH_HANDLE *s, PVS_HANDLE *p);

@@ -240,6 +240,51 @@ TEST(ShippedDictionaries, KeywordLookupWordsHaveNotationsOfTheirForm)
     EXPECT_GT(h->result_len, 0);
 }
 
+// The walk under a prefix visits each word that begins with it once, and stops when asked or at its
+// bound.
+TEST(ShippedDictionaries, PrefixWalkVisitsEveryWordUnderItsPrefix)
+{
+    const Bytes nc = dictionary("nc.a");
+    auto h = std::make_unique<PVS_SRCH_HANDLE>();
+    pvs_srch_set_dictionary(h.get(), nc.data(), nullptr, 1);
+    struct Walked {
+        std::multiset<std::string> readings;
+        size_t stop_after = 0;  // 0: never
+    };
+    auto visit = [](void *context, const PVS_SRCH_HANDLE *hh) {
+        auto *w = static_cast<Walked *>(context);
+        w->readings.insert(dtest::str(bytes_of(hh->reading, hh->reading_len)));
+        return w->stop_after != 0 && w->readings.size() >= w->stop_after;
+    };
+    for (const char *prefix : {"石川県", "兵庫県神戸市", "一般"}) {
+        SCOPED_TRACE(prefix);
+        const std::string key = dtest::str(dtest::sj(prefix));
+        std::multiset<std::string> want;
+        for (const fs::path &src : {GEN / "places.tsv", SRC / "nc_keywords.tsv"}) {
+            for (const auto &l : dictc::read_tsv(src.string())) {
+                const std::string r = dtest::str(dtest::sj(l.reading));
+                if (r.compare(0, key.size(), key) == 0) want.insert(r);
+            }
+        }
+        ASSERT_GE(want.size(), 2u);
+        const auto w = chars(dtest::sj(prefix));
+        Walked all;
+        ASSERT_EQ(pvs_srch_each_prefixed(h.get(), w.data(), 10000, visit, &all), 0);
+        EXPECT_EQ(all.readings, want);
+        Walked first;
+        first.stop_after = 1;
+        ASSERT_EQ(pvs_srch_each_prefixed(h.get(), w.data(), 10000, visit, &first), 0);
+        EXPECT_EQ(first.readings.size(), 1u);
+        Walked bounded;
+        ASSERT_EQ(pvs_srch_each_prefixed(h.get(), w.data(), 1, visit, &bounded), 0);
+        EXPECT_EQ(bounded.readings.size(), 1u);
+    }
+    const auto none = chars(dtest::sj("石川県X"));
+    Walked nothing;
+    ASSERT_EQ(pvs_srch_each_prefixed(h.get(), none.data(), 10000, visit, &nothing), 0);
+    EXPECT_TRUE(nothing.readings.empty());
+}
+
 TEST(ShippedDictionaries, PlaceNamesNeverEqualNames)
 {
     std::set<std::string> names;

@@ -307,7 +307,37 @@ INSTANTIATE_TEST_SUITE_P(
                 "広島県広島市中区紙屋町一ー一五ー一六"},
         Request{"JapaneseAddressFlatBars", 8, 8, "広島県広島市中区紙屋町1一15一16", "広島県広島市中区紙屋町1-15-16"},
         Request{"JapaneseAddressKanjiOnesStay", 8, 8, "広島県広島市中区紙屋町一ー一一ー一一",
-                "広島県広島市中区紙屋町一ー一一ー一一"}),
+                "広島県広島市中区紙屋町一ー一一ー一一"},
+        // place names read with near forms, from the prefecture through the ward
+        Request{"JapaneseAddressNearFormsToTheWard", 8, 8, "北海{遣|道}札{悦|幌}市中{夬|央}区北一条西2-1",
+                "北海道札幌市中央区北一条西2-1"},
+        Request{"JapaneseAddressNearFormAfterTheCity", 8, 8, "福岡県福岡市{慱|博}多区博多駅前3-2-1",
+                "福岡県福岡市博多区博多駅前3-2-1"},
+        Request{"JapaneseAddressNearFormOfThePrefecture", 8, 8, "{愛|受}知県名古屋市中区栄3-1-1",
+                "愛知県名古屋市中区栄3-1-1"},
+        Request{"JapaneseAddressWordReadStays", 8, 8, "愛知県名古屋市{中|北}区栄3-1-1", "愛知県名古屋市中区栄3-1-1"},
+        Request{"JapaneseAddressFarCandidateStays", 8, 8, "{受|愛:160}知県名古屋市中区栄3-1-1",
+                "受知県名古屋市中区栄3-1-1"},
+        Request{"JapaneseAddressThirdCandidate", 8, 8, "北海道札{悦|蜆|幌}市中央区北一条西2-1",
+                "北海道札幌市中央区北一条西2-1"},
+        Request{"JapaneseAddressFourthCandidateStays", 8, 8, "{受|爰|妥|愛}知県名古屋市中区栄3-1-1",
+                "受知県名古屋市中区栄3-1-1"},
+        // a character that is no near form of the right one, inside a longer name
+        Request{"JapaneseAddressOneCharacterOff", 8, 8, "石川県{僉|舍:380|禽:440}沢市広坂7-8-8", "石川県金沢市広坂7-8-8"},
+        Request{"JapaneseAddressOneCharacterOffAfterTheCity", 8, 8, "兵庫県神戸{丙|内:120}中央区三宮町1-19-16",
+                "兵庫県神戸市中央区三宮町1-19-16"},
+        Request{"JapaneseAddressTwoCharactersOffStay", 8, 8, "石川県{僉|舍}{汎|氾}市広坂7-8-8", "石川県僉汎市広坂7-8-8"},
+        // the wards 北区, 西区 and 灘区 all fit
+        Request{"JapaneseAddressOneCharacterOffOfManyNamesStays", 8, 8, "兵庫県神戸市丑区北野町1-1",
+                "兵庫県神戸市丑区北野町1-1"},
+        Request{"JapaneseAddressStreetAfterTheWardStays", 8, 8, "神奈川県横浜市西区{高|南}島2-1",
+                "神奈川県横浜市西区高島2-1"},
+        // company forms at either end, keywords of departments and titles
+        Request{"CompanyFormNearFormAtTheStart", 8, 64, "有{眼|限}会社ミドリノ精機", "有限会社ミドリノ精機"},
+        Request{"CompanyFormNearFormAtTheEnd", 8, 64, "ミドリノ精機株式会{杜|社}", "ミドリノ精機株式会社"},
+        Request{"CompanyNameStays", 8, 64, "株式会社{ミ|三}ドリノ精機", "株式会社ミドリノ精機"},
+        Request{"DepartmentKeywordNearForm", 8, 256, "技術{閒|開}発部", "技術開発部"},
+        Request{"TitleKeywordNearForm", 8, 512, "課{畏|長}代理", "課長代理"}),
     [](const testing::TestParamInfo<Request> &i) { return std::string(i.param.name); });
 
 TEST(Normalise, RefusesBadArgumentsAndUnknownCategories)
@@ -327,6 +357,45 @@ TEST(Normalise, RefusesBadArgumentsAndUnknownCategories)
     e.post()[0].category = 0;
     e.post()[0].char_num = 101;
     EXPECT_EQ(pvs_post_ex_post(p, 1, 1, 0, s), PVS_ERR_POST_RANGE);
+}
+
+// A house number cut from a line with an address unit before it keeps its reading and its field
+// while that line is read as no field yet (the address it becomes takes the number); otherwise it is no postal code.
+TEST(Normalise, HouseNumberCutFromALineOfKanjiWaitsForTheAddress)
+{
+    struct Case {
+        const char *name;
+        const char *before;
+        MO_UINT16 before_category;
+        int line_y;  // of the line before; the number stands at 615
+        bool kept;
+    };
+    const Case cases[] = {
+        {"KanjiLine", "福岡県福岡市博多区博多駅前", 0, 615, true},
+        {"LineAlreadyAnAddress", "福岡県福岡市博多区博多駅前", PVS_CAT_ADDRESS, 615, false},
+        {"KanjiLineAbove", "福岡県福岡市博多区博多駅前", 0, 540, false},
+        {"KanjiLineWithoutAnAddressUnit", "株式会社ミドリノ精機", 0, 615, false},
+        {"LatinLine", "Room No.", 0, 615, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PostEngine e(8);
+        std::vector<MO_UINT16> line;
+        for (const auto &ch : parse(c.before, false))
+            line.push_back(ch.cands[0].code);
+        e.add_string(line, {125, c.line_y, 362, 50});
+        e.add_string(posttest::w("3-16-14"), {488, 615, 122, 50});
+        std::memcpy(&e.post()[0], &e.raw()[0], sizeof(PVS_STRING));
+        std::memcpy(&e.post()[1], &e.raw()[1], sizeof(PVS_STRING));
+        e.post()[0].category = c.before_category;
+        e.post()[1].category = PVS_CAT_ZIPCODE;
+        PVS_HANDLE *p = e.pvs();
+        ASSERT_EQ(pvs_post_ex_post(p, 1, 2, 0, pvs_post_srch(p)), PVS_OK);
+        EXPECT_EQ(e.post()[1].category, c.kept ? PVS_CAT_ZIPCODE : 0);
+        if (c.kept) {
+            EXPECT_EQ(posttest::codes_of(e.post()[1]), posttest::w("3-16-14"));
+        }
+    }
 }
 
 TEST(Normalise, ListsComeFromTheWordDictionary)

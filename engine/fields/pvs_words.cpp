@@ -1,0 +1,292 @@
+// Field words read with near forms: a word of the keyword dictionary whose characters each stand
+// among the first candidates of a stretch of the string replaces the first candidates' reading.
+#include "pvs_words.h"
+
+#include "dictionary/pvs_wordcorr.h"
+#include "pvs_corr.h"
+#include "pvs_judge.h"
+
+namespace {
+
+// A near form stands among the first three candidates, its score close to the first one's.
+constexpr MO_INT32 kRanks = 3;
+constexpr MO_INT32 kGap = 64;
+
+// Longest word looked for (a prefecture, a designated city and its ward).
+constexpr MO_INT32 kLongest = 12;
+
+struct Walk {
+    PVS_SRCH_HANDLE *h;
+    const PVS_STRING *s;
+    MO_INT32 from;
+    MO_INT32 room;      // characters the word may take
+    MO_UINT16 mask;     // categories admitted
+    bool to_end;        // the word must end the string
+    MO_UINT16 key[kLongest + 1];
+    MO_INT32 best_len;  // longest admitted word, 0 none
+    MO_INT32 best_cost;
+    bool best_plain;  // the first candidates spell it
+    MO_UINT16 best[kLongest];
+    MO_INT32 plain_len;  // longest word of any category the first candidates spell
+};
+
+// Category of the word found by the last exact lookup, 0 when none or unreadable.
+MO_UINT16 found_category(const PVS_SRCH_HANDLE *h)
+{
+    MO_UINT16 c = 0;
+    return pvs_post_dstng_get_category(&c, h) < 0 ? 0 : c;
+}
+
+// Extends the key at depth d with each near form of character from + d. 0 or a lookup error.
+MO_INT32 extend(Walk *w, MO_INT32 d, MO_INT32 cost, bool plain)
+{
+    const PVS_CHAR *c = &w->s->ch[w->from + d];
+    const MO_INT32 cands = pvs_post_cands(c);
+    const MO_INT32 base = pvs_char_score(c, 0);
+    for (MO_INT32 r = 0; r < cands && r < kRanks; ++r) {
+        const MO_INT32 gap = static_cast<MO_INT32>(pvs_char_score(c, r)) - base;
+        if (r > 0 && gap > kGap) break;
+        const MO_INT32 at = cost + (gap > 0 ? gap : 0);
+        w->key[d] = pvs_char_code(c, r);
+        w->key[d + 1] = 0;
+        if (w->key[d] == 0) continue;
+        MO_INT32 e = pvs_srch_awnn(w->h, w->key, PVS_SRCH_EXACT);
+        if (e < 0) return e;
+        const MO_INT32 len = d + 1;
+        if (w->h->result_len > 0 && len >= 2) {
+            if (plain && r == 0 && len > w->plain_len) w->plain_len = len;
+            const bool ends = !w->to_end || w->from + len == w->s->char_num;
+            const bool first = plain && r == 0;
+            if ((found_category(w->h) & w->mask) != 0 && ends &&
+                (len > w->best_len || (len == w->best_len && (first || (!w->best_plain && at < w->best_cost))))) {
+                w->best_len = len;
+                w->best_cost = at;
+                w->best_plain = first;
+                for (MO_INT32 k = 0; k < len; ++k)
+                    w->best[k] = w->key[k];
+            }
+        }
+        if (len >= w->room) continue;
+        e = pvs_srch_awnn(w->h, w->key, PVS_SRCH_PREFIX);
+        if (e < 0) return e;
+        if (w->h->result_len <= 0) continue;
+        e = extend(w, d + 1, at, plain && r == 0);
+        if (e < 0) return e;
+    }
+    return PVS_OK;
+}
+
+// Whether code stands among the near forms of c.
+bool near_form(const PVS_CHAR *c, MO_UINT16 code)
+{
+    const MO_INT32 cands = pvs_post_cands(c);
+    const MO_INT32 base = pvs_char_score(c, 0);
+    for (MO_INT32 r = 0; r < cands && r < kRanks; ++r) {
+        if (r > 0 && static_cast<MO_INT32>(pvs_char_score(c, r)) - base > kGap) break;
+        if (pvs_char_code(c, r) == code) return true;
+    }
+    return false;
+}
+
+// A word with one character that is no near form of the string's: at least this many characters
+// read before it and after it.
+constexpr MO_INT32 kOffLead = 2, kOffTail = 1;
+// Words looked at under one lead.
+constexpr MO_INT32 kOffWords = 4000;
+
+struct OneOff {
+    const PVS_STRING *s;
+    MO_INT32 from, lead, room;
+    MO_INT32 shorter;  // words of this length or shorter are no answer
+    MO_UINT16 mask;
+    MO_INT32 best_len;
+    bool ambiguous;
+    MO_UINT16 best[kLongest];
+};
+
+bool one_off_word(void *context, const PVS_SRCH_HANDLE *h)
+{
+    OneOff *o = static_cast<OneOff *>(context);
+    const MO_INT32 len = h->reading_len;
+    if (len < o->lead + 1 + kOffTail || len <= o->shorter || len > o->room || len < o->best_len) return false;
+    if ((found_category(h) & o->mask) == 0) return false;
+    if (h->reading[o->lead] == pvs_post_first(o->s, o->from + o->lead)) return false;
+    for (MO_INT32 k = o->lead + 1; k < len; ++k)
+        if (!near_form(&o->s->ch[o->from + k], h->reading[k])) return false;
+    bool same = len == o->best_len;
+    for (MO_INT32 k = 0; k < len && same; ++k)
+        same = o->best[k] == h->reading[k];
+    if (len == o->best_len) {
+        o->ambiguous = o->ambiguous || !same;
+        return false;
+    }
+    o->best_len = len;
+    o->ambiguous = false;
+    for (MO_INT32 k = 0; k < len; ++k)
+        o->best[k] = h->reading[k];
+    return false;
+}
+
+// The character takes code as its first candidate, the others move down one place.
+void put_first(PVS_CHAR *c, MO_UINT16 code)
+{
+    MO_INT32 n = pvs_post_cands(c);
+    if (n == PVS_CANDIDATES) --n;
+    for (MO_INT32 k = n; k > 0; --k) {
+        pvs_char_set_code(c, k, pvs_char_code(c, k - 1));
+        pvs_char_set_score(c, k, pvs_char_score(c, k - 1));
+        c->attr[k] = c->attr[k - 1];
+    }
+    pvs_char_set_code(c, 0, code);
+    pvs_char_set_score(c, 0, 0);
+    c->cand_num = n + 1;
+}
+
+}  // namespace
+
+MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 longer_than, PVS_SRCH_HANDLE *h,
+                               MO_INT32 *length)
+{
+    if (s == nullptr || h == nullptr || length == nullptr) return PVS_ERR_POST_NULL;
+    *length = 0;
+    if (pvs_post_bad_count(s) || from < 0 || from >= s->char_num) return PVS_ERR_POST_RANGE;
+    OneOff o{};
+    o.s = s;
+    o.from = from;
+    o.room = s->char_num - from < kLongest ? s->char_num - from : kLongest;
+    o.mask = mask;
+    o.shorter = longer_than;
+    MO_UINT16 key[kLongest + 1];
+    MO_INT32 best_lead = 0;
+    for (MO_INT32 lead = kOffLead; lead + 1 + kOffTail <= o.room; ++lead) {
+        pvs_srch_first_word(s, from, lead, key);
+        MO_INT32 r = pvs_srch_awnn(h, key, PVS_SRCH_PREFIX);
+        if (r < 0) return r;
+        if (h->result_len <= 0) break;
+        const MO_INT32 before = o.best_len;
+        o.lead = lead;
+        r = pvs_srch_each_prefixed(h, key, kOffWords, one_off_word, &o);
+        if (r < 0) return r;
+        if (o.best_len > before) best_lead = lead;
+    }
+    if (o.best_len == 0 || o.ambiguous) return PVS_OK;
+    put_first(&s->ch[from + best_lead], o.best[best_lead]);
+    for (MO_INT32 k = best_lead + 1; k < o.best_len; ++k)
+        pvs_post_promote(&s->ch[from + k], o.best[k]);
+    *length = o.best_len;
+    return PVS_OK;
+}
+
+bool pvs_post_promote(PVS_CHAR *c, MO_UINT16 code)
+{
+    const MO_INT32 k = pvs_corr_find(c, code);
+    if (k < 1) return false;
+    pvs_corr_lift(c, k);
+    pvs_char_set_score(c, 0, 0);
+    return true;
+}
+
+MO_INT32 pvs_post_word_at(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 to_end, PVS_SRCH_HANDLE *h,
+                          MO_INT32 *length)
+{
+    if (s == nullptr || h == nullptr || length == nullptr) return PVS_ERR_POST_NULL;
+    *length = 0;
+    if (pvs_post_bad_count(s) || from < 0 || from >= s->char_num) return PVS_ERR_POST_RANGE;
+    Walk w{};
+    w.h = h;
+    w.s = s;
+    w.from = from;
+    w.room = s->char_num - from < kLongest ? s->char_num - from : kLongest;
+    w.mask = mask;
+    w.to_end = to_end != 0;
+    const MO_INT32 r = extend(&w, 0, 0, true);
+    if (r < 0) return r;
+    // a reading that is itself a word stands; a near form counts only where it reads further
+    if (w.best_len == 0) return PVS_OK;
+    if (w.best_plain) {
+        *length = w.best_len;
+        return PVS_OK;
+    }
+    if (w.best_len <= w.plain_len) return PVS_OK;
+    for (MO_INT32 k = 0; k < w.best_len; ++k)
+        pvs_post_promote(&s->ch[from + k], w.best[k]);
+    *length = w.best_len;
+    return PVS_OK;
+}
+
+namespace {
+
+constexpr MO_UINT16 kWard = 0x8BE6, kTown = 0x92AC, kVillage = 0x91BA;
+constexpr MO_UINT16 kPostalMark = 0x81A7, kWideSpace = 0x8140;
+
+// Place names from the start of an address: prefecture, city, ward or town, each continuing the
+// one before; a ward, town or village ends them.
+MO_INT32 fix_places(PVS_STRING *s, PVS_SRCH_HANDLE *h)
+{
+    const MO_INT32 n = s->char_num;
+    MO_INT32 at = 0;
+    while (at < n) {
+        const MO_UINT16 c = pvs_post_first(s, at);
+        if (pvs_post_wide(c) && c != kPostalMark && c != kWideSpace) break;
+        ++at;
+    }
+    while (at + 1 < n) {
+        MO_INT32 len = 0;
+        MO_INT32 r = pvs_post_word_at(s, at, PVS_CAT_ADDRESS, 0, h, &len);
+        if (r < 0) return r;
+        // a character no near form of the right one, inside a name longer than the one read
+        MO_INT32 off = 0;
+        if ((r = pvs_post_word_one_off(s, at, PVS_CAT_ADDRESS, len, h, &off)) < 0) return r;
+        if (off > len) len = off;
+        if (len <= 0) break;
+        at += len;
+        const MO_UINT16 last = pvs_post_first(s, at - 1);
+        if (last == kWard || last == kTown || last == kVillage) break;
+    }
+    return PVS_OK;
+}
+
+// A company form at the start of the string, else one that ends it.
+MO_INT32 fix_company(PVS_STRING *s, PVS_SRCH_HANDLE *h)
+{
+    MO_INT32 len = 0;
+    MO_INT32 r = pvs_post_word_at(s, 0, PVS_CAT_COMPANY, 0, h, &len);
+    if (r < 0 || len > 0) return r;
+    for (MO_INT32 at = 1; at + 1 < s->char_num; ++at) {
+        r = pvs_post_word_at(s, at, PVS_CAT_COMPANY, 1, h, &len);
+        if (r < 0 || len > 0) return r;
+    }
+    return PVS_OK;
+}
+
+// Department and title keywords, left to right.
+MO_INT32 fix_keywords(PVS_STRING *s, PVS_SRCH_HANDLE *h)
+{
+    MO_INT32 at = 0;
+    while (at + 1 < s->char_num) {
+        MO_INT32 len = 0;
+        const MO_INT32 r = pvs_post_word_at(s, at, PVS_CAT_DEPARTMENT | PVS_CAT_TITLE, 0, h, &len);
+        if (r < 0) return r;
+        at += len > 0 ? len : 1;
+    }
+    return PVS_OK;
+}
+
+}  // namespace
+
+MO_INT32 pvs_post_fix_words(PVS_STRING *s, PVS_SRCH_HANDLE *h)
+{
+    if (s == nullptr || h == nullptr) return PVS_ERR_POST_NULL;
+    if (pvs_post_bad_count(s)) return PVS_ERR_POST_RANGE;
+    switch (s->category) {
+    case PVS_CAT_ADDRESS:
+        return fix_places(s, h);
+    case PVS_CAT_COMPANY:
+        return fix_company(s, h);
+    case PVS_CAT_DEPARTMENT:
+    case PVS_CAT_TITLE:
+        return fix_keywords(s, h);
+    default:
+        return PVS_OK;
+    }
+}

@@ -1,0 +1,34 @@
+/* Field words read with near forms: place names in addresses, company forms, department and
+ * title keywords, put back from the candidates of the characters that spell them. */
+#ifndef VANTREL_PVS_WORDS_H
+#define VANTREL_PVS_WORDS_H
+
+#include "pvs_post.h"
+
+/* Candidate k (1..) equal to code moves to first place with score 0; false when none is. */
+bool pvs_post_promote(PVS_CHAR *c, MO_UINT16 code);
+
+/* The longest word of the search handle's dictionary whose category shares a bit with mask and
+ * whose characters each stand, from character from on, among the near forms of the string's
+ * characters (the first three candidates, scored close to the first). A word the first candidates
+ * spell stands as it is, and so does a reading that is itself a word as long as the near-form word;
+ * else the near forms of the word move to first place. to_end: the word must end the string.
+ * *length: the characters of the word that stands, 0 none. 0 or an error. */
+MO_INT32 pvs_post_word_at(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 to_end, PVS_SRCH_HANDLE *h,
+                          MO_INT32 *length);
+
+/* The longest word of the dictionary, longer than longer_than characters and of a category sharing
+ * a bit with mask, that the string spells from character from on but for one character that is no
+ * near form: the first candidates of at least two characters before that one, near forms of at least
+ * one after it. A word that shares its length with another fitting word is no answer. The character
+ * takes the word's character as its first candidate and the near forms after it move to first
+ * place. *length: the word's characters, 0 none. 0 or an error. */
+MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 longer_than, PVS_SRCH_HANDLE *h,
+                               MO_INT32 *length);
+
+/* Puts back the field words of a string of the given category (ADDRESS: the place names from its
+ * start, prefecture to ward; COMPANY: a company form at its start or end; DEPARTMENT and TITLE:
+ * their keywords). 0 or an error. */
+MO_INT32 pvs_post_fix_words(PVS_STRING *s, PVS_SRCH_HANDLE *h);
+
+#endif
