@@ -288,7 +288,7 @@ TEST(ChardirJob, DecisionAtOnceTakesTheEarlierPicksAtThatTrial)
     work.char_num = 3;
     for (int k = 0; k < 3; ++k) {
         work.ch[k].cand_num = 1;
-        pvs_char_set_code(&work.ch[k], 0, 'A');
+        pvs_char_set_code(&work.ch[k], 0, 0x8aa0);  // double-byte: decides at once at any turn
         pvs_char_set_score(&work.ch[k], 0, 95);
     }
     MO_INT32 dir = -1;
