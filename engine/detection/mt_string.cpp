@@ -245,21 +245,24 @@ int64_t area(const Rect &r)
 }
 
 // The ring of opposite response around a line of text makes a box of the other colour that
-// encloses the line (holding at least 80 % of a string of the other pass), or, cut into an upper
-// and a lower part, boxes that lie at least half over that string: text of both colours cannot
-// share a place.
+// encloses the line (holding at least 80 % of strings of the other pass that fill a fifth of it or
+// more), or, cut into an upper and a lower part, boxes that lie at least half over that string:
+// text of both colours cannot share a place. Strings of the other pass that fill less are the
+// counters and gaps of the string's own strokes (large light characters on a dark ground), and
+// the string stays.
 bool rings_other(const MT_STRING &c, const MT_STRING *others, int32_t n)
 {
     const Rect a = rect_of(c);
+    int64_t enclosed = 0;
     for (int32_t j = 0; j < n; ++j) {
         const Rect b = rect_of(others[j]);
         const int64_t w = (a.x1 < b.x1 ? a.x1 : b.x1) - (a.x0 > b.x0 ? a.x0 : b.x0) + 1;
         const int64_t h = (a.y1 < b.y1 ? a.y1 : b.y1) - (a.y0 > b.y0 ? a.y0 : b.y0) + 1;
         if (w <= 0 || h <= 0) continue;
-        if (10 * w * h >= 8 * area(b) && area(a) > area(b)) return true;
+        if (10 * w * h >= 8 * area(b) && area(a) > area(b)) enclosed += w * h;
         if (2 * w * h >= area(a)) return true;
     }
-    return false;
+    return enclosed > 0 && 5 * enclosed >= area(a);
 }
 
 // A checked string goes when it lies inside a string of the other pass or rings one.

@@ -7,6 +7,18 @@ MO_INT32 pvs_chardir_decides_at_once(MO_INT32 average, MO_INT32 share, MO_INT32 
     return average <= 100 || (average <= relaxed && share >= 50) ? 1 : 0;
 }
 
+MO_INT32 pvs_chardir_at_once_trial(const MO_INT32 averages[4], MO_INT32 trial, MO_INT32 share, MO_INT32 vertical)
+{
+    if (trial < 0 || trial > 3) return -1;
+    if (share >= 50 || trial == 1 || trial == 3)
+        return pvs_chardir_decides_at_once(averages[trial], share, vertical) ? trial : -1;
+    // Single-byte writing reads almost as well after a half turn (u and n, d and p, b and q, o, s,
+    // z): the upright and the half-turn reads (trials 0 and 2) decide only against each other.
+    if (trial == 0) return -1;
+    const MO_INT32 t = averages[0] <= averages[2] ? 0 : 2;
+    return pvs_chardir_decides_at_once(averages[t], 0, vertical) ? t : -1;
+}
+
 MO_INT32 pvs_chardir_pick_verdict(const MO_INT32 averages[4], MO_INT32 *best)
 {
     MO_INT32 b = 0;

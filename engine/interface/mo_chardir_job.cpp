@@ -182,24 +182,30 @@ MO_INT32 mo_chardir_take_result(MO_HANDLE h, MO_INT32 *char_direction)
     const MO_INT32 average = pvs_string_average_score(&work, 0);
     rec[MO_ROT_AVERAGE + 4 * trial + pick] = average;
 
-    if (pvs_chardir_decides_at_once(average, pvs_string_double_share(&work), rec[MO_ROT_VERTICAL + trial])) {
+    const MO_INT32 read[4] = {rec[MO_ROT_AVERAGE + pick], rec[MO_ROT_AVERAGE + 4 + pick],
+                              rec[MO_ROT_AVERAGE + 8 + pick], rec[MO_ROT_AVERAGE + 12 + pick]};
+    const MO_INT32 share = pvs_string_double_share(&work);
+    const MO_INT32 at_once = pvs_chardir_at_once_trial(read, trial, share, rec[MO_ROT_VERTICAL + trial]);
+    if (at_once >= 0) {
         job.pick_no = pick + 1;
-        decide(p, trial, job.turn_code, char_direction);
+        decide(p, at_once, rec[MO_ROT_CODE + at_once], char_direction);
         // The earlier picks were last read at another trial: the card-type job judges them as read
         // at this one.
-        take_trial(p, trial);
+        take_trial(p, at_once);
         return end_job(p, MO_OK);
     }
-    job.trial_no = trial + 1;
-    job.chardir_state = static_cast<MO_UINT16>(job.chardir_state + 1);
+    // A single-byte read good enough to decide at trial 0 waits for the half turn, read next: the
+    // quarter turn between them goes unread.
+    const MO_INT32 step = trial == 0 && pvs_chardir_decides_at_once(average, share, rec[MO_ROT_VERTICAL]) ? 2 : 1;
+    if (step == 2) rec[MO_ROT_AVERAGE + 4 + pick] = PVS_NO_SCORE;
+    job.trial_no = trial + step;
+    job.chardir_state = static_cast<MO_UINT16>(job.chardir_state + step);
     rec[MO_ROT_START] = 1;
     if (job.trial_no <= 3) return MO_OK;
 
     job.trial_no = 0;
-    const MO_INT32 averages[4] = {rec[MO_ROT_AVERAGE + pick], rec[MO_ROT_AVERAGE + 4 + pick],
-                                  rec[MO_ROT_AVERAGE + 8 + pick], rec[MO_ROT_AVERAGE + 12 + pick]};
     MO_INT32 best = 0;
-    const bool decided = pvs_chardir_pick_verdict(averages, &best) != 0;
+    const bool decided = pvs_chardir_pick_verdict(read, &best) != 0;
     job.pick_no = pick + 1;
     if (!decided && job.pick_no < job.pick_count) {
         job.chardir_state = static_cast<MO_UINT16>(job.chardir_state + 16);

@@ -10,6 +10,10 @@
 
 /* 1 when a trial with this average score and double-byte share (percent) decides at once. */
 MO_INT32 pvs_chardir_decides_at_once(MO_INT32 average, MO_INT32 share, MO_INT32 vertical);
+/* The trial that decides at once after trial `trial` of a pick was read (averages: the pick's
+ * trial averages so far; share and vertical of that read), or -1. A mostly single-byte read of the
+ * upright or the half turn (trials 0 and 2) decides only once both are read, for the lower. */
+MO_INT32 pvs_chardir_at_once_trial(const MO_INT32 averages[4], MO_INT32 trial, MO_INT32 share, MO_INT32 vertical);
 /* Verdict over the four trial averages of a pick: 1 decided for *best, 0 undecided (*best still set). */
 MO_INT32 pvs_chardir_pick_verdict(const MO_INT32 averages[4], MO_INT32 *best);
 /* Mean of each trial over the tried picks; averages[4 * trial + pick]; 65535 entries left out. */

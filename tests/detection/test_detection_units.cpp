@@ -593,6 +593,9 @@ TEST(DetectorMerge, ColourPassesMerge)
         {"lower part of a ring", 1, str(90, 131, 520, 160), 1},
         {"a fifth of its box over the first-pass string", 1, str(300, 60, 700, 130), 2},
         {"judged 2: the first pass is checked", 2, str(90, 90, 520, 160), 1},
+        // a large light line whose counters and gaps made a small first-pass string stays
+        {"enclosing a first-pass string that fills a twelfth of it", 1, str(50, 60, 780, 400), 2},
+        {"enclosing a first-pass string that fills a fifth of it", 1, str(80, 80, 520, 300), 1},
     };
     for (const auto& c : cases) {
         Planes p(800, 600, 5);

@@ -288,7 +288,7 @@ TEST(ChardirJob, DecisionAtOnceTakesTheEarlierPicksAtThatTrial)
     work.char_num = 3;
     for (int k = 0; k < 3; ++k) {
         work.ch[k].cand_num = 1;
-        pvs_char_set_code(&work.ch[k], 0, 'A');
+        pvs_char_set_code(&work.ch[k], 0, 0x8aa0);  // double-byte: decides at once at any turn
         pvs_char_set_score(&work.ch[k], 0, 95);
     }
     MO_INT32 dir = -1;
@@ -299,6 +299,43 @@ TEST(ChardirJob, DecisionAtOnceTakesTheEarlierPicksAtThatTrial)
     EXPECT_EQ(rec[MO_ROT_AVERAGE + 1], 95);
     EXPECT_EQ(parts[0].char_num, 10);
     EXPECT_EQ(parts[1].char_num, 3);
+}
+
+// A single-byte read good enough at trial 0 waits for the half turn (trial 2), skipping the quarter
+// turn; the half turn's read then decides for the lower of the two.
+TEST(ChardirJob, SingleByteReadWaitsForTheHalfTurn)
+{
+    Jobs j;
+    j.detected({box(100, 100, 900, 160)});
+    ASSERT_EQ(j.all_init(), MO_OK);
+    PVS_HANDLE *p = j.p();
+    PVS_JOBS_GROUP &job = p->jobs;
+    MO_INT32 *rec = j.rec();
+    job.pick_count = 1;
+    job.picks[0] = 0;
+    job.pick_no = 0;
+    job.chardir_state = MO_JOB_STEPS;
+    const auto read = [&](int trial, int code, int score) {
+        job.trial_no = trial;
+        job.turn_code = code;
+        PVS_STRING &work = p->line.work;
+        work.char_num = 3;
+        for (int k = 0; k < 3; ++k) {
+            work.ch[k].cand_num = 1;
+            pvs_char_set_code(&work.ch[k], 0, 'u');
+            pvs_char_set_score(&work.ch[k], 0, score);
+        }
+        MO_INT32 dir = -1;
+        EXPECT_EQ(mo_chardir_take_result(j.e.h, &dir), MO_OK);
+        return dir;
+    };
+    read(0, 1, 93);  // the half turn first (hint 1)
+    EXPECT_EQ(job.trial_no, 2);
+    EXPECT_EQ(job.chardir_state, MO_JOB_STEPS + 2);
+    EXPECT_EQ(rec[MO_ROT_AVERAGE + 4], PVS_NO_SCORE);
+    EXPECT_EQ(read(2, 0, 43), 0);  // upright reads better
+    EXPECT_EQ(job.chardir_state, 0);
+    EXPECT_EQ(job.trial_no, 2);
 }
 
 TEST(ChardirRules, SinglePickUndecidedGoesToTheMeans)

@@ -22,6 +22,26 @@ TEST(ChardirRules, ImmediateDecision)
             << c.average << " " << c.share << " " << c.vertical;
 }
 
+// A mostly single-byte read of the upright or the half turn (trials 0 and 2) decides only once
+// both are read, for the lower; quarter turns and double-byte reads decide alone.
+TEST(ChardirRules, HalfTurnPairDecidesTogetherForSingleBytes)
+{
+    struct Case {
+        int a[4];
+        int trial, share, vertical, decides;
+    };
+    const Case cases[] = {
+        {{43, 0, 0, 0}, 0, 0, 0, -1},       {{93, 244, 43, 0}, 2, 0, 0, 2},   // upright read after the half turn
+        {{43, 274, 94, 0}, 2, 0, 0, 0},     {{150, 244, 120, 0}, 2, 0, 0, -1}, // neither good enough
+        {{43, 43, 43, 0}, 2, 10, 0, 0},     {{140, 0, 0, 0}, 0, 49, 1, -1},   // ties: the first
+        {{95, 0, 0, 0}, 0, 50, 0, 0},       {{150, 95, 0, 0}, 1, 0, 0, 1},    // double-byte, quarter turn
+        {{150, 200, 150, 120}, 3, 60, 0, -1}, {{150, 200, 150, 90}, 3, 0, 1, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pvs_chardir_at_once_trial(c.a, c.trial, c.share, c.vertical), c.decides)
+            << c.a[0] << " " << c.a[2] << " trial " << c.trial;
+}
+
 TEST(ChardirRules, PickVerdict)
 {
     struct Case {
