@@ -944,9 +944,10 @@ TEST(Accuracy, LatinLigatureLinesHeldOutFonts)
                                         {"liga=1", "clig=1"});
     report("pvsdicbig_l, Latin text lines with ligatures", lt);
     ASSERT_GT(lt.all.chars, 500);
-    // Floor under the measured figure (89.92 %, spaces counted): the wide glyphs read as one letter
-    // ('R', 'M', 'F') or their joins cut wrong.
-    EXPECT_GE(lt.all.acc(), 89.5);
+    // Floor under the measured figure (93.63 %, spaces counted; 89.92 % before the ligatures and the
+    // t after an f or ff trained templates of their own, when the wide glyphs read as one letter,
+    // 'R', 'M' or 'F', or their joins were cut wrong).
+    EXPECT_GE(lt.all.acc(), 93.5);
 }
 
 TEST(Accuracy, JapaneseCardLinesHeldOutFonts)
