@@ -295,11 +295,12 @@ int32_t pvs_forcecutout(int32_t* next, uint8_t* band, int W, int H, int cut_colu
 int32_t pvs_same_baseline(int32_t* unusable, int32_t* stats, int32_t* offsets, int32_t* xs, const PVS_STRING* s);
 // Inserts spaces into wide gaps of s; 0x411B when one pushed a character out, 0, or an error.
 int32_t pvs_insertspace(PVS_STRING* s, int italic, uint8_t (*buffers)[PVS_CHAR_BUF_BYTES]);
-// Ligatures: one template reads a ligature glyph as a code that stands for the letters it joins.
+// Ligatures: one template reads a ligature glyph, or letters whose ink the line cut takes as one
+// box (a t whose bar meets an f's), as a code that stands for the letters it joins.
 // CP932 gives lead byte 0x85 no character, so these codes never name a real one.
 constexpr uint16_t PVS_LIGATURE_FIRST = 0x8540;
-constexpr uint16_t PVS_LIGATURE_COUNT = 6;
-constexpr const char* kPvsLigatureLetters[PVS_LIGATURE_COUNT] = {"ff", "fi", "fl", "ffi", "ffl", "ft"};
+constexpr uint16_t PVS_LIGATURE_COUNT = 7;
+constexpr const char* kPvsLigatureLetters[PVS_LIGATURE_COUNT] = {"ff", "fi", "fl", "ffi", "ffl", "ft", "fft"};
 // The letters a ligature code stands for, or null when the code is no ligature.
 const char* pvs_ligature_letters(uint16_t code);
 // Replaces each character read as a ligature by its letters (the box shared out among them) and

@@ -654,6 +654,12 @@ void measure(linetest::Rig& rig, const Page& page, const LineTruth& line, bool l
     }
 }
 
+// Latin text lines set with the faces' standard ligatures (ff, fi, fl, ffi, ffl, ft where a face
+// joins them), as good type sets names, firms and addresses.
+const std::vector<std::string> kLigatureTexts = {
+    "Jefferson Sheffield", "Efficient Scaffolding Ltd", "Stafford Traffic Office", "Swift Lofts and Drafts",
+    "Fluffy Waffle Crafts", "Buffalo Affinity Fund",   "info@swiftloft.example",  "www.baffled-giraffe.example"};
+
 void report(const char* name, const Tally& r)
 {
     std::printf("%s: character accuracy %.2f %% over %ld characters; truth among the candidates %.2f %%\n", name,
@@ -843,7 +849,8 @@ bool text_line_wanted(int size, bool photo)
 // Text lines set alone in every upright held-out font at several sizes, clean and photo-like;
 // vertical ones top to bottom with the faces' vertical forms.
 Tally measure_text_lines(Script script, const std::vector<uint8_t>& dic, const linetest::Preset& preset,
-                         const std::vector<std::string>& texts, Direction direction = Direction::Horizontal)
+                         const std::vector<std::string>& texts, Direction direction = Direction::Horizontal,
+                         const std::vector<std::string>& features = {})
 {
     Tally run;
     linetest::Rig rig(preset, dic);
@@ -859,6 +866,7 @@ Tally measure_text_lines(Script script, const std::vector<uint8_t>& dic, const l
                 line.font = f.id;
                 line.pixelSize = size;
                 line.direction = direction;
+                line.features = features;
                 card.pageSpec.lines.push_back(line);
                 if (!restyle(&card, f, fonts)) continue;
                 Degradation d;
@@ -926,6 +934,20 @@ TEST(Accuracy, TextLinesHeldOutFonts)
     ASSERT_GT(lt.gaps, 150);
     EXPECT_GE(100 * lt.gaps_found, 98 * lt.gaps);
     EXPECT_LE(500 * lt.false_spaces, lt.latin_chars);
+}
+
+TEST(Accuracy, LatinLigatureLinesHeldOutFonts)
+{
+    const std::vector<uint8_t> l = linetest::built_dictionary("/pvsdicbig_l.dic");
+    if (l.empty()) GTEST_SKIP() << "no built Latin dictionary";
+    const Tally lt = measure_text_lines(Script::Latin, l, linetest::kLatin, kLigatureTexts, Direction::Horizontal,
+                                        {"liga=1", "clig=1"});
+    report("pvsdicbig_l, Latin text lines with ligatures", lt);
+    ASSERT_GT(lt.all.chars, 500);
+    // Floor under the measured figure (93.63 %, spaces counted; 89.92 % before the ligatures and the
+    // t after an f or ff trained templates of their own, when the wide glyphs read as one letter,
+    // 'R', 'M' or 'F', or their joins were cut wrong).
+    EXPECT_GE(lt.all.acc(), 93.5);
 }
 
 TEST(Accuracy, JapaneseCardLinesHeldOutFonts)

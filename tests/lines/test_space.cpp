@@ -132,6 +132,7 @@ TEST(Ligatures, CodesStandForTheirLetters)
                                                                  {kFfi, "ffi"},
                                                                  {PVS_LIGATURE_FIRST + 4, "ffl"},
                                                                  {PVS_LIGATURE_FIRST + 5, "ft"},
+                                                                 {PVS_LIGATURE_FIRST + 6, "fft"},
                                                                  {PVS_LIGATURE_FIRST - 1, nullptr},
                                                                  {PVS_LIGATURE_FIRST + PVS_LIGATURE_COUNT, nullptr},
                                                                  {'f', nullptr},

@@ -120,8 +120,8 @@ const Floor kFloors[] = {
     {"jp-horizontal", "photo", "all", 83.0},
     {"jp-vertical", "clean", "all", 79.0},
     {"jp-vertical", "photo", "all", 64.0},
-    {"latin", "clean", "all", 46.5},
-    {"latin", "photo", "all", 33.0},
+    {"latin", "clean", "all", 48.5},
+    {"latin", "photo", "all", 38.0},
     {"jp-horizontal", "clean", "E-MAIL", 87.0},
     {"jp-horizontal", "clean", "URL", 87.0},
     {"jp-horizontal", "clean", "TEL", 96.0},
@@ -139,7 +139,7 @@ const Floor kFloors[] = {
     {"latin", "clean", "TITLE", 46.0},
     {"latin", "clean", "ADDRESS", 31.0},
     {"latin", "clean", "DEPARTMENT", 43.0},
-    {"latin", "photo", "URL", 34.0},
+    {"latin", "photo", "URL", 46.0},
 };
 
 TEST(UnseenCards, SetIsFixedAndComplete)

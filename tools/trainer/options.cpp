@@ -214,12 +214,18 @@ std::vector<Option> buildTable()
              [](const O& o, std::ostream& os) {
                if (o.latinFurther) os << "; further Latin faces";
              }),
-      toggle("--ligatures", &O::ligatures, true,
-             "the ligatures of the upright Latin faces (ff, fi, fl, ffi, ffl, ft) train templates of the Latin "
-             "dictionary",
+      toggle("--no-ligatures", &O::ligatures, false,
+             "no templates of the Latin dictionary for the ligatures of the upright Latin faces (ff, fi, fl, ffi, "
+             "ffl) and the t after an f or ff",
              [](const O& o, std::ostream& os) {
                if (o.ligatures) os << "; ligatures";
              }),
+      count("--ligature-bias", &O::ligatureBias, "32",
+            "bias of the ligature templates, whose wide shapes absorb odd wide boxes (at most 64)",
+            [](const O& o, std::ostream& os) {
+              if (o.ligatures && o.ligatureBias) os << ", bias " << o.ligatureBias;
+            },
+            0, 64),
       count("--reps-latin-wider", &O::repsLatinWider, "0",
             "line sets of every face of the wider Latin families, and of their alternate letters, for the Latin "
             "dictionary alone",

@@ -83,7 +83,8 @@ struct Options {
         latinWidthShapeScale{};  // ... of the aspect and width of the upright ones outside the size pairs (0: as the rest)
     bool latinFurther{};         // further faces of the training families train the Latin dictionary
     int repsLatinAlone{};        // further line sets of every Latin face for the Latin dictionary alone
-    bool ligatures{};            // ligature glyphs train templates of the Latin dictionary
+    bool ligatures{true};        // ligature glyphs train templates of the Latin dictionary
+    int ligatureBias{};          // bias of the ligature templates
     int repsLatinWider{};        // line sets of every face of the wider Latin families (Latin dictionary alone)
     int latinAloneMaxPx{};       // ... the upright ones at em sizes of 16 to this many pixels
     int repsLatinClean{};        // line sets of every upright Latin face without degradation, Latin dictionary alone

@@ -473,6 +473,9 @@ Calibration calibrate(const Options& o, const Plan& plan, const Samples& s, cons
     raise(DicId::Latin, o.latinRareBias, asciiIn(o.latinRareChars));
     // Named Latin classes that absorb the bars of unseen faces take a bias (--latin-class-bias).
     raise(DicId::Latin, o.latinClassBias, asciiIn(o.latinBiasChars));
+    // The ligatures' wide shapes absorb odd wide boxes (two digits, a mark and a letter): they take a
+    // bias (--ligature-bias), so that a box reads as one only when it is plainly one.
+    raise(DicId::Latin, o.ligatureBias, [](const ClassDef& d, uint32_t) { return d.kind == Kind::Ligature; });
     // Card text hardly holds '|', '~', the ditto mark and the kanji 夕, which the Japanese-English
     // dictionary reads for the 'l' and '-' of mail addresses and telephone numbers, the long marks
     // of vertical lines, the two slashes of "https://" and the katakana タ: they take a bias

@@ -32,7 +32,7 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
                 const char32_t alt = pool.alternate ? alternateForm(defs[c].ch) : 0;
                 anyAlternate = anyAlternate || (alt && font->hasGlyph(alt));
                 const char* letters = ligatureLetters(defs[c]);
-                if (letters ? formsLigature(*font, letters) : font->hasGlyph(alt ? alt : defs[c].ch)) have.push_back(c);
+                if (letters ? drawsLigature(*font, letters) : font->hasGlyph(alt ? alt : defs[c].ch)) have.push_back(c);
             }
             if (pool.alternate && !anyAlternate) continue;
             // Card-like lines calibrate nothing, so they have no calibration rep.
@@ -300,13 +300,19 @@ void planLines(const Options& o, const FontLists& fonts, Plan& plan)
     pools.push_back({"Latin lines with alternate letters in wider faces",
                      o.alternateCopies > 0 ? widerFonts(fonts.laWider) : std::vector<render::FontInfo>{},
                      alternateClasses, wider, true, 16, 50, kTrain, nullptr, true, false, true});
-    // With --ligatures, the ligatures of the upright Latin faces that have them, for the Latin
-    // dictionary alone (last too).
-    const std::vector<uint32_t> ligatures = o.ligatures ? ligatureClasses : std::vector<uint32_t>{};
+    // The ligatures of the upright Latin faces that have them (none with --no-ligatures), for the Latin
+    // dictionary alone (last too): each ligature three times among the small letters, which set
+    // the line's heights and baselines as a word's do and train nothing here.
+    std::vector<uint32_t> ligatures;
+    for (int k = 0; k < 3 && o.ligatures; ++k)
+        ligatures.insert(ligatures.end(), ligatureClasses.begin(), ligatureClasses.end());
+    for (uint32_t c : asciiClasses)
+        if (o.ligatures && defs[c].ch >= U'a' && defs[c].ch <= U'z') ligatures.push_back(c);
     pools.push_back(
         {"Latin ligature lines", laTrain, ligatures, repsLa, true, 16, 50, kTrain, nullptr, false, false, true});
     pools.push_back({"Latin ligature lines in wider faces", widerFonts(fonts.laWider), ligatures, wider, true, 16, 50,
                      kTrain, nullptr, false, false, true});
+    pools[pools.size() - 2].ligatures = pools.back().ligatures = true;
     plan.jobs = planJobs(pools, defs, o, o.fontRoot);
 }
 
@@ -354,6 +360,8 @@ void harvestSamples(const Options& o, const FontLists& fonts, const Plan& plan, 
     std::vector<Sample>& cardShapeTrain = out.cardShapeTrain;
     out.jpTrainNames = fontIds(fonts.jpTrain);
     for (size_t i = 0; i < jobs.size(); ++i) {
+        if (jobs[i].pool->ligatures)
+            std::erase_if(perJob[i], [&](const Sample& s) { return !ligatureLetters(defs[s.cls]); });
         if (jobs[i].pool->cardShapes) {
             for (const Sample& s : perJob[i])
                 if (((isJapanese(defs[s.cls].kind) && defs[s.cls].kind != Kind::Symbol) || defs[s.cls].ch == U'-') &&

@@ -132,6 +132,16 @@ bool formsLigature(render::Font& font, const char* letters)
     return true;
 }
 
+bool drawsLigature(render::Font& font, const char* letters)
+{
+    if (formsLigature(font, letters)) return true;
+    // A t after an f, or after the face's own ff glyph.
+    const size_t n = std::strlen(letters);
+    if (n < 2 || letters[n - 1] != 't' || !font.hasGlyph(U't')) return false;
+    const std::string head(letters, n - 1);
+    return head == "f" ? font.hasGlyph(U'f') : formsLigature(font, head.c_str());
+}
+
 bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job, GreyLine* out)
 {
     std::u32string text;
@@ -208,6 +218,15 @@ bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const 
         const render::CharBox& cb = line.chars[i];
         if (cb.code == U' ') continue;
         cv::Rect ink = cb.ink;
+        // A ligature's letters share its glyph or lie side by side: one character of the line, the
+        // box of all their ink.
+        const char* letters = ligatureLetters(defs[job.classes[k]]);
+        for (size_t j = 1; letters && j < std::strlen(letters) && i + j < line.chars.size(); ++j) {
+            const cv::Rect& more = line.chars[i + j].ink;
+            if (more.empty()) continue;
+            ink = ink.empty() ? more : (ink | more);
+        }
+        const int inkWidth = ink.width;
         if (!ink.empty()) {
             ink += shift;
             const int x0 = scaled(ink.x, W, scaledW, false), y0 = scaled(ink.y, H, scaledH, false);
@@ -215,9 +234,8 @@ bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const 
                       y1 = scaled(ink.y + ink.height - 1, H, scaledH, true);
             ink = cv::Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
         }
-        // A ligature's letters share its glyph: one character of the line.
-        if (const char* letters = ligatureLetters(defs[job.classes[k]])) i += std::strlen(letters) - 1;
-        out->chars.push_back({job.classes[k++], ink, cb.ink.width});
+        if (letters) i += std::strlen(letters) - 1;
+        out->chars.push_back({job.classes[k++], ink, inkWidth});
     }
     return true;
 }

@@ -73,6 +73,10 @@ struct GreyLine {
 };
 // Whether the face joins the letters into one glyph with its standard ligatures.
 bool formsLigature(render::Font& font, const char* letters);
+// Whether the face draws the letters of a ligature class: as one glyph, or as a t after an f (or
+// after the face's ff glyph), whose bars meet in many faces and which blur joins in others, so
+// that the line cut takes them as one box.
+bool drawsLigature(render::Font& font, const char* letters);
 bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const LineJob& job, GreyLine* out);
 
 // Harvests one sample per character of the job's line. Returns the number of

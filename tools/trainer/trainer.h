@@ -89,6 +89,7 @@ struct Pool {
     bool vertical = false;    // vertical lines: their vertical classes train the Japanese-English group 22 alone
     bool cardShapes = false;  // Japanese among digits: the card dictionary's shape models of those and '-' alone
     bool enlarged = false;    // lines drawn larger as the line cut draws a string under 26 pixels across
+    bool ligatures = false;   // ligatures among small letters: the ligatures' samples alone train
 };
 
 struct Job {
