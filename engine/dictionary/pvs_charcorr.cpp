@@ -669,7 +669,7 @@ int32_t pvs_ocrpost_bar_order(PVS_STRING *s, int32_t lang_id)
     return 0;
 }
 
-int32_t pvs_ocrpost_digit_letters(PVS_STRING *s)
+int32_t pvs_ocrpost_digit_letters(PVS_STRING *s, int32_t word_ends)
 {
     if (s == nullptr) {
         return PVS_OCRPOST_ERR_NULL;
@@ -692,22 +692,21 @@ int32_t pvs_ocrpost_digit_letters(PVS_STRING *s)
             ++from;
             continue;
         }
-        for (int32_t i = from + 1; i + 1 < to && (lower || letters >= 4); ++i) {
-            if (!sb_digit(first_code(s, i)) || !letter(i - 1)) {
+        for (int32_t i = from; i < to && letters > 0 && (lower || letters >= 4); ++i) {
+            if (!sb_digit(first_code(s, i))) {
                 continue;
             }
-            // A run of digits with letters on both sides.
+            // A run of digits with letters on both sides (or, with word_ends, at an end).
             int32_t end = i;
             while (end < to && sb_digit(first_code(s, end))) {
                 ++end;
             }
-            if (end == to) {
-                break;
-            }
-            for (int32_t k = i; k < end; ++k) {
-                const int32_t at = letter_of_digit(&s->ch[k], first_code(s, k));
-                if (at > 0) {
-                    lift_first(&s->ch[k], at);
+            if (word_ends != 0 || (i > from && end < to)) {
+                for (int32_t k = i; k < end; ++k) {
+                    const int32_t at = letter_of_digit(&s->ch[k], first_code(s, k));
+                    if (at > 0) {
+                        lift_first(&s->ch[k], at);
+                    }
                 }
             }
             i = end;

@@ -230,6 +230,7 @@ TEST(OcrpostDigits, DigitsInsideWordsReadAsTheLettersTheyLookLike)
         const char *text;
         std::vector<Alt> alts;
         const char *want;
+        int32_t word_ends = 0;
     };
     const Case cases[] = {
         {"the first look-alike letter, past another letter", "Aust1n", {{4, "1fi"}}, "Austin"},
@@ -243,6 +244,13 @@ TEST(OcrpostDigits, DigitsInsideWordsReadAsTheLettersTheyLookLike)
         {"a code of capitals keeps its digits", "EC1V 9HX", {{2, "1I"}}, "EC1V 9HX"},
         {"four capitals read as a word", "OFF1CE", {{3, "1I"}}, "OFFICE"},
         {"a mark ends the word", "ma1l.fernh1ll.com", {{2, "1il"}, {10, "1l"}}, "mail.fernhlll.com"},
+        {"a field without numbers: the word's ends too",
+         "01af Isabe1",
+         {{0, "0O"}, {1, "1Il"}, {10, "1l"}},
+         "OIaf Isabel",
+         1},
+        {"a field without numbers: a number stays", "Suite 12", {{6, "1l"}, {7, "2Z"}}, "Suite 12", 1},
+        {"a field without numbers: a capital code stays", "EC1 LS2", {{2, "1I"}, {6, "2Z"}}, "EC1 LS2", 1},
     };
     for (const Case &c : cases) {
         Chars chars = plain(c.text);
@@ -260,16 +268,16 @@ TEST(OcrpostDigits, DigitsInsideWordsReadAsTheLettersTheyLookLike)
         }
         PVS_STRING s;
         fill(s, chars);
-        ASSERT_EQ(pvs_ocrpost_digit_letters(&s), 0) << c.name;
+        ASSERT_EQ(pvs_ocrpost_digit_letters(&s, c.word_ends), 0) << c.name;
         EXPECT_EQ(firsts(s), c.want) << c.name;
     }
     // The letter goes first, scored just under the digit it passed.
     PVS_STRING s;
     fill(s, {cands({'a'}), cands({'1', 'f', 'i'}, 100), cands({'n'})});
-    ASSERT_EQ(pvs_ocrpost_digit_letters(&s), 0);
+    ASSERT_EQ(pvs_ocrpost_digit_letters(&s, 0), 0);
     EXPECT_EQ(cand_codes(s.ch[1]), (std::vector<uint16_t>{'i', '1', 'f'}));
     EXPECT_EQ(pvs_char_score(&s.ch[1], 0), 99);
-    EXPECT_EQ(pvs_ocrpost_digit_letters(nullptr), PVS_OCRPOST_ERR_NULL);
+    EXPECT_EQ(pvs_ocrpost_digit_letters(nullptr, 0), PVS_OCRPOST_ERR_NULL);
 }
 
 TEST(OcrpostSpace, CellsOfMonospacedTypeAndMarks)
