@@ -4,6 +4,7 @@
 
 #include "fields/pvs_corr.h"
 #include "pvs_chartype.h"
+#include "recognition/pvs_line.h"
 
 namespace {
 
@@ -293,6 +294,22 @@ int32_t bar_choice(uint16_t own, uint16_t prev, uint16_t next, int32_t number, i
     return sb_upper(next) ? PVS_CHOICE_UPPER : sb_digit(next) ? PVS_CHOICE_DIGIT : 0;
 }
 
+// Candidate k becomes the first, scored just below the one it passed.
+void lift_first(PVS_CHAR *c, int32_t k)
+{
+    pvs_corr_lift(c, k);
+    const int32_t top = c->cand_num < PVS_CANDIDATES ? c->cand_num : PVS_CANDIDATES;
+    if (top >= 2) {
+        const uint16_t second = pvs_char_score(c, 1);
+        if (second == 0) {
+            pvs_char_set_score(c, 0, 0);
+            pvs_char_set_score(c, 1, 1);
+        } else {
+            pvs_char_set_score(c, 0, static_cast<uint16_t>(second - 1));
+        }
+    }
+}
+
 // Moves the first candidate of a choice to first place, as the candidate order does; with
 // bars_only only a bar letter qualifies.
 int32_t order_sub(PVS_STRING *s, int32_t i, int32_t choice, int32_t lang_id, bool bars_only)
@@ -313,17 +330,36 @@ int32_t order_sub(PVS_STRING *s, int32_t i, int32_t choice, int32_t lang_id, boo
     if (k >= top) {
         return 0;
     }
-    pvs_corr_lift(c, k);
-    if (top >= 2) {
-        const uint16_t second = pvs_char_score(c, 1);
-        if (second == 0) {
-            pvs_char_set_score(c, 0, 0);
-            pvs_char_set_score(c, 1, 1);
-        } else {
-            pvs_char_set_score(c, 0, static_cast<uint16_t>(second - 1));
+    lift_first(c, k);
+    return 0;
+}
+
+// Letters a digit is drawn like in some faces.
+struct DigitLetters {
+    uint8_t digit;
+    const char *letters;
+};
+const DigitLetters digit_letters[] = {{'0', "OoDQ"}, {'1', "liI"}, {'2', "Zz"}, {'5', "Ss"},
+                                      {'6', "bG"},   {'8', "B"},   {'9', "gq"}};
+
+// Position (1..) of the first candidate of c that is a letter the digit code is drawn like, or -1.
+int32_t letter_of_digit(const PVS_CHAR *c, uint16_t code)
+{
+    const char *letters = nullptr;
+    for (const DigitLetters &d : digit_letters) {
+        if (d.digit == code) {
+            letters = d.letters;
         }
     }
-    return 0;
+    const int32_t top = c->cand_num < PVS_CANDIDATES ? c->cand_num : PVS_CANDIDATES;
+    for (int32_t k = 1; letters != nullptr && k < top; ++k) {
+        for (const char *l = letters; *l != 0; ++l) {
+            if (pvs_char_code(c, k) == static_cast<uint8_t>(*l)) {
+                return k;
+            }
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -421,17 +457,31 @@ int32_t pvs_ocrpost_insert_space(PVS_HANDLE *p, PVS_STRING *s, int32_t first, in
             ++small_n;
         }
     }
-    if (small_n == 0) {
+    // Monospaced type: gaps against the cells (as the line recogniser judges them).
+    const int32_t pitch = pvs_cell_pitch(s, first, last);
+    if (small_n == 0 && pitch == 0) {
         return 0;
     }
-    const int64_t g = small * 100 / small_n;
-    // the count stops at 100: no character is pushed out
-    for (int32_t i = first; i < last && s->char_num < MAX_CHARS; ++i) {
+    const int64_t g = small_n > 0 ? small * 100 / small_n : 0;
+    bool open[MAX_CHARS] = {};
+    int32_t gaps[MAX_CHARS] = {};
+    for (int32_t i = first; i < last; ++i) {
         const int64_t gap = s->ch[i + 1].x - s->ch[i].x - s->ch[i].width;
-        if (gap * 100 > g * 25 / 10 && gap * 250 > w) {
+        gaps[i] = static_cast<int32_t>(gap);
+        const bool letters = first_code(s, i) != SPACE && first_code(s, i + 1) != SPACE;
+        const int cell = letters ? pvs_cell_gap(s->ch[i], s->ch[i + 1], pitch) : -1;
+        if (cell >= 0) {
+            open[i] = gap >= 1 && cell == 1;
+        } else {
+            open[i] = small_n > 0 && gap * 100 > g * 25 / 10 && gap * 250 > w;
+        }
+    }
+    pvs_mark_gaps(s, first, last, open, gaps);
+    // the count stops at 100: no character is pushed out
+    for (int32_t i = first, o = first; o < last && s->char_num < MAX_CHARS; ++i, ++o) {
+        if (open[o]) {
             open_after(s, i, SPACE);
             ++i;
-            ++last;
         }
     }
     return 0;
@@ -615,6 +665,53 @@ int32_t pvs_ocrpost_bar_order(PVS_STRING *s, int32_t lang_id)
         if (r != 0) {
             return r;
         }
+    }
+    return 0;
+}
+
+int32_t pvs_ocrpost_digit_letters(PVS_STRING *s, int32_t word_ends)
+{
+    if (s == nullptr) {
+        return PVS_OCRPOST_ERR_NULL;
+    }
+    const int32_t n = s->char_num < MAX_CHARS ? s->char_num : MAX_CHARS;
+    auto letter = [&](int32_t i) {
+        const uint16_t c = first_code(s, i);
+        return single(c) && pvs_ocrpost_isalphabet(c);
+    };
+    for (int32_t from = 0; from < n;) {
+        // A word: letters and digits; it reads as letters with a lower-case letter or four letters
+        // (a postal or model code such as "EC1V" keeps its digits).
+        int32_t to = from, letters = 0;
+        bool lower = false;
+        for (; to < n && (letter(to) || sb_digit(first_code(s, to))); ++to) {
+            letters += letter(to);
+            lower = lower || sb_lower(first_code(s, to));
+        }
+        if (to == from) {
+            ++from;
+            continue;
+        }
+        for (int32_t i = from; i < to && letters > 0 && (lower || letters >= 4); ++i) {
+            if (!sb_digit(first_code(s, i))) {
+                continue;
+            }
+            // A run of digits with letters on both sides (or, with word_ends, at an end).
+            int32_t end = i;
+            while (end < to && sb_digit(first_code(s, end))) {
+                ++end;
+            }
+            if (word_ends != 0 || (i > from && end < to)) {
+                for (int32_t k = i; k < end; ++k) {
+                    const int32_t at = letter_of_digit(&s->ch[k], first_code(s, k));
+                    if (at > 0) {
+                        lift_first(&s->ch[k], at);
+                    }
+                }
+            }
+            i = end;
+        }
+        from = to;
     }
     return 0;
 }

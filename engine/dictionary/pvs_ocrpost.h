@@ -61,6 +61,11 @@ int32_t pvs_ocrpost_replace_candi_order_sub(PVS_STRING *s, int32_t i, int32_t ch
 // The candidate order for bar letters (l, I, 1, |) read first, in words of letters and digits:
 // the neighbours choose among the bars a character's candidates hold.
 int32_t pvs_ocrpost_bar_order(PVS_STRING *s, int32_t lang_id);
+// Digits inside words of letters: a digit between letters (with word_ends 1 also one that begins
+// or ends a word: fields that hold no numbers) reads as the first of its candidates that is a
+// letter it is drawn like ('1' as 'l', 'i' or 'I', '0' as 'O'...), in words with a lower-case
+// letter or of four letters or more. 0 or an error.
+int32_t pvs_ocrpost_digit_letters(PVS_STRING *s, int32_t word_ends = 0);
 // Kana-size rule on a raw or post string. 0 or an error.
 int32_t pvs_ocrpost_kana(PVS_HANDLE *p, int32_t position, int32_t list_flag);
 // Adds look-alike codes of the candidates to a slot while there is room. 0 or an error.

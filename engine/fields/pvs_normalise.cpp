@@ -2,6 +2,7 @@
 // departments and titles, address prefixes and address characters.
 #include <string.h>
 
+#include "dictionary/pvs_ocrpost.h"
 #include "dictionary/pvs_wordcorr.h"
 #include "pvs_corr.h"
 #include "pvs_judge.h"
@@ -683,6 +684,9 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
                 pvs_post_norm_tel(str, vertical, latin);
                 break;
             case PVS_CAT_NAME:
+                // names, departments and titles hold no numbers: digits at a word's ends of a
+                // Latin card read as letters too
+                if (latin) r = pvs_ocrpost_digit_letters(str, 1);
                 pvs_post_norm_name(str);
                 break;
             case PVS_CAT_COMPANY:
@@ -690,6 +694,7 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
                 break;
             case PVS_CAT_DEPARTMENT:
             case PVS_CAT_TITLE:
+                if (latin) r = pvs_ocrpost_digit_letters(str, 1);
                 pvs_post_norm_dep_title(str);
                 break;
             default:

@@ -293,6 +293,17 @@ int32_t pvs_forcecutout(int32_t* next, uint8_t* band, int W, int H, int cut_colu
 // Baseline statistics of the first pass into stats (PVS_BL_*), offsets and xs; *unusable 1 when
 // the baselines cannot be used.
 int32_t pvs_same_baseline(int32_t* unusable, int32_t* stats, int32_t* offsets, int32_t* xs, const PVS_STRING* s);
+// Pitch of characters first..last of s in doubled pixels when they stand in evenly pitched cells
+// (monospaced type, spaces left out), else 0.
+int32_t pvs_cell_pitch(const PVS_STRING* s, int first, int last);
+// Boxes a and b in cells of that pitch (doubled pixels; a box fills as many cells as its width
+// rounds to): 1 when an empty cell lies between them, 0 when they stand in cells side by side, -1
+// when their centres stand no whole number of cells apart (or the pitch is 0).
+int pvs_cell_gap(const PVS_CHAR& a, const PVS_CHAR& b, int32_t pitch);
+// Word gaps at marks: open[k] tells whether the gap after character k (first <= k < last) of s parts
+// words, gaps[k] is its width. Clears the gap before a comma, full stop, colon or semicolon that
+// ends a word, and both gaps of such a mark inside a word that stands alone between like gaps.
+void pvs_mark_gaps(const PVS_STRING* s, int first, int last, bool* open, const int32_t* gaps);
 // Inserts spaces into wide gaps of s; 0x411B when one pushed a character out, 0, or an error.
 int32_t pvs_insertspace(PVS_STRING* s, int italic, uint8_t (*buffers)[PVS_CHAR_BUF_BYTES]);
 // Ligatures: one template reads a ligature glyph, or letters whose ink the line cut takes as one

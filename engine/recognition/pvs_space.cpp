@@ -1,5 +1,6 @@
 // Baselines, space insertion and the bar corrections of a recognised line.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "dictionary/pvs_ocrpost.h"
@@ -230,6 +231,107 @@ int32_t pvs_same_baseline(int32_t* unusable, int32_t* stats, int32_t* offsets, i
     return 0;
 }
 
+namespace {
+
+// How far (doubled pixels) the centres of a and b stand beyond the cells next to each other;
+// a box fills as many cells as its width rounds to, at least one (a merged pair fills two).
+int64_t beyond_cells(const PVS_CHAR& a, const PVS_CHAR& b, int32_t pitch)
+{
+    auto cells = [&](const PVS_CHAR& c) { return std::max<int32_t>(1, (4 * c.width + pitch) / (2 * pitch)); };
+    const int64_t step = (2 * b.x + b.width) - (2 * a.x + a.width);
+    return step - static_cast<int64_t>(cells(a) + cells(b)) * pitch / 2;
+}
+
+}  // namespace
+
+int32_t pvs_cell_pitch(const PVS_STRING* s, int first, int last)
+{
+    if (!s || first < 0 || last >= std::min<int>(s->char_num, PVS_CHARS) || first > last) return 0;
+    // The characters, spaces left out; a line with other than single-byte letters (or ligatures)
+    // is not taken for monospaced type.
+    int at[PVS_CHARS];
+    int n = 0;
+    for (int k = first; k <= last; ++k) {
+        const uint16_t code = first_code(s->ch[k]);
+        if (code == 0x0020) continue;
+        if (code > 0xFF && !pvs_ligature_letters(code)) return 0;
+        at[n++] = k;
+    }
+    constexpr int kMinSteps = 5;
+    if (n < kMinSteps + 1) return 0;
+    // Steps between doubled centres; the pitch is the mean of those within a fifth of the median.
+    int32_t step[PVS_CHARS], sorted[PVS_CHARS];
+    for (int k = 0; k + 1 < n; ++k) {
+        const PVS_CHAR &a = s->ch[at[k]], &b = s->ch[at[k + 1]];
+        step[k] = (2 * b.x + b.width) - (2 * a.x + a.width);
+        int i = k;
+        for (; i > 0 && sorted[i - 1] > step[k]; --i)
+            sorted[i] = sorted[i - 1];
+        sorted[i] = step[k];
+    }
+    const int steps = n - 1;
+    const int32_t median = sorted[(steps - 1) / 2];
+    if (median < 2) return 0;
+    int64_t sum = 0;
+    int cells = 0;
+    for (int k = 0; k < steps; ++k)
+        if (5 * std::abs(step[k] - median) <= median) {
+            sum += step[k];
+            ++cells;
+        }
+    if (cells < kMinSteps - 1) return 0;
+    const int32_t pitch = static_cast<int32_t>((sum + cells / 2) / cells);
+    // Evenly pitched: the centres stand within a sixth of a pitch of whole cells apart and every
+    // box fits one cell, but for an eighth of the steps (at least one): a letter read in pieces, a
+    // pair read as one box.
+    int off = 0;
+    for (int k = 0; k < steps; ++k)
+        off += pvs_cell_gap(s->ch[at[k]], s->ch[at[k + 1]], pitch) < 0 || 2 * s->ch[at[k + 1]].width > 3 * pitch / 2;
+    return off <= std::max(1, steps / 8) ? pitch : 0;
+}
+
+int pvs_cell_gap(const PVS_CHAR& a, const PVS_CHAR& b, int32_t pitch)
+{
+    if (pitch <= 0) return -1;
+    const int64_t beyond = beyond_cells(a, b, pitch);
+    const int64_t whole = beyond > 0 ? (beyond + pitch / 2) / pitch : 0;
+    if (6 * std::abs(beyond - whole * pitch) > pitch) return -1;
+    return whole > 0 ? 1 : 0;
+}
+
+namespace {
+
+bool word_code(uint16_t c)
+{
+    return c <= 0xFF && ((c >= '0' && c <= '9') || pvs_ocrpost_isalphabet(c));
+}
+
+// A comma, full stop, colon or semicolon at k that follows a letter or digit.
+bool mark_after_word(const PVS_STRING* s, int k)
+{
+    const uint16_t c = first_code(s->ch[k]);
+    return k > 0 && word_code(first_code(s->ch[k - 1])) && (c == ',' || c == '.' || c == ';' || c == ':');
+}
+
+}  // namespace
+
+void pvs_mark_gaps(const PVS_STRING* s, int first, int last, bool* open, const int32_t* gaps)
+{
+    bool wide[PVS_CHARS];
+    for (int k = first; k < last; ++k)
+        wide[k] = open[k];
+    for (int k = first; k < last; ++k) {
+        // A mark that ends a word (the line's end, a word gap or a letter follows) takes no gap
+        // before it; one that another mark follows may be a letter read in pieces.
+        if (mark_after_word(s, k + 1) && (k + 1 == last || wide[k + 1] || word_code(first_code(s->ch[k + 2]))))
+            open[k] = false;
+        // A mark inside an address ("host . org") stands alone in gaps alike on both sides.
+        if (k > first && mark_after_word(s, k) && word_code(first_code(s->ch[k + 1])) && wide[k - 1] && wide[k] &&
+            2 * static_cast<int64_t>(gaps[k]) < 3 * static_cast<int64_t>(gaps[k - 1]))
+            open[k] = false;
+    }
+}
+
 int32_t pvs_insertspace(PVS_STRING* s, int italic, uint8_t (*buffers)[PVS_CHAR_BUF_BYTES])
 {
     if (!s || !buffers) return kSpMissing;
@@ -272,11 +374,21 @@ int32_t pvs_insertspace(PVS_STRING* s, int italic, uint8_t (*buffers)[PVS_CHAR_B
     auto wide = [&](int64_t g) {
         return g * kept > 2 * (kept_sum + kept) || (5 * g > 3 * A && 2 * g * kept > 3 * (kept_sum + kept));
     };
+    // Monospaced type: the gaps are judged against the cells, not the ink (a narrow letter leaves
+    // wide gaps in its cell); a step that fits no whole cells is judged by the ink.
+    const int32_t pitch = italic ? 0 : pvs_cell_pitch(s, 0, n - 1);
+    bool open[PVS_CHARS] = {};
+    int32_t gaps[PVS_CHARS] = {};
+    for (int j = 0; j + 1 < n; ++j) {
+        const int32_t g = gaps[j] = gap_of(j);
+        if (g < 1 || (italic && upright_gap(j) < 1)) continue;
+        const int cell = pvs_cell_gap(s->ch[j], s->ch[j + 1], pitch);
+        open[j] = cell >= 0 ? cell == 1 : wide(g) && 3 * static_cast<int64_t>(g) > A;
+    }
+    if (n > 1) pvs_mark_gaps(s, 0, n - 1, open, gaps);
     int32_t notice = 0;
-    for (int j = 0; j <= 98 && j < n - 1;) {
-        const int32_t g = gap_of(j);
-        const bool counts = g >= 1 && (!italic || upright_gap(j) >= 1);
-        if (!(counts && wide(g) && 3 * static_cast<int64_t>(g) > A)) {
+    for (int j = 0, o = 0; j <= 98 && j < n - 1; ++o) {
+        if (!open[o]) {
             ++j;
             continue;
         }
@@ -380,9 +492,11 @@ int32_t pvs_corr_custom(PVS_HANDLE* p)
             s->char_num = n - 1;
         }
     } else {
-        // Bar letters draw alike in many faces (a true tie for the classifier): the neighbours in the
-        // word choose among the bars the candidates hold.
-        const int32_t rc = pvs_ocrpost_bar_order(s, p->preset.lang_id);
+        // Digits inside words read as the letters they are drawn like; then, as bar letters draw
+        // alike in many faces (a true tie for the classifier), the neighbours in the word choose
+        // among the bars the candidates hold.
+        int32_t rc = pvs_ocrpost_digit_letters(s);
+        if (rc == 0) rc = pvs_ocrpost_bar_order(s, p->preset.lang_id);
         if (rc != 0) return rc;
     }
     if (s->lang_mask & 0x0801) return pvs_corr_mpoint(p);

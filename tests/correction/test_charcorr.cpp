@@ -219,6 +219,105 @@ TEST(OcrpostOrder, CandidateOrderByNeighbours)
     }
 }
 
+TEST(OcrpostDigits, DigitsInsideWordsReadAsTheLettersTheyLookLike)
+{
+    struct Alt {
+        int32_t at;
+        const char *cands;  // best first
+    };
+    struct Case {
+        const char *name;
+        const char *text;
+        std::vector<Alt> alts;
+        const char *want;
+        int32_t word_ends = 0;
+    };
+    const Case cases[] = {
+        {"the first look-alike letter, past another letter", "Aust1n", {{4, "1fi"}}, "Austin"},
+        {"a run of digits between letters", "S11verleaf", {{1, "1Il"}, {2, "1lI"}}, "SIlverleaf"},
+        {"a zero in a lower-case word", "C0mpany", {{1, "0Oo"}}, "COmpany"},
+        {"no letter among the candidates", "Fe11x", {{2, "1L"}, {3, "1"}}, "Fe11x"},
+        {"a letter it does not look like", "Aust1n", {{4, "1ft"}}, "Aust1n"},
+        {"digits ending a word stay", "linneai1", {{7, "1li"}}, "linneai1"},
+        {"digits ending an address's local part stay", "felix13@mail", {{5, "1l"}, {6, "3B"}}, "felix13@mail"},
+        {"digits beginning a word stay", "1st Street", {{0, "1l"}}, "1st Street"},
+        {"a code of capitals keeps its digits", "EC1V 9HX", {{2, "1I"}}, "EC1V 9HX"},
+        {"four capitals read as a word", "OFF1CE", {{3, "1I"}}, "OFFICE"},
+        {"a mark ends the word", "ma1l.fernh1ll.com", {{2, "1il"}, {10, "1l"}}, "mail.fernhlll.com"},
+        {"a field without numbers: the word's ends too",
+         "01af Isabe1",
+         {{0, "0O"}, {1, "1Il"}, {10, "1l"}},
+         "OIaf Isabel",
+         1},
+        {"a field without numbers: a number stays", "Suite 12", {{6, "1l"}, {7, "2Z"}}, "Suite 12", 1},
+        {"a field without numbers: a capital code stays", "EC1 LS2", {{2, "1I"}, {6, "2Z"}}, "EC1 LS2", 1},
+    };
+    for (const Case &c : cases) {
+        Chars chars = plain(c.text);
+        for (const Alt &a : c.alts) {
+            std::vector<uint16_t> list;
+            for (const char *k = a.cands; *k != 0; ++k) {
+                list.push_back(static_cast<uint8_t>(*k));
+            }
+            chars[static_cast<size_t>(a.at)].clear();
+            uint16_t score = 100;
+            for (uint16_t code : list) {
+                chars[static_cast<size_t>(a.at)].push_back({code, score});
+                score = static_cast<uint16_t>(score + 10);
+            }
+        }
+        PVS_STRING s;
+        fill(s, chars);
+        ASSERT_EQ(pvs_ocrpost_digit_letters(&s, c.word_ends), 0) << c.name;
+        EXPECT_EQ(firsts(s), c.want) << c.name;
+    }
+    // The letter goes first, scored just under the digit it passed.
+    PVS_STRING s;
+    fill(s, {cands({'a'}), cands({'1', 'f', 'i'}, 100), cands({'n'})});
+    ASSERT_EQ(pvs_ocrpost_digit_letters(&s, 0), 0);
+    EXPECT_EQ(cand_codes(s.ch[1]), (std::vector<uint16_t>{'i', '1', 'f'}));
+    EXPECT_EQ(pvs_char_score(&s.ch[1], 0), 99);
+    EXPECT_EQ(pvs_ocrpost_digit_letters(nullptr, 0), PVS_OCRPOST_ERR_NULL);
+}
+
+TEST(OcrpostSpace, CellsOfMonospacedTypeAndMarks)
+{
+    struct Case {
+        const char *name;
+        const char *text;
+        std::vector<int32_t> widths;  // one a character, centred in cells of 24
+        const char *want;
+    };
+    const Case cases[] = {
+        {"narrow letters keep their word", "Austin TX", {16, 16, 16, 16, 4, 16, 0, 16, 16}, "Austin TX"},
+        {"a comma stays with its word", "Oakland, CA", {16, 16, 16, 4, 16, 16, 16, 4, 0, 16, 16}, "Oakland, CA"},
+    };
+    for (const Case &c : cases) {
+        Engine e;
+        PVS_STRING &s = e.raw()[0];
+        Chars chars;
+        std::vector<int32_t> xs;
+        for (size_t k = 0; c.text[k] != 0; ++k) {
+            if (c.text[k] == ' ') {
+                continue;
+            }
+            chars.push_back(cands({static_cast<uint8_t>(c.text[k])}));
+            xs.push_back(static_cast<int32_t>(24 * k) + (24 - c.widths[k]) / 2);
+        }
+        fill(s, chars);
+        for (size_t k = 0, i = 0; c.text[k] != 0; ++k) {
+            if (c.text[k] == ' ') {
+                continue;
+            }
+            s.ch[i].x = xs[i];
+            s.ch[i].width = c.widths[k];
+            ++i;
+        }
+        ASSERT_EQ(pvs_ocrpost_insert_space(e.pvs(), &s, 0, -1), 0) << c.name;
+        EXPECT_EQ(firsts(s), c.want) << c.name;
+    }
+}
+
 TEST(OcrpostOrder, ScoresOfAMove)
 {
     PVS_STRING s;

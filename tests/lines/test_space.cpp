@@ -107,6 +107,144 @@ INSTANTIATE_TEST_SUITE_P(
         GapCase{"a gap of a third of the mean width gets none", {21, 21, 21, 21}, {0, 0, 7}, "abcd"},
         GapCase{"a gap above a third of the mean width gets a space", {21, 21, 21, 21}, {0, 0, 8}, "abc d"}));
 
+// Monospaced type: every character stands in a cell of 20 columns with its ink centred, narrow
+// marks and letters 4 columns wide, the others 14; a space of the text is an empty cell and "##"
+// a pair of letters read as one box over two cells.
+struct Box {
+    int x, w;
+    char code;
+};
+
+std::vector<Box> cell_boxes(const char* cells)
+{
+    std::vector<Box> out;
+    for (int k = 0; cells[k]; ++k) {
+        const char ch = cells[k];
+        if (ch == ' ') continue;
+        if (ch == '#' && cells[k + 1] == '#') {
+            out.push_back({20 * k + 3, 34, '#'});
+            ++k;
+            continue;
+        }
+        const int w = std::strchr("il1.,:;", ch) ? 4 : 14;
+        out.push_back({20 * k + (20 - w) / 2, w, ch});
+    }
+    return out;
+}
+
+void set_boxes(Chars& c, const std::vector<Box>& boxes)
+{
+    for (const Box& b : boxes)
+        c.add(b.x, b.w, static_cast<uint8_t>(b.code));
+}
+
+void set_in_cells(Chars& c, const char* cells)
+{
+    set_boxes(c, cell_boxes(cells));
+}
+
+struct CellCase {
+    const char* what;
+    const char* cells;
+    const char* text;
+};
+
+class InsertSpaceCells : public ::testing::TestWithParam<CellCase> {};
+
+TEST_P(InsertSpaceCells, WordGapsAreEmptyCells)
+{
+    const CellCase& g = GetParam();
+    Chars c;
+    set_in_cells(c, g.cells);
+    ASSERT_EQ(pvs_insertspace(&c.s, 0, c.buffers), 0);
+    EXPECT_EQ(c.text(), g.text) << g.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InsertSpaceCells,
+    ::testing::Values(CellCase{"narrow letters keep their words", "Austin Office Linnea", "Austin Office Linnea"},
+                      CellCase{"a comma stays with its word", "Austin, TX 78701", "Austin, TX 78701"},
+                      CellCase{"a full stop ends the line", "Silverleaf Co.", "Silverleaf Co."},
+                      CellCase{"digits read inside words", "Fe11x I1ves", "Fe11x I1ves"},
+                      CellCase{"two empty cells give one space", "Office  Manager", "Office Manager"},
+                      CellCase{"a mail address is one word", "f.ilves@mail.fernhill.com", "f.ilves@mail.fernhill.com"},
+                      CellCase{"a pair read as one box fills two cells", "Sta##ing Ltd", "Sta#ing Ltd"}));
+
+// Word gaps at marks, judged by the ink (proportional type): widths and the gap after each box.
+struct MarkCase {
+    const char* what;
+    const char* codes;
+    std::vector<int> widths, gaps;
+    const char* text;
+};
+
+TEST(InsertSpace, NoGapBeforeAMarkThatEndsAWord)
+{
+    const MarkCase cases[] = {
+        {"a full stop at the line's end", "LtdCo.", {12, 6, 10, 12, 12, 4}, {2, 2, 16, 2, 14}, "Ltd Co."},
+        {"a comma before a word gap",
+         "Austin,TX",
+         {12, 12, 10, 6, 4, 12, 4, 12, 12},
+         {2, 2, 2, 2, 2, 12, 20, 2},
+         "Austin, TX"},
+        {"a stop alone between like gaps of an address",
+         "host.org",
+         {12, 12, 10, 6, 4, 12, 8, 12},
+         {2, 2, 2, 10, 10, 2, 2},
+         "host.org"},
+        {"a mark before another mark may be a letter in pieces",
+         "Fernhill;;tamng",
+         {12, 12, 12, 12, 12, 4, 4, 4, 4, 4, 6, 12, 18, 12, 12},
+         {2, 2, 2, 2, 2, 2, 2, 14, 1, 2, 2, 2, 2, 2},
+         "Fernhill ;;tamng"},
+    };
+    for (const MarkCase& m : cases) {
+        Chars c;
+        int x = 0;
+        for (size_t k = 0; k < m.widths.size(); ++k) {
+            c.add(x, m.widths[k], static_cast<uint8_t>(m.codes[k]));
+            if (k < m.gaps.size()) x += m.widths[k] + m.gaps[k];
+        }
+        ASSERT_EQ(pvs_insertspace(&c.s, 0, c.buffers), 0) << m.what;
+        EXPECT_EQ(c.text(), m.text) << m.what;
+    }
+}
+
+TEST(CellPitch, EvenlyPitchedCellsOnly)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> xs, widths;
+        int32_t pitch;  // doubled pixels
+    } const cases[] = {
+        {"cells of 20 with narrow letters", {3, 28, 43, 63, 88, 103}, {14, 4, 14, 14, 4, 14}, 40},
+        {"a word gap of a whole cell", {3, 23, 63, 83, 103, 123}, {14, 14, 14, 14, 14, 14}, 40},
+        {"proportional letters", {0, 14, 20, 38, 46, 68}, {12, 4, 16, 6, 20, 8}, 0},
+        {"tabular digits with half-cell spaces",
+         {0, 16, 32, 56, 72, 88, 112, 128, 144, 160},
+         {14, 14, 14, 14, 14, 14, 14, 14, 14, 14},
+         0},
+        {"too few characters", {3, 23, 43, 63, 83}, {14, 14, 14, 14, 14}, 0},
+    };
+    for (const Case& k : cases) {
+        Chars c;
+        for (size_t i = 0; i < k.xs.size(); ++i)
+            c.add(k.xs[i], k.widths[i]);
+        EXPECT_EQ(pvs_cell_pitch(&c.s, 0, c.s.char_num - 1), k.pitch) << k.what;
+    }
+    // A letter read in two pieces costs two short steps, forgiven in a line of 21 steps.
+    std::vector<Box> boxes = cell_boxes("Oakshaft Engineering Ltd");
+    boxes[0].w = 5;
+    boxes.insert(boxes.begin() + 1, Box{12, 5, 'O'});
+    Chars split;
+    set_boxes(split, boxes);
+    EXPECT_EQ(pvs_cell_pitch(&split.s, 0, split.s.char_num - 1), 40) << "a letter in two pieces";
+    Chars wide;
+    set_in_cells(wide, "Austin TX");
+    pvs_char_set_code(&wide.s.ch[2], 0, 0x82A0);
+    EXPECT_EQ(pvs_cell_pitch(&wide.s, 0, wide.s.char_num - 1), 0) << "double-byte characters";
+}
+
 TEST(InsertSpace, NeverTwoSpacesSideBySideAndNoticeAtHundred)
 {
     Chars c;
