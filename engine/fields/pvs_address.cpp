@@ -292,12 +292,24 @@ void stroke_in_top(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
         for (MO_INT32 k = 0; k < to - last && fits; ++k) {
             const MO_UINT16 c = to_lower(code_at(s, last + k));
             const MO_UINT8 want = static_cast<MO_UINT8>(top[k]);
-            fits = c == want || ((want == 'i' || want == 'l') && stroke(code_at(s, last + k)));
+            /* a j whose hook was lost reads as i ("ne.ip") */
+            fits = c == want || ((want == 'i' || want == 'l') && stroke(code_at(s, last + k))) ||
+                   (want == 'j' && c == 'i');
         }
         if (!fits) continue;
         for (MO_INT32 k = 0; k < to - last; ++k)
             set_reading(s, last + k, static_cast<MO_UINT8>(top[k]));
         return;
+    }
+}
+
+/* A host holds no empty label: a dot read twice ("ac..jp") is one dot. */
+void double_dots(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
+{
+    for (MO_INT32 i = *to - 1; i > from; --i) {
+        if (code_at(s, i) != '.' || code_at(s, i - 1) != '.') continue;
+        pvs_post_remove_chars(s, i, 1);
+        --*to;
     }
 }
 
@@ -376,6 +388,7 @@ void pvs_post_repair_address(PVS_STRING *s, bool mail)
     if (mail) underscores(s, 0, host);
     lower_host(s, host, end);
     hyphen_before_top(s, host, end);
+    double_dots(s, host, &end);
     host_tail(s, host, &end, mail);
     stroke_in_top(s, host, end);
     host_ending(s, host, &end);
