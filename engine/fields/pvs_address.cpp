@@ -354,6 +354,33 @@ void host_ending(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
     }
 }
 
+/* A web host whose first label reads as three strokes of w, v and u ("wuw", "uww", "vvw" with a w
+ * in two halves) is "www": no registered name opens with such a label. */
+void world_wide_web(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
+{
+    const MO_INT32 dot = find_code(s, from, *to, '.');
+    if (dot < 0 || dot - from < 3 || dot - from > 4 || *to - dot < 4) return;
+    MO_INT32 halves = 0, ws = 0;
+    for (MO_INT32 i = from; i < dot; ++i) {
+        const MO_UINT16 c = to_lower(code_at(s, i));
+        if (c == 'w')
+            ++ws;
+        else if (c == 'v' || c == 'u')
+            ++halves;
+        else
+            return;
+    }
+    /* three letters, or a w read as two v's beside two more */
+    const bool three = dot - from == 3 && ws >= 1, split = dot - from == 4 && ws == 2 && halves == 2;
+    if (!three && !split) return;
+    if (split) {
+        pvs_post_remove_chars(s, dot - 1, 1);
+        --*to;
+    }
+    for (MO_INT32 i = from; i < from + 3; ++i)
+        if (code_at(s, i) != 'w') set_reading(s, i, 'w');
+}
+
 /* A host reaching the end of the address ends in a letter or digit: a last mark no host holds
    is the slash after a web host when it may read as one, or else a speck, and is dropped. */
 void host_tail(PVS_STRING *s, MO_INT32 from, MO_INT32 *to, bool mail)
@@ -399,6 +426,7 @@ void pvs_post_repair_address(PVS_STRING *s, bool mail)
     lower_host(s, host, end);
     hyphen_before_top(s, host, end);
     double_dots(s, host, &end);
+    if (!mail) world_wide_web(s, host, &end);
     host_tail(s, host, &end, mail);
     stroke_in_top(s, host, end);
     host_ending(s, host, &end);
