@@ -110,6 +110,19 @@ MO_INT32 find_code(const PVS_STRING *s, MO_INT32 from, MO_INT32 to, MO_UINT16 co
     return -1;
 }
 
+/* The pair at i read as "@": one character over both boxes. */
+void join_pair_as_at(PVS_STRING *s, MO_INT32 i)
+{
+    s->ch[i].width = s->ch[i + 1].x + s->ch[i + 1].width - s->ch[i].x;
+    set_reading(s, i, '@');
+    pvs_post_remove_chars(s, i + 1, 1);
+}
+
+bool at_piece(MO_UINT16 c)
+{
+    return bracket(c) || stroke(c) || lower_letter(c) || upper_letter(c);
+}
+
 /* The at sign read as two pieces, one of them a bracket ("l]", "(a", "[c"): the pair becomes "@". */
 void join_at_sign(PVS_STRING *s)
 {
@@ -117,14 +130,11 @@ void join_at_sign(PVS_STRING *s)
     if (find_code(s, 0, n, '@') >= 0) return;
     for (MO_INT32 i = 1; i + 1 < n; ++i) {
         const MO_UINT16 a = code_at(s, i), b = code_at(s, i + 1);
-        auto piece = [](MO_UINT16 c) { return bracket(c) || stroke(c) || lower_letter(c) || upper_letter(c); };
-        if (!(bracket(a) || bracket(b)) || !piece(a) || !piece(b)) continue;
+        if (!(bracket(a) || bracket(b)) || !at_piece(a) || !at_piece(b)) continue;
         /* the host after it must hold a dot, and the pieces stand between address characters */
         if (find_code(s, i + 2, n, '.') < 0 || bracket(code_at(s, i - 1)) || (i + 2 < n && bracket(code_at(s, i + 2))))
             continue;
-        s->ch[i].width = s->ch[i + 1].x + s->ch[i + 1].width - s->ch[i].x;
-        set_reading(s, i, '@');
-        pvs_post_remove_chars(s, i + 1, 1);
+        join_pair_as_at(s, i);
         return;
     }
 }
@@ -292,12 +302,24 @@ void stroke_in_top(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
         for (MO_INT32 k = 0; k < to - last && fits; ++k) {
             const MO_UINT16 c = to_lower(code_at(s, last + k));
             const MO_UINT8 want = static_cast<MO_UINT8>(top[k]);
-            fits = c == want || ((want == 'i' || want == 'l') && stroke(code_at(s, last + k)));
+            /* a j whose hook was lost reads as i ("ne.ip") */
+            fits = c == want || ((want == 'i' || want == 'l') && stroke(code_at(s, last + k))) ||
+                   (want == 'j' && c == 'i');
         }
         if (!fits) continue;
         for (MO_INT32 k = 0; k < to - last; ++k)
             set_reading(s, last + k, static_cast<MO_UINT8>(top[k]));
         return;
+    }
+}
+
+/* A host holds no empty label: a dot read twice ("ac..jp") is one dot. */
+void double_dots(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
+{
+    for (MO_INT32 i = *to - 1; i > from; --i) {
+        if (code_at(s, i) != '.' || code_at(s, i - 1) != '.') continue;
+        pvs_post_remove_chars(s, i, 1);
+        --*to;
     }
 }
 
@@ -330,6 +352,33 @@ void host_ending(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
         if (insert_char(s, split, split - 1, '.')) ++*to;
         return;
     }
+}
+
+/* A web host whose first label reads as three strokes of w, v and u ("wuw", "uww", "vvw" with a w
+ * in two halves) is "www": no registered name opens with such a label. */
+void world_wide_web(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
+{
+    const MO_INT32 dot = find_code(s, from, *to, '.');
+    if (dot < 0 || dot - from < 3 || dot - from > 4 || *to - dot < 4) return;
+    MO_INT32 halves = 0, ws = 0;
+    for (MO_INT32 i = from; i < dot; ++i) {
+        const MO_UINT16 c = to_lower(code_at(s, i));
+        if (c == 'w')
+            ++ws;
+        else if (c == 'v' || c == 'u')
+            ++halves;
+        else
+            return;
+    }
+    /* three letters, or a w read as two v's beside two more */
+    const bool three = dot - from == 3 && ws >= 1, split = dot - from == 4 && ws == 2 && halves == 2;
+    if (!three && !split) return;
+    if (split) {
+        pvs_post_remove_chars(s, dot - 1, 1);
+        --*to;
+    }
+    for (MO_INT32 i = from; i < from + 3; ++i)
+        if (code_at(s, i) != 'w') set_reading(s, i, 'w');
 }
 
 /* A host reaching the end of the address ends in a letter or digit: a last mark no host holds
@@ -376,7 +425,35 @@ void pvs_post_repair_address(PVS_STRING *s, bool mail)
     if (mail) underscores(s, 0, host);
     lower_host(s, host, end);
     hyphen_before_top(s, host, end);
+    double_dots(s, host, &end);
+    if (!mail) world_wide_web(s, host, &end);
     host_tail(s, host, &end, mail);
     stroke_in_top(s, host, end);
     host_ending(s, host, &end);
+}
+
+bool pvs_post_at_sign_in_pieces(PVS_STRING *s)
+{
+    if (s == nullptr) return false;
+    const MO_INT32 n = count_of(s);
+    auto plain = [&](MO_INT32 i) {
+        const MO_UINT16 c = code_at(s, i);
+        return lower_letter(c) || upper_letter(c) || digit(c) || c == '.' || c == '-' || c == '_';
+    };
+    MO_INT32 pair = -1;
+    for (MO_INT32 i = 1; i + 2 < n; ++i) {
+        const PVS_CHAR &a = s->ch[i], &b = s->ch[i + 1];
+        /* one ink run that a narrower cut split in two, both pieces as tall as the letters */
+        if (a.cut_id != 1 && a.cut_id != 3) continue;
+        if (b.x > a.x + a.width || a.width <= 0 || b.width <= 0) continue;
+        if (!at_piece(code_at(s, i)) || !at_piece(code_at(s, i + 1))) continue;
+        if (first_of(s, i, "()[]{}<>") == 0 && first_of(s, i + 1, "()[]{}<>") == 0) continue;
+        if (pair >= 0) return false; /* two such pairs: no telling which */
+        pair = i;
+    }
+    if (pair < 0 || find_code(s, pair + 2, n, '.') < 0) return false;
+    for (MO_INT32 i = 0; i < n; ++i)
+        if (i != pair && i != pair + 1 && !plain(i)) return false;
+    join_pair_as_at(s, pair);
+    return true;
 }

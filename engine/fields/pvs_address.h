@@ -9,4 +9,9 @@
 /* Repairs the single-byte first candidates of an E-MAIL (mail set) or URL string in place. */
 void pvs_post_repair_address(PVS_STRING *s, bool mail);
 
+/* An address whose at sign a narrower cut split into two pieces, one of them readable as a
+ * bracket ("l)", "i]"), every other character a letter, digit, dot, hyphen or underscore and a
+ * dot after the pair: the pair becomes "@" and true is returned; otherwise nothing changes. */
+bool pvs_post_at_sign_in_pieces(PVS_STRING *s);
+
 #endif

@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "dictionary/pvs_wordcorr.h"
+#include "pvs_address.h"
 #include "pvs_judge.h"
 
 namespace {
@@ -552,7 +553,7 @@ MO_INT32 pvs_post_category_e_mail(PVS_STRING *str, PVS_HANDLE *p)
 {
     if (str == nullptr || p == nullptr) return PVS_ERR_POST_NULL;
     if (bad_count(str)) return PVS_ERR_POST_RANGE;
-    const MO_INT32 n = str->char_num;
+    MO_INT32 n = str->char_num;
     if (str->category != 0 || n <= 5 || (str->lang_mask & 0x0001)) return PVS_OK;
     const bool latin = p->preset.lang_id == PVS_LANG_ID_LATIN;
     MO_INT32 noted_ch[kNoted], noted_k[kNoted], noted = 0;
@@ -564,7 +565,11 @@ MO_INT32 pvs_post_category_e_mail(PVS_STRING *str, PVS_HANDLE *p)
         }
     };
     MO_INT32 at_k = 0;
-    const MO_INT32 at = pvs_post_email_at(str, &at_k);
+    MO_INT32 at = pvs_post_email_at(str, &at_k);
+    if (at < 0 && pvs_post_at_sign_in_pieces(str)) {
+        n = str->char_num;
+        at = pvs_post_email_at(str, &at_k);
+    }
     if (at < 0) return PVS_OK;
     note(at, at_k);
     bool dot = false, broken = false;

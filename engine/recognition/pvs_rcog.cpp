@@ -6,6 +6,9 @@
 
 namespace {
 
+// Longest side of a character box the classifier reads.
+constexpr int kBoxMaxLength = 2048;
+
 int32_t clamp_i(int32_t v, int32_t lo, int32_t hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
@@ -676,13 +679,34 @@ int32_t pvs_recognition(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image,
         }
     }
     if (!found) {
-        if (box->w == 1 || box->h == 1) {
+        // A box one pixel thin across the line and at least a third of the line's height long is
+        // a flat mark (the hyphen or underscore of a light face, the long bar of a vertical column):
+        // it is read with that row doubled, so that it keeps its place in the line. Other boxes one
+        // pixel thin are read as nothing.
+        const int32_t least = ctx->line->max_height / 3;
+        const bool flat = ctx->vertical ? box->w == 1 && box->h >= 2 && box->h >= least
+                                        : box->h == 1 && box->w >= 2 && box->w >= least;
+        if (!flat && (box->w == 1 || box->h == 1)) {
             slot->cand_num = 0;
         } else {
+            uint8_t thick[2 * kBoxMaxLength];
+            const uint8_t* read = image;
+            int rw = box->w, rh = box->h;
+            if (flat && rh == 1 && rw <= kBoxMaxLength) {
+                std::memcpy(thick, image, static_cast<size_t>(rw));
+                std::memcpy(thick + rw, image, static_cast<size_t>(rw));
+                read = thick;
+                rh = 2;
+            } else if (flat && rw == 1 && rh <= kBoxMaxLength) {
+                for (int r = 0; r < rh; ++r)
+                    thick[2 * r] = thick[2 * r + 1] = image[r];
+                read = thick;
+                rw = 2;
+            }
             rc = pvs_rcog_get_charform(ctx, box, pass, &shape[0], &shape[1], &shape[2], &shape[3]);
             const PVS_DIC_HEADER* h = &ctx->dic->header;
             uint8_t feature[PVS_FEATURE_MAX];
-            if (rc == 0) rc = pvs_rcog_extract(work, h, image, box->w, box->h, ctx->vertical, feature, ctx->kernels);
+            if (rc == 0) rc = pvs_rcog_extract(work, h, read, rw, rh, ctx->vertical, feature, ctx->kernels);
             if (rc == 0) {
                 rc = pvs_rcog_bayes(feature, work->first, PVS_CAND_MAX, shape, ctx->dic, work->cand, slot, ctx->option,
                                     ctx, pass, &ctx->line->layout);

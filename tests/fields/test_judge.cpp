@@ -260,6 +260,42 @@ TEST(JudgeEmail, Addresses)
     EXPECT_EQ(s->category, PVS_CAT_NAME);
 }
 
+TEST(JudgeEmail, AtSignSplitInTwoPieces)
+{
+    // An "@" that a narrower cut split into two tall pieces ("l)", "i" and "i]"): the pieces touch,
+    // the first comes from a division or forced cut, one may read as a bracket, and the rest reads
+    // as an address. Otherwise the string is left as it was read.
+    struct {
+        const char *text;
+        int piece;  // the first piece
+        int cut;    // its cut id
+        bool touch;
+        bool email;
+        const char *after;
+    } cases[] = {
+        {"hasegawa9i{i|]:80}minato.ac.jp", 9, 3, true, true, "hasegawa9@minato.ac.jp"},
+        {"s-saitol)kotobuki.ne.jp", 7, 3, true, true, "s-saito@kotobuki.ne.jp"},
+        {"s-saitol)kotobuki.ne.jp", 7, 1, true, true, "s-saito@kotobuki.ne.jp"},
+        {"s-saitol)kotobuki.ne.jp", 7, 0, true, false, ""},   // two runs of their own
+        {"s-saitol)kotobuki.ne.jp", 7, 3, false, false, ""},  // a gap between the pieces
+        {"hasegawa9iiminato.ac.jp", 9, 3, true, false, ""},   // no piece reads as a bracket
+        {"s-saitol)kotobuki", 7, 3, true, false, ""},         // no dot after
+        {"Kaede(J)apan.Ltd", 5, 3, true, false, ""},           // brackets elsewhere
+        {"s-saitol)kotobuki ne.jp", 7, 3, true, false, ""},   // a space in the host
+    };
+    for (const auto &c : cases) {
+        PostEngine e(8);
+        auto s = make(c.text, e.pvs()->preset.lang_id);
+        s->lang_mask = 0;
+        const std::string before = text_of(*s);
+        s->ch[c.piece].cut_id = c.cut;
+        if (c.touch) s->ch[c.piece + 1].x = s->ch[c.piece].x + s->ch[c.piece].width;
+        ASSERT_EQ(pvs_post_category_e_mail(s.get(), e.pvs()), 0) << c.text;
+        EXPECT_EQ(s->category == PVS_CAT_EMAIL, c.email) << c.text;
+        EXPECT_EQ(text_of(*s), c.email ? std::string(c.after) : before) << c.text;
+    }
+}
+
 TEST(JudgeCut, RecordInTwo)
 {
     std::vector<PVS_STRING> list(PVS_LIST_STRINGS);

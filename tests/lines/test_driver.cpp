@@ -21,6 +21,17 @@ Band letters(int n, int pitch = 14, int w = 9, int H = 24)
     return b;
 }
 
+// The characters of the line other than inserted spaces.
+std::vector<const PVS_CHAR*> marks_of(Rig& rig)
+{
+    std::vector<const PVS_CHAR*> marks;
+    for (int k = 0; k < rig.work().char_num; ++k) {
+        const PVS_CHAR& ch = rig.work().ch[k];
+        if (ch.cand_num == 0 || pvs_char_code(&ch, 0) != 0x20) marks.push_back(&ch);
+    }
+    return marks;
+}
+
 bool ascending(const std::vector<uint16_t>& v)
 {
     for (size_t k = 1; k < v.size(); ++k)
@@ -92,14 +103,55 @@ TEST(LineDriver, SmallFullStopIsReadAsACharacter)
         b.ink(28, 3, 9, 16);
         if (c.noise) b.ink(48, 10, 1, 1);
         ASSERT_EQ(rig.run(linetest::grey_of(b), b.W, b.H), 0);
-        std::vector<const PVS_CHAR*> marks;  // the characters other than inserted spaces
-        for (int k = 0; k < rig.work().char_num; ++k) {
-            const PVS_CHAR& ch = rig.work().ch[k];
-            if (ch.cand_num == 0 || pvs_char_code(&ch, 0) != 0x20) marks.push_back(&ch);
-        }
+        const std::vector<const PVS_CHAR*> marks = marks_of(rig);
         ASSERT_EQ(marks.size(), c.kept ? 3u : 2u);
         if (!c.kept) continue;
         EXPECT_EQ(marks[1]->x, 19);
+        EXPECT_EQ(marks[1]->width, c.w);
+        EXPECT_EQ(marks[1]->height, c.h);
+    }
+}
+
+TEST(LineDriver, MarkOnePixelThinAcrossTheLineIsReadAsACharacter)
+{
+    // Two letters with a bar one pixel thick between them, as the hyphen or underscore of a light
+    // face: along a horizontal line, or across a vertical column (its long bar), the bar keeps a
+    // character of its own; a bar one pixel thin along the line is no mark of either.
+    const struct {
+        linetest::Preset preset;
+        bool vertical;
+        int y, w, h;  // the bar in the line's band (columns along the line, rows across it)
+        bool kept;
+    } cases[] = {
+        {linetest::kLatin, false, 11, 6, 1, true},     {linetest::kLatin, false, 18, 7, 1, true},
+        {linetest::kJapanese, false, 11, 9, 1, true},
+        {linetest::kJapanese, true, 4, 1, 12, true},   {linetest::kLatin, false, 8, 1, 6, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "preset " << c.preset.id << (c.vertical ? ", vertical" : "") << ", bar "
+                                        << c.w << " x " << c.h << " at " << c.y);
+        Rig rig(c.preset, dic());
+        Band b(56, 24);
+        b.ink(4, 3, 9, 16);
+        b.ink(17, c.y, c.w, c.h);
+        b.ink(28, 3, 9, 16);
+        std::vector<uint8_t> grey = linetest::grey_of(b);
+        int W = b.W, H = b.H;
+        if (c.vertical) {
+            // the same band as a column read top to bottom: page row = band column
+            std::vector<uint8_t> col(grey.size());
+            for (int r = 0; r < b.H; ++r)
+                for (int k = 0; k < b.W; ++k)
+                    col[k * b.H + (b.H - 1 - r)] = grey[r * b.W + k];
+            grey = col;
+            std::swap(W, H);
+        }
+        ASSERT_EQ(rig.run(grey, W, H, c.vertical ? 1 : 0), 0);
+        const std::vector<const PVS_CHAR*> marks = marks_of(rig);
+        ASSERT_EQ(marks.size(), c.kept ? 3u : 2u);
+        if (!c.kept) continue;
+        EXPECT_GT(marks[1]->cand_num, 0);
+        EXPECT_EQ(marks[1]->x, 17);
         EXPECT_EQ(marks[1]->width, c.w);
         EXPECT_EQ(marks[1]->height, c.h);
     }
