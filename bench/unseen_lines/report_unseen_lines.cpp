@@ -11,12 +11,15 @@
 // one line mode with jpn+eng on Japanese cards and eng on Latin ones; vertical lines in its
 // vertical block mode with jpn_vert when installed, else jpn.
 //
-//   report_unseen_lines [--cards N] [--lines]
+//   report_unseen_lines [--cards N] [--lines] [--art] [--faces ID,ID,... [--seed N]]
 //
 // --cards: cards per group and style (the set's own count by default); --lines: every line with
-// both readings.
+// both readings; --art: with --lines, the binarised image of every misread line. --faces: fixture
+// cards instead, Latin cards of the same kinds set in the given registry faces (never unseen ones)
+// from seed N (the set's own seed by default).
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -34,6 +37,7 @@
 #include "EvNote.h"
 #include "field_measure.h"
 #include "lines/card_lines.h"
+#include "render/font_registry.h"
 #include "unseen_cards.h"
 
 #ifdef VANTREL_REFERENCE_OCR
@@ -88,8 +92,9 @@ LineImage lineImage(const Page &page, const LineTruth &line)
     return out;
 }
 
-// The line recognition's reading of one truth line: first candidates, CP932 codes to text.
-QString ourReading(linetest::Rig &rig, const LineImage &image, bool vertical)
+// The line recognition's reading of one truth line: first candidates, CP932 codes to text. *art,
+// when given, receives the binarised line image, one text row per pixel row ('#' ink).
+QString ourReading(linetest::Rig &rig, const LineImage &image, bool vertical, std::string *art = nullptr)
 {
     PVS_HANDLE *p = rig.p;
     const cv::Mat &page = image.page;
@@ -103,6 +108,16 @@ QString ourReading(linetest::Rig &rig, const LineImage &image, bool vertical)
         return {};
     for (int guard = 0; guard < 5000 && p->line.state != 0; ++guard)
         if (pvs_ocr_divprocessing(p) < 0) break;
+    if (art != nullptr) {
+        // a vertical line is binarised turned a quarter turn counter-clockwise
+        const int bw = vertical ? lh : lw, bh = vertical ? lw : lh;
+        art->clear();
+        for (int y = 0; y < bh; ++y) {
+            for (int x = 0; x < bw; ++x)
+                *art += buf[y * bw + x] == 1 ? '.' : '#';
+            *art += '\n';
+        }
+    }
     const PVS_STRING &s = p->line.work;
     QByteArray bytes;
     for (int k = 0; k < s.char_num; ++k) {
@@ -197,14 +212,31 @@ void printRow(const std::string &group, const std::string &style, const Tally &t
 int main(int argc, char **argv)
 {
     int cards = kUnseenCardsPerGroup;
-    bool everyLine = false;
+    bool everyLine = false, withArt = false;
+    uint64_t seedBase = kUnseenSeed;
+    std::vector<std::string> fixtureFaces;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--cards") == 0 && i + 1 < argc) {
             cards = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--lines") == 0) {
             everyLine = true;
+        } else if (std::strcmp(argv[i], "--art") == 0) {
+            withArt = true;
+        } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
+            seedBase = std::strtoull(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--faces") == 0 && i + 1 < argc) {
+            for (const QString &id : QString::fromUtf8(argv[++i]).split(',', Qt::SkipEmptyParts))
+                fixtureFaces.push_back(id.toStdString());
         } else {
-            std::fprintf(stderr, "usage: %s [--cards N] [--lines]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--cards N] [--lines] [--art] [--faces ID,ID,... [--seed N]]\n", argv[0]);
+            return 2;
+        }
+    }
+    for (const std::string &id : fixtureFaces) {
+        const FontInfo *info = findFont(id);
+        if (info == nullptr || info->use == FontUse::Unseen || info->script != Script::Latin) {
+            std::fprintf(stderr, "report_unseen_lines: %s is not a Latin registry face that may be tuned on\n",
+                         id.c_str());
             return 2;
         }
     }
@@ -227,7 +259,8 @@ int main(int argc, char **argv)
     Tally all;
     std::vector<Row> rows;
     for (const auto &g : kUnseenGroups) {
-        const std::vector<std::string> faces = openedUnseenFaces(g.group, fonts);
+        if (!fixtureFaces.empty() && g.group != UnseenGroup::Latin) continue;
+        const std::vector<std::string> faces = fixtureFaces.empty() ? openedUnseenFaces(g.group, fonts) : fixtureFaces;
         if (faces.empty()) {
             std::fprintf(stderr, "report_unseen_lines: no %s face is installed\n", g.name);
             continue;
@@ -240,7 +273,7 @@ int main(int argc, char **argv)
                 Card card;
                 Page page;
                 std::string face, variant, error;
-                if (!renderUnseenCard(g.group, i, photo, faces, fonts, &card, &page, &face, &variant, &error)) {
+                if (!renderUnseenCard(g.group, i, photo, faces, fonts, &card, &page, &face, &variant, &error, seedBase)) {
                     std::fprintf(stderr, "%s card %d: %s\n", g.name, i, error.c_str());
                     continue;
                 }
@@ -254,7 +287,8 @@ int main(int argc, char **argv)
                     const LineTruth &line = drawn.sideways ? upright : drawn;
                     const bool vertical = line.direction == Direction::Vertical;
                     const LineImage image = lineImage(onPage, line);
-                    const QString ours = ourReading(rig, image, vertical);
+                    std::string art;
+                    const QString ours = ourReading(rig, image, vertical, everyLine && withArt ? &art : nullptr);
                     const size_t ourEdits = edits(normalised(ours), truth);
                     QString theirs;
                     size_t refEdits = 0;
@@ -274,6 +308,7 @@ int main(int argc, char **argv)
                         std::printf("%s %s card %d %s %s\n  truth     [%s]\n  ours      [%s]\n  reference [%s]\n",
                                     g.name, style, i, face.c_str(), kind, drawn.text.c_str(), ours.toUtf8().constData(),
                                     theirs.toUtf8().constData());
+                    if (everyLine && ourEdits > 0) std::fputs(art.c_str(), stdout);
                 }
             }
             rows.push_back(row);

@@ -439,10 +439,11 @@ std::vector<std::string> openedUnseenFaces(UnseenGroup group, FontSet &fonts)
 }
 
 bool renderUnseenCard(UnseenGroup group, int index, bool photo, const std::vector<std::string> &faces, FontSet &fonts,
-                      Card *card, Page *page, std::string *face, std::string *variant, std::string *error)
+                      Card *card, Page *page, std::string *face, std::string *variant, std::string *error,
+                      uint64_t seedBase)
 {
     *face = faces[static_cast<size_t>(index) % faces.size()];
-    const uint64_t seed = kUnseenSeed + 977 * static_cast<uint64_t>(index) + (photo ? 13 : 0);
+    const uint64_t seed = seedBase + 977 * static_cast<uint64_t>(index) + (photo ? 13 : 0);
     if (!makeUnseenCard(group, index, seed, *face, faces, fonts, card, variant, error)) return false;
     Degradation &d = card->pageSpec.degradation;
     const bool invert = d.invert;

@@ -45,9 +45,10 @@ std::vector<std::string> openedUnseenFaces(UnseenGroup group, render::FontSet &f
 
 // Card `index` of a group, clean or photo-like, rendered in the face, seed and degradation the set
 // gives it (`faces` from openedUnseenFaces, not empty). *face names the face. False (and *error)
-// when the card cannot be set or rendered.
+// when the card cannot be set or rendered. Another seed and other faces give fixture cards of the
+// same kinds, laid out and degraded alike.
 bool renderUnseenCard(UnseenGroup group, int index, bool photo, const std::vector<std::string> &faces,
                       render::FontSet &fonts, render::Card *card, render::Page *page, std::string *face,
-                      std::string *variant, std::string *error);
+                      std::string *variant, std::string *error, uint64_t seedBase = kUnseenSeed);
 
 }  // namespace vantrel::road
