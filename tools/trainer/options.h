@@ -85,6 +85,7 @@ struct Options {
     int repsLatinAlone{};        // further line sets of every Latin face for the Latin dictionary alone
     bool ligatures{};            // ligature glyphs train templates of the Latin dictionary
     int repsLatinWider{};        // line sets of every face of the wider Latin families (Latin dictionary alone)
+    int repsLatinMono{};         // line sets of every monospaced Latin face (Latin dictionary alone)
     int latinAloneMaxPx{};       // ... the upright ones at em sizes of 16 to this many pixels
     int repsLatinClean{};        // line sets of every upright Latin face without degradation, Latin dictionary alone
     int latinCleanMaxPx{};       // ... at em sizes of 16 to this many pixels
