@@ -227,8 +227,8 @@ std::vector<Option> buildTable()
               if (o.repsLatinWider) os << "; wider Latin faces " << o.repsLatinWider;
             }),
       count("--reps-latin-mono", &O::repsLatinMono, "0",
-            "line sets of every monospaced Latin face, and of their alternate letters, for the Latin dictionary "
-            "alone (they cost the road cards' i, l, 1 and one-storey a)",
+            "line sets of the letters of every upright monospaced Latin face, for the Latin dictionary alone (they "
+            "cost the road cards' i, l, 1 and one-storey a)",
             [](const O& o, std::ostream& os) {
               if (o.repsLatinMono) os << "; monospaced Latin faces " << o.repsLatinMono;
             }),

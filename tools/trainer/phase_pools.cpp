@@ -293,20 +293,13 @@ void planLines(const Options& o, const FontLists& fonts, Plan& plan)
     const auto widerFonts = [&](const std::vector<render::FontInfo>& f) {
         return wider > 0 ? f : std::vector<render::FontInfo>{};
     };
-    const auto latinAlonePools = [&](const char* upright, const char* italic, const char* alternate,
-                                     const std::vector<render::FontInfo>& faces,
-                                     const std::vector<render::FontInfo>& italicFaces, int reps) {
-        const auto used = [&](const std::vector<render::FontInfo>& f) {
-            return reps > 0 ? f : std::vector<render::FontInfo>{};
-        };
-        pools.push_back({upright, used(faces), latinClasses, reps, true, 16, 50, kTrain, nullptr, false, false, true});
-        pools.push_back(
-            {italic, used(italicFaces), italicClasses, reps, true, 16, 50, kTrain, nullptr, false, false, true});
-        pools.push_back({alternate, o.alternateCopies > 0 ? used(faces) : std::vector<render::FontInfo>{},
-                         alternateClasses, reps, true, 16, 50, kTrain, nullptr, true, false, true});
-    };
-    latinAlonePools("Latin lines in wider faces", "italic Latin lines in wider faces",
-                    "Latin lines with alternate letters in wider faces", fonts.laWider, fonts.laWiderIt, wider);
+    pools.push_back({"Latin lines in wider faces", widerFonts(fonts.laWider), latinClasses, wider, true, 16, 50, kTrain,
+                     nullptr, false, false, true});
+    pools.push_back({"italic Latin lines in wider faces", widerFonts(fonts.laWiderIt), italicClasses, wider, true, 16,
+                     50, kTrain, nullptr, false, false, true});
+    pools.push_back({"Latin lines with alternate letters in wider faces",
+                     o.alternateCopies > 0 ? widerFonts(fonts.laWider) : std::vector<render::FontInfo>{},
+                     alternateClasses, wider, true, 16, 50, kTrain, nullptr, true, false, true});
     // With --ligatures, the ligatures of the upright Latin faces that have them, for the Latin
     // dictionary alone (last too).
     const std::vector<uint32_t> ligatures = o.ligatures ? ligatureClasses : std::vector<uint32_t>{};
@@ -314,11 +307,16 @@ void planLines(const Options& o, const FontLists& fonts, Plan& plan)
         {"Latin ligature lines", laTrain, ligatures, repsLa, true, 16, 50, kTrain, nullptr, false, false, true});
     pools.push_back({"Latin ligature lines in wider faces", widerFonts(fonts.laWider), ligatures, wider, true, 16, 50,
                      kTrain, nullptr, false, false, true});
-    // With --reps-latin-mono, monospaced faces, whose narrow letters stand in wide cells, for the
-    // Latin dictionary alone (last too); the held-out ones measure it in any case.
-    latinAlonePools("Latin lines in monospaced faces", "italic Latin lines in monospaced faces",
-                    "Latin lines with alternate letters in monospaced faces", fonts.laMono, fonts.laMonoIt,
-                    o.repsLatinMono);
+    // With --reps-latin-mono, the letters of the upright monospaced faces, narrow ones in wide cells,
+    // for the Latin dictionary alone (last too); their digits, marks, italics and alternate letters
+    // cost the other faces more (a 1 read as l, "al" cut as "<11"). The held-out monospaced faces
+    // measure the dictionary in any case.
+    std::vector<uint32_t> letterClasses;
+    for (uint32_t c : asciiClasses)
+        if (defs[c].kind == Kind::Letter) letterClasses.push_back(c);
+    pools.push_back({"letter lines in monospaced faces",
+                     o.repsLatinMono > 0 ? fonts.laMono : std::vector<render::FontInfo>{}, letterClasses,
+                     o.repsLatinMono, true, 16, 50, kTrain, nullptr, false, false, true});
     pools.push_back({"held-out monospaced Latin lines", fonts.laMonoHeld, latinClasses, 2 * std::max(1, o.repsEval),
                      true, 16, 50, kEval, nullptr});
     plan.jobs = planJobs(pools, defs, o, o.fontRoot);
