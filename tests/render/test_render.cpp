@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <cmath>
 #include <unistd.h>
 #include <opencv2/imgcodecs.hpp>
 
@@ -318,6 +320,34 @@ TEST(Fonts, ReservedFontsAreRefused)
         EXPECT_FALSE(availableFonts(s, FontUse::HeldOut).empty());
     }
     EXPECT_FALSE(availableFonts(Script::Latin, FontUse::FurtherTraining).empty());
+}
+
+// The monospaced faces that train and measure are those whose narrow and wide letters take one
+// cell; a proportional face fails the same measure.
+TEST(Fonts, MonospacedFacesGiveEveryLetterOneCell)
+{
+    const auto cellWidths = [](const FontInfo& info) {
+        std::string error;
+        const auto font = Font::open(info, &error);
+        EXPECT_NE(font, nullptr) << info.id << ": " << error;
+        std::set<long> widths;
+        if (!font) return widths;
+        const RenderedLine line = font->renderLine(U"ilmW1.@", 100, Direction::Horizontal);
+        for (const CharBox& c : line.chars)
+            widths.insert(std::lround(c.cell.width));
+        return widths;
+    };
+    std::vector<FontInfo> mono = availableFonts(Script::Latin, FontUse::Monospaced);
+    const std::vector<FontInfo> held = availableFonts(Script::Latin, FontUse::MonospacedHeldOut);
+    ASSERT_GE(mono.size(), 10u);
+    ASSERT_FALSE(held.empty());
+    mono.insert(mono.end(), held.begin(), held.end());
+    for (const FontInfo& f : mono) {
+        EXPECT_FALSE(isReservedFontName(f.path)) << f.id;
+        const std::set<long> widths = cellWidths(f);
+        EXPECT_EQ(widths.size(), 1u) << f.id;
+    }
+    EXPECT_GT(cellWidths(*findFont("dejavu-sans")).size(), 1u);
 }
 
 // The program writes the sample card photo and a card with its ground truth.

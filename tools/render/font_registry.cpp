@@ -15,6 +15,8 @@ constexpr FontUse H = FontUse::HeldOut;
 constexpr FontUse F = FontUse::FurtherTraining;
 constexpr FontUse U = FontUse::Unseen;
 constexpr FontUse W = FontUse::Wider;
+constexpr FontUse M = FontUse::Monospaced;
+constexpr FontUse MH = FontUse::MonospacedHeldOut;
 
 const std::vector<FontInfo> kFonts = {
     // Japanese, training
@@ -166,13 +168,13 @@ const std::vector<FontInfo> kFonts = {
     {"pt-serif", "PT Serif", "truetype/paratype/PTF55F.ttf", 0, L, W, false, false},
     {"pt-serif-bold", "PT Serif", "truetype/paratype/PTF75F.ttf", 0, L, W, true, false},
     {"pt-serif-italic", "PT Serif", "truetype/paratype/PTF56F.ttf", 0, L, W, false, true},
-    {"pt-mono", "PT Mono", "truetype/paratype/PTM55F.ttf", 0, L, W, false, false},
-    {"texgyre-cursor", "TeX Gyre Cursor", "../texmf/fonts/opentype/public/tex-gyre/texgyrecursor-regular.otf", 0, L, W,
+    {"pt-mono", "PT Mono", "truetype/paratype/PTM55F.ttf", 0, L, M, false, false},
+    {"texgyre-cursor", "TeX Gyre Cursor", "../texmf/fonts/opentype/public/tex-gyre/texgyrecursor-regular.otf", 0, L, M,
      false, false},
     {"texgyre-cursor-bold", "TeX Gyre Cursor", "../texmf/fonts/opentype/public/tex-gyre/texgyrecursor-bold.otf", 0, L,
-     W, true, false},
+     M, true, false},
     {"texgyre-cursor-italic", "TeX Gyre Cursor", "../texmf/fonts/opentype/public/tex-gyre/texgyrecursor-italic.otf", 0,
-     L, W, false, true},
+     L, M, false, true},
     // More wider faces (none of them trains by default)
     {"cantarell", "Cantarell", "opentype/cantarell/Cantarell-Regular.otf", 0, L, W, false, false},
     {"cantarell-bold", "Cantarell", "opentype/cantarell/Cantarell-Bold.otf", 0, L, W, true, false},
@@ -188,6 +190,27 @@ const std::vector<FontInfo> kFonts = {
      W, true, false},
     {"texgyre-schola-italic", "TeX Gyre Schola", "../texmf/fonts/opentype/public/tex-gyre/texgyreschola-italic.otf", 0,
      L, W, false, true},
+    // Monospaced faces (PT Mono and TeX Gyre Cursor above among them), for the Latin dictionary
+    // alone on request (so far they cost the road cards fields); Oxygen Mono only measures them.
+    {"dejavu-sans-mono", "DejaVu Sans Mono", "truetype/dejavu/DejaVuSansMono.ttf", 0, L, M, false, false},
+    {"dejavu-sans-mono-bold", "DejaVu Sans Mono", "truetype/dejavu/DejaVuSansMono-Bold.ttf", 0, L, M, true, false},
+    {"dejavu-sans-mono-italic", "DejaVu Sans Mono", "truetype/dejavu/DejaVuSansMono-Oblique.ttf", 0, L, M, false, true},
+    {"freemono", "FreeMono", "truetype/freefont/FreeMono.ttf", 0, L, M, false, false},
+    {"freemono-bold", "FreeMono", "truetype/freefont/FreeMonoBold.ttf", 0, L, M, true, false},
+    {"freemono-italic", "FreeMono", "truetype/freefont/FreeMonoOblique.ttf", 0, L, M, false, true},
+    {"go-mono", "Go Mono", "fonts-go/Go-Mono.ttf", 0, L, M, false, false},
+    {"go-mono-bold", "Go Mono", "fonts-go/Go-Mono-Bold.ttf", 0, L, M, true, false},
+    {"go-mono-italic", "Go Mono", "fonts-go/Go-Mono-Italic.ttf", 0, L, M, false, true},
+    {"pt-mono-bold", "PT Mono", "truetype/paratype/PTM75F.ttf", 0, L, M, true, false},
+    {"b612-mono", "B612 Mono", "opentype/b612/B612Mono-Regular.otf", 0, L, M, false, false},
+    {"b612-mono-bold", "B612 Mono", "opentype/b612/B612Mono-Bold.otf", 0, L, M, true, false},
+    {"b612-mono-italic", "B612 Mono", "opentype/b612/B612Mono-Italic.otf", 0, L, M, false, true},
+    {"libertine-mono", "Linux Libertine Mono O", "opentype/linux-libertine/LinLibertine_M.otf", 0, L, M, false, false},
+    {"noto-sans-mono-light", "Noto Sans Mono", "truetype/noto/NotoSansMono-Light.ttf", 0, L, M, false, false},
+    {"noto-sans-mono-medium", "Noto Sans Mono", "truetype/noto/NotoSansMono-Medium.ttf", 0, L, M, false, false},
+    {"noto-sans-mono-semibold", "Noto Sans Mono", "truetype/noto/NotoSansMono-SemiBold.ttf", 0, L, M, true, false},
+    {"noto-sans-mono-extrabold", "Noto Sans Mono", "truetype/noto/NotoSansMono-ExtraBold.ttf", 0, L, M, true, false},
+    {"oxygen-mono", "Oxygen Mono", "truetype/oxygen/OxygenMono-Regular.ttf", 0, L, MH, false, false},
 };
 
 // Reserved families, lower case with spaces, dashes and underscores removed.

@@ -13,7 +13,9 @@ enum class Script { Japanese, Latin };
 // training families (condensed, light, bold italic) train the Latin dictionary alone. Wider
 // faces, of further families, train the Latin dictionary alone on request (--reps-latin-wider).
 // Unseen faces draw only the second held-out card set: never trained on, never tuned on.
-enum class FontUse { Training, HeldOut, FurtherTraining, Unseen, Wider };
+// Monospaced faces train the Latin dictionary alone on request (--reps-latin-mono); the held-out
+// monospaced ones only measure it.
+enum class FontUse { Training, HeldOut, FurtherTraining, Unseen, Wider, Monospaced, MonospacedHeldOut };
 
 struct FontInfo {
     const char* id;      // short stable name, e.g. "ipag"

@@ -53,6 +53,10 @@ const char* useName(FontUse use)
         return "unseen";
     case FontUse::Wider:
         return "wider";
+    case FontUse::Monospaced:
+        return "mono";
+    case FontUse::MonospacedHeldOut:
+        return "mono-held";
     }
     return "";
 }

@@ -232,6 +232,12 @@ std::vector<Option> buildTable()
             [](const O& o, std::ostream& os) {
               if (o.repsLatinWider) os << "; wider Latin faces " << o.repsLatinWider;
             }),
+      count("--reps-latin-mono", &O::repsLatinMono, "0",
+            "line sets of the letters of every upright monospaced Latin face, for the Latin dictionary alone (they "
+            "cost the road cards' i, l, 1 and one-storey a)",
+            [](const O& o, std::ostream& os) {
+              if (o.repsLatinMono) os << "; monospaced Latin faces " << o.repsLatinMono;
+            }),
       count("--reps-latin-alone", &O::repsLatinAlone, "0", "further line sets of every Latin face for the Latin dictionary alone",
             [](const O& o, std::ostream& os) { os << "; Latin alone " << o.repsLatinAlone; }),
       count("--latin-alone-max-px", &O::latinAloneMaxPx, "30", "... the upright ones at em sizes of 16 to N pixels (16-64)",

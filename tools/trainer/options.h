@@ -86,6 +86,7 @@ struct Options {
     bool ligatures{true};        // ligature glyphs train templates of the Latin dictionary
     int ligatureBias{};          // bias of the ligature templates
     int repsLatinWider{};        // line sets of every face of the wider Latin families (Latin dictionary alone)
+    int repsLatinMono{};         // line sets of every monospaced Latin face (Latin dictionary alone)
     int latinAloneMaxPx{};       // ... the upright ones at em sizes of 16 to this many pixels
     int repsLatinClean{};        // line sets of every upright Latin face without degradation, Latin dictionary alone
     int latinCleanMaxPx{};       // ... at em sizes of 16 to this many pixels

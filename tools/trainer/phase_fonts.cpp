@@ -25,6 +25,8 @@ FontLists trainingFonts(const Options& o)
     f.laHeldIt = fontsOf(Script::Latin, FontUse::HeldOut, 1);
     f.laWider = fontsOf(Script::Latin, FontUse::Wider, 0);
     f.laWiderIt = fontsOf(Script::Latin, FontUse::Wider, 1);
+    if (o.repsLatinMono > 0) f.laMono = fontsOf(Script::Latin, FontUse::Monospaced, 0);
+    f.laMonoHeld = fontsOf(Script::Latin, FontUse::MonospacedHeldOut, 0);
     if (o.latinFurther) {
         f.laFurther = fontsOf(Script::Latin, FontUse::FurtherTraining, 0);
         f.laFurtherIt = fontsOf(Script::Latin, FontUse::FurtherTraining, 1);

@@ -313,6 +313,18 @@ void planLines(const Options& o, const FontLists& fonts, Plan& plan)
     pools.push_back({"Latin ligature lines in wider faces", widerFonts(fonts.laWider), ligatures, wider, true, 16, 50,
                      kTrain, nullptr, false, false, true});
     pools[pools.size() - 2].ligatures = pools.back().ligatures = true;
+    // With --reps-latin-mono, the letters of the upright monospaced faces, narrow ones in wide cells,
+    // for the Latin dictionary alone (last too); their digits, marks, italics and alternate letters
+    // cost the other faces more (a 1 read as l, "al" cut as "<11"). The held-out monospaced faces
+    // measure the dictionary in any case.
+    std::vector<uint32_t> letterClasses;
+    for (uint32_t c : asciiClasses)
+        if (defs[c].kind == Kind::Letter) letterClasses.push_back(c);
+    pools.push_back({"letter lines in monospaced faces",
+                     o.repsLatinMono > 0 ? fonts.laMono : std::vector<render::FontInfo>{}, letterClasses,
+                     o.repsLatinMono, true, 16, 50, kTrain, nullptr, false, false, true});
+    pools.push_back({"held-out monospaced Latin lines", fonts.laMonoHeld, latinClasses, 2 * std::max(1, o.repsEval),
+                     true, 16, 50, kEval, nullptr});
     plan.jobs = planJobs(pools, defs, o, o.fontRoot);
 }
 

@@ -60,11 +60,13 @@ struct FontLists {
     std::vector<render::FontInfo> laFurther, laFurtherIt;
     // Faces of further Latin families, for the Latin dictionary alone.
     std::vector<render::FontInfo> laWider, laWiderIt;
+    // Upright monospaced faces, for the Latin dictionary alone, and those that only measure it.
+    std::vector<render::FontInfo> laMono, laMonoHeld;
     // Every list, in the order the settings report names the fonts.
     std::vector<const std::vector<render::FontInfo>*> all() const
     {
-        return {&jpTrain,  &jpHeld,    &laTrain,     &laTrainIt, &laHeld,
-                &laHeldIt, &laFurther, &laFurtherIt, &laWider,   &laWiderIt};
+        return {&jpTrain,   &jpHeld,      &laTrain, &laTrainIt, &laHeld, &laHeldIt,
+                &laFurther, &laFurtherIt, &laWider, &laWiderIt, &laMono, &laMonoHeld};
     }
 };
 FontLists trainingFonts(const Options& o);
