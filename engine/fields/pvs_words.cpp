@@ -37,15 +37,24 @@ MO_UINT16 found_category(const PVS_SRCH_HANDLE *h)
     return pvs_post_dstng_get_category(&c, h) < 0 ? 0 : c;
 }
 
+// How many of c's first candidates are near forms.
+MO_INT32 near_forms(const PVS_CHAR *c)
+{
+    const MO_INT32 cands = pvs_post_cands(c);
+    const MO_INT32 base = pvs_char_score(c, 0);
+    MO_INT32 r = 0;
+    while (r < cands && r < kRanks && (r == 0 || static_cast<MO_INT32>(pvs_char_score(c, r)) - base <= kGap))
+        ++r;
+    return r;
+}
+
 // Extends the key at depth d with each near form of character from + d. 0 or a lookup error.
 MO_INT32 extend(Walk *w, MO_INT32 d, MO_INT32 cost, bool plain)
 {
     const PVS_CHAR *c = &w->s->ch[w->from + d];
-    const MO_INT32 cands = pvs_post_cands(c);
-    const MO_INT32 base = pvs_char_score(c, 0);
-    for (MO_INT32 r = 0; r < cands && r < kRanks; ++r) {
-        const MO_INT32 gap = static_cast<MO_INT32>(pvs_char_score(c, r)) - base;
-        if (r > 0 && gap > kGap) break;
+    const MO_INT32 forms = near_forms(c);
+    for (MO_INT32 r = 0; r < forms; ++r) {
+        const MO_INT32 gap = static_cast<MO_INT32>(pvs_char_score(c, r)) - pvs_char_score(c, 0);
         const MO_INT32 at = cost + (gap > 0 ? gap : 0);
         w->key[d] = pvs_char_code(c, r);
         w->key[d + 1] = 0;
@@ -79,12 +88,9 @@ MO_INT32 extend(Walk *w, MO_INT32 d, MO_INT32 cost, bool plain)
 // Whether code stands among the near forms of c.
 bool near_form(const PVS_CHAR *c, MO_UINT16 code)
 {
-    const MO_INT32 cands = pvs_post_cands(c);
-    const MO_INT32 base = pvs_char_score(c, 0);
-    for (MO_INT32 r = 0; r < cands && r < kRanks; ++r) {
-        if (r > 0 && static_cast<MO_INT32>(pvs_char_score(c, r)) - base > kGap) break;
+    const MO_INT32 forms = near_forms(c);
+    for (MO_INT32 r = 0; r < forms; ++r)
         if (pvs_char_code(c, r) == code) return true;
-    }
     return false;
 }
 
