@@ -191,6 +191,10 @@ bool pvs_latin_side_by_side(const PVS_CHAR* whole);
 bool pvs_latin_bowl_and_bar(const PVS_CHAR* piece, const PVS_CHAR* rest);
 // A bar: l, 1, I, |, i, ! or ].
 bool pvs_latin_bar(uint16_t code);
+// A box read as a bar (l, 1, I or |) whose ink is a small dot, a blank row and a stem at least
+// twice its height below it is a dotted i: i becomes its first candidate (moved up when it is
+// among them, else put in front with the first score). True when the box changed.
+bool pvs_dotted_bar(PVS_CHAR* box, const uint8_t* band, int W, int H);
 // Upright Latin lines: a box read with a first score of PVS_LATIN_PAIR_DOUBT or more (and below
 // PVS_LATIN_WHOLE_DOUBT, so taken at once) may hold a narrow letter and the start of the next (t and
 // e read as H, i and n as b). A forced box so read gives way to the narrower box of a later cut point

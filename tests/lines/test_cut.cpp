@@ -355,6 +355,23 @@ TEST(SelectCut, LatinNarrowerBoxAndItsRest)
     EXPECT_FALSE(pvs_latin_pair_reads_better(&none, &piece, &rest));
 }
 
+// A band of ink drawn as rows ('#' ink), two blank columns each side and a blank row above and
+// below, and the box of the drawing read as code with score 60.
+std::vector<uint8_t> band_of(const std::vector<std::string>& rows, uint16_t code, PVS_CHAR* box, int* W, int* H)
+{
+    const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
+    *W = w + 4;
+    *H = h + 2;
+    std::vector<uint8_t> band(static_cast<size_t>(*W * *H), 1);
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x)
+            band[(r + 1) * *W + x + 2] = rows[r][x] == '#' ? 0 : 1;
+    *box = slot_of(code, 60, w, h);
+    box->x = 2;
+    box->y = 1;
+    return band;
+}
+
 TEST(SelectCut, LatinBarNeedsAStem)
 {
     // A piece read as a bar holds a column of unbroken ink over half its height; the halves of an S
@@ -373,15 +390,40 @@ TEST(SelectCut, LatinBarNeedsAStem)
         {"not a bar", 'c', {".##", "#..", "...", "#..", "...", ".##"}, true},
     };
     for (const auto& c : cases) {
-        const int h = static_cast<int>(c.rows.size()), w = static_cast<int>(c.rows[0].size()), W = w + 4;
-        std::vector<uint8_t> band(static_cast<size_t>(W * (h + 2)), 1);
-        for (int r = 0; r < h; ++r)
-            for (int x = 0; x < w; ++x)
-                band[(r + 1) * W + x + 2] = c.rows[r][x] == '#' ? 0 : 1;
-        PVS_CHAR box = slot_of(c.code, 60, w, h);
-        box.x = 2;
-        box.y = 1;
-        EXPECT_EQ(pvs_latin_bar_stem(band.data(), W, h + 2, &box), c.stem) << c.what;
+        PVS_CHAR box{};
+        int W = 0, H = 0;
+        const std::vector<uint8_t> band = band_of(c.rows, c.code, &box, &W, &H);
+        EXPECT_EQ(pvs_latin_bar_stem(band.data(), W, H, &box), c.stem) << c.what;
+    }
+}
+
+TEST(SelectCut, BarWithItsDotApartIsAnI)
+{
+    // A box read as a bar whose ink is a dot, a blank row and a stem at least twice the dot's
+    // height reads i first; a plain stem, a broken one, a colon and a mark over a short stub stay.
+    const struct {
+        const char* what;
+        uint16_t code;
+        std::vector<std::string> rows;
+        uint16_t first;
+    } cases[] = {
+        {"a one over its dot", '1', {"##", "..", "##", "##", "##", "##", "##", "##"}, 'i'},
+        {"an l over its dot", 'l', {".#", "..", ".#", ".#", ".#", ".#"}, 'i'},
+        {"a plain stem", 'l', {"#.", "#.", "#.", "#.", "#.", "#."}, 'l'},
+        {"a stem broken twice", 'l', {"#", ".", "#", "#", ".", "#", "#", "#"}, 'l'},
+        {"a tall mark over a short stub", '1', {"#", "#", "#", "#", ".", "#", "#"}, '1'},
+        {"a dot over a stem read as another letter", 'c', {"#", ".", "#", "#", "#", "#"}, 'c'},
+    };
+    for (const auto& c : cases) {
+        PVS_CHAR box{};
+        int W = 0, H = 0;
+        const std::vector<uint8_t> band = band_of(c.rows, c.code, &box, &W, &H);
+        EXPECT_EQ(pvs_dotted_bar(&box, band.data(), W, H), c.first != c.code) << c.what;
+        EXPECT_EQ(pvs_char_code(&box, 0), c.first) << c.what;
+        if (c.first != c.code) {
+            EXPECT_EQ(pvs_char_code(&box, 1), c.code) << c.what;  // the bar stays next
+            EXPECT_EQ(pvs_char_score(&box, 0), 60) << c.what;
+        }
     }
 }
 
