@@ -161,6 +161,50 @@ void join_split_letters(PVS_STRING *s)
 /* A label before the address ("E-mail:", "Mail ", a misread "E-maiI:"): everything up to the
  * last colon or space before the at sign, or a label word at the start followed by a stroke
  * that stood for the colon. */
+const char *const kMailLabels[] = {"e-mail", "email", "mail"};
+
+/* Whether characters [0, len) read as the label word, its i and l as strokes, its capital
+ * misread as a sign or digit ("4ail"). */
+bool label_word(const PVS_STRING *s, const char *label, MO_INT32 len)
+{
+    for (MO_INT32 k = 0; k < len; ++k) {
+        const MO_UINT16 c = to_lower(code_at(s, k));
+        const MO_UINT8 want = static_cast<MO_UINT8>(label[k]);
+        const bool capital = k == 0 && !lower_letter(c) && !upper_letter(c) && c != '.' && c != '-' && c != '_';
+        if (!(c == want || ((want == 'i' || want == 'l') && stroke(c)) || capital)) return false;
+    }
+    return true;
+}
+
+bool address_char(MO_UINT16 c)
+{
+    return lower_letter(c) || upper_letter(c) || digit(c) || c == '.' || c == '-' || c == '_';
+}
+
+/* The label ends at the separator cut: everything up to it goes, unless a label word stands
+ * before it with its colon and the address's first letters after that ("E-mail:e mi.nishida",
+ * the space read one letter late): those letters stay with the address. */
+void drop_label_at(PVS_STRING *s, MO_INT32 cut)
+{
+    for (const char *label : kMailLabels) {
+        const MO_INT32 len = static_cast<MO_INT32>(strlen(label));
+        if (len >= cut || !label_word(s, label, len)) continue;
+        const MO_UINT16 sep = code_at(s, len);
+        if (sep != ':' && sep != ';') continue;
+        MO_INT32 start = len + 1;
+        while (start < cut && code_at(s, start) == ' ')
+            ++start;
+        bool letters = start < cut;
+        for (MO_INT32 i = start; i < cut && letters; ++i)
+            letters = address_char(code_at(s, i));
+        if (!letters) continue;
+        pvs_post_remove_chars(s, cut, 1);
+        pvs_post_remove_chars(s, 0, start);
+        return;
+    }
+    pvs_post_remove_chars(s, 0, cut + 1);
+}
+
 void drop_label(PVS_STRING *s)
 {
     const MO_INT32 at = find_code(s, 1, count_of(s), '@');
@@ -171,22 +215,14 @@ void drop_label(PVS_STRING *s)
         if (c == ':' || c == ' ' || c == ';') cut = i;
     }
     if (cut >= 0) {
-        pvs_post_remove_chars(s, 0, cut + 1);
+        drop_label_at(s, cut);
         return;
     }
     /* a label word read with strokes for its i and l, then a stroke or dot for the colon */
-    static const char *const kLabels[] = {"e-mail", "email", "mail"};
-    for (const char *label : kLabels) {
+    for (const char *label : kMailLabels) {
         const MO_INT32 len = static_cast<MO_INT32>(strlen(label));
         if (len + 2 > at) continue;
-        bool match = true;
-        for (MO_INT32 k = 0; k < len && match; ++k) {
-            const MO_UINT16 c = to_lower(code_at(s, k));
-            const MO_UINT8 want = static_cast<MO_UINT8>(label[k]);
-            /* the label's capital misread as a sign or digit ("4ail") */
-            const bool capital = k == 0 && !lower_letter(c) && !upper_letter(c) && c != '.' && c != '-' && c != '_';
-            match = c == want || ((want == 'i' || want == 'l') && stroke(c)) || capital;
-        }
+        const bool match = label_word(s, label, len);
         /* a bare "mail" is a label only as printed, with its capital: "mailing@" is an address */
         if (!match || (label[0] == 'm' && lower_letter(code_at(s, 0)))) continue;
         const MO_UINT16 sep = code_at(s, len);
@@ -225,10 +261,16 @@ void strokes(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
             }
             if (c == 'l' || c == 'i') continue;
             const MO_UINT16 letter = first_of(s, k, "li");
+            /* a one that a small letter follows, or an initial before its dot, is a letter: the
+               line reader gives a bar with its dot apart the i, so an undotted one is an l */
+            const bool initial = i == from && end == i + 1 && after == '.' && end + 1 < to &&
+                                 lower_letter(code_at(s, end + 1));
             if (word && letter != 0)
                 set_reading(s, k, letter);
             else if ((c == 'I' && !capitals) || c == '|' || c == '!')
                 set_reading(s, k, letter != 0 ? letter : 'l');
+            else if (c == '1' && (lower_letter(after) || initial))
+                set_reading(s, k, 'l');
         }
         i = end;
     }
@@ -398,11 +440,32 @@ void host_tail(PVS_STRING *s, MO_INT32 from, MO_INT32 *to, bool mail)
     *to = last;
 }
 
+/* A scheme whose marks were read partly ("https{//", "http:/", "http//"): the letters of "http" or
+ * "https" opening the string, then two or three marks before the host's first letter or digit,
+ * are followed by "://". */
+void scheme_marks(PVS_STRING *s)
+{
+    const MO_INT32 n = count_of(s);
+    if (n < 8 || !reads_as(s, 0, 4, "http")) return;
+    const MO_INT32 from = to_lower(code_at(s, 4)) == 's' ? 5 : 4;
+    MO_INT32 end = from;
+    while (end < n && end - from <= 3 && !address_char(code_at(s, end)))
+        ++end;
+    const MO_INT32 marks = end - from;
+    if (marks < 2 || marks > 3 || end >= n || code_at(s, end) == '.' || code_at(s, end) == '-') return;
+    if (marks == 3 && code_at(s, from) == ':' && code_at(s, from + 1) == '/' && code_at(s, from + 2) == '/') return;
+    if (marks == 2 && !insert_char(s, from, from, ':')) return;
+    set_reading(s, from, ':');
+    set_reading(s, from + 1, '/');
+    set_reading(s, from + 2, '/');
+}
+
 }  // namespace
 
 void pvs_post_repair_address(PVS_STRING *s, bool mail)
 {
     if (s == nullptr || count_of(s) < 3) return;
+    if (!mail) scheme_marks(s);
     join_split_letters(s);
     if (mail) {
         join_at_sign(s);
@@ -432,6 +495,51 @@ void pvs_post_repair_address(PVS_STRING *s, bool mail)
     host_ending(s, host, &end);
 }
 
+bool pvs_post_scheme_before(PVS_STRING *s, MO_INT32 cut)
+{
+    if (s == nullptr || cut < 6 || cut > 8 || cut > count_of(s)) return false;
+    /* shapes each character of a scheme is often read as */
+    auto fits = [](MO_UINT16 c, MO_UINT8 want) {
+        const MO_UINT16 lc = to_lower(c);
+        if (lc == want) return true;
+        const char *near = want == 'h'   ? "bnk"
+                           : want == 't' ? "fl1iI|+"
+                           : want == 'p' ? "oqb"
+                           : want == 's' ? "5$3"
+                           : want == ':' ? ";.,il1|!'`"
+                           : want == '/' ? "l1I|\\()[]{}7!ij"
+                                         : "";
+        for (const char *n = near; *n != 0; ++n)
+            if (c == static_cast<MO_UINT8>(*n)) return true;
+        return false;
+    };
+    /* the full schemes and the ones with a mark lost, each read as the full one */
+    static const char *const kForms[][2] = {{"https://", "https://"}, {"http://", "http://"},
+                                            {"https//", "https://"},  {"https:/", "https://"},
+                                            {"http//", "http://"},    {"http:/", "http://"}};
+    for (const auto &form : kForms) {
+        const MO_INT32 len = static_cast<MO_INT32>(strlen(form[0]));
+        if (len != cut) continue;
+        MO_INT32 exact = 0, odd = 0;
+        for (MO_INT32 k = 0; k < len; ++k) {
+            const MO_UINT8 want = static_cast<MO_UINT8>(form[0][k]);
+            const MO_UINT16 c = code_at(s, k);
+            if (to_lower(c) == want)
+                exact += k < 4 ? 1 : 0;
+            else if (!fits(c, want))
+                ++odd;
+        }
+        /* most of "http" as it stands, and at most one character of no likeness */
+        if (exact < 3 || odd > 1) continue;
+        const MO_INT32 full = static_cast<MO_INT32>(strlen(form[1]));
+        if (full > len && !insert_char(s, len, len - 1, form[1][len - 1])) return false;
+        for (MO_INT32 k = 0; k < full; ++k)
+            set_reading(s, k, static_cast<MO_UINT8>(form[1][k]));
+        return true;
+    }
+    return false;
+}
+
 bool pvs_post_at_sign_in_pieces(PVS_STRING *s)
 {
     if (s == nullptr) return false;
@@ -455,5 +563,178 @@ bool pvs_post_at_sign_in_pieces(PVS_STRING *s)
     for (MO_INT32 i = 0; i < n; ++i)
         if (i != pair && i != pair + 1 && !plain(i)) return false;
     join_pair_as_at(s, pair);
+    return true;
+}
+
+namespace {
+
+/* Letters a reading often takes for each other, one group a string. */
+const char *const kConfusable[] = {"l1Ii|!", "vy", "gq", "o0", "uv", "ce", "hn"};
+/* One letter read as two pieces, and the letter. */
+const char *const kTwoPieces[][2] = {{"vv", "w"}, {"uu", "w"}, {"vu", "w"}, {"uv", "w"}, {"rn", "m"}, {"cl", "d"}};
+
+bool confusable(MO_UINT16 a, MO_UINT16 b)
+{
+    for (const char *group : kConfusable) {
+        bool ina = false, inb = false;
+        for (const char *g = group; *g != 0; ++g) {
+            ina = ina || a == static_cast<MO_UINT8>(*g);
+            inb = inb || b == static_cast<MO_UINT8>(*g);
+        }
+        if (ina && inb) return true;
+    }
+    return false;
+}
+
+/* The letter that characters at, at + 1 read as two pieces of, or 0. */
+MO_UINT16 two_pieces(const PVS_STRING *s, MO_INT32 at)
+{
+    for (const auto &pair : kTwoPieces)
+        if (code_at(s, at) == static_cast<MO_UINT8>(pair[0][0]) &&
+            code_at(s, at + 1) == static_cast<MO_UINT8>(pair[0][1]))
+            return static_cast<MO_UINT8>(pair[1][0]);
+    return 0;
+}
+
+bool has_candidate(const PVS_STRING *s, MO_INT32 i, MO_UINT16 code)
+{
+    const PVS_CHAR *c = &s->ch[i];
+    const MO_INT32 n = c->cand_num < 0 ? 0 : (c->cand_num > PVS_CANDIDATES ? PVS_CANDIDATES : c->cand_num);
+    for (MO_INT32 k = 0; k < n; ++k)
+        if (pvs_char_code(c, k) == code) return true;
+    return false;
+}
+
+/* One mend of a host: a letter to read (kind 0), a pair to join into one letter (kind 1), a
+ * hyphen to insert before the position (kind 2). */
+struct HostMend {
+    PVS_STRING *s;
+    MO_INT32 at;
+    MO_INT32 kind;
+    MO_UINT16 code;
+};
+
+constexpr MO_INT32 kMaxMends = 24;
+
+struct HostLabels {
+    MO_INT32 count = 0;
+    MO_INT32 from[16], to[16];
+};
+
+HostLabels labels_of(const PVS_STRING *s, MO_INT32 from, MO_INT32 to)
+{
+    HostLabels l;
+    MO_INT32 start = from;
+    for (MO_INT32 i = from; i <= to && l.count < 16; ++i) {
+        if (i < to && code_at(s, i) != '.') continue;
+        l.from[l.count] = start;
+        l.to[l.count++] = i;
+        start = i + 1;
+    }
+    return l;
+}
+
+/* The mends that make label a of s and label b of t one reading; false when they differ otherwise. */
+bool align_labels(PVS_STRING *s, MO_INT32 a0, MO_INT32 a1, PVS_STRING *t, MO_INT32 b0, MO_INT32 b1, HostMend *out,
+                  MO_INT32 *count)
+{
+    const MO_INT32 start = *count;
+    MO_INT32 p = a0, q = b0, changes = 0;
+    auto add = [&](PVS_STRING *w, MO_INT32 at, MO_INT32 kind, MO_UINT16 code) {
+        if (*count >= kMaxMends) return false;
+        out[(*count)++] = HostMend{w, at, kind, code};
+        ++changes;
+        return true;
+    };
+    while (p < a1 && q < b1) {
+        const MO_UINT16 ca = code_at(s, p), cb = code_at(t, q);
+        if (ca == cb) {
+            ++p, ++q;
+            continue;
+        }
+        bool ok = true;
+        if (confusable(ca, cb)) {
+            /* the reading both allow, else the better scored one; equal scores decide nothing */
+            const bool a_allows = has_candidate(s, p, cb), b_allows = has_candidate(t, q, ca);
+            const MO_UINT16 sa = pvs_char_score(&s->ch[p], 0), sb = pvs_char_score(&t->ch[q], 0);
+            if (a_allows != b_allows)
+                ok = a_allows ? add(s, p, 0, cb) : add(t, q, 0, ca);
+            else if (sa != sb)
+                ok = sa < sb ? add(t, q, 0, ca) : add(s, p, 0, cb);
+            ++p, ++q;
+        } else if (p + 1 < a1 && two_pieces(s, p) == cb) {
+            ok = add(s, p, 1, cb);
+            p += 2, ++q;
+        } else if (q + 1 < b1 && two_pieces(t, q) == ca) {
+            ok = add(t, q, 1, ca);
+            ++p, q += 2;
+        } else if (ca == '-') {
+            ok = add(t, q, 2, '-');
+            ++p;
+        } else if (cb == '-') {
+            ok = add(s, p, 2, '-');
+            ++q;
+        } else {
+            ok = false;
+        }
+        if (!ok) break;
+    }
+    /* a label of other letters, or one that would change in more than half its letters */
+    const bool same = p == a1 && q == b1 && 2 * changes <= (a1 - a0 + 1);
+    if (!same) *count = start;
+    return same;
+}
+
+void apply_mend(const HostMend &m)
+{
+    PVS_STRING *s = m.s;
+    if (m.kind == 0) {
+        set_reading(s, m.at, m.code);
+    } else if (m.kind == 1) {
+        s->ch[m.at].width = s->ch[m.at + 1].x + s->ch[m.at + 1].width - s->ch[m.at].x;
+        set_reading(s, m.at, m.code);
+        pvs_post_remove_chars(s, m.at + 1, 1);
+    } else {
+        insert_char(s, m.at, m.at > 0 ? m.at - 1 : m.at, '-');
+    }
+}
+
+}  // namespace
+
+bool pvs_post_agree_hosts(PVS_STRING *mail, PVS_STRING *web)
+{
+    if (mail == nullptr || web == nullptr || mail == web) return false;
+    const MO_INT32 nm = count_of(mail), nw = count_of(web);
+    MO_INT32 at = -1;
+    for (MO_INT32 i = 0; i < nm; ++i)
+        if (code_at(mail, i) == '@') at = i;
+    if (at < 1) return false;
+    MO_INT32 host = 0;
+    for (MO_INT32 i = 0; i + 2 < nw; ++i)
+        if (code_at(web, i) == ':' && code_at(web, i + 1) == '/' && code_at(web, i + 2) == '/') host = i + 3;
+    const MO_INT32 slash = find_code(web, host, nw, '/');
+    const HostLabels a = labels_of(mail, at + 1, nm), b = labels_of(web, host, slash >= 0 ? slash : nw);
+    if (a.count < 2 || b.count < 2) return false;
+    HostMend mends[kMaxMends];
+    MO_INT32 count = 0, agreed = 0;
+    for (MO_INT32 i = a.count - 1, j = b.count - 1; i >= 0 && j >= 0; --i, --j) {
+        if (!align_labels(mail, a.from[i], a.to[i], web, b.from[j], b.to[j], mends, &count)) break;
+        ++agreed;
+    }
+    /* the domain under its top level agrees, not the top level alone */
+    if (agreed < 2 || count == 0) return false;
+    /* from the end of each string, so that earlier positions hold */
+    for (MO_INT32 pass = 0; pass < 2; ++pass) {
+        PVS_STRING *s = pass == 0 ? mail : web;
+        MO_INT32 done[kMaxMends] = {};
+        for (;;) {
+            MO_INT32 best = -1;
+            for (MO_INT32 k = 0; k < count; ++k)
+                if (mends[k].s == s && !done[k] && (best < 0 || mends[k].at > mends[best].at)) best = k;
+            if (best < 0) break;
+            done[best] = 1;
+            apply_mend(mends[best]);
+        }
+    }
     return true;
 }

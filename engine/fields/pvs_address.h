@@ -14,4 +14,15 @@ void pvs_post_repair_address(PVS_STRING *s, bool mail);
  * dot after the pair: the pair becomes "@" and true is returned; otherwise nothing changes. */
 bool pvs_post_at_sign_in_pieces(PVS_STRING *s);
 
+/* The cut characters [0, cut) before a web address's "www." read as a scheme with some of its
+ * letters or marks misread or one mark lost ("htlps:/l", "http//"): they become that scheme and
+ * true is returned; otherwise nothing changes. */
+bool pvs_post_scheme_before(PVS_STRING *s, MO_INT32 cut);
+
+/* The mail host and the web host of one card, read apart, usually name one domain: labels that
+ * agree from the end up to letters that are often taken for each other ("sllverleaf" and
+ * "silverleaf", "vv" and "w", a hyphen lost in one of them) are mended to the reading both allow
+ * or the one the classifier scored better. True when either string changed. */
+bool pvs_post_agree_hosts(PVS_STRING *mail, PVS_STRING *web);
+
 #endif

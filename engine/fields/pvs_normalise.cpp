@@ -4,6 +4,7 @@
 
 #include "dictionary/pvs_ocrpost.h"
 #include "dictionary/pvs_wordcorr.h"
+#include "pvs_address.h"
 #include "pvs_corr.h"
 #include "pvs_judge.h"
 #include "pvs_normalise.h"
@@ -495,7 +496,7 @@ MO_INT32 pvs_post_norm_url(PVS_STRING *s, const PVS_NORM_LISTS *l, MO_INT32 lati
             }
         }
     }
-    if (cut > 0) pvs_post_remove_chars(s, 0, cut);
+    if (cut > 0 && !pvs_post_scheme_before(s, cut)) pvs_post_remove_chars(s, 0, cut);
     if (s->char_num < 1 || (latin && s->char_num <= 10)) s->category = 0;
     return pvs_post_email_url(s, p);
 }
@@ -633,6 +634,19 @@ bool awaits_address(const PVS_STRING *post, MO_INT32 i, MO_INT32 vertical)
     return false;
 }
 
+// The card's mail hosts and web hosts mended against each other, in the post and the raw list.
+void agree_hosts(PVS_STRING *post, PVS_STRING *raw, MO_INT32 from, MO_INT32 to)
+{
+    for (MO_INT32 i = from; i < to && post[i].string_index != -1; ++i) {
+        if (post[i].category != PVS_CAT_EMAIL) continue;
+        for (MO_INT32 j = from; j < to && post[j].string_index != -1; ++j) {
+            if (post[j].category != PVS_CAT_URL || !pvs_post_agree_hosts(&post[i], &post[j])) continue;
+            memcpy(&raw[i], &post[i], sizeof raw[i]);
+            memcpy(&raw[j], &post[j], sizeof raw[j]);
+        }
+    }
+}
+
 }  // namespace
 
 MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT32 position, PVS_SRCH_HANDLE *s)
@@ -705,5 +719,6 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
         }
         memcpy(&raw[i], str, sizeof raw[i]);
     }
+    agree_hosts(post, raw, from, to);
     return PVS_OK;
 }

@@ -511,7 +511,95 @@ INSTANTIATE_TEST_SUITE_P(
                     "https://www.tsubaki.example/"},
         AddressCase{"LastMarkWithoutASlashReading", "https://www.tsubaki.jp;", false, "https://www.tsubaki.jp"},
         AddressCase{"LastMarkOfAMailHost", "hana@tsubaki.example{;|/}", true, "hana@tsubaki.example"},
-        AddressCase{"LastMarkOfAPathKept", "www.tsubaki.jp/a;", false, "www.tsubaki.jp/a;"}),
+        AddressCase{"LastMarkOfAPathKept", "www.tsubaki.jp/a;", false, "www.tsubaki.jp/a;"},
+        AddressCase{"LabelTakenOffWholeBeforeALateSpace", "E-mail:e mi.mori@tsubaki.co.jp", true,
+                    "emi.mori@tsubaki.co.jp"},
+        AddressCase{"LabelTakenOffWholeWithASpaceAfterItsColon", "E-mail: e mi.mori@tsubaki.co.jp", true,
+                    "emi.mori@tsubaki.co.jp"},
+        AddressCase{"OtherWordsBeforeASpaceGo", "Contact x mi.mori@tsubaki.co.jp", true, "mi.mori@tsubaki.co.jp"},
+        AddressCase{"SchemeMarksReadPartly", "https\\{//www.tsubaki.co.jp/", false, "https://www.tsubaki.co.jp/"},
+        AddressCase{"SchemeColonLost", "http//www.tsubaki.co.jp/", false, "http://www.tsubaki.co.jp/"},
+        AddressCase{"SchemeSlashLost", "http:/www.tsubaki.co.jp/", false, "http://www.tsubaki.co.jp/"},
+        AddressCase{"UndottedOneBeforeASmallLetterIsAnL", "1ena.mori@tsubaki.co.jp", true, "lena.mori@tsubaki.co.jp"},
+        AddressCase{"UndottedOneAsAnInitialIsAnL", "1.mori@tsubaki.co.jp", true, "l.mori@tsubaki.co.jp"},
+        AddressCase{"OneEndingTheLocalPartKept", "mori1@tsubaki.co.jp", true, "mori1@tsubaki.co.jp"},
+        AddressCase{"OneBeforeDigitsKept", "1.5mori@tsubaki.co.jp", true, "1.5mori@tsubaki.co.jp"},
+        AddressCase{"SchemeWithoutMarksKept", "httpwww.tsubaki.co.jp/", false, "httpwww.tsubaki.co.jp/"}),
     [](const testing::TestParamInfo<AddressCase> &i) { return std::string(i.param.name); });
+
+// What stands before "www." of a web address: a misread scheme is read as one, anything else goes.
+TEST(Normalise, SchemeBeforeTheWorldWideWebKeptWhenItReadsAsOne)
+{
+    struct Case {
+        const char *text;
+        bool kept;
+        const char *expect;
+    };
+    const Case cases[] = {
+        {"htlps:/lwww.tsubaki.jp/", true, "https://www.tsubaki.jp/"},
+        {"http//www.tsubaki.jp/", true, "http://www.tsubaki.jp/"},
+        {"https;//www.tsubaki.jp/", true, "https://www.tsubaki.jp/"},
+        {"hffp://www.tsubaki.jp/", false, "hffp://www.tsubaki.jp/"},
+        {"URL : www.tsubaki.jp/", false, "URL : www.tsubaki.jp/"},
+        {"Web: www.tsubaki.jp/", false, "Web: www.tsubaki.jp/"},
+    };
+    for (const Case &c : cases) {
+        auto s = make(c.text, true, PVS_CAT_URL);
+        const std::string text(c.text);
+        const auto cut = static_cast<MO_INT32>(text.find("www."));
+        EXPECT_EQ(pvs_post_scheme_before(s.get(), cut), c.kept) << c.text;
+        EXPECT_EQ(text_of(*s, true), c.expect) << c.text;
+    }
+}
+
+// A mail host and a web host of one card read apart and mended against each other.
+struct HostCase {
+    const char *name;
+    const char *mail, *web;
+    const char *expect_mail, *expect_web;
+};
+
+class HostAgreement : public testing::TestWithParam<HostCase> {};
+
+TEST_P(HostAgreement, MendsWhatTheTwoReadingsAllow)
+{
+    const HostCase &c = GetParam();
+    auto mail = make(c.mail, true, PVS_CAT_EMAIL);
+    auto web = make(c.web, true, PVS_CAT_URL);
+    const std::string mail_before = text_of(*mail, true), web_before = text_of(*web, true);
+    const bool changed = pvs_post_agree_hosts(mail.get(), web.get());
+    EXPECT_EQ(text_of(*mail, true), c.expect_mail);
+    EXPECT_EQ(text_of(*web, true), c.expect_web);
+    EXPECT_EQ(changed, mail_before != c.expect_mail || web_before != c.expect_web);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cards, HostAgreement,
+    testing::Values(
+        HostCase{"BetterScoredStrokeWins", "lena@mail.s{i:80}lverleaf.io", "www.s{l:140}lverleaf.io",
+                 "lena@mail.silverleaf.io", "www.silverleaf.io"},
+        HostCase{"BetterScoredStrokeWinsInTheMailHost", "lena@fernh{1:150}ll.com", "https://fernh{i:70}ll.com/contact",
+                 "lena@fernhill.com", "https://fernhill.com/contact"},
+        HostCase{"ReadingBothAllowWins", "lena@s{l:60|i:90}lverleaf.io", "www.s{i:120}lverleaf.io",
+                 "lena@silverleaf.io", "www.silverleaf.io"},
+        HostCase{"EqualScoresDecideNothing", "lena@s{l:90}lverleaf.io", "www.s{i:90}lverleaf.io",
+                 "lena@sllverleaf.io", "www.silverleaf.io"},
+        HostCase{"YAndVAcrossHosts", "m.kobayashi@{v:160}ukiwari.co.jp", "www.{y:80}ukiwari.co.jp",
+                 "m.kobayashi@yukiwari.co.jp", "www.yukiwari.co.jp"},
+        HostCase{"WReadAsTwoHalves", "yuki@yukiwari.net", "www.yukivvari.net", "yuki@yukiwari.net",
+                 "www.yukiwari.net"},
+        HostCase{"MReadAsTwoPiecesInTheMailHost", "lena@oakrnill.com", "www.oakmill.com", "lena@oakmill.com",
+                 "www.oakmill.com"},
+        HostCase{"HyphenLostInOne", "a@yukiwari-group.or.jp", "http://www.yukiwarigroup.or.jp/recruit/",
+                 "a@yukiwari-group.or.jp", "http://www.yukiwari-group.or.jp/recruit/"},
+        HostCase{"OtherDomainsKept", "a@kaede.co.jp", "www.tsubaki.co.jp", "a@kaede.co.jp", "www.tsubaki.co.jp"},
+        HostCase{"OtherSecondLevelStopsTheMend", "a@s{i:60}lver.co.jp", "www.s{l:150}lver.or.jp", "a@silver.co.jp",
+                 "www.sllver.or.jp"},
+        HostCase{"TopLevelAloneMendsNothing", "a@kaede.{i:60}o", "www.{l:150}o", "a@kaede.io", "www.lo"},
+        HostCase{"LabelChangedInMostLettersKept", "a@{l:60}{i:60}{l:60}.com", "www.{i:150}{l:150}{i:150}.com",
+                 "a@lil.com", "www.ili.com"},
+        HostCase{"LocalPartUntouched", "gr{l:150}ff{l:150}n@silverleaf.io", "www.silverleaf.io",
+                 "grlffln@silverleaf.io", "www.silverleaf.io"}),
+    [](const testing::TestParamInfo<HostCase> &i) { return std::string(i.param.name); });
 
 }  // namespace
