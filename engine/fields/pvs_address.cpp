@@ -110,11 +110,11 @@ MO_INT32 find_code(const PVS_STRING *s, MO_INT32 from, MO_INT32 to, MO_UINT16 co
     return -1;
 }
 
-/* The pair at i read as "@": one character over both boxes. */
-void join_pair_as_at(PVS_STRING *s, MO_INT32 i)
+/* The pair at i read as one character over both boxes. */
+void join_pair_as(PVS_STRING *s, MO_INT32 i, MO_UINT16 code)
 {
     s->ch[i].width = s->ch[i + 1].x + s->ch[i + 1].width - s->ch[i].x;
-    set_reading(s, i, '@');
+    set_reading(s, i, code);
     pvs_post_remove_chars(s, i + 1, 1);
 }
 
@@ -134,7 +134,7 @@ void join_at_sign(PVS_STRING *s)
         /* the host after it must hold a dot, and the pieces stand between address characters */
         if (find_code(s, i + 2, n, '.') < 0 || bracket(code_at(s, i - 1)) || (i + 2 < n && bracket(code_at(s, i + 2))))
             continue;
-        join_pair_as_at(s, i);
+        join_pair_as(s, i, '@');
         return;
     }
 }
@@ -152,9 +152,7 @@ void join_split_letters(PVS_STRING *s)
                                      ? 'e'
                                      : first_of(s, i, "abcdefghijklmnopqrstuvwxyz");
         if (letter == 0) continue;
-        s->ch[i].width = s->ch[i + 1].x + s->ch[i + 1].width - s->ch[i].x;
-        set_reading(s, i, letter);
-        pvs_post_remove_chars(s, i + 1, 1);
+        join_pair_as(s, i, letter);
     }
 }
 
@@ -230,6 +228,21 @@ void drop_label(PVS_STRING *s)
             pvs_post_remove_chars(s, 0, len + 1);
             return;
         }
+    }
+}
+
+/* The last stem of an m read apart as a bar ("enli" for "emi"): a bar touching the n before it
+ * and no taller than the n is no tall letter; the pair is the m. */
+void m_in_two(PVS_STRING *s)
+{
+    for (MO_INT32 i = 1; i < count_of(s); ++i) {
+        const PVS_CHAR &n = s->ch[i - 1], &bar = s->ch[i];
+        const MO_UINT16 c = code_at(s, i);
+        if (code_at(s, i - 1) != 'n' || !(c == 'l' || c == '1' || c == 'I' || c == '|')) continue;
+        if (n.height <= 0 || bar.height <= 0 || bar.x - (n.x + n.width) > 1) continue;
+        const MO_INT32 slack = n.height / 8 + 1;
+        if (bar.y + slack < n.y || bar.y + bar.height > n.y + n.height + slack) continue;
+        join_pair_as(s, i - 1, 'm');
     }
 }
 
@@ -355,6 +368,26 @@ void stroke_in_top(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
     }
 }
 
+/* A host holds letters, digits, dots and hyphens only: another mark beside a dot is a speck and
+ * goes ("fernhill.`net"); one between letters before a known ending stood for its dot
+ * ("clifftop)co.uk"). */
+void host_marks(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
+{
+    for (MO_INT32 i = *to - 1; i > from; --i) {
+        const MO_UINT16 c = code_at(s, i);
+        if (lower_letter(c) || upper_letter(c) || digit(c) || c == '.' || c == '-' || c == '_') continue;
+        if (code_at(s, i - 1) == '.' || (i + 1 < *to && code_at(s, i + 1) == '.')) {
+            pvs_post_remove_chars(s, i, 1);
+            --*to;
+            continue;
+        }
+        const MO_INT32 dot = find_code(s, i + 1, *to, '.');
+        const bool ending = dot < 0 ? known(s, i + 1, *to, kTopLevel) != 0
+                                    : known(s, i + 1, dot, kSecondLevel) != 0 && known(s, dot + 1, *to, kTopLevel) != 0;
+        if (ending && i + 1 < *to) set_reading(s, i, '.');
+    }
+}
+
 /* A host holds no empty label: a dot read twice ("ac..jp") is one dot. */
 void double_dots(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
 {
@@ -467,6 +500,7 @@ void pvs_post_repair_address(PVS_STRING *s, bool mail)
     if (s == nullptr || count_of(s) < 3) return;
     if (!mail) scheme_marks(s);
     join_split_letters(s);
+    m_in_two(s);
     if (mail) {
         join_at_sign(s);
         drop_label(s);
@@ -487,6 +521,7 @@ void pvs_post_repair_address(PVS_STRING *s, bool mail)
     strokes(s, 0, n);
     if (mail) underscores(s, 0, host);
     lower_host(s, host, end);
+    host_marks(s, host, &end);
     hyphen_before_top(s, host, end);
     double_dots(s, host, &end);
     if (!mail) world_wide_web(s, host, &end);
@@ -562,7 +597,7 @@ bool pvs_post_at_sign_in_pieces(PVS_STRING *s)
     if (pair < 0 || find_code(s, pair + 2, n, '.') < 0) return false;
     for (MO_INT32 i = 0; i < n; ++i)
         if (i != pair && i != pair + 1 && !plain(i)) return false;
-    join_pair_as_at(s, pair);
+    join_pair_as(s, pair, '@');
     return true;
 }
 
@@ -691,9 +726,7 @@ void apply_mend(const HostMend &m)
     if (m.kind == 0) {
         set_reading(s, m.at, m.code);
     } else if (m.kind == 1) {
-        s->ch[m.at].width = s->ch[m.at + 1].x + s->ch[m.at + 1].width - s->ch[m.at].x;
-        set_reading(s, m.at, m.code);
-        pvs_post_remove_chars(s, m.at + 1, 1);
+        join_pair_as(s, m.at, m.code);
     } else {
         insert_char(s, m.at, m.at > 0 ? m.at - 1 : m.at, '-');
     }

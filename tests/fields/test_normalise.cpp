@@ -419,6 +419,8 @@ struct AddressCase {
     const char *expect;
     int gap_before = -1;  // a wider gap before this character (where a dot was lost)
     int low_char = -1;    // this character sits on the baseline (an underscore's place)
+    int short_bar = -1;   // this character is as tall as the small letters
+    bool touching = false;  // and touches the character before it
 };
 
 class AddressRepair : public testing::TestWithParam<AddressCase> {};
@@ -445,6 +447,12 @@ TEST_P(AddressRepair, ReadsWhatAnAddressCanHold)
     if (c.low_char >= 0) {
         s->ch[c.low_char].y = 36;
         s->ch[c.low_char].height = 3;
+    }
+    if (c.short_bar > 0) {
+        PVS_CHAR &bar = s->ch[c.short_bar], &before = s->ch[c.short_bar - 1];
+        bar.y = 8;
+        bar.height = 28;
+        if (c.touching) bar.x = before.x + before.width;
     }
     pvs_post_repair_address(s.get(), c.mail);
     EXPECT_EQ(text_of(*s, true), c.expect);
@@ -524,6 +532,16 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"UndottedOneAsAnInitialIsAnL", "1.mori@tsubaki.co.jp", true, "l.mori@tsubaki.co.jp"},
         AddressCase{"OneEndingTheLocalPartKept", "mori1@tsubaki.co.jp", true, "mori1@tsubaki.co.jp"},
         AddressCase{"OneBeforeDigitsKept", "1.5mori@tsubaki.co.jp", true, "1.5mori@tsubaki.co.jp"},
+        AddressCase{"MWithItsLastStemReadAsABar", "enli.mori@tsubaki.co.jp", true, "emi.mori@tsubaki.co.jp", -1, -1, 2,
+                    true},
+        AddressCase{"MWithItsLastStemReadAsAOne", "en{1|l:120}i.mori@tsubaki.co.jp", true, "emi.mori@tsubaki.co.jp", -1,
+                    -1, 2, true},
+        AddressCase{"ShortBarApartFromTheNKept", "enli.mori@tsubaki.co.jp", true, "enli.mori@tsubaki.co.jp", -1, -1, 2},
+        AddressCase{"TallLAfterAnNKept", "henley@tsubaki.co.jp", true, "henley@tsubaki.co.jp"},
+        AddressCase{"MarkBeforeAKnownEndingIsItsDot", "https://tsubaki)co.uk/contact", false,
+                    "https://tsubaki.co.uk/contact"},
+        AddressCase{"MarkBesideADotGoes", "https://tsubaki.`net/contact", false, "https://tsubaki.net/contact"},
+        AddressCase{"MarkBeforeAnUnknownEndingKept", "hana@tsubaki)mori.jp", true, "hana@tsubaki)mori.jp"},
         AddressCase{"SchemeWithoutMarksKept", "httpwww.tsubaki.co.jp/", false, "httpwww.tsubaki.co.jp/"}),
     [](const testing::TestParamInfo<AddressCase> &i) { return std::string(i.param.name); });
 
