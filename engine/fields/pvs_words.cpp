@@ -95,8 +95,15 @@ bool near_form(const PVS_CHAR *c, MO_UINT16 code)
 }
 
 // A word with one character that is no near form of the string's: at least this many characters
-// read before it and after it.
-constexpr MO_INT32 kOffLead = 2, kOffTail = 1;
+// read before it and after it, and this many of both.
+constexpr MO_INT32 kOffLead = 1, kOffTail = 1, kOffRead = 3;
+
+// Characters a word with its odd one at lead must read after it.
+MO_INT32 off_tail(MO_INT32 lead)
+{
+    return lead + kOffTail >= kOffRead ? kOffTail : kOffRead - lead;
+}
+
 // Words looked at under one lead.
 constexpr MO_INT32 kOffWords = 4000;
 
@@ -114,7 +121,7 @@ bool one_off_word(void *context, const PVS_SRCH_HANDLE *h)
 {
     OneOff *o = static_cast<OneOff *>(context);
     const MO_INT32 len = h->reading_len;
-    if (len < o->lead + 1 + kOffTail || len <= o->shorter || len > o->room || len < o->best_len) return false;
+    if (len < o->lead + 1 + off_tail(o->lead) || len <= o->shorter || len > o->room || len < o->best_len) return false;
     if ((found_category(h) & o->mask) == 0) return false;
     if (h->reading[o->lead] == pvs_post_first(o->s, o->from + o->lead)) return false;
     for (MO_INT32 k = o->lead + 1; k < len; ++k)
@@ -164,7 +171,7 @@ MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_
     o.shorter = longer_than;
     MO_UINT16 key[kLongest + 1];
     MO_INT32 best_lead = 0;
-    for (MO_INT32 lead = kOffLead; lead + 1 + kOffTail <= o.room; ++lead) {
+    for (MO_INT32 lead = kOffLead; lead + 1 + off_tail(lead) <= o.room; ++lead) {
         pvs_srch_first_word(s, from, lead, key);
         MO_INT32 r = pvs_srch_awnn(h, key, PVS_SRCH_PREFIX);
         if (r < 0) return r;

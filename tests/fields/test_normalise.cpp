@@ -326,6 +326,11 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"JapaneseAddressOneCharacterOff", 8, 8, "石川県{僉|舍:380|禽:440}沢市広坂7-8-8", "石川県金沢市広坂7-8-8"},
         Request{"JapaneseAddressOneCharacterOffAfterTheCity", 8, 8, "兵庫県神戸{丙|内:120}中央区三宮町1-19-16",
                 "兵庫県神戸市中央区三宮町1-19-16"},
+        Request{"JapaneseAddressOneCharacterOffAfterTheFirst", 8, 8, "福{同|冏:300}県福岡市博多区博多駅前3-2-1",
+                "福岡県福岡市博多区博多駅前3-2-1"},
+        // 福井県, 福島県 and 福岡県 all fit, and no name reads on
+        Request{"JapaneseAddressOneCharacterOffAfterTheFirstOfManyStays", 8, 8,
+                "福{同|冏:300}県1-2-3", "福同県1-2-3"},
         Request{"JapaneseAddressTwoCharactersOffStay", 8, 8, "石川県{僉|舍}{汎|氾}市広坂7-8-8", "石川県僉汎市広坂7-8-8"},
         // the wards 北区, 西区 and 灘区 all fit
         Request{"JapaneseAddressOneCharacterOffOfManyNamesStays", 8, 8, "兵庫県神戸市丑区北野町1-1",
