@@ -95,13 +95,13 @@ bool near_form(const PVS_CHAR *c, MO_UINT16 code)
 }
 
 // A word with one character that is no near form of the string's: at least this many characters
-// read before it and after it, and this many of both.
-constexpr MO_INT32 kOffLead = 1, kOffTail = 1, kOffRead = 3;
+// read before it and after it.
+constexpr MO_INT32 kOffLead = 1, kOffTail = 1;
 
-// Characters a word with its odd one at lead must read after it.
-MO_INT32 off_tail(MO_INT32 lead)
+// Characters a word with its odd one at lead must read after it, read characters in all at least.
+MO_INT32 off_tail(MO_INT32 lead, MO_INT32 read)
 {
-    return lead + kOffTail >= kOffRead ? kOffTail : kOffRead - lead;
+    return lead + kOffTail >= read ? kOffTail : read - lead;
 }
 
 // Words looked at under one lead.
@@ -111,6 +111,7 @@ struct OneOff {
     const PVS_STRING *s;
     MO_INT32 from, lead, room;
     MO_INT32 shorter;  // words of this length or shorter are no answer
+    MO_INT32 read;     // characters read in all at least
     MO_UINT16 mask;
     MO_INT32 best_len;
     bool ambiguous;
@@ -121,7 +122,7 @@ bool one_off_word(void *context, const PVS_SRCH_HANDLE *h)
 {
     OneOff *o = static_cast<OneOff *>(context);
     const MO_INT32 len = h->reading_len;
-    if (len < o->lead + 1 + off_tail(o->lead) || len <= o->shorter || len > o->room || len < o->best_len) return false;
+    if (len < o->lead + 1 + off_tail(o->lead, o->read) || len <= o->shorter || len > o->room || len < o->best_len) return false;
     if ((found_category(h) & o->mask) == 0) return false;
     if (h->reading[o->lead] == pvs_post_first(o->s, o->from + o->lead)) return false;
     for (MO_INT32 k = o->lead + 1; k < len; ++k)
@@ -157,8 +158,8 @@ void put_first(PVS_CHAR *c, MO_UINT16 code)
 
 }  // namespace
 
-MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 longer_than, PVS_SRCH_HANDLE *h,
-                               MO_INT32 *length)
+MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 longer_than, MO_INT32 read,
+                               PVS_SRCH_HANDLE *h, MO_INT32 *length)
 {
     if (s == nullptr || h == nullptr || length == nullptr) return PVS_ERR_POST_NULL;
     *length = 0;
@@ -169,9 +170,10 @@ MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_
     o.room = s->char_num - from < kLongest ? s->char_num - from : kLongest;
     o.mask = mask;
     o.shorter = longer_than;
+    o.read = read;
     MO_UINT16 key[kLongest + 1];
     MO_INT32 best_lead = 0;
-    for (MO_INT32 lead = kOffLead; lead + 1 + off_tail(lead) <= o.room; ++lead) {
+    for (MO_INT32 lead = kOffLead; lead + 1 + off_tail(lead, read) <= o.room; ++lead) {
         pvs_srch_first_word(s, from, lead, key);
         MO_INT32 r = pvs_srch_awnn(h, key, PVS_SRCH_PREFIX);
         if (r < 0) return r;
@@ -232,6 +234,10 @@ namespace {
 constexpr MO_UINT16 kWard = 0x8BE6, kTown = 0x92AC, kVillage = 0x91BA;
 constexpr MO_UINT16 kPostalMark = 0x81A7, kWideSpace = 0x8140;
 
+// Characters read in a word with an odd one: three among thousands of place names, two among the
+// few hundred keywords.
+constexpr MO_INT32 kPlaceRead = 3, kKeywordRead = 2;
+
 // Place names from the start of an address: prefecture, city, ward or town, each continuing the
 // one before; a ward, town or village ends them.
 MO_INT32 fix_places(PVS_STRING *s, PVS_SRCH_HANDLE *h)
@@ -249,7 +255,7 @@ MO_INT32 fix_places(PVS_STRING *s, PVS_SRCH_HANDLE *h)
         if (r < 0) return r;
         // a character no near form of the right one, inside a name longer than the one read
         MO_INT32 off = 0;
-        if ((r = pvs_post_word_one_off(s, at, PVS_CAT_ADDRESS, len, h, &off)) < 0) return r;
+        if ((r = pvs_post_word_one_off(s, at, PVS_CAT_ADDRESS, len, kPlaceRead, h, &off)) < 0) return r;
         if (off > len) len = off;
         if (len <= 0) break;
         at += len;
@@ -272,14 +278,18 @@ MO_INT32 fix_company(PVS_STRING *s, PVS_SRCH_HANDLE *h)
     return PVS_OK;
 }
 
-// Department and title keywords, left to right.
+// Department and title keywords, left to right, each with one character no candidate holds too.
 MO_INT32 fix_keywords(PVS_STRING *s, PVS_SRCH_HANDLE *h)
 {
+    constexpr MO_UINT16 kMask = PVS_CAT_DEPARTMENT | PVS_CAT_TITLE;
     MO_INT32 at = 0;
     while (at + 1 < s->char_num) {
         MO_INT32 len = 0;
-        const MO_INT32 r = pvs_post_word_at(s, at, PVS_CAT_DEPARTMENT | PVS_CAT_TITLE, 0, h, &len);
+        MO_INT32 r = pvs_post_word_at(s, at, kMask, 0, h, &len);
         if (r < 0) return r;
+        MO_INT32 off = 0;
+        if ((r = pvs_post_word_one_off(s, at, kMask, len, kKeywordRead, h, &off)) < 0) return r;
+        if (off > len) len = off;
         at += len > 0 ? len : 1;
     }
     return PVS_OK;

@@ -342,7 +342,10 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"CompanyFormNearFormAtTheEnd", 8, 64, "ミドリノ精機株式会{杜|社}", "ミドリノ精機株式会社"},
         Request{"CompanyNameStays", 8, 64, "株式会社{ミ|三}ドリノ精機", "株式会社ミドリノ精機"},
         Request{"DepartmentKeywordNearForm", 8, 256, "技術{閒|開}発部", "技術開発部"},
-        Request{"TitleKeywordNearForm", 8, 512, "課{畏|長}代理", "課長代理"}),
+        Request{"TitleKeywordNearForm", 8, 512, "課{畏|長}代理", "課長代理"},
+        // a keyword with one character that no candidate holds; 副社長 and 副会長 both fit
+        Request{"DepartmentKeywordOneCharacterOff", 8, 256, "総{矜|拎}部", "総務部"},
+        Request{"TitleKeywordOneCharacterOffOfTwoStays", 8, 512, "副{杜|仕}長", "副杜長"}),
     [](const testing::TestParamInfo<Request> &i) { return std::string(i.param.name); });
 
 TEST(Normalise, RefusesBadArgumentsAndUnknownCategories)
