@@ -27,6 +27,12 @@ MO_INT32 pvs_post_word_at(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32
 MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 longer_than, MO_INT32 read,
                                PVS_SRCH_HANDLE *h, MO_INT32 *length);
 
+/* The same with the odd character first: the longest word whose characters after the first stand
+ * among the near forms of the string's (the second one first), read characters at least, and whose
+ * first no candidate of the string's first holds. */
+MO_INT32 pvs_post_word_first_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 read, PVS_SRCH_HANDLE *h,
+                                 MO_INT32 *length);
+
 /* Puts back the field words of a string of the given category (ADDRESS: the place names from its
  * start, prefecture to ward; COMPANY: a company form at its start or end; DEPARTMENT and TITLE:
  * their keywords). 0 or an error. */

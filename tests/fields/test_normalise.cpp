@@ -331,6 +331,14 @@ INSTANTIATE_TEST_SUITE_P(
         // 福井県, 福島県 and 福岡県 all fit, and no name reads on
         Request{"JapaneseAddressOneCharacterOffAfterTheFirstOfManyStays", 8, 8,
                 "福{同|冏:300}県1-2-3", "福同県1-2-3"},
+        // no name read from the start: the first character that no candidate holds
+        Request{"JapaneseAddressFirstCharacterOff", 8, 8, "{受|妥:150}知県名古屋市中区栄3-1-1",
+                "愛知県名古屋市中区栄3-1-1"},
+        Request{"JapaneseAddressFirstCharacterOffOfAShortNameStays", 8, 8, "{受|妥:150}知県1-2-3",
+                "受知県1-2-3"},
+        // only a prefecture's first character: a city's stays
+        Request{"JapaneseAddressFirstCharacterOffOfACityStays", 8, 8, "{石|右:150}古屋市中区栄3-1-1",
+                "石古屋市中区栄3-1-1"},
         Request{"JapaneseAddressTwoCharactersOffStay", 8, 8, "石川県{僉|舍}{汎|氾}市広坂7-8-8", "石川県僉汎市広坂7-8-8"},
         // the wards 北区, 西区 and 灘区 all fit
         Request{"JapaneseAddressOneCharacterOffOfManyNamesStays", 8, 8, "兵庫県神戸市丑区北野町1-1",
