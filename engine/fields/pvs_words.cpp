@@ -294,6 +294,8 @@ constexpr MO_UINT16 kPostalMark = 0x81A7, kWideSpace = 0x8140;
 // Characters read in a word with an odd one: three among thousands of place names, two among the
 // few hundred keywords.
 constexpr MO_INT32 kPlaceRead = 3, kKeywordRead = 2;
+// Characters of a department keyword of a section's name and its unit.
+constexpr MO_INT32 kUnitWord = 3;
 
 // Place names from the start of an address: prefecture, city, ward or town, each continuing the
 // one before; a ward, town or village ends them.
@@ -345,8 +347,10 @@ MO_INT32 fix_company(PVS_STRING *s, PVS_SRCH_HANDLE *h)
 MO_INT32 fix_keywords(PVS_STRING *s, PVS_SRCH_HANDLE *h)
 {
     constexpr MO_UINT16 kMask = PVS_CAT_DEPARTMENT | PVS_CAT_TITLE;
+    const MO_INT32 n = s->char_num;
     MO_INT32 at = 0;
-    while (at + 1 < s->char_num) {
+    bool ended = false;  // a keyword read ends the string
+    while (at + 1 < n) {
         MO_INT32 len = 0;
         MO_INT32 r = pvs_post_word_at(s, at, kMask, 0, h, &len);
         if (r < 0) return r;
@@ -354,8 +358,21 @@ MO_INT32 fix_keywords(PVS_STRING *s, PVS_SRCH_HANDLE *h)
         if ((r = pvs_post_word_one_off(s, at, kMask, len, kKeywordRead, h, &off)) < 0) return r;
         if (off > len) len = off;
         at += len > 0 ? len : 1;
+        ended = len > 0 && at == n;
     }
-    return PVS_OK;
+    // a department ending in a unit but no keyword: a section's name and its unit ("開発部") with
+    // the odd character first, read worse than the two after it by more than a near form's gap
+    if (s->category != PVS_CAT_DEPARTMENT || ended || n < kUnitWord) return PVS_OK;
+    MO_INT32 after = 0;
+    for (MO_INT32 k = n - kUnitWord + 1; k < n; ++k)
+        if (pvs_char_score(&s->ch[k], 0) > after) after = pvs_char_score(&s->ch[k], 0);
+    if (static_cast<MO_INT32>(pvs_char_score(&s->ch[n - kUnitWord], 0)) - after <= kGap) return PVS_OK;
+    const MO_UINT16 last[2] = {pvs_post_first(s, n - 1), 0};
+    MO_INT32 r = pvs_srch_awnn(h, last, PVS_SRCH_EXACT);
+    if (r < 0) return r;
+    if (h->result_len <= 0 || (found_category(h) & PVS_CAT_DEPARTMENT) == 0) return PVS_OK;
+    MO_INT32 len = 0;
+    return pvs_post_word_first_off(s, n - kUnitWord, PVS_CAT_DEPARTMENT, kKeywordRead, h, &len);
 }
 
 }  // namespace

@@ -353,7 +353,13 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"TitleKeywordNearForm", 8, 512, "課{畏|長}代理", "課長代理"},
         // a keyword with one character that no candidate holds; 副社長 and 副会長 both fit
         Request{"DepartmentKeywordOneCharacterOff", 8, 256, "総{矜|拎}部", "総務部"},
-        Request{"TitleKeywordOneCharacterOffOfTwoStays", 8, 512, "副{杜|仕}長", "副杜長"}),
+        Request{"TitleKeywordOneCharacterOffOfTwoStays", 8, 512, "副{杜|仕}長", "副杜長"},
+        // a department ending in a unit, its keyword's first character no candidate holds, read
+        // far worse than the two after it
+        Request{"DepartmentKeywordFirstCharacterOff", 8, 256, "第一{介:300|仝:350}画部", "第一企画部"},
+        Request{"DepartmentKeywordFirstCharacterOffReadWellStays", 8, 256, "第一{介|仝:150}画部", "第一介画部"},
+        Request{"DepartmentKeywordFirstCharacterOffWithoutAUnitStays", 8, 256, "第一{介:300|仝:350}画班長",
+                "第一介画班長"}),
     [](const testing::TestParamInfo<Request> &i) { return std::string(i.param.name); });
 
 TEST(Normalise, RefusesBadArgumentsAndUnknownCategories)
