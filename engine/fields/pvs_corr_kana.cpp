@@ -142,22 +142,31 @@ void pvs_corr_kana_string(PVS_STRING *s, int32_t lang_id)
 
 namespace {
 
-// Kanji drawn like a katakana, and that katakana; the numerals only count beside another twin.
+// Kanji drawn like a katakana, and that katakana; the numerals only count beside another twin; a
+// kanji that cards hardly print (a radical, a rare character) yields to its katakana on less.
 struct Twin {
     uint16_t kanji;
     uint16_t kana;
     bool numeral;
+    bool unprinted;
 };
 const Twin kTwins[] = {
-    {0x97CD, 0x834A, false}, {0x8D48, 0x8347, false}, {0x8CFB, 0x838D, false}, {0x975B, 0x835E, false},
-    {0x966D, 0x8367, false}, {0x99D1, 0x8380, false}, {0x93F1, 0x836A, true},  {0x94AA, 0x836E, true},
-    {0x8E4F, 0x837E, true},
+    {0x97CD, 0x834A, false, false}, {0x8D48, 0x8347, false, false}, {0x8CFB, 0x838D, false, false},
+    {0x975B, 0x835E, false, false}, {0x966D, 0x8367, false, true},  {0x99D1, 0x8380, false, true},
+    {0x93F1, 0x836A, true, false},  {0x94AA, 0x836E, true, false},  {0x8E4F, 0x837E, true, false},
 };
 
 const Twin *twin_of(uint16_t code)
 {
     for (const Twin &t : kTwins)
         if (t.kanji == code) return &t;
+    return nullptr;
+}
+
+const Twin *kana_twin_of(uint16_t code)
+{
+    for (const Twin &t : kTwins)
+        if (t.kana == code) return &t;
     return nullptr;
 }
 
@@ -183,14 +192,29 @@ void pvs_corr_kana_twins(PVS_STRING *s, int32_t lang_id)
             ++i;
             continue;
         }
-        // two twins or more against a katakana word ("力工デ"), or one ending the string after one
+        // two twins or more against a katakana word ("力工デ"), one ending the string after one or
+        // standing between two; one whose kanji cards hardly print beside a katakana word
         const bool before = katakana(i - 1), after = katakana(end);
-        const bool closes = end - i == 1 && before && end == n;
-        if (shape && ((end - i >= 2 && (before || after)) || closes)) {
+        const bool closes = end - i == 1 && before && (end == n || after);
+        const bool unprinted = end - i == 1 && twin_of(pvs_char_code(&s->ch[i], 0))->unprinted && (before || after);
+        if (shape && ((end - i >= 2 && (before || after)) || closes || unprinted)) {
             for (int32_t k = i; k < end; ++k)
                 become(&s->ch[k], twin_of(pvs_char_code(&s->ch[k], 0))->kana);
         }
         i = end;
+    }
+    // a lone katakana twin among kanji that are no twins, each side one or an end of the string, is
+    // the kanji
+    auto kanji = [&](int32_t i) {
+        if (i < 0 || i >= n) return false;
+        const uint16_t c = pvs_char_code(&s->ch[i], 0);
+        return pvs_char_is_class(c, PVS_CT_NOT_KANJI, lang) && twin_of(c) == nullptr;
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        const Twin *t = kana_twin_of(pvs_char_code(&s->ch[i], 0));
+        if (t == nullptr || t->unprinted) continue;
+        const bool left = kanji(i - 1), right = kanji(i + 1);
+        if ((left || right) && (left || i == 0) && (right || i + 1 == n)) become(&s->ch[i], t->kanji);
     }
 }
 

@@ -96,7 +96,14 @@ bool near_form(const PVS_CHAR *c, MO_UINT16 code)
 
 // A word with one character that is no near form of the string's: at least this many characters
 // read before it and after it.
-constexpr MO_INT32 kOffLead = 2, kOffTail = 1;
+constexpr MO_INT32 kOffLead = 1, kOffTail = 1;
+
+// Characters a word with its odd one at lead must read after it, read characters in all at least.
+MO_INT32 off_tail(MO_INT32 lead, MO_INT32 read)
+{
+    return lead + kOffTail >= read ? kOffTail : read - lead;
+}
+
 // Words looked at under one lead.
 constexpr MO_INT32 kOffWords = 4000;
 
@@ -104,6 +111,7 @@ struct OneOff {
     const PVS_STRING *s;
     MO_INT32 from, lead, room;
     MO_INT32 shorter;  // words of this length or shorter are no answer
+    MO_INT32 read;     // characters read in all at least
     MO_UINT16 mask;
     MO_INT32 best_len;
     bool ambiguous;
@@ -114,9 +122,11 @@ bool one_off_word(void *context, const PVS_SRCH_HANDLE *h)
 {
     OneOff *o = static_cast<OneOff *>(context);
     const MO_INT32 len = h->reading_len;
-    if (len < o->lead + 1 + kOffTail || len <= o->shorter || len > o->room || len < o->best_len) return false;
+    if (len < o->lead + 1 + off_tail(o->lead, o->read) || len <= o->shorter || len > o->room || len < o->best_len) return false;
     if ((found_category(h) & o->mask) == 0) return false;
     if (h->reading[o->lead] == pvs_post_first(o->s, o->from + o->lead)) return false;
+    // an odd first character is one that no candidate holds
+    if (o->lead == 0 && pvs_corr_find(&o->s->ch[o->from], h->reading[0]) > 0) return false;
     for (MO_INT32 k = o->lead + 1; k < len; ++k)
         if (!near_form(&o->s->ch[o->from + k], h->reading[k])) return false;
     bool same = len == o->best_len;
@@ -133,6 +143,25 @@ bool one_off_word(void *context, const PVS_SRCH_HANDLE *h)
     return false;
 }
 
+// A walk for words of more than shorter characters from character from, odd at lead 0 until set.
+OneOff one_off_at(const PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 shorter, MO_INT32 read)
+{
+    OneOff o{};
+    o.s = s;
+    o.from = from;
+    o.room = s->char_num - from < kLongest ? s->char_num - from : kLongest;
+    o.mask = mask;
+    o.shorter = shorter;
+    o.read = read;
+    return o;
+}
+
+// The double-byte kanji codes, by runs of lead bytes (the trail bytes of each lead are checked).
+struct KanjiRow {
+    MO_UINT32 first, last;
+};
+constexpr KanjiRow kKanjiRows[] = {{0x889F, 0x9FFC}, {0xE040, 0xEAA4}};
+
 // The character takes code as its first candidate, the others move down one place.
 void put_first(PVS_CHAR *c, MO_UINT16 code)
 {
@@ -148,23 +177,28 @@ void put_first(PVS_CHAR *c, MO_UINT16 code)
     c->cand_num = n + 1;
 }
 
+// The word found by a walk, unless two fit, with its odd character at lead put back.
+void settle(const OneOff &o, MO_INT32 lead, PVS_STRING *s, MO_INT32 *length)
+{
+    if (o.best_len == 0 || o.ambiguous) return;
+    put_first(&s->ch[o.from + lead], o.best[lead]);
+    for (MO_INT32 k = lead + 1; k < o.best_len; ++k)
+        pvs_post_promote(&s->ch[o.from + k], o.best[k]);
+    *length = o.best_len;
+}
+
 }  // namespace
 
-MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 longer_than, PVS_SRCH_HANDLE *h,
-                               MO_INT32 *length)
+MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 longer_than, MO_INT32 read,
+                               PVS_SRCH_HANDLE *h, MO_INT32 *length)
 {
     if (s == nullptr || h == nullptr || length == nullptr) return PVS_ERR_POST_NULL;
     *length = 0;
     if (pvs_post_bad_count(s) || from < 0 || from >= s->char_num) return PVS_ERR_POST_RANGE;
-    OneOff o{};
-    o.s = s;
-    o.from = from;
-    o.room = s->char_num - from < kLongest ? s->char_num - from : kLongest;
-    o.mask = mask;
-    o.shorter = longer_than;
+    OneOff o = one_off_at(s, from, mask, longer_than, read);
     MO_UINT16 key[kLongest + 1];
     MO_INT32 best_lead = 0;
-    for (MO_INT32 lead = kOffLead; lead + 1 + kOffTail <= o.room; ++lead) {
+    for (MO_INT32 lead = kOffLead; lead + 1 + off_tail(lead, read) <= o.room; ++lead) {
         pvs_srch_first_word(s, from, lead, key);
         MO_INT32 r = pvs_srch_awnn(h, key, PVS_SRCH_PREFIX);
         if (r < 0) return r;
@@ -175,11 +209,32 @@ MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_
         if (r < 0) return r;
         if (o.best_len > before) best_lead = lead;
     }
-    if (o.best_len == 0 || o.ambiguous) return PVS_OK;
-    put_first(&s->ch[from + best_lead], o.best[best_lead]);
-    for (MO_INT32 k = best_lead + 1; k < o.best_len; ++k)
-        pvs_post_promote(&s->ch[from + k], o.best[k]);
-    *length = o.best_len;
+    settle(o, best_lead, s, length);
+    return PVS_OK;
+}
+
+MO_INT32 pvs_post_word_first_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 read, PVS_SRCH_HANDLE *h,
+                                 MO_INT32 *length)
+{
+    if (s == nullptr || h == nullptr || length == nullptr) return PVS_ERR_POST_NULL;
+    *length = 0;
+    if (pvs_post_bad_count(s) || from < 0 || from >= s->char_num) return PVS_ERR_POST_RANGE;
+    OneOff o = one_off_at(s, from, mask, 0, read);
+    if (1 + off_tail(0, read) > o.room) return PVS_OK;
+    // each kanji before the second character read: the dictionary is searched by its prefixes
+    MO_UINT16 key[3] = {0, pvs_post_first(s, from + 1), 0};
+    for (const KanjiRow &row : kKanjiRows) {
+        for (MO_UINT32 code = row.first; code <= row.last; ++code) {
+            const MO_UINT32 trail = code & 0xFFu;
+            if (trail < 0x40 || trail == 0x7F || trail > 0xFC) continue;
+            key[0] = static_cast<MO_UINT16>(code);
+            MO_INT32 r = pvs_srch_awnn(h, key, PVS_SRCH_PREFIX);
+            if (r < 0) return r;
+            if (h->result_len <= 0) continue;
+            if ((r = pvs_srch_each_prefixed(h, key, kOffWords, one_off_word, &o)) < 0) return r;
+        }
+    }
+    settle(o, 0, s, length);
     return PVS_OK;
 }
 
@@ -223,7 +278,24 @@ MO_INT32 pvs_post_word_at(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32
 namespace {
 
 constexpr MO_UINT16 kWard = 0x8BE6, kTown = 0x92AC, kVillage = 0x91BA;
+// The last characters of prefecture names (都, 道, 府, 県).
+constexpr MO_UINT16 kPrefectureEnds[] = {0x9373, 0x93B9, 0x957B, 0x8CA7};
+
+// Whether a prefecture's name of three or four characters would end at from + 2 or from + 3.
+bool prefecture_ahead(const PVS_STRING *s, MO_INT32 from)
+{
+    for (MO_INT32 k = from + 2; k <= from + 3 && k < s->char_num; ++k)
+        for (const MO_UINT16 end : kPrefectureEnds)
+            if (pvs_post_first(s, k) == end) return true;
+    return false;
+}
 constexpr MO_UINT16 kPostalMark = 0x81A7, kWideSpace = 0x8140;
+
+// Characters read in a word with an odd one: three among thousands of place names, two among the
+// few hundred keywords.
+constexpr MO_INT32 kPlaceRead = 3, kKeywordRead = 2;
+// Characters of a department keyword of a section's name and its unit.
+constexpr MO_INT32 kUnitWord = 3;
 
 // Place names from the start of an address: prefecture, city, ward or town, each continuing the
 // one before; a ward, town or village ends them.
@@ -236,14 +308,20 @@ MO_INT32 fix_places(PVS_STRING *s, PVS_SRCH_HANDLE *h)
         if (pvs_post_wide(c) && c != kPostalMark && c != kWideSpace) break;
         ++at;
     }
+    const MO_INT32 start = at;
     while (at + 1 < n) {
         MO_INT32 len = 0;
         MO_INT32 r = pvs_post_word_at(s, at, PVS_CAT_ADDRESS, 0, h, &len);
         if (r < 0) return r;
         // a character no near form of the right one, inside a name longer than the one read
         MO_INT32 off = 0;
-        if ((r = pvs_post_word_one_off(s, at, PVS_CAT_ADDRESS, len, h, &off)) < 0) return r;
+        if ((r = pvs_post_word_one_off(s, at, PVS_CAT_ADDRESS, len, kPlaceRead, h, &off)) < 0) return r;
         if (off > len) len = off;
+        // no name at all from the start, a prefecture's by its end: its first character may be the
+        // odd one
+        if (len == 0 && at == start && prefecture_ahead(s, at) &&
+            (r = pvs_post_word_first_off(s, at, PVS_CAT_ADDRESS, kPlaceRead, h, &len)) < 0)
+            return r;
         if (len <= 0) break;
         at += len;
         const MO_UINT16 last = pvs_post_first(s, at - 1);
@@ -265,17 +343,36 @@ MO_INT32 fix_company(PVS_STRING *s, PVS_SRCH_HANDLE *h)
     return PVS_OK;
 }
 
-// Department and title keywords, left to right.
+// Department and title keywords, left to right, each with one character no candidate holds too.
 MO_INT32 fix_keywords(PVS_STRING *s, PVS_SRCH_HANDLE *h)
 {
+    constexpr MO_UINT16 kMask = PVS_CAT_DEPARTMENT | PVS_CAT_TITLE;
+    const MO_INT32 n = s->char_num;
     MO_INT32 at = 0;
-    while (at + 1 < s->char_num) {
+    bool ended = false;  // a keyword read ends the string
+    while (at + 1 < n) {
         MO_INT32 len = 0;
-        const MO_INT32 r = pvs_post_word_at(s, at, PVS_CAT_DEPARTMENT | PVS_CAT_TITLE, 0, h, &len);
+        MO_INT32 r = pvs_post_word_at(s, at, kMask, 0, h, &len);
         if (r < 0) return r;
+        MO_INT32 off = 0;
+        if ((r = pvs_post_word_one_off(s, at, kMask, len, kKeywordRead, h, &off)) < 0) return r;
+        if (off > len) len = off;
         at += len > 0 ? len : 1;
+        ended = len > 0 && at == n;
     }
-    return PVS_OK;
+    // a department ending in a unit but no keyword: a section's name and its unit ("開発部") with
+    // the odd character first, read worse than the two after it by more than a near form's gap
+    if (s->category != PVS_CAT_DEPARTMENT || ended || n < kUnitWord) return PVS_OK;
+    MO_INT32 after = 0;
+    for (MO_INT32 k = n - kUnitWord + 1; k < n; ++k)
+        if (pvs_char_score(&s->ch[k], 0) > after) after = pvs_char_score(&s->ch[k], 0);
+    if (static_cast<MO_INT32>(pvs_char_score(&s->ch[n - kUnitWord], 0)) - after <= kGap) return PVS_OK;
+    const MO_UINT16 last[2] = {pvs_post_first(s, n - 1), 0};
+    MO_INT32 r = pvs_srch_awnn(h, last, PVS_SRCH_EXACT);
+    if (r < 0) return r;
+    if (h->result_len <= 0 || (found_category(h) & PVS_CAT_DEPARTMENT) == 0) return PVS_OK;
+    MO_INT32 len = 0;
+    return pvs_post_word_first_off(s, n - kUnitWord, PVS_CAT_DEPARTMENT, kKeywordRead, h, &len);
 }
 
 }  // namespace

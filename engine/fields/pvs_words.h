@@ -19,12 +19,19 @@ MO_INT32 pvs_post_word_at(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32
 
 /* The longest word of the dictionary, longer than longer_than characters and of a category sharing
  * a bit with mask, that the string spells from character from on but for one character that is no
- * near form: the first candidates of at least two characters before that one, near forms of at least
- * one after it. A word that shares its length with another fitting word is no answer. The character
- * takes the word's character as its first candidate and the near forms after it move to first
- * place. *length: the word's characters, 0 none. 0 or an error. */
-MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 longer_than, PVS_SRCH_HANDLE *h,
-                               MO_INT32 *length);
+ * near form: the first candidates of the characters before that one (at least one), near forms of
+ * those after it (at least one), read characters in all. A word that shares its length with
+ * another fitting word is no answer. The character takes the word's character as its first
+ * candidate and the near forms after it move to first place. *length: the word's characters, 0
+ * none. 0 or an error. */
+MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 longer_than, MO_INT32 read,
+                               PVS_SRCH_HANDLE *h, MO_INT32 *length);
+
+/* The same with the odd character first: the longest word whose characters after the first stand
+ * among the near forms of the string's (the second one first), read characters at least, and whose
+ * first no candidate of the string's first holds. */
+MO_INT32 pvs_post_word_first_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 read, PVS_SRCH_HANDLE *h,
+                                 MO_INT32 *length);
 
 /* Puts back the field words of a string of the given category (ADDRESS: the place names from its
  * start, prefecture to ward; COMPANY: a company form at its start or end; DEPARTMENT and TITLE:

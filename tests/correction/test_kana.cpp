@@ -91,7 +91,7 @@ TEST(CorrKana, BecomingTheOtherFormKeepsTheCandidatesInOrder)
     EXPECT_EQ(raw[0].ch[1].cand_num, 2);
 }
 
-TEST(CorrKana, KanjiDrawnLikeKatakanaBesideAKatakanaWord)
+TEST(CorrKana, TwinsTakeTheScriptOfTheirNeighbours)
 {
     const struct {
         const char *before, *after;
@@ -102,6 +102,15 @@ TEST(CorrKana, KanjiDrawnLikeKatakanaBesideAKatakanaWord)
         {"電力サービス", "電力サービス"},                  // one after a kanji
         {"二八ビル", "二八ビル"},                          // numerals only
         {"力工", "力工"},                                  // no katakana beside
+        {"情報システ厶部", "情報システム部"},              // a kanji cards hardly print, after katakana
+        {"ミナ卜興産", "ミナト興産"},                      // the same before a kanji
+        {"斎藤浩ニ", "斎藤浩二"},                          // a lone katakana twin ending kanji
+        {"原ロ直樹", "原口直樹"},                          // one between kanji
+        {"ニ宮", "二宮"},                                  // one opening the string before a kanji
+        {"テニス部", "テニス部"},                          // inside a katakana word
+        {"カ工デ興産", "カエデ興産"},                      // a kanji twin between katakana
+        {"ト", "ト"},                                      // no neighbour
+        {"山ム川", "山ム川"},                              // a katakana whose kanji cards hardly print
     };
     for (const auto &c : cases) {
         Engine e;

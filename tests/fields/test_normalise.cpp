@@ -326,6 +326,19 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"JapaneseAddressOneCharacterOff", 8, 8, "石川県{僉|舍:380|禽:440}沢市広坂7-8-8", "石川県金沢市広坂7-8-8"},
         Request{"JapaneseAddressOneCharacterOffAfterTheCity", 8, 8, "兵庫県神戸{丙|内:120}中央区三宮町1-19-16",
                 "兵庫県神戸市中央区三宮町1-19-16"},
+        Request{"JapaneseAddressOneCharacterOffAfterTheFirst", 8, 8, "福{同|冏:300}県福岡市博多区博多駅前3-2-1",
+                "福岡県福岡市博多区博多駅前3-2-1"},
+        // 福井県, 福島県 and 福岡県 all fit, and no name reads on
+        Request{"JapaneseAddressOneCharacterOffAfterTheFirstOfManyStays", 8, 8,
+                "福{同|冏:300}県1-2-3", "福同県1-2-3"},
+        // no name read from the start: the first character that no candidate holds
+        Request{"JapaneseAddressFirstCharacterOff", 8, 8, "{受|妥:150}知県名古屋市中区栄3-1-1",
+                "愛知県名古屋市中区栄3-1-1"},
+        Request{"JapaneseAddressFirstCharacterOffOfAShortNameStays", 8, 8, "{受|妥:150}知県1-2-3",
+                "受知県1-2-3"},
+        // only a prefecture's first character: a city's stays
+        Request{"JapaneseAddressFirstCharacterOffOfACityStays", 8, 8, "{石|右:150}古屋市中区栄3-1-1",
+                "石古屋市中区栄3-1-1"},
         Request{"JapaneseAddressTwoCharactersOffStay", 8, 8, "石川県{僉|舍}{汎|氾}市広坂7-8-8", "石川県僉汎市広坂7-8-8"},
         // the wards 北区, 西区 and 灘区 all fit
         Request{"JapaneseAddressOneCharacterOffOfManyNamesStays", 8, 8, "兵庫県神戸市丑区北野町1-1",
@@ -337,7 +350,16 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"CompanyFormNearFormAtTheEnd", 8, 64, "ミドリノ精機株式会{杜|社}", "ミドリノ精機株式会社"},
         Request{"CompanyNameStays", 8, 64, "株式会社{ミ|三}ドリノ精機", "株式会社ミドリノ精機"},
         Request{"DepartmentKeywordNearForm", 8, 256, "技術{閒|開}発部", "技術開発部"},
-        Request{"TitleKeywordNearForm", 8, 512, "課{畏|長}代理", "課長代理"}),
+        Request{"TitleKeywordNearForm", 8, 512, "課{畏|長}代理", "課長代理"},
+        // a keyword with one character that no candidate holds; 副社長 and 副会長 both fit
+        Request{"DepartmentKeywordOneCharacterOff", 8, 256, "総{矜|拎}部", "総務部"},
+        Request{"TitleKeywordOneCharacterOffOfTwoStays", 8, 512, "副{杜|仕}長", "副杜長"},
+        // a department ending in a unit, its keyword's first character no candidate holds, read
+        // far worse than the two after it
+        Request{"DepartmentKeywordFirstCharacterOff", 8, 256, "第一{介:300|仝:350}画部", "第一企画部"},
+        Request{"DepartmentKeywordFirstCharacterOffReadWellStays", 8, 256, "第一{介|仝:150}画部", "第一介画部"},
+        Request{"DepartmentKeywordFirstCharacterOffWithoutAUnitStays", 8, 256, "第一{介:300|仝:350}画班長",
+                "第一介画班長"}),
     [](const testing::TestParamInfo<Request> &i) { return std::string(i.param.name); });
 
 TEST(Normalise, RefusesBadArgumentsAndUnknownCategories)
