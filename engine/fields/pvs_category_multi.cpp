@@ -168,7 +168,15 @@ struct Number {
     MO_INT32 start = -1, end = -1, digits = 0, ones = 0;
 };
 
-Number scan_number(const PVS_STRING *s, MO_INT32 last, MO_INT32 cut_limit, bool any_digit_starts)
+// A hyphen stood upright in a column of digits, as it is read: a long mark, a wave, a tilde, an equals
+// sign, an underscore or a bar.
+bool upright_dash(MO_UINT16 code)
+{
+    return code == 0x815B || code == 0x8160 || code == '~' || code == '=' || code == '_' || code == '|';
+}
+
+// In a column (vertical), upright dashes separate the groups as hyphens do.
+Number scan_number(const PVS_STRING *s, MO_INT32 last, MO_INT32 cut_limit, bool any_digit_starts, bool column)
 {
     Number best, cur;
     bool in = false;
@@ -191,7 +199,7 @@ Number scan_number(const PVS_STRING *s, MO_INT32 last, MO_INT32 cut_limit, bool 
                 kind = OPEN;
             else if (pvs_post_is_numstr(code))
                 kind = DIGIT;
-            else if (code == ')' || code == '.' || code == '-')
+            else if (code == ')' || code == '.' || code == '-' || (column && upright_dash(code)))
                 kind = SEP;
             else if (code == '/')
                 kind = SLASH;
@@ -572,7 +580,7 @@ MO_INT32 decide_string(PVS_STRING *list, MO_INT32 *count, MO_INT32 room, MO_UINT
         }
         const bool wide_digits = id >= PVS_LANG_ID_CHINESE_CARD && id <= PVS_LANG_ID_LATIN;
         const MO_INT32 limit = (latin || opt80 || (str->category & kTelFax)) ? 3 : 1;
-        const Number num = scan_number(str, last, limit, wide_digits);
+        const Number num = scan_number(str, last, limit, wide_digits, vertical);
         const MO_INT32 need = vertical ? 9 : 10;
         const MO_INT32 slack = vertical ? 2 : 3;
         if (num.digits >= need && num.ones < num.digits - slack) {

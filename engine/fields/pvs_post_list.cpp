@@ -40,6 +40,13 @@ bool single_byte(MO_UINT16 c)
     return (c >> 8) == 0;
 }
 
+// A single-byte character that is neither a letter, a digit nor a space.
+bool sign(MO_UINT16 c)
+{
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return single_byte(c) && !alnum && c != ' ';
+}
+
 }  // namespace
 
 MO_INT32 pvs_post_get_str_num(PVS_HANDLE *p, MO_INT32 *count)
@@ -402,9 +409,13 @@ MO_INT32 pvs_post_dstng_judgment(PVS_HANDLE *p, MO_INT32 a, MO_INT32 *result)
         }
     }
     if (c == 0 || c == PVS_CAT_NAME) {
+        // wide characters, and on an open string signs too: a column of upright digits read across
+        // the first time comes out as signs and stray kana
         MO_INT32 wide = 0;
-        for (MO_INT32 i = 0; i < s->char_num; ++i)
-            if (!single_byte(pvs_char_code(&s->ch[i], 0))) ++wide;
+        for (MO_INT32 i = 0; i < s->char_num; ++i) {
+            const MO_UINT16 code = pvs_char_code(&s->ch[i], 0);
+            if (!single_byte(code) || (c == 0 && sign(code))) ++wide;
+        }
         if (wide >= s->char_num / 2) clear();
     }
     return PVS_OK;

@@ -217,6 +217,34 @@ TEST(CategoryCard, JapaneseCardStrings)
     }
 }
 
+TEST(CategoryCard, ColumnNumberWithUprightDashesAndAMisreadLabel)
+{
+    // In a column the hyphens stand upright and are read as tildes, equals signs, long marks or bars;
+    // with its label misread, the number is still found there. Across, those signs end the number.
+    struct Case {
+        const char *text;
+        bool vertical;
+        bool tel;
+    };
+    const Case cases[] = {
+        {"榕銛078~012~9771", true, true},
+        {"榕銛078=012|9771", true, true},
+        {"黽話〇八二ー九二三ー七二三五", true, true},
+        {"榕銛078~012~9771", false, false},
+        {"〒三三〇ー〇〇一三", true, false},
+    };
+    for (const Case &k : cases) {
+        Card c(9);
+        c.pvs()->line.vertical = k.vertical ? 1 : 0;
+        c.add(k.text);
+        ASSERT_EQ(c.decide(), 0) << k.text;
+        bool tel = false;
+        for (int u = 0; u < c.count(); ++u)
+            if (c.post()[u].category == PVS_CAT_TEL) tel = true;
+        EXPECT_EQ(tel, k.tel) << k.text << " " << k.vertical;
+    }
+}
+
 TEST(CategoryCard, CompanyTails)
 {
     {

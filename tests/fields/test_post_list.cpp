@@ -132,6 +132,33 @@ TEST(PostGetters, JudgementOfASetAsideString)
     EXPECT_EQ(mo_post_judgment(e.h, 3, &j), MO_ERROR_INVALID_PARAMETER);
 }
 
+TEST(PostGetters, OpenStringOfSignsIsReadAgain)
+{
+    // An open string read across a column of upright digits comes out as signs and stray kana or
+    // radicals: read again when signs and wide characters make half of it. A Latin line with a few
+    // signs stays; on a NAME string only wide characters count.
+    struct Case {
+        std::vector<MO_UINT16> text;
+        MO_UINT16 category;
+        MO_INT32 again;
+    };
+    const Case cases[] = {
+        {{0x88D1, 0x9B79, '@', '`', 0x8349, 'l', 'r', 0x8152, '-', 'o', 'l', 0x8150, '-', 'u', ':', 's', '>'}, 0, -1},
+        {w("=^^=^*F?=m^`n`="), 0, -1},
+        {w("info_hase@kaede.ac.jp"), 0, 0},
+        {w("Sales Dept., West Area"), 0, 0},
+        {w("=^^=^*F?=m^`n`="), PVS_CAT_NAME, 0},
+    };
+    for (const Case &c : cases) {
+        Posted e;
+        e.fill(&e.post()[1], c.text, 1, Box{100, 200, 200, 36});
+        e.post()[1].category = c.category;
+        MO_INT32 j = 5;
+        ASSERT_EQ(mo_post_judgment(e.h, 1, &j), MO_OK);
+        EXPECT_EQ(j, c.again) << c.text.size() << " " << c.category;
+    }
+}
+
 TEST(PostEdits, SortIsStableByIndexThenSeparator)
 {
     PostEngine e;
