@@ -243,8 +243,8 @@ TEST(PostCards, CompanyNamesAndTheLinesBesideThem)
 }
 
 // A Latin title and the line of the same size under it: a department by its keyword, or because
-// the title ends with its own keyword, stays a line of its own; a line that goes on with a small
-// word, or a title word, continues the title.
+// the title ends with its own keyword, stays a line of its own, also when their keywords are read
+// with look-alike letters; a line that goes on with a small word, or a title word, continues the title.
 TEST(PostCards, TitleAndTheLineUnderIt)
 {
     const auto card = [](const char *title, const char *next) {
@@ -270,6 +270,20 @@ TEST(PostCards, TitleAndTheLineUnderIt)
          {"TITLE: Head of Quality", "DEPARTMENT: Testing Division"}},
         {"SmallWordGoesOnWithTheTitle", "Senior Partner", "and Founder", {"TITLE: Senior Partner and Founder"}},
         {"TitleWordGoesOnWithTheTitle", "Chief Executive", "Officer", {"TITLE: Chief Executive Officer"}},
+        // read with look-alike letters (a stroke for an i or an l, a zero for an o), the keyword
+        // still decides each line and its spelling replaces the misread word
+        {"LookAlikeTitleOverDepartment",
+         "Senlor Archltect",
+         "Customer Support",
+         {"TITLE: Senior Architect", "DEPARTMENT: Customer Support", "NAME: Ingrid Solberg"}},
+        {"LookAlikeDepartmentUnderTitle",
+         "Lead Eng1neer",
+         "Logist1cs D1vision",
+         {"TITLE: Lead Engineer", "DEPARTMENT: Logistics Division", "NAME: Ingrid Solberg"}},
+        {"LookAlikeZeroForO",
+         "Chief Execut1ve 0fficer",
+         "Qua1ity Assurance",
+         {"TITLE: Chief Executive Officer", "DEPARTMENT: Quality Assurance"}},
     };
     for (const auto &c : cases) {
         const std::string lines = card(c.title, c.next);
