@@ -3,6 +3,8 @@
 #include <string.h>
 
 #include "pvs_category.h"
+#include "pvs_corr.h"
+#include "pvs_lookalike.h"
 
 namespace {
 
@@ -43,6 +45,11 @@ MO_UINT16 folded(MO_UINT16 c)
     if (wide(c)) return c;
     return pvs_post_get_char_small(static_cast<MO_UINT8>(c));
 }
+
+// Characters at the start of a string that may stand for a misread first character of a company form.
+constexpr MO_INT32 kFormLead = 2;
+// Forms of this many characters or more: the rest of a shorter one is no form of its own.
+constexpr MO_INT32 kFormMin = 4;
 
 }  // namespace
 
@@ -345,5 +352,42 @@ MO_INT32 pvs_post_multi_dstng_dep_title(PVS_STRING *list, MO_INT32 *count, MO_IN
     if (!latin && pick.category == PVS_CAT_TITLE && pick.at + pick.keyword_len < str->char_num &&
         pick.at + pick.keyword_len > 0 && *count + 1 < room)
         return pvs_post_div_to_column(list, count, position, pick.at + pick.keyword_len);
+    return PVS_OK;
+}
+
+MO_INT32 pvs_post_company_form_start(PVS_STRING *str, PVS_SRCH_HANDLE *s)
+{
+    if (str == nullptr || s == nullptr) return PVS_ERR_POST_NULL;
+    if (bad_count(str)) return PVS_ERR_POST_RANGE;
+    if (str->char_num < 3 || str->char_num > 40) return PVS_OK;
+    MO_INT32 entries = 0;
+    const MO_INT32 r = pvs_post_srch_kwd_company(s, &entries);
+    if (r < 0) return r;
+    const MO_UINT16(*keywords)[PVS_SRCH_KEYWORD_CHARS] = s->keywords;
+    MO_INT32 form = -1, at = 0;
+    for (MO_INT32 w = 0; w < entries && w < PVS_SRCH_KEYWORDS; ++w) {
+        const MO_UINT16 *kw = keywords[w];
+        const MO_INT32 len = keyword_len(kw);
+        if (len < kFormMin) continue;
+        for (MO_INT32 l = 1; l <= kFormLead; ++l) {
+            if (l + len - 1 > str->char_num) continue;
+            MO_INT32 k = 1;
+            while (k < len && first_code(str, l + k - 1) == kw[k])
+                ++k;
+            if (k < len || first_code(str, 0) == kw[0]) continue;
+            if (form >= 0) return PVS_OK;  // two forms fit: none is taken
+            form = w;
+            at = l;
+        }
+    }
+    if (form < 0) return PVS_OK;
+    PVS_CHAR *c = &str->ch[0];
+    pvs_post_second_candidate(c, keywords[form][0]);
+    pvs_corr_lift(c, 1);
+    if (at > 1) {
+        const PVS_CHAR &last = str->ch[at - 1];
+        c->width = last.x + last.width - c->x;
+        pvs_post_remove_chars(str, 1, at - 1);
+    }
     return PVS_OK;
 }

@@ -126,26 +126,6 @@ MO_INT32 extend(Walk *w, MO_INT32 d, MO_INT32 cost)
     return PVS_OK;
 }
 
-// code becomes the second candidate of c, scored as the first (a lower candidate moves up).
-void second_candidate(PVS_CHAR *c, MO_UINT16 code)
-{
-    MO_INT32 n = pvs_post_cands(c);
-    if (n == 0) return;
-    MO_INT32 from = n;  // the place that frees up
-    for (MO_INT32 k = 1; k < n; ++k)
-        if (pvs_char_code(c, k) == code) from = k;
-    if (from == n && n == PVS_CANDIDATES) from = n - 1;
-    for (MO_INT32 k = from; k > 1; --k) {
-        pvs_char_set_code(c, k, pvs_char_code(c, k - 1));
-        pvs_char_set_score(c, k, pvs_char_score(c, k - 1));
-        c->attr[k] = c->attr[k - 1];
-    }
-    pvs_char_set_code(c, 1, code);
-    pvs_char_set_score(c, 1, pvs_char_score(c, 0));
-    c->attr[1] = c->attr[0];
-    if (from == n) c->cand_num = n + 1;
-}
-
 // Shape changes a word of len letters may take.
 MO_INT32 shape_changes(MO_INT32 len)
 {
@@ -166,6 +146,25 @@ bool address_string(const PVS_STRING *s)
 }
 
 }  // namespace
+
+void pvs_post_second_candidate(PVS_CHAR *c, MO_UINT16 code)
+{
+    MO_INT32 n = pvs_post_cands(c);
+    if (n == 0) return;
+    MO_INT32 from = n;  // the place that frees up
+    for (MO_INT32 k = 1; k < n; ++k)
+        if (pvs_char_code(c, k) == code) from = k;
+    if (from == n && n == PVS_CANDIDATES) from = n - 1;
+    for (MO_INT32 k = from; k > 1; --k) {
+        pvs_char_set_code(c, k, pvs_char_code(c, k - 1));
+        pvs_char_set_score(c, k, pvs_char_score(c, k - 1));
+        c->attr[k] = c->attr[k - 1];
+    }
+    pvs_char_set_code(c, 1, code);
+    pvs_char_set_score(c, 1, pvs_char_score(c, 0));
+    c->attr[1] = c->attr[0];
+    if (from == n) c->cand_num = n + 1;
+}
 
 bool pvs_post_lookalike(MO_UINT16 a, MO_UINT16 b)
 {
@@ -214,7 +213,7 @@ MO_INT32 pvs_post_lookalike_keywords(PVS_STRING *s, MO_UINT16 mask, bool lift, P
                 for (MO_INT32 k = 0; k < w.len; ++k)
                     if (w.best[k] != pvs_post_first(s, w.from + k)) {
                         PVS_CHAR *c = &s->ch[w.from + k];
-                        second_candidate(c, w.best[k]);
+                        pvs_post_second_candidate(c, w.best[k]);
                         if (lift) pvs_corr_lift(c, 1);
                     }
                 ++*words;

@@ -10,6 +10,9 @@
 /* Shortest word looked at: shorter ones meet a keyword by chance. */
 #define PVS_LOOKALIKE_MIN_LETTERS 5
 
+/* code becomes the second candidate of c, scored as the first (a lower candidate moves up). */
+void pvs_post_second_candidate(PVS_CHAR *c, MO_UINT16 code);
+
 /* Whether two single-byte codes are drawn alike (one shape class, or one letter in both cases). */
 bool pvs_post_lookalike(MO_UINT16 a, MO_UINT16 b);
 

@@ -3,6 +3,7 @@
 
 #include "interface/mo_handle.h"
 #include "interface/pvs_chartype.h"
+#include "pvs_category.h"
 #include "pvs_corr.h"
 #include "pvs_lookalike.h"
 #include "pvs_post.h"
@@ -498,6 +499,8 @@ MO_INT32 pvs_post_before(PVS_HANDLE *p, MO_INT32 n, PVS_SRCH_HANDLE *s)
             r = pvs_post_lookalike_keywords(&post[j], PVS_CAT_TITLE | PVS_CAT_DEPARTMENT | PVS_CAT_COMPANY, false,
                                             s, &words);
             if (r != PVS_OK) return r;
+        } else if ((r = pvs_post_company_form_start(&post[j], s)) != PVS_OK) {
+            return r;
         }
     }
     return PVS_OK;

@@ -211,8 +211,9 @@ TEST(PostCards, VerticalPostalCodeInKanjiDigits)
     EXPECT_EQ(count_label(fields, "ADDRESS:"), 1);
 }
 
-// Company lines: a name that goes on with its form word stays whole; a line of smaller letters under
-// a company name is not its continuation; a keyword inside a longer word is no keyword.
+// Company lines: a name that goes on with its form word stays whole; a form opening the line with
+// its first character misread or cut in two is whole again; a line of smaller letters under a
+// company name is not its continuation; a keyword inside a longer word is no keyword.
 TEST(PostCards, CompanyNamesAndTheLinesBesideThem)
 {
     const InlineCard cases[] = {
@@ -220,6 +221,14 @@ TEST(PostCards, CompanyNamesAndTheLinesBesideThem)
          "run 8 9\n",
          "S 100 80 560 56 : 東和化学工業株式会社\nS 560 320 480 120 : 三浦  隆\n",
          {"COMPANY: 東和化学工業株式会社", "NAME: 三浦隆"}},
+        {"FormWithItsFirstCharacterMisread",
+         "run 8 9\n",
+         "S 100 80 560 56 : 肓限会社みどり商事\nS 560 320 480 120 : 三浦  隆\n",
+         {"COMPANY: 有限会社みどり商事", "NAME: 三浦隆"}},
+        {"FormWithItsFirstCharacterCutInTwo",
+         "run 8 9\n",
+         "S 100 80 560 56 : (8式会社東和化学\nS 560 320 480 120 : 三浦  隆\n",
+         {"COMPANY: 株式会社東和化学", "NAME: 三浦隆"}},
         {"SmallerLineUnderTheCompany",
          "run 1\n",
          "S 100 80 700 64 : Northfield Bank\nS 100 150 460 40 : Commercial Lending\n"
