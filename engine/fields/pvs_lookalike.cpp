@@ -72,58 +72,91 @@ MO_INT32 alternatives(MO_UINT16 c, MO_UINT16 *code, MO_INT32 *cost)
     return n;
 }
 
+// Two letters drawn as one: the pair read, the letter it stands for.
+struct Pair {
+    char first, second, letter;
+};
+constexpr Pair kPairs[] = {{'r', 'n', 'm'}, {'v', 'v', 'w'}, {'u', 'u', 'w'}, {'c', 'l', 'd'}};
+
 struct Walk {
     PVS_SRCH_HANDLE *h;
     const PVS_STRING *s;
-    MO_INT32 from, len;
+    MO_INT32 from, len;  // the word's characters in the string
     MO_UINT16 mask;
     MO_INT32 max_cost;  // shape changes allowed, as a cost
+    bool pairs;         // two characters may stand for one letter
     MO_UINT16 key[kLongest + 1];
+    MO_INT32 at[kLongest];  // the character each letter of the key starts at
     MO_UINT16 best[kLongest];
+    MO_INT32 best_at[kLongest];
+    MO_INT32 best_len;
     MO_INT32 best_cost;  // -1 none
     bool ambiguous;
 };
 
-MO_INT32 extend(Walk *w, MO_INT32 d, MO_INT32 cost)
+// The key of d letters spells the whole word at cost: kept when it is a keyword of an admitted
+// category and some letter changed its shape.
+MO_INT32 finish(Walk *w, MO_INT32 d, MO_INT32 cost)
 {
-    MO_UINT16 code[kAlternatives];
-    MO_INT32 costs[kAlternatives];
-    const MO_INT32 n = alternatives(pvs_post_first(w->s, w->from + d), code, costs);
-    for (MO_INT32 a = 0; a < n; ++a) {
-        const MO_INT32 at = cost + costs[a];
-        if (at > w->max_cost + kCaseCost * w->len) continue;
-        if ((at / kShapeCost) * kShapeCost > w->max_cost) continue;
-        w->key[d] = code[a];
-        w->key[d + 1] = 0;
-        if (d + 1 < w->len) {
-            const MO_INT32 r = pvs_srch_awnn(w->h, w->key, PVS_SRCH_PREFIX);
-            if (r < 0) return r;
-            if (w->h->result_len <= 0) continue;
-            const MO_INT32 e = extend(w, d + 1, at);
-            if (e < 0) return e;
-            continue;
+    if (cost < kShapeCost) return PVS_OK;
+    const MO_INT32 r = pvs_srch_awnn(w->h, w->key, PVS_SRCH_EXACT);
+    if (r < 0) return r;
+    if (w->h->result_len <= 0) return PVS_OK;
+    MO_UINT16 category = 0;
+    if (pvs_post_dstng_get_category(&category, w->h) < 0 || (category & w->mask) == 0) return PVS_OK;
+    if ((category & PVS_CAT_KEYWORD_FLAGS) == PVS_CAT_WHOLE) return PVS_OK;
+    if (w->best_cost < 0 || cost < w->best_cost) {
+        w->best_cost = cost;
+        w->best_len = d;
+        w->ambiguous = false;
+        for (MO_INT32 k = 0; k < d; ++k) {
+            w->best[k] = w->key[k];
+            w->best_at[k] = w->at[k];
         }
-        // a whole word: some letter of another shape, a keyword of an admitted category
-        if (at < kShapeCost) continue;
-        const MO_INT32 r = pvs_srch_awnn(w->h, w->key, PVS_SRCH_EXACT);
-        if (r < 0) return r;
-        if (w->h->result_len <= 0) continue;
-        MO_UINT16 category = 0;
-        if (pvs_post_dstng_get_category(&category, w->h) < 0 || (category & w->mask) == 0) continue;
-        if ((category & PVS_CAT_KEYWORD_FLAGS) == PVS_CAT_WHOLE) continue;
-        if (w->best_cost < 0 || at < w->best_cost) {
-            w->best_cost = at;
-            w->ambiguous = false;
-            for (MO_INT32 k = 0; k < w->len; ++k)
-                w->best[k] = w->key[k];
-        } else if (at == w->best_cost) {
-            bool same = true;
-            for (MO_INT32 k = 0; k < w->len && same; ++k)
-                same = w->best[k] == w->key[k];
-            w->ambiguous = w->ambiguous || !same;
-        }
+    } else if (cost == w->best_cost) {
+        bool same = d == w->best_len;
+        for (MO_INT32 k = 0; k < d && same; ++k)
+            same = w->best[k] == w->key[k];
+        w->ambiguous = w->ambiguous || !same;
     }
     return PVS_OK;
+}
+
+// Letter d of the key from character i on, the next character (or two) read as code at cost.
+MO_INT32 step(Walk *w, MO_INT32 d, MO_INT32 i, MO_INT32 used, MO_UINT16 code, MO_INT32 cost);
+
+MO_INT32 extend(Walk *w, MO_INT32 d, MO_INT32 i, MO_INT32 cost)
+{
+    const MO_UINT16 c = pvs_post_first(w->s, w->from + i);
+    MO_UINT16 code[kAlternatives];
+    MO_INT32 costs[kAlternatives];
+    const MO_INT32 n = alternatives(c, code, costs);
+    for (MO_INT32 a = 0; a < n; ++a) {
+        const MO_INT32 r = step(w, d, i, 1, code[a], cost + costs[a]);
+        if (r < 0) return r;
+    }
+    if (!w->pairs || i + 1 >= w->len) return PVS_OK;
+    const MO_UINT16 next = pvs_post_first(w->s, w->from + i + 1);
+    for (const Pair &p : kPairs) {
+        if (c != static_cast<MO_UINT8>(p.first) || next != static_cast<MO_UINT8>(p.second)) continue;
+        const MO_INT32 r = step(w, d, i, 2, static_cast<MO_UINT8>(p.letter), cost + kShapeCost);
+        if (r < 0) return r;
+    }
+    return PVS_OK;
+}
+
+MO_INT32 step(Walk *w, MO_INT32 d, MO_INT32 i, MO_INT32 used, MO_UINT16 code, MO_INT32 cost)
+{
+    if (cost > w->max_cost + kCaseCost * w->len) return PVS_OK;
+    if ((cost / kShapeCost) * kShapeCost > w->max_cost) return PVS_OK;
+    w->key[d] = code;
+    w->key[d + 1] = 0;
+    w->at[d] = i;
+    if (i + used >= w->len) return finish(w, d + 1, cost);
+    const MO_INT32 r = pvs_srch_awnn(w->h, w->key, PVS_SRCH_PREFIX);
+    if (r < 0) return r;
+    if (w->h->result_len <= 0) return PVS_OK;
+    return extend(w, d + 1, i + used, cost);
 }
 
 // Shape changes a word of len letters may take.
@@ -200,22 +233,33 @@ MO_INT32 pvs_post_lookalike_keywords(PVS_STRING *s, MO_UINT16 mask, bool lift, P
             w.s = s;
             w.mask = mask;
             w.max_cost = shape_changes(len) * kShapeCost;
+            w.pairs = lift;
             w.best_cost = -1;
             const MO_INT32 tries = len > kTail ? 2 : 1;
             for (MO_INT32 t = 0; t < tries && w.best_cost < 0; ++t) {
                 if (t == 0 && len > kLongest) continue;
                 w.from = t == 0 ? start : end - kTail;
                 w.len = t == 0 ? len : kTail;
-                const MO_INT32 r = extend(&w, 0, 0);
+                const MO_INT32 r = extend(&w, 0, 0, 0);
                 if (r < 0) return r;
             }
             if (w.best_cost >= 0 && !w.ambiguous) {
-                for (MO_INT32 k = 0; k < w.len; ++k)
-                    if (w.best[k] != pvs_post_first(s, w.from + k)) {
-                        PVS_CHAR *c = &s->ch[w.from + k];
+                // from the last letter, so that a pair made one leaves the earlier places as they are
+                for (MO_INT32 k = w.best_len - 1; k >= 0; --k) {
+                    const MO_INT32 at = w.from + w.best_at[k];
+                    const MO_INT32 next = k + 1 < w.best_len ? w.from + w.best_at[k + 1] : w.from + w.len;
+                    PVS_CHAR *c = &s->ch[at];
+                    if (w.best[k] != pvs_post_first(s, at)) {
                         pvs_post_second_candidate(c, w.best[k]);
                         if (lift) pvs_corr_lift(c, 1);
                     }
+                    if (next - at == 2) {
+                        const PVS_CHAR &second = s->ch[at + 1];
+                        c->width = second.x + second.width - c->x;
+                        pvs_post_remove_chars(s, at + 1, 1);
+                        end -= 1;
+                    }
+                }
                 ++*words;
             }
         }

@@ -19,7 +19,8 @@ bool pvs_post_lookalike(MO_UINT16 a, MO_UINT16 b);
 /* The words of a Latin string (not an e-mail or web address) that match a keyword of a category in
  * mask by look-alike letters (one in a word of 5..6 letters, two in 7..9, three in longer words)
  * take the keyword's letters as second candidates, scored as the first, or with lift as their
- * reading. A word that two keywords fit equally well is left. *words: words changed. 0 or an error. */
+ * reading; with lift two characters may stand for one letter (rn m, vv w, uu w, cl d) and become it.
+ * A word that two keywords fit equally well is left. *words: words changed. 0 or an error. */
 MO_INT32 pvs_post_lookalike_keywords(PVS_STRING *s, MO_UINT16 mask, bool lift, PVS_SRCH_HANDLE *h, MO_INT32 *words);
 
 #endif

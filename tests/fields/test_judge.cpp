@@ -552,7 +552,9 @@ TEST(JudgeKeywords, LookAlikeLettersSpellKeywords)
             first += read;
             const bool given = s->ch[k].cand_num >= 2 && c.want[k] != read;
             reading += given ? static_cast<char>(pvs_char_code(&s->ch[k], 1)) : read;
-            if (given) EXPECT_EQ(pvs_char_score(&s->ch[k], 1), pvs_char_score(&s->ch[k], 0)) << c.text;
+            if (given) {
+                EXPECT_EQ(pvs_char_score(&s->ch[k], 1), pvs_char_score(&s->ch[k], 0)) << c.text;
+            }
         }
         EXPECT_EQ(first, c.text);
         EXPECT_EQ(reading, c.want);
@@ -562,4 +564,35 @@ TEST(JudgeKeywords, LookAlikeLettersSpellKeywords)
     EXPECT_TRUE(pvs_post_lookalike('e', 'E'));
     EXPECT_FALSE(pvs_post_lookalike('1', 'O'));
     EXPECT_FALSE(pvs_post_lookalike('m', 'n'));
+}
+
+// Lifted, the keyword's letters become the reading, and two characters drawn as one letter (rn, vv,
+// cl) become that letter; without lifting such a word is left.
+TEST(JudgeKeywords, LookAlikeLettersLiftedAndPairsMadeOne)
+{
+    Searcher j(1);
+    const MO_UINT16 mask = PVS_CAT_TITLE | PVS_CAT_DEPARTMENT;
+    struct {
+        const char *text;
+        bool lift;
+        int words;
+        const char *want;
+    } const cases[] = {
+        {"Sales Departrnent", true, 1, "Sales Department"},
+        {"Sales Departrnent", false, 0, "Sales Departrnent"},
+        {"Senior Fellovv", true, 1, "Senior Fellow"},
+        {"Proclucer", true, 1, "Producer"},
+        {"Senlor Archltect", true, 2, "Senior Architect"},
+        {"Carla Ol1ver", true, 0, "Carla Ol1ver"},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.text, 25);
+        MO_INT32 words = -1;
+        ASSERT_EQ(pvs_post_lookalike_keywords(s.get(), mask, c.lift, j.s, &words), 0) << c.text;
+        EXPECT_EQ(words, c.words) << c.text;
+        std::string read;
+        for (int k = 0; k < s->char_num; ++k)
+            read += static_cast<char>(pvs_char_code(&s->ch[k], 0));
+        EXPECT_EQ(read, c.want) << c.text;
+    }
 }
