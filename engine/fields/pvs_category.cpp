@@ -359,35 +359,52 @@ MO_INT32 pvs_post_company_form_start(PVS_STRING *str, PVS_SRCH_HANDLE *s)
 {
     if (str == nullptr || s == nullptr) return PVS_ERR_POST_NULL;
     if (bad_count(str)) return PVS_ERR_POST_RANGE;
-    if (str->char_num < 3 || str->char_num > 40) return PVS_OK;
+    const MO_INT32 n = str->char_num;
+    if (n < 3 || n > 40) return PVS_OK;
     MO_INT32 entries = 0;
     const MO_INT32 r = pvs_post_srch_kwd_company(s, &entries);
     if (r < 0) return r;
-    const MO_UINT16(*keywords)[PVS_SRCH_KEYWORD_CHARS] = s->keywords;
-    MO_INT32 form = -1, at = 0;
-    for (MO_INT32 w = 0; w < entries && w < PVS_SRCH_KEYWORDS; ++w) {
-        const MO_UINT16 *kw = keywords[w];
+    // the characters of form w from character at on (the first form character from character
+    // at + lead - 1): how many differ, kFormMin when they run past the string
+    auto misses = [&](MO_INT32 w, MO_INT32 at, MO_INT32 lead) {
+        const MO_UINT16 *kw = s->keywords[w];
         const MO_INT32 len = keyword_len(kw);
+        if (at < 0 || at + lead - 1 + len > n) return kFormMin;
+        MO_INT32 off = lead > 1 ? 1 : 0;
+        for (MO_INT32 k = lead > 1 ? 1 : 0; k < len; ++k)
+            if (first_code(str, at + lead - 1 + k) != kw[k]) ++off;
+        return off;
+    };
+    struct Fit {
+        MO_INT32 w, at, lead;
+    } fit{-1, 0, 0};
+    for (MO_INT32 w = 0; w < entries && w < PVS_SRCH_KEYWORDS; ++w) {
+        const MO_INT32 len = keyword_len(s->keywords[w]);
+        if (len == 0) continue;
+        for (MO_INT32 at = 0; at + len <= n; ++at)
+            if (misses(w, at, 1) == 0) return PVS_OK;  // a form read whole
         if (len < kFormMin) continue;
-        for (MO_INT32 l = 1; l <= kFormLead; ++l) {
-            if (l + len - 1 > str->char_num) continue;
-            MO_INT32 k = 1;
-            while (k < len && first_code(str, l + k - 1) == kw[k])
-                ++k;
-            if (k < len || first_code(str, 0) == kw[0]) continue;
-            if (form >= 0) return PVS_OK;  // two forms fit: none is taken
-            form = w;
-            at = l;
+        // at the start: one character misread, or the first cut in two; at the end: one misread
+        const Fit tries[] = {{w, 0, 1}, {w, 0, kFormLead}, {w, n - len, 1}};
+        for (const Fit &f : tries) {
+            if (misses(w, f.at, f.lead) != 1 || (f.lead > 1 && first_code(str, 0) == s->keywords[w][0])) continue;
+            if (fit.w >= 0 && (fit.w != w || fit.at != f.at)) return PVS_OK;  // two forms fit: none is taken
+            fit = f;
         }
     }
-    if (form < 0) return PVS_OK;
-    PVS_CHAR *c = &str->ch[0];
-    pvs_post_second_candidate(c, keywords[form][0]);
-    pvs_corr_lift(c, 1);
-    if (at > 1) {
-        const PVS_CHAR &last = str->ch[at - 1];
+    if (fit.w < 0) return PVS_OK;
+    const MO_UINT16 *kw = s->keywords[fit.w];
+    if (fit.lead > 1) {
+        PVS_CHAR *c = &str->ch[0];
+        const PVS_CHAR &last = str->ch[fit.lead - 1];
         c->width = last.x + last.width - c->x;
-        pvs_post_remove_chars(str, 1, at - 1);
+        pvs_post_remove_chars(str, 1, fit.lead - 1);
+    }
+    for (MO_INT32 k = 0; k < keyword_len(kw); ++k) {
+        PVS_CHAR *c = &str->ch[fit.at + k];
+        if (pvs_post_first(str, fit.at + k) == kw[k]) continue;
+        pvs_post_second_candidate(c, kw[k]);
+        pvs_corr_lift(c, 1);
     }
     return PVS_OK;
 }

@@ -211,8 +211,8 @@ TEST(PostCards, VerticalPostalCodeInKanjiDigits)
     EXPECT_EQ(count_label(fields, "ADDRESS:"), 1);
 }
 
-// Company lines: a name that goes on with its form word stays whole; a form opening the line with
-// its first character misread or cut in two is whole again; a line of smaller letters under a
+// Company lines: a name that goes on with its form word stays whole; a form opening or ending the
+// line with one character misread, or opening it with its first character cut in two, is whole again; a line of smaller letters under a
 // company name is not its continuation; a keyword inside a longer word is no keyword.
 TEST(PostCards, CompanyNamesAndTheLinesBesideThem)
 {
@@ -225,6 +225,14 @@ TEST(PostCards, CompanyNamesAndTheLinesBesideThem)
          "run 8 9\n",
          "S 100 80 560 56 : 肓限会社みどり商事\nS 560 320 480 120 : 三浦  隆\n",
          {"COMPANY: 有限会社みどり商事", "NAME: 三浦隆"}},
+        {"FormWithASecondCharacterMisread",
+         "run 8 9\n",
+         "S 100 80 560 56 : 有眼会社みどり商事\nS 560 320 480 120 : 三浦  隆\n",
+         {"COMPANY: 有限会社みどり商事", "NAME: 三浦隆"}},
+        {"FormEndingTheLineMisread",
+         "run 8 9\n",
+         "S 100 80 560 56 : みどり商事有眼会社\nS 560 320 480 120 : 三浦  隆\n",
+         {"COMPANY: みどり商事有限会社", "NAME: 三浦隆"}},
         {"FormWithItsFirstCharacterCutInTwo",
          "run 8 9\n",
          "S 100 80 560 56 : (8式会社東和化学\nS 560 320 480 120 : 三浦  隆\n",
