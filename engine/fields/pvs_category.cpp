@@ -3,6 +3,8 @@
 #include <string.h>
 
 #include "pvs_category.h"
+#include "pvs_corr.h"
+#include "pvs_lookalike.h"
 
 namespace {
 
@@ -43,6 +45,11 @@ MO_UINT16 folded(MO_UINT16 c)
     if (wide(c)) return c;
     return pvs_post_get_char_small(static_cast<MO_UINT8>(c));
 }
+
+// Characters at the start of a string that may stand for a misread first character of a company form.
+constexpr MO_INT32 kFormLead = 2;
+// Forms of this many characters or more: the rest of a shorter one is no form of its own.
+constexpr MO_INT32 kFormMin = 4;
 
 }  // namespace
 
@@ -345,5 +352,59 @@ MO_INT32 pvs_post_multi_dstng_dep_title(PVS_STRING *list, MO_INT32 *count, MO_IN
     if (!latin && pick.category == PVS_CAT_TITLE && pick.at + pick.keyword_len < str->char_num &&
         pick.at + pick.keyword_len > 0 && *count + 1 < room)
         return pvs_post_div_to_column(list, count, position, pick.at + pick.keyword_len);
+    return PVS_OK;
+}
+
+MO_INT32 pvs_post_company_form_start(PVS_STRING *str, PVS_SRCH_HANDLE *s)
+{
+    if (str == nullptr || s == nullptr) return PVS_ERR_POST_NULL;
+    if (bad_count(str)) return PVS_ERR_POST_RANGE;
+    const MO_INT32 n = str->char_num;
+    if (n < 3 || n > 40) return PVS_OK;
+    MO_INT32 entries = 0;
+    const MO_INT32 r = pvs_post_srch_kwd_company(s, &entries);
+    if (r < 0) return r;
+    // the characters of form w from character at on (the first form character from character
+    // at + lead - 1): how many differ, kFormMin when they run past the string
+    auto misses = [&](MO_INT32 w, MO_INT32 at, MO_INT32 lead) {
+        const MO_UINT16 *kw = s->keywords[w];
+        const MO_INT32 len = keyword_len(kw);
+        if (at < 0 || at + lead - 1 + len > n) return kFormMin;
+        MO_INT32 off = lead > 1 ? 1 : 0;
+        for (MO_INT32 k = lead > 1 ? 1 : 0; k < len; ++k)
+            if (first_code(str, at + lead - 1 + k) != kw[k]) ++off;
+        return off;
+    };
+    struct Fit {
+        MO_INT32 w, at, lead;
+    } fit{-1, 0, 0};
+    for (MO_INT32 w = 0; w < entries && w < PVS_SRCH_KEYWORDS; ++w) {
+        const MO_INT32 len = keyword_len(s->keywords[w]);
+        if (len == 0) continue;
+        for (MO_INT32 at = 0; at + len <= n; ++at)
+            if (misses(w, at, 1) == 0) return PVS_OK;  // a form read whole
+        if (len < kFormMin) continue;
+        // at the start: one character misread, or the first cut in two; at the end: one misread
+        const Fit tries[] = {{w, 0, 1}, {w, 0, kFormLead}, {w, n - len, 1}};
+        for (const Fit &f : tries) {
+            if (misses(w, f.at, f.lead) != 1 || (f.lead > 1 && first_code(str, 0) == s->keywords[w][0])) continue;
+            if (fit.w >= 0 && (fit.w != w || fit.at != f.at)) return PVS_OK;  // two forms fit: none is taken
+            fit = f;
+        }
+    }
+    if (fit.w < 0) return PVS_OK;
+    const MO_UINT16 *kw = s->keywords[fit.w];
+    if (fit.lead > 1) {
+        PVS_CHAR *c = &str->ch[0];
+        const PVS_CHAR &last = str->ch[fit.lead - 1];
+        c->width = last.x + last.width - c->x;
+        pvs_post_remove_chars(str, 1, fit.lead - 1);
+    }
+    for (MO_INT32 k = 0; k < keyword_len(kw); ++k) {
+        PVS_CHAR *c = &str->ch[fit.at + k];
+        if (pvs_post_first(str, fit.at + k) == kw[k]) continue;
+        pvs_post_second_candidate(c, kw[k]);
+        pvs_corr_lift(c, 1);
+    }
     return PVS_OK;
 }

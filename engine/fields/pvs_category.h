@@ -7,6 +7,10 @@
 
 /* Reads the company keywords into the search handle's keyword slots. */
 MO_INT32 pvs_post_srch_kwd_company(PVS_SRCH_HANDLE *s, MO_INT32 *count);
+/* A company form of the keyword list (four characters or more) read but for one character at the
+ * start or the end of a string that holds no form read whole, or opening it with its first character
+ * cut in two, and no other form so: the characters become the form's. 0 or an error. */
+MO_INT32 pvs_post_company_form_start(PVS_STRING *str, PVS_SRCH_HANDLE *s);
 /* Company keyword of a Latin card: 0x4001, the column after the keyword, matched candidates first. */
 MO_INT32 pvs_post_category_company_eng(PVS_STRING *str, PVS_SRCH_HANDLE *s, MO_INT32 *column, PVS_HANDLE *p,
                                        MO_INT32 *found);

@@ -7,6 +7,7 @@
 #include "pvs_address.h"
 #include "pvs_corr.h"
 #include "pvs_judge.h"
+#include "pvs_lookalike.h"
 #include "pvs_normalise.h"
 #include "pvs_rules_jp.h"
 #include "pvs_words.h"
@@ -709,6 +710,11 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
             case PVS_CAT_DEPARTMENT:
             case PVS_CAT_TITLE:
                 if (latin) r = pvs_ocrpost_digit_letters(str, 1);
+                // a keyword read with look-alike letters takes the keyword's spelling
+                if (r >= 0 && latin) {
+                    MO_INT32 words = 0;
+                    r = pvs_post_lookalike_keywords(str, PVS_CAT_TITLE | PVS_CAT_DEPARTMENT, true, s, &words);
+                }
                 pvs_post_norm_dep_title(str);
                 break;
             default:

@@ -3,7 +3,9 @@
 
 #include "interface/mo_handle.h"
 #include "interface/pvs_chartype.h"
+#include "pvs_category.h"
 #include "pvs_corr.h"
+#include "pvs_lookalike.h"
 #include "pvs_post.h"
 
 const MO_INT32 pvs_rep_capacity[PVS_REP_TABLES] = {500, 1200, 100, 200, 200, 600};
@@ -492,6 +494,14 @@ MO_INT32 pvs_post_before(PVS_HANDLE *p, MO_INT32 n, PVS_SRCH_HANDLE *s)
         if ((r = pvs_post_replace_str(p, &post[j], 1)) != PVS_OK) return r;
         if ((r = pvs_post_replace_str(p, &post[j], 1)) != PVS_OK) return r;
         if ((r = pvs_post_del_str(p, &post[j], 1)) != PVS_OK) return r;
+        if (p->preset.lang_id == PVS_LANG_ID_LATIN) {
+            MO_INT32 words = 0;
+            r = pvs_post_lookalike_keywords(&post[j], PVS_CAT_TITLE | PVS_CAT_DEPARTMENT | PVS_CAT_COMPANY, false,
+                                            s, &words);
+            if (r != PVS_OK) return r;
+        } else if ((r = pvs_post_company_form_start(&post[j], s)) != PVS_OK) {
+            return r;
+        }
     }
     return PVS_OK;
 }

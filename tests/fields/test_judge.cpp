@@ -6,6 +6,7 @@
 
 #include "dictionary/pvs_wordcorr.h"
 #include "fields/pvs_judge.h"
+#include "fields/pvs_lookalike.h"
 #include "post_fixture.h"
 
 namespace {
@@ -516,3 +517,82 @@ TEST(JudgeKeywords, BeginDepartExistFull)
 }
 
 }  // namespace
+
+// Keywords read with look-alike letters take the keyword's letters as second candidates; the first
+// candidates stay as read.
+TEST(JudgeKeywords, LookAlikeLettersSpellKeywords)
+{
+    Searcher j(1);
+    const MO_UINT16 mask = PVS_CAT_TITLE | PVS_CAT_DEPARTMENT | PVS_CAT_COMPANY;
+    struct {
+        const char *text;
+        int words;
+        const char *want;  // the reading of the second candidates where a keyword gave them
+    } const cases[] = {
+        {"Senlor Archltect", 2, "Senior Architect"},      // one stroke each
+        {"Logist1cs D1vis1on", 2, "Logistics Division"},  // two strokes in a word of eight
+        {"D1v1s1on", 0, "D1v1s1on"},                      // three are too many for eight letters
+        {"Qua1ity Assurance", 1, "Quality Assurance"},
+        {"Sa1es", 1, "Sales"},                            // five letters are enough
+        {"Dlv. Tearn", 0, "Dlv. Tearn"},                  // shorter words are never matched
+        {"Englneering", 1, "Engineering"},                // a long word by its last eight letters
+        {"Manaqerial", 0, "Manaqerial"},                  // a word with letters past the keyword
+        {"Carla Ol1ver", 0, "Carla Ol1ver"},              // no keyword near a name
+        {"sa1es@lakeside.example", 0, "sa1es@lakeside.example"},  // never in an e-mail address
+        {"Director", 0, "Director"},                              // a keyword read right
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.text, 25);
+        MO_INT32 words = -1;
+        ASSERT_EQ(pvs_post_lookalike_keywords(s.get(), mask, false, j.s, &words), 0) << c.text;
+        EXPECT_EQ(words, c.words) << c.text;
+        std::string first, reading;
+        for (int k = 0; k < s->char_num; ++k) {
+            const char read = static_cast<char>(pvs_char_code(&s->ch[k], 0));
+            first += read;
+            const bool given = s->ch[k].cand_num >= 2 && c.want[k] != read;
+            reading += given ? static_cast<char>(pvs_char_code(&s->ch[k], 1)) : read;
+            if (given) {
+                EXPECT_EQ(pvs_char_score(&s->ch[k], 1), pvs_char_score(&s->ch[k], 0)) << c.text;
+            }
+        }
+        EXPECT_EQ(first, c.text);
+        EXPECT_EQ(reading, c.want);
+    }
+    EXPECT_TRUE(pvs_post_lookalike('1', 'l'));
+    EXPECT_TRUE(pvs_post_lookalike('0', 'O'));
+    EXPECT_TRUE(pvs_post_lookalike('e', 'E'));
+    EXPECT_FALSE(pvs_post_lookalike('1', 'O'));
+    EXPECT_FALSE(pvs_post_lookalike('m', 'n'));
+}
+
+// Lifted, the keyword's letters become the reading, and two characters drawn as one letter (rn, vv,
+// cl) become that letter; without lifting such a word is left.
+TEST(JudgeKeywords, LookAlikeLettersLiftedAndPairsMadeOne)
+{
+    Searcher j(1);
+    const MO_UINT16 mask = PVS_CAT_TITLE | PVS_CAT_DEPARTMENT;
+    struct {
+        const char *text;
+        bool lift;
+        int words;
+        const char *want;
+    } const cases[] = {
+        {"Sales Departrnent", true, 1, "Sales Department"},
+        {"Sales Departrnent", false, 0, "Sales Departrnent"},
+        {"Senior Fellovv", true, 1, "Senior Fellow"},
+        {"Proclucer", true, 1, "Producer"},
+        {"Senlor Archltect", true, 2, "Senior Architect"},
+        {"Carla Ol1ver", true, 0, "Carla Ol1ver"},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.text, 25);
+        MO_INT32 words = -1;
+        ASSERT_EQ(pvs_post_lookalike_keywords(s.get(), mask, c.lift, j.s, &words), 0) << c.text;
+        EXPECT_EQ(words, c.words) << c.text;
+        std::string read;
+        for (int k = 0; k < s->char_num; ++k)
+            read += static_cast<char>(pvs_char_code(&s->ch[k], 0));
+        EXPECT_EQ(read, c.want) << c.text;
+    }
+}

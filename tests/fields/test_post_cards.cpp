@@ -211,8 +211,9 @@ TEST(PostCards, VerticalPostalCodeInKanjiDigits)
     EXPECT_EQ(count_label(fields, "ADDRESS:"), 1);
 }
 
-// Company lines: a name that goes on with its form word stays whole; a line of smaller letters under
-// a company name is not its continuation; a keyword inside a longer word is no keyword.
+// Company lines: a name that goes on with its form word stays whole; a form opening or ending the
+// line with one character misread, or opening it with its first character cut in two, is whole again; a line of smaller letters under a
+// company name is not its continuation; a keyword inside a longer word is no keyword.
 TEST(PostCards, CompanyNamesAndTheLinesBesideThem)
 {
     const InlineCard cases[] = {
@@ -220,6 +221,22 @@ TEST(PostCards, CompanyNamesAndTheLinesBesideThem)
          "run 8 9\n",
          "S 100 80 560 56 : 東和化学工業株式会社\nS 560 320 480 120 : 三浦  隆\n",
          {"COMPANY: 東和化学工業株式会社", "NAME: 三浦隆"}},
+        {"FormWithItsFirstCharacterMisread",
+         "run 8 9\n",
+         "S 100 80 560 56 : 肓限会社みどり商事\nS 560 320 480 120 : 三浦  隆\n",
+         {"COMPANY: 有限会社みどり商事", "NAME: 三浦隆"}},
+        {"FormWithASecondCharacterMisread",
+         "run 8 9\n",
+         "S 100 80 560 56 : 有眼会社みどり商事\nS 560 320 480 120 : 三浦  隆\n",
+         {"COMPANY: 有限会社みどり商事", "NAME: 三浦隆"}},
+        {"FormEndingTheLineMisread",
+         "run 8 9\n",
+         "S 100 80 560 56 : みどり商事有眼会社\nS 560 320 480 120 : 三浦  隆\n",
+         {"COMPANY: みどり商事有限会社", "NAME: 三浦隆"}},
+        {"FormWithItsFirstCharacterCutInTwo",
+         "run 8 9\n",
+         "S 100 80 560 56 : (8式会社東和化学\nS 560 320 480 120 : 三浦  隆\n",
+         {"COMPANY: 株式会社東和化学", "NAME: 三浦隆"}},
         {"SmallerLineUnderTheCompany",
          "run 1\n",
          "S 100 80 700 64 : Northfield Bank\nS 100 150 460 40 : Commercial Lending\n"
@@ -243,8 +260,8 @@ TEST(PostCards, CompanyNamesAndTheLinesBesideThem)
 }
 
 // A Latin title and the line of the same size under it: a department by its keyword, or because
-// the title ends with its own keyword, stays a line of its own; a line that goes on with a small
-// word, or a title word, continues the title.
+// the title ends with its own keyword, stays a line of its own, also when their keywords are read
+// with look-alike letters; a line that goes on with a small word, or a title word, continues the title.
 TEST(PostCards, TitleAndTheLineUnderIt)
 {
     const auto card = [](const char *title, const char *next) {
@@ -270,6 +287,24 @@ TEST(PostCards, TitleAndTheLineUnderIt)
          {"TITLE: Head of Quality", "DEPARTMENT: Testing Division"}},
         {"SmallWordGoesOnWithTheTitle", "Senior Partner", "and Founder", {"TITLE: Senior Partner and Founder"}},
         {"TitleWordGoesOnWithTheTitle", "Chief Executive", "Officer", {"TITLE: Chief Executive Officer"}},
+        // read with look-alike letters (a stroke for an i or an l, a zero for an o), the keyword
+        // still decides each line and its spelling replaces the misread word
+        {"LookAlikeTitleOverDepartment",
+         "Senlor Archltect",
+         "Customer Support",
+         {"TITLE: Senior Architect", "DEPARTMENT: Customer Support", "NAME: Ingrid Solberg"}},
+        {"LookAlikeDepartmentUnderTitle",
+         "Lead Eng1neer",
+         "Logist1cs D1vision",
+         {"TITLE: Lead Engineer", "DEPARTMENT: Logistics Division", "NAME: Ingrid Solberg"}},
+        {"LookAlikePairsMadeOneLetter",
+         "Senior Fellovv",
+         "Sales Departrnent",
+         {"TITLE: Senior Fellow", "DEPARTMENT: Sales Department"}},
+        {"LookAlikeZeroForO",
+         "Chief Execut1ve 0fficer",
+         "Qua1ity Assurance",
+         {"TITLE: Chief Executive Officer", "DEPARTMENT: Quality Assurance"}},
     };
     for (const auto &c : cases) {
         const std::string lines = card(c.title, c.next);

@@ -1,0 +1,26 @@
+/* Keywords of Latin strings read with look-alike letters: a word that spells a title, department
+ * or company keyword but for letters drawn alike (a stroke for i, a round for o, ...) takes the
+ * keyword's letters as second candidates, so that the keyword searches find the word and, where
+ * the keyword decides the line, lift them to first place. */
+#ifndef VANTREL_PVS_LOOKALIKE_H
+#define VANTREL_PVS_LOOKALIKE_H
+
+#include "pvs_post.h"
+
+/* Shortest word looked at: shorter ones meet a keyword by chance. */
+#define PVS_LOOKALIKE_MIN_LETTERS 5
+
+/* code becomes the second candidate of c, scored as the first (a lower candidate moves up). */
+void pvs_post_second_candidate(PVS_CHAR *c, MO_UINT16 code);
+
+/* Whether two single-byte codes are drawn alike (one shape class, or one letter in both cases). */
+bool pvs_post_lookalike(MO_UINT16 a, MO_UINT16 b);
+
+/* The words of a Latin string (not an e-mail or web address) that match a keyword of a category in
+ * mask by look-alike letters (one in a word of 5..6 letters, two in 7..9, three in longer words)
+ * take the keyword's letters as second candidates, scored as the first, or with lift as their
+ * reading; with lift two characters may stand for one letter (rn m, vv w, uu w, cl d) and become it.
+ * A word that two keywords fit equally well is left. *words: words changed. 0 or an error. */
+MO_INT32 pvs_post_lookalike_keywords(PVS_STRING *s, MO_UINT16 mask, bool lift, PVS_SRCH_HANDLE *h, MO_INT32 *words);
+
+#endif
