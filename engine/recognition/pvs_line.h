@@ -326,13 +326,13 @@ void pvs_drop_slot(PVS_STRING* s, int k);
 int32_t pvs_corr_custom(PVS_HANDLE* p);
 // Middle-dot correction of the working string by the character's size and place. 0 or an error.
 int32_t pvs_corr_mpoint(PVS_HANDLE* p);
-// Drawing of a stem letter's box in the band (0 ink, 2 hidden ink): a dot over a stem (i, j),
+// Drawing of a stem letter's box in the band (0 ink, 2 hidden ink): a dot over a narrow stem (i, j),
 // a stem with a flat bar to the left of its top, nothing to the right of it and a foot (a
 // monospaced l), or other.
 constexpr int32_t PVS_STEM_OTHER = 0, PVS_STEM_DOTTED = 1, PVS_STEM_TOP_BAR = 2;
 int32_t pvs_stem_shape(const uint8_t* band, int W, int H, const PVS_CHAR* c);
-// Stem letters of an upright horizontal line by their drawing: a bar with a dot over it reads as
-// i (j when the candidates rank j first), a 1 beside a lower-case letter drawn with a flat bar
+// Stem letters of an upright horizontal line by their drawing: a bar or letter drawn as a narrow
+// stem with a dot over it reads as i (j when the candidates rank j first), a 1 beside a lower-case letter drawn with a flat bar
 // at its top and a foot as l.
 // Boxes in band rows. 0 or an error.
 int32_t pvs_corr_stems(const uint8_t* band, int W, int H, PVS_STRING* s);

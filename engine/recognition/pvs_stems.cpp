@@ -82,13 +82,14 @@ int32_t pvs_stem_shape(const uint8_t* band, int W, int H, const PVS_CHAR* c)
     if (gap >= 0) {
         const int dot = gap - top, stem = bottom - below + 1;
         if (stem < 3 || 2 * dot > stem || below - gap > stem / 2 + 1) return PVS_STEM_OTHER;
-        // The dot stands over the stem: their columns meet.
+        // A narrow stem, and a dot over it no wider than two stems: their columns meet.
         int dl = w, dr = -1;
         for (int r = top; r < gap; ++r) {
             dl = left[r] < dl ? left[r] : dl;
             dr = right[r] > dr ? right[r] : dr;
         }
-        const int sl = left[below + stem / 2], sr = right[below + stem / 2];
+        const int sl = left[below + stem / 2], sr = right[below + stem / 2], sw = sr - sl + 1;
+        if (3 * sw > stem || dr - dl + 1 > 2 * sw + 2) return PVS_STEM_OTHER;
         return dl <= sr && dr >= sl ? PVS_STEM_DOTTED : PVS_STEM_OTHER;
     }
     const int height = bottom - top + 1;
@@ -123,9 +124,9 @@ int32_t pvs_corr_stems(const uint8_t* band, int W, int H, PVS_STRING* s)
     for (int k = 0; k < n; ++k) {
         PVS_CHAR* c = &s->ch[k];
         const uint16_t code = code_at(k);
-        if (!read_as_bar(code) && code != 'i' && code != 'j') continue;
+        if (!read_as_bar(code) && !lower_code(code) && !(code >= 'A' && code <= 'Z')) continue;
         const int32_t shape = pvs_stem_shape(band, W, H, c);
-        if (shape == PVS_STEM_DOTTED && read_as_bar(code)) {
+        if (shape == PVS_STEM_DOTTED && code != 'i' && code != 'j') {
             // i or j, as the candidates rank them; i when they hold neither.
             uint16_t dotted = 'i';
             for (int i = 1; i < c->cand_num && i < PVS_CAND_MAX; ++i) {

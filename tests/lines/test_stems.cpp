@@ -73,26 +73,27 @@ struct Drawn {
 
 // Ten-row glyphs, 8 columns each: i of a monospaced face, l of one (flat bar to the left, a
 // foot), 1 with a slanted flag, a plain stem, an exclamation mark, I with bars both ways, a
-// colon, the l with its bar hidden by a cut, a 1 with a flat flag and no foot.
+// colon, the l with its bar hidden by a cut, a 1 with a flat flag and no foot, an a with an
+// umlaut.
 const std::vector<std::string> kGlyphs = {
-    "...##....####.......##......##......##...######..........++++....####...",
-    "...##......##......###......##......##.....##..............##.....###...",
-    "...........##.....####......##......##.....##......##......##......##...",
-    ".####......##....##.##......##......##.....##......##......##......##...",
-    "...##......##.......##......##......##.....##..............##......##...",
-    "...##......##.......##......##......##.....##..............##......##...",
-    "...##......##.......##......##.............##......##......##......##...",
-    "...##......##.......##......##......##.....##......##......##......##...",
-    "...##......##.......##......##......##.....##..............##......##...",
-    ".######..######..######.....##...........######..........######....##...",
+    "...##....####.......##......##......##...######..........++++....####...##..##..",
+    "...##......##......###......##......##.....##..............##.....###...........",
+    "...........##.....####......##......##.....##......##......##......##....####...",
+    ".####......##....##.##......##......##.....##......##......##......##.......##..",
+    "...##......##.......##......##......##.....##..............##......##....#####..",
+    "...##......##.......##......##......##.....##..............##......##...##..##..",
+    "...##......##.......##......##.............##......##......##......##...##..##..",
+    "...##......##.......##......##......##.....##......##......##......##...##..##..",
+    "...##......##.......##......##......##.....##..............##......##....######.",
+    ".######..######..######.....##...........######..........######....##...........",
 };
 
 TEST(StemShape, DrawingOfEachGlyph)
 {
     Drawn d(kGlyphs);
-    ASSERT_EQ(d.s.char_num, 9);
+    ASSERT_EQ(d.s.char_num, 10);
     const int32_t want[] = {PVS_STEM_DOTTED, PVS_STEM_TOP_BAR, PVS_STEM_OTHER,   PVS_STEM_OTHER, PVS_STEM_OTHER,
-                            PVS_STEM_OTHER,  PVS_STEM_OTHER,   PVS_STEM_TOP_BAR, PVS_STEM_OTHER};
+                            PVS_STEM_OTHER,  PVS_STEM_OTHER,   PVS_STEM_TOP_BAR, PVS_STEM_OTHER, PVS_STEM_OTHER};
     for (int k = 0; k < d.s.char_num; ++k)
         EXPECT_EQ(pvs_stem_shape(d.band.data(), d.W, d.H, &d.s.ch[k]), want[k]) << "glyph " << k;
 }
@@ -137,6 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
         StemCase{"DottedOneIsI", line_of({-1, 0, -1}), {"a", "1l", "a"}, "aia"},
         StemCase{"DottedBarIsIEvenUnlisted", line_of({0}), {"l"}, "i"},
         StemCase{"DottedBarTakesJWhenRankedFirst", line_of({0}), {"1jil"}, "j"},
+        StemCase{"DottedStemReadAsALetterIsI", line_of({-1, 0, -1}), {"a", "A", "a"}, "aia"},
+        // A dot over a bowl (an umlaut) is not an i.
+        StemCase{"DotOverABowlStays", line_of({9}), {"a"}, "a"},
         // A 1 with a flat bar and a foot beside a lower-case letter is l; alone, among capitals
         // (a postal code), with a slanted flag or with no foot it stays.
         StemCase{"FlatBarOneBesideLetterIsL", line_of({-1, 1}), {"a", "1I"}, "al"},
