@@ -167,15 +167,15 @@ int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H)
         const int32_t top = std::min(a.y, b.y);
         const int32_t bottom = std::max(a.y + a.height, b.y + b.height);
         const PVS_BOX box{a.x, top, right - a.x, bottom - top};
-        if (box.w < 2 || box.h < 2 || box.x + box.w > W || box.y + box.h > H ||
+        if (box.x < 0 || box.y < 0 || box.w < 2 || box.h < 2 || box.x + box.w > W || box.y + box.h > H ||
             static_cast<uint32_t>(box.w * box.h) > PVS_CHAR_IMAGE_BYTES)
             continue;
         for (int r = 0; r < box.h; ++r)
             for (int c = 0; c < box.w; ++c)
                 image[r * box.w + c] = band[(box.y + r) * W + box.x + c] == 1 ? 1 : 0;
         PVS_CHAR whole{};
-        const int32_t rc = pvs_line_classify(p, &whole, image, &box, pass);
-        if (rc != 0) return rc;
+        // A box the classifier does not take (too tall for it) is no letter of one cell.
+        if (pvs_line_classify(p, &whole, image, &box, pass) != 0) continue;
         if (whole.cand_num <= 0 || pvs_char_score(&whole, 0) >= limit || pvs_latin_bar(pvs_char_code(&whole, 0)))
             continue;
         // The pair becomes one character in a's slot.
