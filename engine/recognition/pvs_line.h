@@ -322,11 +322,27 @@ const char* pvs_ligature_letters(uint16_t code);
 // drops ligature codes from the other candidates; PVS_NOTICE_LONG_LINE when letters pushed
 // characters past the last slot, 0, or an error.
 int32_t pvs_expand_ligatures(PVS_STRING* s, uint8_t (*buffers)[PVS_CHAR_BUF_BYTES]);
+// Removes slot k of the working string: the slots after it move down whole, its buffer goes to
+// the cleared last slot.
+void pvs_drop_slot(PVS_STRING* s, int k);
 // Custom corrections of the working string: touching bar pairs of vertical lines joined, the bar
 // order of horizontal ones, then middle dots (pvs_corr_mpoint). 0 or an error.
 int32_t pvs_corr_custom(PVS_HANDLE* p);
 // Middle-dot correction of the working string by the character's size and place. 0 or an error.
 int32_t pvs_corr_mpoint(PVS_HANDLE* p);
+// Drawing of a stem letter's box in the band (0 ink, 2 hidden ink): a dot over a narrow stem (i, j),
+// a stem with a flat bar to the left of its top, nothing to the right of it and a foot (a
+// monospaced l), or other.
+constexpr int32_t PVS_STEM_OTHER = 0, PVS_STEM_DOTTED = 1, PVS_STEM_TOP_BAR = 2;
+int32_t pvs_stem_shape(const uint8_t* band, int W, int H, const PVS_CHAR* c);
+// Stem letters of an upright horizontal line by their drawing: a bar or letter drawn as a narrow
+// stem with a dot over it reads as i (j when the candidates rank j first), a 1 beside a lower-case letter drawn with a flat bar
+// at its top and a foot as l.
+// Boxes in band rows. 0 or an error.
+int32_t pvs_corr_stems(const uint8_t* band, int W, int H, PVS_STRING* s);
+// Monospaced lines (an even cell pitch): two boxes within one cell that read as one letter
+// under the line's score limit become that letter. Boxes in band rows. 0 or an error.
+int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H);
 
 // Driver pieces.
 // Ink rows of a line: *top the first (-1 none) and *height of the band.

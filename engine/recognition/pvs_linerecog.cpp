@@ -893,7 +893,16 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
         p->line.state = PVS_LS_BEFORE_SPACE;
         break;
     case PVS_LS_BEFORE_SPACE:
-        p->line.state = PVS_LS_SPACE;
+        // Upright Latin lines: letters in pieces within a monospaced cell joined, stem letters by their
+        // drawing, before spaces move the slots.
+        if (!p->line.vertical && !lr.italic && (p->preset.option & PVS_OPT_LATIN_CUTS) && !pvs_card_preset(p)) {
+            const uint8_t* bin = line_bin(p);
+            if (!bin) return kBinMissing;
+            const uint8_t* band = bin + lr.band_top * lr.band_w;
+            rc = pvs_join_cells(p, band, lr.band_w, lr.band_h);
+            if (rc == 0) rc = pvs_corr_stems(band, lr.band_w, lr.band_h, &p->line.work);
+        }
+        if (rc == 0) p->line.state = PVS_LS_SPACE;
         break;
     case PVS_LS_SPACE:
         if ((p->preset.option & PVS_OPT_SPACES) && p->line.work.char_num > 1) {

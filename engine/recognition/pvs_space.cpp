@@ -462,6 +462,19 @@ int32_t pvs_corr_mpoint(PVS_HANDLE* p)
     return 0;
 }
 
+void pvs_drop_slot(PVS_STRING* s, int k)
+{
+    const int n = s->char_num;
+    if (k < 0 || k >= n || n > PVS_CHARS) return;
+    // Whole slots move down; the freed buffer goes to the cleared last slot so no two slots share one.
+    const int32_t freed = s->ch[k].buf;
+    for (int m = k; m + 1 < n; ++m)
+        s->ch[m] = s->ch[m + 1];
+    std::memset(&s->ch[n - 1], 0, sizeof(PVS_CHAR));
+    s->ch[n - 1].buf = freed;
+    s->char_num = n - 1;
+}
+
 int32_t pvs_corr_custom(PVS_HANDLE* p)
 {
     if (!p) return kCorrMissing;
@@ -482,14 +495,7 @@ int32_t pvs_corr_custom(PVS_HANDLE* p)
             a.width = b.x - a.x + b.width;
             a.y = top;
             a.height = bottom - top;
-            // Whole slots move down; the freed buffer goes to the cleared last slot so no two slots share one.
-            const int32_t freed = s->ch[i + 1].buf;
-            const int n = s->char_num;
-            for (int k = i + 1; k + 1 < n; ++k)
-                s->ch[k] = s->ch[k + 1];
-            std::memset(&s->ch[n - 1], 0, sizeof(PVS_CHAR));
-            s->ch[n - 1].buf = freed;
-            s->char_num = n - 1;
+            pvs_drop_slot(s, i + 1);
         }
     } else {
         // Digits inside words read as the letters they are drawn like; then, as bar letters draw

@@ -1,7 +1,8 @@
 // Touching letter pairs blurred together in training fonts are read as two letters: r and o, r and
 // n, that the whole projection reads as one m, and i and n, that the forced cut's widest box reads
 // as one h; the "//" of a web address on a Japanese line is read as two slashes rather than the
-// ditto mark; an f whose hook touches the next letter is read with its hook.
+// ditto mark; an f whose hook touches the next letter is read with its hook; lines of monospaced type
+// read their i, l and w right.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -160,6 +161,52 @@ TEST(TouchingPairs, SlashPairsAndDittoMarksOnJapaneseLines)
                 EXPECT_EQ(count_code(got, '/'), c.slashes) << c.text << " " << font << " " << size << " px";
                 EXPECT_EQ(count_code(got, PVS_CODE_DITTO), c.dittos) << c.text << " " << font << " " << size << " px";
             }
+}
+
+// Lines of monospaced type: a letter read in two pieces within one cell is read whole (w, not
+// "uu" or "vJ"), an i is read by its dot and a monospaced l by its flat top bar, not as 1.
+std::string without_spaces(const std::string& t)
+{
+    std::string out;
+    for (char c : t)
+        if (c != ' ') out += c;
+    return out;
+}
+
+struct MonoCase {
+    const char* font;
+    int size;
+    double blur;
+    const char* text;
+};
+
+// Lines in the monospaced training faces read exactly.
+TEST(MonospacedLines, ReadExactly)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
+    linetest::Rig rig(linetest::kLatin, dic);
+    const MonoCase cases[] = {
+        {"dejavu-sans-mono", 32, 0.0, "International Sales"},
+        {"dejavu-sans-mono", 26, 0.0, "www.bramblewood.example"},
+        {"pt-mono", 32, 0.0, "1433 Harbor View Drive"},
+        {"noto-sans-mono-medium", 32, 0.0, "Bristol BS1 9ZZ"},
+        {"b612-mono", 32, 0.0, "Springfield Williams"},
+        {"go-mono", 32, 0.0, "Chief Financial Planning"},
+    };
+    for (const MonoCase& c : cases)
+        EXPECT_EQ(read_line(rig, c.text, c.font, c.size, c.blur), without_spaces(c.text))
+            << c.font << " " << c.size << " px, blur " << c.blur;
+}
+
+// Proportional faces whose 1 has a flat flag keep their digits beside letters.
+TEST(MonospacedLines, FlatFlaggedOnesOfProportionalFacesStay)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
+    linetest::Rig rig(linetest::kLatin, dic);
+    for (const char* text : {"Bristol BS1 9ZZ", "Floor 11 Suite 12"})
+        EXPECT_EQ(read_line(rig, text, "urw-gothic", 32, 0.0), without_spaces(text)) << text;
 }
 
 }  // namespace

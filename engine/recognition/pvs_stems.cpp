@@ -1,0 +1,190 @@
+// Corrections by the drawing of an upright Latin line: the cells of monospaced type, the dot of
+// i and j, the flat top bar of a monospaced l.
+#include <algorithm>
+#include <cstdint>
+
+#include "fields/pvs_corr.h"
+#include "pvs_line.h"
+
+namespace {
+
+bool ink_at(const uint8_t* band, int W, int x, int y)
+{
+    return band[y * W + x] != 1;
+}
+
+bool read_as_bar(uint16_t code)
+{
+    return code == '1' || code == 'l' || code == 'I' || code == '|' || code == '!';
+}
+
+bool lower_code(uint16_t code)
+{
+    return code >= 'a' && code <= 'z';
+}
+
+// Candidate code first with the first score; the candidates it passed move down one place,
+// with their scores and attribute words. A code not among the candidates takes the last place
+// (or a new one) first.
+void put_first(PVS_CHAR* c, uint16_t code)
+{
+    const int n = c->cand_num < PVS_CAND_MAX ? c->cand_num : PVS_CAND_MAX;
+    if (n > 0 && pvs_char_code(c, 0) == code) return;
+    const uint16_t first_score = pvs_char_score(c, 0);
+    int32_t at = pvs_corr_find(c, code);
+    if (at < 0) {
+        at = n < PVS_CAND_MAX ? n : PVS_CAND_MAX - 1;
+        pvs_char_set_code(c, at, code);
+        c->attr[at] = c->attr[0];
+        if (at == n) c->cand_num = n + 1;
+    }
+    pvs_corr_lift(c, at);
+    pvs_char_set_score(c, 0, first_score);
+}
+
+}  // namespace
+
+int32_t pvs_stem_shape(const uint8_t* band, int W, int H, const PVS_CHAR* c)
+{
+    if (!band || !c || c->width < 1 || c->height < 1 || c->x < 0 || c->y < 0 || c->x + c->width > W ||
+        c->y + c->height > H)
+        return PVS_STEM_OTHER;
+    const int x0 = c->x, y0 = c->y, w = c->width, h = c->height;
+    constexpr int kRows = 64;
+    if (h > kRows) return PVS_STEM_OTHER;
+    int left[kRows], right[kRows];
+    int top = -1, bottom = -1;
+    for (int r = 0; r < h; ++r) {
+        left[r] = right[r] = -1;
+        for (int k = 0; k < w; ++k)
+            if (ink_at(band, W, x0 + k, y0 + r)) {
+                if (left[r] < 0) left[r] = k;
+                right[r] = k;
+            }
+        if (left[r] >= 0) {
+            if (top < 0) top = r;
+            bottom = r;
+        }
+    }
+    if (top < 0) return PVS_STEM_OTHER;
+    // Runs of inked rows: a dot over a stem is two, the upper one the shorter by far.
+    int gap = -1, below = -1;
+    for (int r = top + 1; r <= bottom; ++r) {
+        if (left[r] >= 0) continue;
+        gap = r;
+        while (r <= bottom && left[r] < 0)
+            ++r;
+        below = r;
+        for (int k = r; k <= bottom; ++k)
+            if (left[k] < 0) return PVS_STEM_OTHER;
+        break;
+    }
+    if (gap >= 0) {
+        const int dot = gap - top, stem = bottom - below + 1;
+        if (stem < 3 || 2 * dot > stem || below - gap > stem / 2 + 1) return PVS_STEM_OTHER;
+        // A narrow stem, and a dot over it no wider than two stems: their columns meet.
+        int dl = w, dr = -1;
+        for (int r = top; r < gap; ++r) {
+            dl = left[r] < dl ? left[r] : dl;
+            dr = right[r] > dr ? right[r] : dr;
+        }
+        const int sl = left[below + stem / 2], sr = right[below + stem / 2], sw = sr - sl + 1;
+        if (3 * sw > stem || dr - dl + 1 > 2 * sw + 2) return PVS_STEM_OTHER;
+        return dl <= sr && dr >= sl ? PVS_STEM_DOTTED : PVS_STEM_OTHER;
+    }
+    const int height = bottom - top + 1;
+    if (height < 6) return PVS_STEM_OTHER;
+    // One run: the stem is the middle row's ink. A bar to the left that the very first row
+    // holds, no ink right of the stem in the upper third, the stem alone just under the bar and
+    // a foot draw an l; a flag of 1 reaches its far left only rows under the top.
+    const int mid = top + height / 2;
+    const int sl = left[mid], sr = right[mid], sw = sr - sl + 1;
+    if (sw * 3 > height) return PVS_STEM_OTHER;
+    int least = left[top], bar_rows = 0;
+    for (int r = top; r <= top + height / 3; ++r) {
+        if (left[r] < least) return PVS_STEM_OTHER;
+        if (right[r] > sr + 1) return PVS_STEM_OTHER;
+        if (left[r] <= sl - 2) ++bar_rows;
+    }
+    if (least > sl - 2 || bar_rows > (sw > 2 ? sw : 2)) return PVS_STEM_OTHER;
+    for (int r = top; r < top + bar_rows; ++r)
+        if (left[r] > least + 1) return PVS_STEM_OTHER;
+    // A foot or a tail to the right at the bottom (a plain stem with a flat flag is a 1).
+    for (int r = bottom - height / 4; r <= bottom; ++r)
+        if (right[r] > sr + 1) return PVS_STEM_TOP_BAR;
+    return PVS_STEM_OTHER;
+}
+
+int32_t pvs_corr_stems(const uint8_t* band, int W, int H, PVS_STRING* s)
+{
+    if (!band || !s) return pvs_missing(PVS_M_CORR);
+    if (s->char_num > PVS_CHARS) return pvs_range(PVS_M_CORR);
+    const int n = s->char_num;
+    auto code_at = [&](int k) { return k >= 0 && k < n && s->ch[k].cand_num > 0 ? pvs_char_code(&s->ch[k], 0) : 0; };
+    for (int k = 0; k < n; ++k) {
+        PVS_CHAR* c = &s->ch[k];
+        const uint16_t code = code_at(k);
+        if (!read_as_bar(code) && !lower_code(code) && !(code >= 'A' && code <= 'Z')) continue;
+        const int32_t shape = pvs_stem_shape(band, W, H, c);
+        if (shape == PVS_STEM_DOTTED && code != 'i' && code != 'j') {
+            // i or j, as the candidates rank them; i when they hold neither.
+            uint16_t dotted = 'i';
+            for (int i = 1; i < c->cand_num && i < PVS_CAND_MAX; ++i) {
+                const uint16_t other = pvs_char_code(c, i);
+                if (other == 'i' || other == 'j') {
+                    dotted = other;
+                    break;
+                }
+            }
+            put_first(c, dotted);
+        } else if (shape == PVS_STEM_TOP_BAR && code == '1' && (lower_code(code_at(k - 1)) || lower_code(code_at(k + 1)))) {
+            put_first(c, 'l');
+        }
+    }
+    return 0;
+}
+
+int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H)
+{
+    if (!p || !band) return pvs_missing(PVS_M_CORR);
+    PVS_STRING* s = &p->line.work;
+    if (s->char_num > PVS_CHARS) return pvs_range(PVS_M_CORR);
+    if (s->char_num < 2) return 0;
+    const int32_t pitch = pvs_cell_pitch(s, 0, s->char_num - 1);
+    uint8_t* image = pvs_char_image(p);
+    if (pitch <= 0 || !image) return 0;
+    const int pass = p->line.rcog.unusable ? 1 : 0;
+    const int32_t limit = p->line.lr.score_limit > 0 ? p->line.lr.score_limit : 185;
+    for (int k = 0; k + 1 < s->char_num; ++k) {
+        const PVS_CHAR& a = s->ch[k];
+        const PVS_CHAR& b = s->ch[k + 1];
+        if (a.cand_num <= 0 || b.cand_num <= 0) continue;
+        // Two boxes whose centres stand under half a cell apart and whose ink fits one cell (the
+        // pitch and the step between centres are in doubled pixels).
+        const int32_t right = std::max(a.x + a.width, b.x + b.width);
+        const int32_t step = (2 * b.x + b.width) - (2 * a.x + a.width);
+        if (2 * step >= pitch || 16 * (right - a.x) > 9 * pitch) continue;
+        const int32_t top = std::min(a.y, b.y);
+        const int32_t bottom = std::max(a.y + a.height, b.y + b.height);
+        const PVS_BOX box{a.x, top, right - a.x, bottom - top};
+        if (box.x < 0 || box.y < 0 || box.w < 2 || box.h < 2 || box.x + box.w > W || box.y + box.h > H ||
+            static_cast<uint32_t>(box.w * box.h) > PVS_CHAR_IMAGE_BYTES)
+            continue;
+        for (int r = 0; r < box.h; ++r)
+            for (int c = 0; c < box.w; ++c)
+                image[r * box.w + c] = band[(box.y + r) * W + box.x + c] == 1 ? 1 : 0;
+        PVS_CHAR whole{};
+        // A box the classifier does not take (too tall for it) is no letter of one cell.
+        if (pvs_line_classify(p, &whole, image, &box, pass) != 0) continue;
+        if (whole.cand_num <= 0 || pvs_char_score(&whole, 0) >= limit || pvs_latin_bar(pvs_char_code(&whole, 0)))
+            continue;
+        // The pair becomes one character in a's slot.
+        PVS_CHAR& into = s->ch[k];
+        const int32_t buf = into.buf, cut = into.cut_id;
+        into = whole;
+        into.buf = buf;
+        into.cut_id = cut;
+        pvs_drop_slot(s, k + 1);
+    }
+    return 0;
+}
