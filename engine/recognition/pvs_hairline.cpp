@@ -1,7 +1,8 @@
 // Latin letters fallen apart at their hairlines: the thin strokes of high-contrast type lie below
 // the thresholds, and a letter reaches the cuts as two or three narrow pieces (d as r and l, 0 as
-// two bars). The pieces' box and its unions with the next runs are read again with the thin
-// strokes of the grey inside them taken as ink.
+// two bars). Unions of a first run with the next runs that the thin strokes of the grey join are
+// read again with those strokes taken as ink; the line image itself keeps them out, so that
+// neighbouring letters stay apart.
 #include "pvs_line.h"
 
 namespace {
@@ -30,6 +31,46 @@ bool pvs_hair_ridge(const uint8_t* g, int W, int rows, int r, int c, int e)
     return false;
 }
 
+namespace {
+
+// Least step e of a thin stroke over its sides and the lightest grey it may have in box: a quarter
+// of the contrast between the mean grey of the box's ink and its lightest other pixel (a stroke
+// covering at least a quarter of a pixel).
+void box_contrast(const uint8_t* band, const uint8_t* grey, int W, int top, const PVS_BOX* box, int* e, int* darkest)
+{
+    int64_t ink_sum = 0;
+    int ink_n = 0, paper = 0;
+    for (int i = 0; i < box->h; ++i)
+        for (int j = 0; j < box->w; ++j) {
+            const int v = grey[(top + box->y + i) * W + box->x + j];
+            if (band[(box->y + i) * W + box->x + j] == 0) {
+                ink_sum += v;
+                ++ink_n;
+            } else if (v > paper) {
+                paper = v;
+            }
+        }
+    const int ink = ink_n > 0 ? static_cast<int>(ink_sum / ink_n) : paper;
+    *e = (paper - ink) / 4;
+    *darkest = paper - *e;
+}
+
+// Whether each of the blank columns from..to of box holds a thin stroke.
+bool gap_strokes(const uint8_t* grey, int W, int rows, int top, const PVS_BOX* box, int from, int to, int e,
+                 int darkest)
+{
+    if (e <= 0) return false;
+    for (int c = from; c <= to; ++c) {
+        bool found = false;
+        for (int r = box->y; r < box->y + box->h && !found; ++r)
+            found = grey[(top + r) * W + c] <= darkest && pvs_hair_ridge(grey, W, rows, top + r, c, e);
+        if (!found) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int32_t pvs_hair_image(uint8_t* image, int32_t* added, const uint8_t* band, const uint8_t* grey, int W, int rows,
                        int top, const PVS_BOX* box)
 {
@@ -37,25 +78,9 @@ int32_t pvs_hair_image(uint8_t* image, int32_t* added, const uint8_t* band, cons
     if (W < 5 || W > 2048 || rows < 1 || rows > 64 || top < 0 || top >= rows || box->x < 0 || box->y < 0 ||
         box->w < 1 || box->h < 1 || box->x + box->w > W || top + box->y + box->h > rows)
         return kHairRange;
-    // Ink and paper greys of the box: the mean of its ink, the lightest of the rest.
-    int64_t ink_sum = 0;
-    int ink_n = 0, paper = 0;
-    for (int i = 0; i < box->h; ++i)
-        for (int j = 0; j < box->w; ++j) {
-            const int idx = (box->y + i) * W + box->x + j;
-            const int v = grey[(top + box->y + i) * W + box->x + j];
-            if (band[idx] == 0) {
-                ink_sum += v;
-                ++ink_n;
-            } else if (v > paper) {
-                paper = v;
-            }
-        }
+    int e = 0, darkest = 0;
+    box_contrast(band, grey, W, top, box, &e, &darkest);
     *added = 0;
-    const int ink = ink_n > 0 ? static_cast<int>(ink_sum / ink_n) : paper;
-    // A thin stroke covers at least a quarter of a pixel and stands out from both sides by a quarter
-    // of the contrast.
-    const int e = (paper - ink) / 4, darkest = paper - e;
     for (int i = 0; i < box->h; ++i)
         for (int j = 0; j < box->w; ++j) {
             const int r = box->y + i, c = box->x + j;
@@ -113,6 +138,9 @@ int32_t pvs_latin_hairline_union(PVS_HANDLE* p, int32_t* verdict, uint8_t* band,
     PVS_CHAR* slot = &lr.cut[0];
     const bool read = slot->cand_num > 0 && *verdict != PVS_V_REJECT;
     const int32_t s0 = read ? pvs_first_score(slot) : PVS_SCORE_NONE;
+    // On the card presets only single-byte letters are joined: kanji and kana keep their own cuts.
+    const bool card = pvs_card_preset(p);
+    if (card && read && pvs_char_code(slot, 0) >= 0x80) return 0;
     // Right ends of the first runs, within the letter's width.
     const int limit = (est < M ? M : est) < W - x ? (est < M ? M : est) : W - x;
     int32_t lefts[kHairRuns], rights[kHairRuns];
@@ -160,6 +188,10 @@ int32_t pvs_latin_hairline_union(PVS_HANDLE* p, int32_t* verdict, uint8_t* band,
         box.y = top > 1 ? top - 2 : 0;
         box.h = (bottom + 2 < H ? bottom + 2 : H - 1) - box.y + 1;
         int32_t added = 0;
+        // Every blank column between the runs must hold a thin stroke before the image is made.
+        int e = 0, darkest = 0;
+        box_contrast(band, grey, W, lr.band_top, &box, &e, &darkest);
+        if (!gap_strokes(grey, W, rows, lr.band_top, &box, rights[k - 1] + 1, lefts[k] - 1, e, darkest)) break;
         rc = pvs_hair_image(image, &added, band, grey, W, rows, lr.band_top, &box);
         if (rc != 0) return rc;
         if (added == 0 || !runs_joined(image, &box)) break;
@@ -197,6 +229,7 @@ int32_t pvs_latin_hairline_union(PVS_HANDLE* p, int32_t* verdict, uint8_t* band,
         if (rc != 0) return rc;
         const int32_t score = pvs_first_score(&trial);
         if (v != PVS_V_ACCEPT || score >= best_score || score >= pieces) continue;
+        if (card && pvs_char_code(&trial, 0) >= 0x80) continue;
         best = trial;
         best_score = pvs_first_score(&trial);
     }

@@ -164,7 +164,8 @@ int32_t pvs_hair_image(uint8_t* image, int32_t* added, const uint8_t* band, cons
 // The unions of the first ink run from x with the next runs (up to three runs, narrower than the
 // line's character height) whose thin strokes join them are read with those strokes as ink; the
 // lowest first score that passes the Latin whole-projection check and beats both cut result 0
-// and each further run read alone replaces cut result 0, with *verdict accept. 0 or an error.
+// and each further run read alone replaces cut result 0, with *verdict accept. On the card presets
+// only a single-byte first run and union take part. 0 or an error.
 int32_t pvs_latin_hairline_union(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass,
                                  int est);
 // Verdict on a classified whole-projection box (score against score_limit, pitch when usable).
