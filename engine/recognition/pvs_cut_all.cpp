@@ -470,60 +470,8 @@ bool pvs_dotted_bar(PVS_CHAR* box, const uint8_t* band, int W, int H)
     if (!box || !band || box->cand_num <= 0) return false;
     const uint16_t first = pvs_char_code(box, 0);
     if (first != 'l' && first != '1' && first != 'I' && first != '|') return false;
-    const int x0 = box->x < 0 ? 0 : box->x, x1 = box->x + box->width < W ? box->x + box->width : W;
-    const int y0 = box->y < 0 ? 0 : box->y, y1 = box->y + box->height < H ? box->y + box->height : H;
-    if (x1 <= x0 || y1 - y0 < 6) return false;
-    auto row_ink = [&](int r) {
-        for (int c = x0; c < x1; ++c)
-            if (band[r * W + c] == 0) return true;
-        return false;
-    };
-    // ink rows: the dot [top, gap), blank rows [gap, stem), the stem [stem, bottom]
-    int top = y0;
-    while (top < y1 && !row_ink(top))
-        ++top;
-    int gap = top;
-    while (gap < y1 && row_ink(gap))
-        ++gap;
-    int stem = gap;
-    while (stem < y1 && !row_ink(stem))
-        ++stem;
-    if (top >= y1 || stem >= y1 || gap == top || stem == gap) return false;
-    int bottom = stem;
-    for (int r = stem; r < y1; ++r) {
-        if (!row_ink(r)) return false;  // a second gap: a colon or a broken stroke
-        bottom = r;
-    }
-    if (bottom - stem + 1 < 2 * (gap - top)) return false;
-    int at = -1;
-    const int n = box->cand_num > PVS_CANDIDATES ? PVS_CANDIDATES : box->cand_num;
-    for (int k = 0; k < n; ++k)
-        if (pvs_char_code(box, k) == 'i') at = k;
-    const uint16_t score = pvs_char_score(box, 0);
-    const uint16_t attr = box->attr[0];
-    if (at < 0) {
-        at = n < PVS_CANDIDATES ? n : PVS_CANDIDATES - 1;
-        if (n < PVS_CANDIDATES) box->cand_num = n + 1;
-        pvs_char_set_code(box, at, 'i');
-        pvs_char_set_score(box, at, score);
-        box->attr[at] = attr;
-    }
-    // move candidate at to the front, the ones before it down one place
-    const uint8_t c0 = box->code[at][0], c1 = box->code[at][1], s0 = box->score[at][0], s1 = box->score[at][1];
-    const uint16_t a = box->attr[at];
-    for (int k = at; k > 0; --k) {
-        box->code[k][0] = box->code[k - 1][0];
-        box->code[k][1] = box->code[k - 1][1];
-        box->score[k][0] = box->score[k - 1][0];
-        box->score[k][1] = box->score[k - 1][1];
-        box->attr[k] = box->attr[k - 1];
-    }
-    box->code[0][0] = c0;
-    box->code[0][1] = c1;
-    box->score[0][0] = s0;
-    box->score[0][1] = s1;
-    box->attr[0] = a;
-    pvs_char_set_score(box, 0, score);
+    if (pvs_stem_shape(band, W, H, box) != PVS_STEM_DOTTED) return false;
+    pvs_put_first(box, 'i');
     return true;
 }
 

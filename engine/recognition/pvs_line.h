@@ -207,9 +207,8 @@ bool pvs_latin_side_by_side(const PVS_CHAR* whole);
 bool pvs_latin_bowl_and_bar(const PVS_CHAR* piece, const PVS_CHAR* rest);
 // A bar: l, 1, I, |, i, ! or ].
 bool pvs_latin_bar(uint16_t code);
-// A box read as a bar (l, 1, I or |) whose ink is a small dot, a blank row and a stem at least
-// twice its height below it is a dotted i: i becomes its first candidate (moved up when it is
-// among them, else put in front with the first score). True when the box changed.
+// A box read as a bar (l, 1, I or |) drawn as a dotted stem (pvs_stem_shape) is an i: i becomes
+// its first candidate (pvs_put_first). True when the box changed.
 bool pvs_dotted_bar(PVS_CHAR* box, const uint8_t* band, int W, int H);
 // Upright Latin lines: a box read with a first score of PVS_LATIN_PAIR_DOUBT or more (and below
 // PVS_LATIN_WHOLE_DOUBT, so taken at once) may hold a narrow letter and the start of the next (t and
@@ -351,6 +350,10 @@ int32_t pvs_corr_mpoint(PVS_HANDLE* p);
 // monospaced l), or other.
 constexpr int32_t PVS_STEM_OTHER = 0, PVS_STEM_DOTTED = 1, PVS_STEM_TOP_BAR = 2;
 int32_t pvs_stem_shape(const uint8_t* band, int W, int H, const PVS_CHAR* c);
+// Candidate code first with the first score; the candidates it passed move down one place, with
+// their scores and attribute words. A code not among the candidates takes the last place (or a
+// new one) first.
+void pvs_put_first(PVS_CHAR* c, uint16_t code);
 // Stem letters of an upright horizontal line by their drawing: a bar or letter drawn as a narrow
 // stem with a dot over it reads as i (j when the candidates rank j first), a 1 beside a lower-case letter drawn with a flat bar
 // at its top and a foot as l.

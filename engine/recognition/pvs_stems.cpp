@@ -23,10 +23,9 @@ bool lower_code(uint16_t code)
     return code >= 'a' && code <= 'z';
 }
 
-// Candidate code first with the first score; the candidates it passed move down one place,
-// with their scores and attribute words. A code not among the candidates takes the last place
-// (or a new one) first.
-void put_first(PVS_CHAR* c, uint16_t code)
+}  // namespace
+
+void pvs_put_first(PVS_CHAR* c, uint16_t code)
 {
     const int n = c->cand_num < PVS_CAND_MAX ? c->cand_num : PVS_CAND_MAX;
     if (n > 0 && pvs_char_code(c, 0) == code) return;
@@ -41,8 +40,6 @@ void put_first(PVS_CHAR* c, uint16_t code)
     pvs_corr_lift(c, at);
     pvs_char_set_score(c, 0, first_score);
 }
-
-}  // namespace
 
 int32_t pvs_stem_shape(const uint8_t* band, int W, int H, const PVS_CHAR* c)
 {
@@ -136,9 +133,9 @@ int32_t pvs_corr_stems(const uint8_t* band, int W, int H, PVS_STRING* s)
                     break;
                 }
             }
-            put_first(c, dotted);
+            pvs_put_first(c, dotted);
         } else if (shape == PVS_STEM_TOP_BAR && code == '1' && (lower_code(code_at(k - 1)) || lower_code(code_at(k + 1)))) {
-            put_first(c, 'l');
+            pvs_put_first(c, 'l');
         }
     }
     return 0;
