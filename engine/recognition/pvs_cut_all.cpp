@@ -670,20 +670,31 @@ int32_t pvs_jp_join_square(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, 
         pos = end + 1;
     }
     if (right == piece_right) return 0;
+    // The joined box first: the rest is read only when the join reads as kana or kanji worse than
+    // the piece. The classifier's last box and store stay as they were unless the join is taken.
+    const PVS_RCOG_BOX last = p->image.last_box;
+    const int32_t count = p->image.store.count, cursor = p->image.store.cursor;
     PVS_CHAR joined{}, rest{};
-    joined.buf = rest.buf = -1;
-    int32_t rc = read_span(
-        p, &rest, band, W, 0, H - 1, [&](int) { return piece_right + 1; }, [&](int) { return right; }, pass, false);
-    if (rc == 0)
-        rc = read_span(
-            p, &joined, band, W, 0, H - 1, [&](int) { return x0; }, [&](int) { return right; }, pass, false);
-    if (rc != 0 || joined.cand_num <= 0 || rest.cand_num <= 0) return rc;
-    const int32_t s = pvs_first_score(&piece), t = pvs_first_score(&rest), worse = s > t ? s : t;
-    if (!jp_kana_or_kanji(pvs_char_code(&joined, 0)) || pvs_first_score(&joined) > worse) return 0;
     joined.buf = lr.cut[0].buf;
-    rc = read_span(
+    rest.buf = -1;
+    int32_t rc = read_span(
         p, &joined, band, W, 0, H - 1, [&](int) { return x0; }, [&](int) { return right; }, pass, true);
-    if (rc != 0 || joined.cand_num <= 0) return rc;
+    if (rc != 0) return rc;
+    const int32_t js = pvs_first_score(&joined), s = pvs_first_score(&piece);
+    bool take = joined.cand_num > 0 && jp_kana_or_kanji(pvs_char_code(&joined, 0)) && js < PVS_SCORE_NONE;
+    if (take && js > s) {
+        rc = read_span(
+            p, &rest, band, W, 0, H - 1, [&](int) { return piece_right + 1; }, [&](int) { return right; }, pass,
+            false);
+        if (rc != 0) return rc;
+        take = rest.cand_num > 0 && js <= pvs_first_score(&rest);
+    }
+    if (!take) {
+        p->image.last_box = last;
+        p->image.store.count = count;
+        p->image.store.cursor = cursor;
+        return 0;
+    }
     lr.cut[0] = joined;
     lr.verdict[0] = PVS_V_ACCEPT;
     *chosen = 0;
