@@ -641,6 +641,76 @@ int32_t pvs_choose_split(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, in
     return 0;
 }
 
+// Codes of the engine's Japanese dictionaries: kana from the first hiragana, kanji from the first
+// level-one kanji.
+static bool jp_kana(uint16_t code)
+{
+    return code >= 0x829F && code <= 0x8396;
+}
+static bool jp_kana_or_kanji(uint16_t code)
+{
+    return jp_kana(code) || code >= 0x889F;
+}
+
+int32_t pvs_jp_join_square(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int pass)
+{
+    if (!p || !chosen || !band) return kSelMissing;
+    if (W < 1 || W > 2048 || H < 1 || H > 64 || *chosen < 0 || *chosen >= PVS_CUT_RESULTS) return kSelRange;
+    PVS_LINE_STATE& lr = p->line.lr;
+    const PVS_CHAR& piece = lr.cut[*chosen];
+    const int32_t square = lr.pitch_flag == 1 ? lr.pitch : p->line.rcog.max_height;
+    const uint16_t code = pvs_char_code(&piece, 0);
+    if (lr.italic || piece.cand_num <= 0 || square < 4 || 2 * piece.width > square || jp_kana(code))
+        return 0;
+    const int x0 = piece.x, piece_right = piece.x + piece.width - 1;
+    if (x0 < 0 || piece_right >= W) return kSelRange;
+    // The ink runs after the piece that end within the square.
+    const int limit = x0 + square + square / 8 - 1 < W ? x0 + square + square / 8 - 1 : W - 1;
+    int right = piece_right;
+    for (int pos = piece_right + 1; pos <= limit;) {
+        int32_t nx = 0, end = 0;
+        int32_t rc = pvs_srch_left(&nx, band, W, pos, 0, H - 1, limit - pos + 1);
+        if (rc != 0) return rc;
+        if (nx == PVS_NONE) break;
+        rc = pvs_srch_right(&end, band, W, nx, 0, H - 1, W - nx);
+        if (rc != 0) return rc;
+        if (end == PVS_NONE) end = W - 1;
+        if (end > limit) break;
+        right = end;
+        pos = end + 1;
+    }
+    if (right == piece_right) return 0;
+    // The joined box first: the rest is read only when the join reads as kana or kanji worse than
+    // the piece. The classifier's last box and store stay as they were unless the join is taken.
+    const PVS_RCOG_BOX last = p->image.last_box;
+    const int32_t count = p->image.store.count, cursor = p->image.store.cursor;
+    PVS_CHAR joined{}, rest{};
+    joined.buf = lr.cut[0].buf;
+    rest.buf = -1;
+    int32_t rc = read_span(
+        p, &joined, band, W, 0, H - 1, [&](int) { return x0; }, [&](int) { return right; }, pass, true);
+    if (rc != 0) return rc;
+    const int32_t js = pvs_first_score(&joined), s = pvs_first_score(&piece);
+    bool take = joined.cand_num > 0 && jp_kana_or_kanji(pvs_char_code(&joined, 0)) && js < PVS_SCORE_NONE;
+    if (take && js > s) {
+        rc = read_span(
+            p, &rest, band, W, 0, H - 1, [&](int) { return piece_right + 1; }, [&](int) { return right; }, pass,
+            false);
+        if (rc != 0) return rc;
+        take = rest.cand_num > 0 && js <= pvs_first_score(&rest);
+    }
+    if (!take) {
+        p->image.last_box = last;
+        p->image.store.count = count;
+        p->image.store.cursor = cursor;
+        return 0;
+    }
+    lr.cut[0] = joined;
+    lr.verdict[0] = PVS_V_ACCEPT;
+    *chosen = 0;
+    return 0;
+}
+
 // Aspect of two lengths on a 0..128 scale, 64 when equal.
 static int32_t aspect(int32_t p, int32_t q)
 {

@@ -253,6 +253,13 @@ constexpr uint16_t PVS_CODE_DITTO = 0x8156;
 constexpr int32_t PVS_DITTO_DOUBT = 150;
 // A box read as the ditto mark with a first score of PVS_DITTO_DOUBT or more.
 bool pvs_jp_pair_like(const PVS_CHAR* box);
+// Japanese lines: a kanji whose parts stand apart may be cut into a narrow piece read as a letter,
+// digit, mark or kanji part and a rest. When the chosen cut is narrower than half the line's square
+// (its pitch, else the highest character) and not read as kana, the box over it and the ink runs
+// after it that end within one square and an eighth is read as well; it replaces the cut when it
+// reads as kana or kanji with a first score no worse than the worse of the piece and the rest it
+// leaves. *chosen becomes 0 (the joined box in cut result 0) or stays.
+int32_t pvs_jp_join_square(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int pass);
 // Japanese choice among the cut results. Where the shapes leave it to the verdicts, an accepted
 // division read better than an accepted forced cut is chosen, and with nothing accepted a whole
 // projection kept for the selection is.

@@ -809,6 +809,13 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass)
     if (chosen == PVS_CUT_NONE) return end_pass(false);
 
     int32_t next = 0, rc = 0;
+    // A narrow piece of a kanji whose parts stand apart: the square over it may read better. Inside a
+    // run of letters and digits (after one read as such) it is not tried.
+    const bool in_latin_run = d > 0 && s.ch[d - 1].cand_num > 0 && pvs_char_code(&s.ch[d - 1], 0) < 0x100;
+    if (!latin && !in_latin_run) {
+        rc = pvs_jp_join_square(p, &chosen, band, W, H, pass);
+        if (rc != 0) return rc;
+    }
     const PVS_CHAR& cut = lr.cut[chosen];
     if (chosen == 1) {
         rc = pvs_kerncutout(&next, band, W, H, lr.edges, lr.italic);

@@ -53,6 +53,33 @@ inline bool start_line(PVS_HANDLE* p, const vantrel::render::Page& page, const v
     return pvs_ocr_init(p, page.image.data, W, H, buf, bx0, by0, lw, lh, 0, vertical, line.colour, scale, mark) == 0;
 }
 
+// First candidates (engine codes) of a line rendered in a registry face, read alone; spaces, full
+// width ones too, dropped. Empty when it fails.
+inline std::vector<uint16_t> read_codes(Rig& rig, const std::string& text, const char* font, int size, double blur)
+{
+    vantrel::render::FontSet fonts;
+    vantrel::render::LineSpec line;
+    line.text = text;
+    line.font = font;
+    line.pixelSize = size;
+    vantrel::render::Degradation d;
+    d.blur = blur;
+    vantrel::render::Page page;
+    std::string error;
+    std::vector<uint16_t> out;
+    if (!renderLinePage(line, 32, 235, d, fonts, &page, &error) || page.lines.empty()) return out;
+    LineStart ls;
+    if (!start_line(rig.p, page, page.lines[0], 2, &ls)) return out;
+    for (int guard = 0; guard < 5000 && rig.p->line.state != 0; ++guard)
+        if (pvs_linerecog(rig.p) < 0) return out;
+    const PVS_STRING& s = rig.p->line.work;
+    for (int k = 0; k < s.char_num; ++k) {
+        const uint16_t c = s.ch[k].cand_num > 0 ? pvs_char_code(&s.ch[k], 0) : 0;
+        if (c != ' ' && c != 0x8140) out.push_back(c);
+    }
+    return out;
+}
+
 // A sideways line (horizontal text turned a quarter turn clockwise on a vertical card) as the
 // horizontal pass meets it: on the page turned a quarter turn back, an upright horizontal line.
 inline void turn_back(const vantrel::render::Page& page, const vantrel::render::LineTruth& line,

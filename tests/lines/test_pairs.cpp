@@ -16,37 +16,11 @@ namespace {
 
 using namespace vantrel::render;
 
-// First candidates of a rendered line (engine codes), spaces dropped; empty when it fails.
-std::vector<uint16_t> read_codes(linetest::Rig& rig, const std::string& text, const char* font, int size, double blur)
-{
-    FontSet fonts;
-    LineSpec line;
-    line.text = text;
-    line.font = font;
-    line.pixelSize = size;
-    Degradation d;
-    d.blur = blur;
-    Page page;
-    std::string error;
-    std::vector<uint16_t> out;
-    if (!renderLinePage(line, 32, 235, d, fonts, &page, &error) || page.lines.empty()) return out;
-    linetest::LineStart ls;
-    if (!linetest::start_line(rig.p, page, page.lines[0], 2, &ls)) return out;
-    for (int guard = 0; guard < 5000 && rig.p->line.state != 0; ++guard)
-        if (pvs_linerecog(rig.p) < 0) return out;
-    const PVS_STRING& s = rig.p->line.work;
-    for (int k = 0; k < s.char_num; ++k) {
-        const uint16_t c = s.ch[k].cand_num > 0 ? pvs_char_code(&s.ch[k], 0) : 0;
-        if (c != ' ') out.push_back(c);
-    }
-    return out;
-}
-
 // The same as text, '?' for a code outside ASCII.
 std::string read_line(linetest::Rig& rig, const std::string& text, const char* font, int size, double blur)
 {
     std::string out;
-    for (uint16_t c : read_codes(rig, text, font, size, blur))
+    for (uint16_t c : linetest::read_codes(rig, text, font, size, blur))
         out += c > 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
     return out.empty() ? "?none" : out;
 }
@@ -157,7 +131,7 @@ TEST(TouchingPairs, SlashPairsAndDittoMarksOnJapaneseLines)
     for (const DittoCase& c : cases)
         for (const char* font : c.fonts)
             for (int size : {28, 38, 44}) {
-                const std::vector<uint16_t> got = read_codes(rig, c.text, font, size, 0.0);
+                const std::vector<uint16_t> got = linetest::read_codes(rig, c.text, font, size, 0.0);
                 EXPECT_EQ(count_code(got, '/'), c.slashes) << c.text << " " << font << " " << size << " px";
                 EXPECT_EQ(count_code(got, PVS_CODE_DITTO), c.dittos) << c.text << " " << font << " " << size << " px";
             }

@@ -1,0 +1,90 @@
+// Kanji and kana whose parts stand apart on Japanese lines (さ, 埼, 京, 情 of faces held out of
+// training): the narrow left part is not read as a letter, digit or mark with the rest read as a
+// near kanji, while letters and digits of the same lines keep their readings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "card_lines.h"
+#include "njdc_writer.h"
+#include "source.h"
+
+namespace {
+
+using namespace vantrel::render;
+
+// Engine codes of a UTF-8 text, one per character, spaces dropped.
+std::vector<uint16_t> codes_of(const std::string& utf8)
+{
+    const dictc::Bytes b = dictc::to_cp932(utf8);
+    std::vector<uint16_t> out;
+    for (size_t i = 0; i < b.size(); ++i) {
+        const uint8_t c = b[i];
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        const uint16_t code = lead && i + 1 < b.size() ? static_cast<uint16_t>(c << 8 | b[++i]) : c;
+        if (code != ' ' && code != 0x8140) out.push_back(code);
+    }
+    return out;
+}
+
+bool contains(const std::vector<uint16_t>& line, const std::vector<uint16_t>& word)
+{
+    return std::search(line.begin(), line.end(), word.begin(), word.end()) != line.end();
+}
+
+struct Case {
+    const char* font;
+    int size;
+    double blur;
+    const char* text;
+    const char* word;  // what the reading must hold
+};
+
+TEST(KanjiParts, ReadAsOneCharacterOnJapaneseLines)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbigje.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
+    linetest::Rig rig(linetest::kJapanese, dic);
+    const Case cases[] = {
+        // さ as two narrow pieces (I and 3, i and $).
+        {"mplus1", 21, 0.0, "埼玉県さいたま市", "埼玉県さいたま市"},
+        {"mplus1", 18, 0.5, "埼玉県さいたま市", "埼玉県さいたま市"},
+        {"mplus1-bold", 30, 0.0, "埼玉県さいたま市", "埼玉県さいたま市"},
+        {"mplus1-bold", 25, 0.5, "埼玉県さいたま市", "さいたま"},
+        // 京 as a comma and a near kanji.
+        {"motoya-cedar", 20, 0.0, "京都府京都市中京区烏丸通1-22-18", "京都府京都市中京区烏丸通1-22-18"},
+        // 情 as a bracket and 青.
+        {"motoya-cedar", 24, 0.0, "カエデ情報システム株式会社", "情報システ"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint16_t> got = linetest::read_codes(rig, c.text, c.font, c.size, c.blur);
+        EXPECT_TRUE(contains(got, codes_of(c.word))) << c.text << " " << c.font << " " << c.size << " px, blur " << c.blur;
+    }
+}
+
+// Kana and kanji of a reading (codes from the first hiragana on).
+long kana_or_kanji(const std::vector<uint16_t>& codes)
+{
+    return std::count_if(codes.begin(), codes.end(), [](uint16_t c) { return c >= 0x829F; });
+}
+
+// Pairs of narrow letters or digits fill a square too: none is read as one kana or kanji.
+TEST(KanjiParts, LetterAndDigitPairsStayApart)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbigje.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
+    linetest::Rig rig(linetest::kJapanese, dic);
+    const char* texts[] = {"TEL 03-5412-7788", "3-16-14 第3ビル7F", "info@kaede-jp.com", "FAX 011-264-9931"};
+    for (const char* font : {"mplus1", "mplus2", "mplus1-bold", "motoya-cedar"})
+        for (int size : {18, 21, 30, 36})
+            for (double blur : {0.0, 0.6})
+                for (const char* text : texts) {
+                    const std::vector<uint16_t> got = linetest::read_codes(rig, text, font, size, blur);
+                    EXPECT_EQ(kana_or_kanji(got), kana_or_kanji(codes_of(text)))
+                        << text << " " << font << " " << size << " px, blur " << blur;
+                }
+}
+
+}  // namespace
