@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "pvs_lookalike.h"
 #include "pvs_post.h"
 
 namespace {
@@ -603,32 +604,10 @@ bool pvs_post_at_sign_in_pieces(PVS_STRING *s)
 
 namespace {
 
-/* Letters a reading often takes for each other, one group a string. */
-const char *const kConfusable[] = {"l1Ii|!", "vy", "gq", "o0", "uv", "ce", "hn"};
-/* One letter read as two pieces, and the letter. */
-const char *const kTwoPieces[][2] = {{"vv", "w"}, {"uu", "w"}, {"vu", "w"}, {"uv", "w"}, {"rn", "m"}, {"cl", "d"}};
-
-bool confusable(MO_UINT16 a, MO_UINT16 b)
-{
-    for (const char *group : kConfusable) {
-        bool ina = false, inb = false;
-        for (const char *g = group; *g != 0; ++g) {
-            ina = ina || a == static_cast<MO_UINT8>(*g);
-            inb = inb || b == static_cast<MO_UINT8>(*g);
-        }
-        if (ina && inb) return true;
-    }
-    return false;
-}
-
 /* The letter that characters at, at + 1 read as two pieces of, or 0. */
 MO_UINT16 two_pieces(const PVS_STRING *s, MO_INT32 at)
 {
-    for (const auto &pair : kTwoPieces)
-        if (code_at(s, at) == static_cast<MO_UINT8>(pair[0][0]) &&
-            code_at(s, at + 1) == static_cast<MO_UINT8>(pair[0][1]))
-            return static_cast<MO_UINT8>(pair[1][0]);
-    return 0;
+    return pvs_post_two_pieces(code_at(s, at), code_at(s, at + 1));
 }
 
 bool has_candidate(const PVS_STRING *s, MO_INT32 i, MO_UINT16 code)
@@ -688,7 +667,7 @@ bool align_labels(PVS_STRING *s, MO_INT32 a0, MO_INT32 a1, PVS_STRING *t, MO_INT
             continue;
         }
         bool ok = true;
-        if (confusable(ca, cb)) {
+        if (pvs_post_lookalike(ca, cb)) {
             /* the reading both allow, else the better scored one; equal scores decide nothing */
             const bool a_allows = has_candidate(s, p, cb), b_allows = has_candidate(t, q, ca);
             const MO_UINT16 sa = pvs_char_score(&s->ch[p], 0), sb = pvs_char_score(&t->ch[q], 0);

@@ -9,7 +9,8 @@
 namespace {
 
 // Letters drawn alike, one class a row: upright strokes, rounds, and pairs a stroke or a bowl apart.
-constexpr const char *kClasses[] = {"il1Ij!|", "oO0", "sS5", "zZ2", "b6", "B8", "gq9", "ce"};
+// A letter may stand in two classes (v is like y and like u, not y like u).
+constexpr const char *kClasses[] = {"il1Ij!|", "oO0", "sS5", "zZ2", "b6", "B8", "gq9", "ce", "vy", "uv", "hn"};
 
 // Longest word walked whole; a longer one is walked by its last kTail letters (the keyword table
 // keeps long keywords by their tail as well).
@@ -37,19 +38,25 @@ MO_UINT16 other_case(MO_UINT16 c)
     return c;
 }
 
-const char *class_of(MO_UINT16 c)
+bool in_class(const char *row, MO_UINT16 c)
 {
-    if (!single(c)) return nullptr;
+    for (const char *k = row; *k != 0; ++k)
+        if (static_cast<MO_UINT8>(*k) == c) return true;
+    return false;
+}
+
+bool in_any_class(MO_UINT16 c)
+{
+    if (!single(c)) return false;
     for (const char *row : kClasses)
-        for (const char *k = row; *k != 0; ++k)
-            if (static_cast<MO_UINT8>(*k) == c) return row;
-    return nullptr;
+        if (in_class(row, c)) return true;
+    return false;
 }
 
 // A character that may stand inside a word: a letter, a digit or a sign of a stroke class.
 bool word_char(MO_UINT16 c)
 {
-    return ascii_letter(c) || (c >= '0' && c <= '9') || (single(c) && class_of(c) != nullptr);
+    return ascii_letter(c) || (c >= '0' && c <= '9') || in_any_class(c);
 }
 
 // The alternatives of c with their costs; the count.
@@ -66,9 +73,11 @@ MO_INT32 alternatives(MO_UINT16 c, MO_UINT16 *code, MO_INT32 *cost)
     };
     add(c, 0);
     if (ascii_letter(c)) add(other_case(c), kCaseCost);
-    if (const char *row = class_of(c))
-        for (const char *k = row; *k != 0; ++k)
-            add(static_cast<MO_UINT8>(*k), kShapeCost);
+    if (single(c))
+        for (const char *row : kClasses)
+            if (in_class(row, c))
+                for (const char *k = row; *k != 0; ++k)
+                    add(static_cast<MO_UINT8>(*k), kShapeCost);
     return n;
 }
 
@@ -76,7 +85,8 @@ MO_INT32 alternatives(MO_UINT16 c, MO_UINT16 *code, MO_INT32 *cost)
 struct Pair {
     char first, second, letter;
 };
-constexpr Pair kPairs[] = {{'r', 'n', 'm'}, {'v', 'v', 'w'}, {'u', 'u', 'w'}, {'c', 'l', 'd'}};
+constexpr Pair kPairs[] = {{'r', 'n', 'm'}, {'v', 'v', 'w'}, {'u', 'u', 'w'}, {'v', 'u', 'w'}, {'u', 'v', 'w'},
+                           {'c', 'l', 'd'}};
 
 struct Walk {
     PVS_SRCH_HANDLE *h;
@@ -136,13 +146,8 @@ MO_INT32 extend(Walk *w, MO_INT32 d, MO_INT32 i, MO_INT32 cost)
         if (r < 0) return r;
     }
     if (!w->pairs || i + 1 >= w->len) return PVS_OK;
-    const MO_UINT16 next = pvs_post_first(w->s, w->from + i + 1);
-    for (const Pair &p : kPairs) {
-        if (c != static_cast<MO_UINT8>(p.first) || next != static_cast<MO_UINT8>(p.second)) continue;
-        const MO_INT32 r = step(w, d, i, 2, static_cast<MO_UINT8>(p.letter), cost + kShapeCost);
-        if (r < 0) return r;
-    }
-    return PVS_OK;
+    const MO_UINT16 letter = pvs_post_two_pieces(c, pvs_post_first(w->s, w->from + i + 1));
+    return letter != 0 ? step(w, d, i, 2, letter, cost + kShapeCost) : PVS_OK;
 }
 
 MO_INT32 step(Walk *w, MO_INT32 d, MO_INT32 i, MO_INT32 used, MO_UINT16 code, MO_INT32 cost)
@@ -203,8 +208,18 @@ bool pvs_post_lookalike(MO_UINT16 a, MO_UINT16 b)
 {
     if (a == b) return true;
     if (ascii_letter(a) && other_case(a) == b) return true;
-    const char *row = class_of(a);
-    return row != nullptr && row == class_of(b);
+    if (!single(a) || !single(b)) return false;
+    for (const char *row : kClasses)
+        if (in_class(row, a) && in_class(row, b)) return true;
+    return false;
+}
+
+MO_UINT16 pvs_post_two_pieces(MO_UINT16 first, MO_UINT16 second)
+{
+    for (const Pair &p : kPairs)
+        if (first == static_cast<MO_UINT8>(p.first) && second == static_cast<MO_UINT8>(p.second))
+            return static_cast<MO_UINT8>(p.letter);
+    return 0;
 }
 
 MO_INT32 pvs_post_lookalike_keywords(PVS_STRING *s, MO_UINT16 mask, bool lift, PVS_SRCH_HANDLE *h, MO_INT32 *words)

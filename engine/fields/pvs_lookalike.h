@@ -16,6 +16,9 @@ void pvs_post_second_candidate(PVS_CHAR *c, MO_UINT16 code);
 /* Whether two single-byte codes are drawn alike (one shape class, or one letter in both cases). */
 bool pvs_post_lookalike(MO_UINT16 a, MO_UINT16 b);
 
+/* The letter that two codes read side by side are the pieces of (rn m; vv, uu, vu, uv w; cl d), or 0. */
+MO_UINT16 pvs_post_two_pieces(MO_UINT16 first, MO_UINT16 second);
+
 /* The words of a Latin string (not an e-mail or web address) that match a keyword of a category in
  * mask by look-alike letters (one in a word of 5..6 letters, two in 7..9, three in longer words)
  * take the keyword's letters as second candidates, scored as the first, or with lift as their
