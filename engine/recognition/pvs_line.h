@@ -152,22 +152,6 @@ int32_t pvs_allprojection_jp(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int
 // a left-right pair with a gap between them is read whole rather than as its parts.
 int32_t pvs_allprojection_joined(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass, int est,
                                  int endmark);
-// Whether grey pixel (r, c) of a W-wide image of `rows` rows is the middle of a thin stroke:
-// lighter pixels within two on both sides of it, by at least e, along a row, a column or a diagonal.
-bool pvs_hair_ridge(const uint8_t* grey, int W, int rows, int r, int c, int e);
-// The character image of box (band pixels; the band starts at row top of the grey) with the thin
-// strokes of the grey (pvs_hair_ridge, at least a quarter of the box's contrast) taken as ink;
-// *added the pixels so taken. 0 or an error.
-int32_t pvs_hair_image(uint8_t* image, int32_t* added, const uint8_t* band, const uint8_t* grey, int W, int rows,
-                       int top, const PVS_BOX* box);
-// Upright Latin lines without noise: a letter of high-contrast type fallen apart at its hairlines.
-// The unions of the first ink run from x with the next runs (up to three runs, narrower than the
-// line's character height) whose thin strokes join them are read with those strokes as ink; the
-// lowest first score that passes the Latin whole-projection check and beats both cut result 0
-// and each further run read alone replaces cut result 0, with *verdict accept. On the card presets
-// only a single-byte first run and union take part. 0 or an error.
-int32_t pvs_latin_hairline_union(PVS_HANDLE* p, int32_t* verdict, uint8_t* band, int W, int H, int x, int pass,
-                                 int est);
 // Verdict on a classified whole-projection box (score against score_limit, pitch when usable).
 int32_t pvs_check_allcut(int32_t* verdict, const PVS_CHAR* slot, int pitch_flag, int32_t score_limit);
 // The Latin whole projection: as pvs_check_allcut, and a box read with a first score of

@@ -743,8 +743,6 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass)
         if (rc == 0 && latin && (v == PVS_V_KEEP || v == PVS_V_REJECT || narrow_run) && card_preset &&
             !p->line.vertical)
             rc = pvs_allprojection_joined(p, &v, band, W, H, start, pass, est, endmark);
-        if (rc == 0 && latin && !lr.italic && !p->line.vertical && lr.reread == 0 && v != PVS_V_END)
-            rc = pvs_latin_hairline_union(p, &v, band, W, H, start, pass, est);
         if (rc != 0) return rc;
         lr.verdict[0] = v;
         if (v == PVS_V_END) return end_pass(false);
