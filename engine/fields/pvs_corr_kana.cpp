@@ -154,6 +154,7 @@ const Twin kTwins[] = {
     {0x97CD, 0x834A, false, false}, {0x8D48, 0x8347, false, false}, {0x8CFB, 0x838D, false, false},
     {0x975B, 0x835E, false, false}, {0x966D, 0x8367, false, true},  {0x99D1, 0x8380, false, true},
     {0x93F1, 0x836A, true, false},  {0x94AA, 0x836E, true, false},  {0x8E4F, 0x837E, true, false},
+    {0x8DCB, 0x8349, false, false},
 };
 
 const Twin *twin_of(uint16_t code)

@@ -109,6 +109,8 @@ TEST(CorrKana, TwinsTakeTheScriptOfTheirNeighbours)
         {"ニ宮", "二宮"},                                  // one opening the string before a kanji
         {"テニス部", "テニス部"},                          // inside a katakana word
         {"カ工デ興産", "カエデ興産"},                      // a kanji twin between katakana
+        {"ア才イ物産", "アオイ物産"},                      // the same
+        {"天才", "天才"},                                  // after a kanji
         {"ト", "ト"},                                      // no neighbour
         {"山ム川", "山ム川"},                              // a katakana whose kanji cards hardly print
     };
