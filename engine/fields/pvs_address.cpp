@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "pvs_corr.h"
 #include "pvs_lookalike.h"
 #include "pvs_post.h"
 
@@ -610,15 +611,6 @@ MO_UINT16 two_pieces(const PVS_STRING *s, MO_INT32 at)
     return pvs_post_two_pieces(code_at(s, at), code_at(s, at + 1));
 }
 
-bool has_candidate(const PVS_STRING *s, MO_INT32 i, MO_UINT16 code)
-{
-    const PVS_CHAR *c = &s->ch[i];
-    const MO_INT32 n = c->cand_num < 0 ? 0 : (c->cand_num > PVS_CANDIDATES ? PVS_CANDIDATES : c->cand_num);
-    for (MO_INT32 k = 0; k < n; ++k)
-        if (pvs_char_code(c, k) == code) return true;
-    return false;
-}
-
 /* One mend of a host: a letter to read (kind 0), a pair to join into one letter (kind 1), a
  * hyphen to insert before the position (kind 2). */
 struct HostMend {
@@ -669,7 +661,7 @@ bool align_labels(PVS_STRING *s, MO_INT32 a0, MO_INT32 a1, PVS_STRING *t, MO_INT
         bool ok = true;
         if (pvs_post_lookalike(ca, cb)) {
             /* the reading both allow, else the better scored one; equal scores decide nothing */
-            const bool a_allows = has_candidate(s, p, cb), b_allows = has_candidate(t, q, ca);
+            const bool a_allows = pvs_corr_find(&s->ch[p], cb) >= 0, b_allows = pvs_corr_find(&t->ch[q], ca) >= 0;
             const MO_UINT16 sa = pvs_char_score(&s->ch[p], 0), sb = pvs_char_score(&t->ch[q], 0);
             if (a_allows != b_allows)
                 ok = a_allows ? add(s, p, 0, cb) : add(t, q, 0, ca);
