@@ -8,6 +8,7 @@
 #include "pvs_corr.h"
 #include "pvs_judge.h"
 #include "pvs_lookalike.h"
+#include "pvs_nearform.h"
 #include "pvs_normalise.h"
 #include "pvs_rules_jp.h"
 #include "pvs_words.h"
@@ -668,6 +669,7 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
     const bool japanese =
         p->preset.lang_id == PVS_LANG_ID_JAPANESE_CARD || p->preset.lang_id == PVS_LANG_ID_JAPANESE_LATIN_CARD;
     const MO_INT32 vertical = p->line.vertical != 0 ? 1 : 0;
+    const MO_UINT8 *recognition = static_cast<const MO_UINT8 *>(mo_ptr_get(&p->preset.dic[0]));
     // the combination search runs only with its scratch attached
     const MO_INT32 search = pvs_srch_set_work_area(s, p) == 0 ? 1 : 0;
     MO_INT32 r;
@@ -681,6 +683,7 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
             if ((r = pvs_post_replace_str(p, str, 0)) != PVS_OK) return r;
             if ((r = pvs_post_replace_str(p, str, 0)) != PVS_OK) return r;
             if (japanese && (r = pvs_post_fix_words(str, s)) != PVS_OK) return r;
+            if (japanese && (r = pvs_post_fix_near_shapes(str, recognition, s)) != PVS_OK) return r;
             switch (str->category) {
             case PVS_CAT_URL:
                 r = pvs_post_norm_url(str, lists, latin, p);

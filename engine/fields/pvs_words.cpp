@@ -162,26 +162,11 @@ struct KanjiRow {
 };
 constexpr KanjiRow kKanjiRows[] = {{0x889F, 0x9FFC}, {0xE040, 0xEAA4}};
 
-// The character takes code as its first candidate, the others move down one place.
-void put_first(PVS_CHAR *c, MO_UINT16 code)
-{
-    MO_INT32 n = pvs_post_cands(c);
-    if (n == PVS_CANDIDATES) --n;
-    for (MO_INT32 k = n; k > 0; --k) {
-        pvs_char_set_code(c, k, pvs_char_code(c, k - 1));
-        pvs_char_set_score(c, k, pvs_char_score(c, k - 1));
-        c->attr[k] = c->attr[k - 1];
-    }
-    pvs_char_set_code(c, 0, code);
-    pvs_char_set_score(c, 0, 0);
-    c->cand_num = n + 1;
-}
-
 // The word found by a walk, unless two fit, with its odd character at lead put back.
 void settle(const OneOff &o, MO_INT32 lead, PVS_STRING *s, MO_INT32 *length)
 {
     if (o.best_len == 0 || o.ambiguous) return;
-    put_first(&s->ch[o.from + lead], o.best[lead]);
+    pvs_post_put_first(&s->ch[o.from + lead], o.best[lead]);
     for (MO_INT32 k = lead + 1; k < o.best_len; ++k)
         pvs_post_promote(&s->ch[o.from + k], o.best[k]);
     *length = o.best_len;
@@ -236,6 +221,20 @@ MO_INT32 pvs_post_word_first_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, M
     }
     settle(o, 0, s, length);
     return PVS_OK;
+}
+
+void pvs_post_put_first(PVS_CHAR *c, MO_UINT16 code)
+{
+    MO_INT32 n = pvs_post_cands(c);
+    if (n == PVS_CANDIDATES) --n;
+    for (MO_INT32 k = n; k > 0; --k) {
+        pvs_char_set_code(c, k, pvs_char_code(c, k - 1));
+        pvs_char_set_score(c, k, pvs_char_score(c, k - 1));
+        c->attr[k] = c->attr[k - 1];
+    }
+    pvs_char_set_code(c, 0, code);
+    pvs_char_set_score(c, 0, 0);
+    c->cand_num = n + 1;
 }
 
 bool pvs_post_promote(PVS_CHAR *c, MO_UINT16 code)

@@ -5,6 +5,9 @@
 
 #include "pvs_post.h"
 
+/* The character takes code as its first candidate with score 0, the others move down one place. */
+void pvs_post_put_first(PVS_CHAR *c, MO_UINT16 code);
+
 /* Candidate k (1..) equal to code moves to first place with score 0; false when none is. */
 bool pvs_post_promote(PVS_CHAR *c, MO_UINT16 code);
 

@@ -1,0 +1,270 @@
+// Characters drawn alike, by the recognition dictionary's own templates, and field keywords read
+// with one character taken for one drawn alike.
+#include "pvs_nearform.h"
+
+#include "dictionary/pvs_wordcorr.h"
+#include "pvs_corr.h"
+#include "pvs_judge.h"
+#include "pvs_words.h"
+#include "recognition/pvs_dic.h"
+
+namespace {
+
+// Squared distance of two template means of d features.
+MO_INT32 mean_distance(const MO_UINT8 *a, const MO_UINT8 *b, MO_INT32 d)
+{
+    MO_INT32 sum = 0;
+    for (MO_INT32 i = 0; i < d; ++i) {
+        const MO_INT32 e = static_cast<MO_INT32>(a[i]) - b[i];
+        sum += e * e;
+    }
+    return sum;
+}
+
+// Nearest codes so far, nearest first, each code once.
+struct Nearest {
+    MO_INT32 n = 0;
+    MO_INT32 dist[PVS_NEAR_SHAPES];
+    MO_UINT16 code[PVS_NEAR_SHAPES];
+
+    void add(MO_UINT16 c, MO_INT32 d)
+    {
+        MO_INT32 at = 0;
+        while (at < n && code[at] != c)
+            ++at;
+        if (at < n) {
+            if (dist[at] <= d) return;
+            for (; at + 1 < n; ++at) {  // the code leaves its place and enters again below
+                dist[at] = dist[at + 1];
+                code[at] = code[at + 1];
+            }
+            --n;
+        }
+        if (n == PVS_NEAR_SHAPES && d >= dist[n - 1]) return;
+        MO_INT32 k = n < PVS_NEAR_SHAPES ? n++ : n - 1;
+        for (; k > 0 && dist[k - 1] > d; --k) {
+            dist[k] = dist[k - 1];
+            code[k] = code[k - 1];
+        }
+        dist[k] = d;
+        code[k] = c;
+    }
+};
+
+}  // namespace
+
+MO_INT32 pvs_near_shapes(const MO_UINT8 *image, MO_UINT16 code, MO_UINT16 *out)
+{
+    if (image == nullptr || out == nullptr || code == 0) return 0;
+    // an image of zeros is no dictionary (a handle set up for the post call alone)
+    if (image[0] == 0 && image[1] == 0 && image[2] == 0 && image[3] == 0) return 0;
+    PVS_DIC_INFO info{};
+    PVS_TEMPLATE_LAYOUT layout{};
+    if (pvs_dicread(image, &info, &layout) != 0) return 0;
+    const MO_UINT32 stride = layout.off[PVS_TL_SIZE], o_code = layout.off[PVS_TL_CODE];
+    const MO_UINT32 o_mean = layout.off[PVS_TL_MEAN];
+    const MO_INT32 d = info.header.dim;
+    Nearest near;
+    for (int g = 0; g < PVS_DIC_GROUPS; ++g) {
+        const MO_UINT8 *group = image + info.start[4 + g];
+        const MO_INT32 count = info.header.count[g];
+        for (MO_INT32 t = 0; t < count; ++t) {
+            const MO_UINT8 *tp = group + static_cast<MO_UINT32>(t) * stride;
+            if (pvs_be16(tp + o_code) != code) continue;
+            for (MO_INT32 u = 0; u < count; ++u) {
+                const MO_UINT8 *up = group + static_cast<MO_UINT32>(u) * stride;
+                const MO_UINT16 c = pvs_be16(up + o_code);
+                if (c != code && c != 0) near.add(c, mean_distance(tp + o_mean, up + o_mean, d));
+            }
+        }
+    }
+    for (MO_INT32 k = 0; k < near.n; ++k)
+        out[k] = near.code[k];
+    return near.n;
+}
+
+namespace {
+
+constexpr MO_INT32 kLongest = 12;
+
+// The codes a character may stand for besides its first candidate: its other candidates, then the
+// near shapes of the first.
+struct Forms {
+    MO_INT32 n = 0;
+    MO_UINT16 code[PVS_CANDIDATES + PVS_NEAR_SHAPES];
+
+    void add(MO_UINT16 c)
+    {
+        if (c == 0) return;
+        for (MO_INT32 k = 0; k < n; ++k)
+            if (code[k] == c) return;
+        code[n++] = c;
+    }
+};
+
+Forms forms_of(const PVS_CHAR *c, const MO_UINT8 *image)
+{
+    Forms f;
+    const MO_UINT16 first = pvs_char_code(c, 0);
+    for (MO_INT32 k = 1; k < pvs_post_cands(c); ++k)
+        if (pvs_char_code(c, k) != first) f.add(pvs_char_code(c, k));
+    MO_UINT16 near[PVS_NEAR_SHAPES];
+    const MO_INT32 m = pvs_near_shapes(image, first, near);
+    for (MO_INT32 k = 0; k < m; ++k)
+        f.add(near[k]);
+    return f;
+}
+
+// Lookup of key: -1 an error, 0 no word begins so, 1 words begin so, 2 key is a word of mask.
+MO_INT32 look(PVS_SRCH_HANDLE *h, const MO_UINT16 *key, MO_UINT16 mask)
+{
+    MO_INT32 r = pvs_srch_awnn(h, key, PVS_SRCH_PREFIX);
+    if (r < 0) return -1;
+    if (h->result_len <= 0) return 0;
+    if ((r = pvs_srch_awnn(h, key, PVS_SRCH_EXACT)) < 0) return -1;
+    MO_UINT16 category = 0;
+    if (h->result_len > 0 && pvs_post_dstng_get_category(&category, h) >= 0 && (category & mask) != 0) return 2;
+    return 1;
+}
+
+// The longest keyword the first candidates spell from character from, 0 none; -1 an error.
+MO_INT32 read_keyword(const PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, PVS_SRCH_HANDLE *h)
+{
+    MO_UINT16 key[kLongest + 1];
+    MO_INT32 best = 0;
+    for (MO_INT32 k = 0; k < kLongest && from + k < s->char_num; ++k) {
+        key[k] = pvs_post_first(s, from + k);
+        key[k + 1] = 0;
+        const MO_INT32 r = look(h, key, mask);
+        if (r < 0) return -1;
+        if (r == 0) break;
+        if (r == 2) best = k + 1;
+    }
+    return best;
+}
+
+struct Found {
+    MO_INT32 len = 0;
+    MO_INT32 odd = 0;
+    bool ambiguous = false;
+    MO_UINT16 code = 0;
+};
+
+}  // namespace
+
+MO_INT32 pvs_post_word_near_shape(PVS_STRING *s, MO_INT32 from, MO_INT32 end, MO_UINT16 mask, MO_INT32 least,
+                                  const MO_UINT8 *image, PVS_SRCH_HANDLE *h, MO_INT32 *length)
+{
+    if (s == nullptr || h == nullptr || length == nullptr) return PVS_ERR_POST_NULL;
+    *length = 0;
+    if (pvs_post_bad_count(s) || from < 0 || from >= s->char_num || end < 0 || end > s->char_num)
+        return PVS_ERR_POST_RANGE;
+    MO_INT32 room = s->char_num - from < kLongest ? s->char_num - from : kLongest;
+    if (end > 0) {
+        if (end <= from) return PVS_OK;
+        if (end - from < room) room = end - from;
+    }
+    if (least < 1) least = 1;
+    MO_UINT16 key[kLongest + 1];
+    Found f;
+    for (MO_INT32 j = 0; j < room; ++j) {
+        if (j > 0) {
+            key[j - 1] = pvs_post_first(s, from + j - 1);
+            key[j] = 0;
+            const MO_INT32 r = look(h, key, mask);
+            if (r < 0) return PVS_ERR_POST_RANGE;
+            if (r == 0) break;
+        }
+        const Forms forms = forms_of(&s->ch[from + j], image);
+        for (MO_INT32 k = 0; k < forms.n; ++k) {
+            key[j] = forms.code[k];
+            for (MO_INT32 len = j + 1; len <= room; ++len) {
+                if (len > j + 1) key[len - 1] = pvs_post_first(s, from + len - 1);
+                key[len] = 0;
+                const MO_INT32 r = look(h, key, mask);
+                if (r < 0) return PVS_ERR_POST_RANGE;
+                if (r == 0) break;
+                if (r != 2 || len < least || len < f.len || (end > 0 && from + len != end)) continue;
+                if (len == f.len) {
+                    f.ambiguous = f.ambiguous || f.odd != j || f.code != forms.code[k];
+                    continue;
+                }
+                f = Found{len, j, false, forms.code[k]};
+            }
+        }
+    }
+    if (f.len == 0 || f.ambiguous) return PVS_OK;
+    // a short keyword stands only where the string ends with it or reads on as a keyword
+    if (f.len == 2 && from + 2 < s->char_num) {
+        const MO_INT32 next = read_keyword(s, from + 2, mask, h);
+        if (next < 0) return PVS_ERR_POST_RANGE;
+        if (next == 0) return PVS_OK;
+    }
+    if (!pvs_post_promote(&s->ch[from + f.odd], f.code)) pvs_post_put_first(&s->ch[from + f.odd], f.code);
+    *length = f.len;
+    return PVS_OK;
+}
+
+namespace {
+
+// Department and title keywords from the start of the string and after each keyword read; a
+// department's last character may stand for a unit (one character) drawn alike.
+MO_INT32 fix_keywords(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h)
+{
+    constexpr MO_UINT16 kMask = PVS_CAT_DEPARTMENT | PVS_CAT_TITLE;
+    const MO_INT32 n = s->char_num;
+    MO_INT32 at = 0;
+    bool start = true;  // a keyword may begin here
+    bool ended = false; // a keyword ends the string
+    while (at < n) {
+        MO_INT32 len = read_keyword(s, at, kMask, h);
+        if (len < 0) return PVS_ERR_POST_RANGE;
+        if (len == 0 && start && at + 1 < n) {
+            const MO_INT32 r = pvs_post_word_near_shape(s, at, 0, kMask, 2, image, h, &len);
+            if (r < 0) return r;
+        }
+        start = len > 0;
+        at += len > 0 ? len : 1;
+        ended = len > 0 && at == n;
+    }
+    if (s->category != PVS_CAT_DEPARTMENT || ended || n < 3) return PVS_OK;
+    MO_INT32 len = 0;
+    return pvs_post_word_near_shape(s, n - 1, n, PVS_CAT_DEPARTMENT, 1, image, h, &len);
+}
+
+// Characters of a company's kind word looked for.
+constexpr MO_INT32 kKindWord = 4;
+
+// The word of a company's kind just before its form (or ending the string after a form at its
+// start).
+MO_INT32 fix_company(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h)
+{
+    const MO_INT32 n = s->char_num;
+    MO_INT32 end = n;
+    for (MO_INT32 at = 1; at + 1 < n && end == n; ++at)
+        if (read_keyword(s, at, PVS_CAT_COMPANY, h) == n - at) end = at;
+    for (MO_INT32 k = 2; k <= kKindWord && end - k >= 0; ++k) {
+        if (read_keyword(s, end - k, PVS_CAT_COMPANY, h) == k) return PVS_OK;
+        MO_INT32 len = 0;
+        const MO_INT32 r = pvs_post_word_near_shape(s, end - k, end, PVS_CAT_COMPANY, 2, image, h, &len);
+        if (r < 0 || len > 0) return r;
+    }
+    return PVS_OK;
+}
+
+}  // namespace
+
+MO_INT32 pvs_post_fix_near_shapes(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h)
+{
+    if (s == nullptr || h == nullptr) return PVS_ERR_POST_NULL;
+    if (pvs_post_bad_count(s)) return PVS_ERR_POST_RANGE;
+    switch (s->category) {
+    case PVS_CAT_COMPANY:
+        return fix_company(s, image, h);
+    case PVS_CAT_DEPARTMENT:
+    case PVS_CAT_TITLE:
+        return fix_keywords(s, image, h);
+    default:
+        return PVS_OK;
+    }
+}

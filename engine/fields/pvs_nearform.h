@@ -1,0 +1,34 @@
+/* Characters drawn alike: codes whose templates in the recognition dictionary lie nearest each
+ * other, and field keywords read with one character taken for one drawn alike. */
+#ifndef VANTREL_PVS_NEARFORM_H
+#define VANTREL_PVS_NEARFORM_H
+
+#include "pvs_post.h"
+
+/* Codes held apart from code: at most this many. */
+#define PVS_NEAR_SHAPES 6
+
+/* The codes whose templates lie nearest a template of code in the recognition dictionary image
+ * (squared distance of the template means, each template against those of its own group), nearest
+ * first, code itself left out, at most PVS_NEAR_SHAPES into out. Returns how many; 0 for no image,
+ * an image whose header does not parse, or a code without a template. */
+MO_INT32 pvs_near_shapes(const MO_UINT8 *image, MO_UINT16 code, MO_UINT16 *out);
+
+/* A keyword of the search handle's dictionary (category sharing a bit with mask) that the string
+ * spells from character from on but for one character, whose first candidate is no form of the
+ * keyword's but holds it among its other candidates or among its near shapes in the recognition
+ * dictionary image; every other character of the keyword is the string's first candidate. The
+ * longest such keyword of at least least characters stands when no other of its length fits and
+ * it is three characters or longer, or two and ending the string or followed by a keyword the
+ * first candidates spell. end: the keyword must end there (0: anywhere). The odd character
+ * takes the keyword's as its first candidate. *length: the keyword's characters, 0 none.
+ * 0 or an error. */
+MO_INT32 pvs_post_word_near_shape(PVS_STRING *s, MO_INT32 from, MO_INT32 end, MO_UINT16 mask, MO_INT32 least,
+                                  const MO_UINT8 *image, PVS_SRCH_HANDLE *h, MO_INT32 *length);
+
+/* Puts back the keywords of a string of the given category read with one character drawn alike
+ * (DEPARTMENT and TITLE: keywords from the start and after each keyword, a department's unit at
+ * its end; COMPANY: the word of its kind beside its form). 0 or an error. */
+MO_INT32 pvs_post_fix_near_shapes(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h);
+
+#endif
