@@ -207,6 +207,9 @@ MO_INT32 pvs_post_word_near_shape(PVS_STRING *s, MO_INT32 from, MO_INT32 end, MO
 
 namespace {
 
+// Characters read before a department's unit; the score gap of a near form.
+constexpr MO_INT32 kUnitAfter = 2, kGap = 64;
+
 // Department and title keywords from the start of the string and after each keyword read; a
 // department's last character may stand for a unit (one character) drawn alike.
 MO_INT32 fix_keywords(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h)
@@ -227,7 +230,13 @@ MO_INT32 fix_keywords(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h)
         at += len > 0 ? len : 1;
         ended = len > 0 && at == n;
     }
-    if (s->category != PVS_CAT_DEPARTMENT || ended || n < 3) return PVS_OK;
+    // a unit only for a last character read worse than the two before it by more than a near
+    // form's gap
+    if (s->category != PVS_CAT_DEPARTMENT || ended || n < kUnitAfter + 1) return PVS_OK;
+    MO_INT32 before = 0;
+    for (MO_INT32 k = n - 1 - kUnitAfter; k < n - 1; ++k)
+        if (pvs_char_score(&s->ch[k], 0) > before) before = pvs_char_score(&s->ch[k], 0);
+    if (static_cast<MO_INT32>(pvs_char_score(&s->ch[n - 1], 0)) - before <= kGap) return PVS_OK;
     MO_INT32 len = 0;
     return pvs_post_word_near_shape(s, n - 1, n, PVS_CAT_DEPARTMENT, 1, image, h, &len);
 }

@@ -1,0 +1,165 @@
+// Characters drawn alike by the recognition dictionary's templates, and keywords read with one of
+// them put back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fields/pvs_nearform.h"
+#include "interface/mo_ptr.h"
+#include "post_fixture.h"
+
+namespace {
+
+using posttest::Bytes;
+using posttest::PostEngine;
+
+const Bytes &card_dictionary()
+{
+    static const Bytes image = posttest::read_resource("pvsdicbig_card_jp.dic");
+    return image;
+}
+
+MO_UINT16 code_of(const std::string &utf8)
+{
+    const auto codes = postcard::to_codes(utf8);
+    return codes.size() == 1 ? codes[0] : 0;
+}
+
+std::vector<MO_UINT16> near_of(const std::string &utf8)
+{
+    MO_UINT16 out[PVS_NEAR_SHAPES];
+    const MO_INT32 n = pvs_near_shapes(card_dictionary().data(), code_of(utf8), out);
+    return std::vector<MO_UINT16>(out, out + n);
+}
+
+struct Pair {
+    const char *read, *other;
+    bool near;
+};
+
+class NearShapes : public testing::TestWithParam<Pair> {};
+
+TEST_P(NearShapes, FollowTheTemplates)
+{
+    ASSERT_FALSE(card_dictionary().empty());
+    const Pair &c = GetParam();
+    const auto near = near_of(c.read);
+    EXPECT_EQ(std::find(near.begin(), near.end(), code_of(c.other)) != near.end(), c.near)
+        << c.read << " -> " << postcard::to_utf8(near);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, NearShapes,
+                         testing::Values(Pair{"末", "未", true}, Pair{"未", "末", true}, Pair{"土", "士", true},
+                                         Pair{"入", "人", true}, Pair{"大", "太", true}, Pair{"都", "部", true},
+                                         Pair{"杜", "社", true}, Pair{"本", "木", true},
+                                         // drawn apart
+                                         Pair{"部", "課", false}, Pair{"社", "会", false}, Pair{"長", "代", false},
+                                         Pair{"人", "部", false}, Pair{"末", "末", false}));
+
+TEST(NearShapesOf, NothingWithoutADictionary)
+{
+    MO_UINT16 out[PVS_NEAR_SHAPES];
+    const Bytes zeros(4096, 0);
+    EXPECT_EQ(pvs_near_shapes(nullptr, code_of("部"), out), 0);
+    EXPECT_EQ(pvs_near_shapes(zeros.data(), code_of("部"), out), 0);
+    EXPECT_EQ(pvs_near_shapes(card_dictionary().data(), 0, out), 0);
+    EXPECT_EQ(pvs_near_shapes(card_dictionary().data(), code_of("部"), nullptr), 0);
+    // a code the dictionary has no template of
+    EXPECT_EQ(pvs_near_shapes(card_dictionary().data(), 0x0007, out), 0);
+}
+
+std::vector<postcard::Char> parse(const std::string &text)
+{
+    postcard::Card card;
+    std::string error;
+    const std::string src = "card t\npage 800 600\nrun 8\nS 0 0 100 10 : " + text + "\n";
+    EXPECT_TRUE(postcard::parse_card(src, &card, &error)) << error;
+    return card.lines.empty() ? std::vector<postcard::Char>{} : card.lines[0].text;
+}
+
+struct Case {
+    const char *name;
+    MO_UINT16 category;
+    const char *text;  // characters as the card files write them: {first:score|other:score}
+    const char *expect;
+};
+
+class NearShapeKeywords : public testing::TestWithParam<Case> {};
+
+// An empty string of the category.
+PVS_STRING blank(MO_UINT16 category)
+{
+    PVS_STRING s;
+    std::memset(&s, 0, sizeof s);
+    pvs_string_reset(&s);
+    s.category = category;
+    return s;
+}
+
+TEST_P(NearShapeKeywords, PutBackOnlyAnUnambiguousKeyword)
+{
+    ASSERT_FALSE(card_dictionary().empty());
+    const Case &c = GetParam();
+    PostEngine e(8);
+    PVS_SRCH_HANDLE *h = pvs_post_srch(e.pvs());
+    PVS_STRING s = blank(c.category);
+    const auto cs = parse(c.text);
+    s.char_num = static_cast<MO_INT32>(cs.size());
+    for (size_t k = 0; k < cs.size(); ++k)
+        postcard::set_char(&s.ch[k], cs[k].cands, static_cast<int>(k), static_cast<int>(k) * 20, 18, 36);
+    ASSERT_EQ(pvs_post_fix_near_shapes(&s, card_dictionary().data(), h), PVS_OK);
+    std::vector<std::uint16_t> read;
+    for (int k = 0; k < s.char_num; ++k)
+        read.push_back(pvs_char_code(&s.ch[k], 0));
+    EXPECT_EQ(postcard::to_utf8(read), c.expect);
+}
+
+constexpr MO_UINT16 kDept = PVS_CAT_DEPARTMENT, kTitle = PVS_CAT_TITLE, kCompany = PVS_CAT_COMPANY;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NearShapeKeywords,
+    testing::Values(
+        // the odd character first, its keyword's among its near shapes only
+        Case{"TitleFirstNearShape", kTitle, "杜長", "社長"},
+        Case{"TitleFirstNearShapeBeforeAKeyword", kTitle, "杜長代理", "社長代理"},
+        Case{"DepartmentLastNearShape", kDept, "人事都", "人事部"},
+        Case{"TitleLastNearShape", kTitle, "税理土", "税理士"},
+        // the keyword's character among the candidates, far behind the first
+        Case{"DepartmentCandidateFarBehind", kDept, "{桂:300|柱:360|経:420}理部", "経理部"},
+        // a company's kind word before its form and ending the string after it
+        Case{"CompanyKindBeforeTheForm", kCompany, "ミドリノ{エ|工}業株式会社", "ミドリノ工業株式会社"},
+        Case{"CompanyKindAfterTheForm", kCompany, "株式会社ミドリノ{エ|工}業", "株式会社ミドリノ工業"},
+        // a department's unit at its end, read far worse than the characters before it
+        Case{"DepartmentUnitReadBadly", kDept, "第一営業{郎:300}", "第一営業部"},
+        // stays: a unit read as well as the rest, two keywords fitting, a short keyword not
+        // ending the string nor reading on as a keyword, a string that reads its keywords
+        Case{"DepartmentLastWordReadWellStays", kDept, "営業部京都", "営業部京都"},
+        Case{"TwoKeywordsFitStays", kTitle, "{杯|部|課}長", "杯長"},
+        Case{"ShortKeywordReadingOnStays", kTitle, "杜長田", "杜長田"},
+        Case{"KeywordsReadStay", kTitle, "部長代理", "部長代理"},
+        Case{"CompanyNameStays", kCompany, "株式会社ミドリノ精機", "株式会社ミドリノ精機"},
+        Case{"OtherCategoryStays", PVS_CAT_ADDRESS, "人事都", "人事都"}),
+    [](const testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
+
+TEST(NearShapeKeywords, RefusesBadArguments)
+{
+    PostEngine e(8);
+    PVS_SRCH_HANDLE *h = pvs_post_srch(e.pvs());
+    PVS_STRING s = blank(kDept);
+    MO_INT32 len = 0;
+    EXPECT_EQ(pvs_post_fix_near_shapes(nullptr, nullptr, h), PVS_ERR_POST_NULL);
+    EXPECT_EQ(pvs_post_fix_near_shapes(&s, nullptr, nullptr), PVS_ERR_POST_NULL);
+    EXPECT_EQ(pvs_post_word_near_shape(&s, 0, 0, kDept, 2, nullptr, h, nullptr), PVS_ERR_POST_NULL);
+    EXPECT_EQ(pvs_post_word_near_shape(&s, 0, 0, kDept, 2, nullptr, h, &len), PVS_ERR_POST_RANGE);
+    s.char_num = 101;
+    EXPECT_EQ(pvs_post_fix_near_shapes(&s, nullptr, h), PVS_ERR_POST_RANGE);
+    // without a recognition dictionary the candidates alone count
+    s.char_num = 0;
+    EXPECT_EQ(pvs_post_fix_near_shapes(&s, nullptr, h), PVS_OK);
+}
+
+}  // namespace
