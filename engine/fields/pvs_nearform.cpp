@@ -2,6 +2,8 @@
 // with one character taken for one drawn alike.
 #include "pvs_nearform.h"
 
+#include <stdint.h>
+
 #include "dictionary/pvs_wordcorr.h"
 #include "pvs_corr.h"
 #include "pvs_judge.h"
@@ -10,13 +12,19 @@
 
 namespace {
 
-// Squared distance of two template means of d features.
-MO_INT32 mean_distance(const MO_UINT8 *a, const MO_UINT8 *b, MO_INT32 d)
+// Squared distance of two template means of d features, or a value at or past limit once the sum
+// reaches it.
+MO_INT32 mean_distance(const MO_UINT8 *a, const MO_UINT8 *b, MO_INT32 d, MO_INT32 limit)
 {
+    constexpr MO_INT32 kRun = 8;
     MO_INT32 sum = 0;
-    for (MO_INT32 i = 0; i < d; ++i) {
-        const MO_INT32 e = static_cast<MO_INT32>(a[i]) - b[i];
-        sum += e * e;
+    for (MO_INT32 i = 0; i < d; i += kRun) {
+        const MO_INT32 to = i + kRun < d ? i + kRun : d;
+        for (MO_INT32 k = i; k < to; ++k) {
+            const MO_INT32 e = static_cast<MO_INT32>(a[k]) - b[k];
+            sum += e * e;
+        }
+        if (sum >= limit) return sum;
     }
     return sum;
 }
@@ -26,6 +34,9 @@ struct Nearest {
     MO_INT32 n = 0;
     MO_INT32 dist[PVS_NEAR_SHAPES];
     MO_UINT16 code[PVS_NEAR_SHAPES];
+
+    // A distance at or past this one cannot enter.
+    MO_INT32 limit() const { return n == PVS_NEAR_SHAPES ? dist[n - 1] : INT32_MAX; }
 
     void add(MO_UINT16 c, MO_INT32 d)
     {
@@ -40,7 +51,7 @@ struct Nearest {
             }
             --n;
         }
-        if (n == PVS_NEAR_SHAPES && d >= dist[n - 1]) return;
+        if (d >= limit()) return;
         MO_INT32 k = n < PVS_NEAR_SHAPES ? n++ : n - 1;
         for (; k > 0 && dist[k - 1] > d; --k) {
             dist[k] = dist[k - 1];
@@ -65,7 +76,8 @@ MO_INT32 pvs_near_shapes(const MO_UINT8 *image, MO_UINT16 code, MO_UINT16 *out)
     const MO_UINT32 o_mean = layout.off[PVS_TL_MEAN];
     const MO_INT32 d = info.header.dim;
     Nearest near;
-    for (int g = 0; g < PVS_DIC_GROUPS; ++g) {
+    // the groups of small print hold the same shapes drawn larger
+    for (int g = 0; g < PVS_DIC_SMALL_PRINT; ++g) {
         const MO_UINT8 *group = image + info.start[4 + g];
         const MO_INT32 count = info.header.count[g];
         for (MO_INT32 t = 0; t < count; ++t) {
@@ -74,7 +86,7 @@ MO_INT32 pvs_near_shapes(const MO_UINT8 *image, MO_UINT16 code, MO_UINT16 *out)
             for (MO_INT32 u = 0; u < count; ++u) {
                 const MO_UINT8 *up = group + static_cast<MO_UINT32>(u) * stride;
                 const MO_UINT16 c = pvs_be16(up + o_code);
-                if (c != code && c != 0) near.add(c, mean_distance(tp + o_mean, up + o_mean, d));
+                if (c != code && c != 0) near.add(c, mean_distance(tp + o_mean, up + o_mean, d, near.limit()));
             }
         }
     }
