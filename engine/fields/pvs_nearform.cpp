@@ -127,19 +127,19 @@ Forms forms_of(const PVS_CHAR *c, const MO_UINT8 *image)
     return f;
 }
 
-// Lookup of key: -1 an error, 0 no word begins so, 1 words begin so, 2 key is a word of mask.
+// Lookup of key: 0 no word begins so, 1 words begin so, 2 key is a word of mask, or a lookup error.
 MO_INT32 look(PVS_SRCH_HANDLE *h, const MO_UINT16 *key, MO_UINT16 mask)
 {
     MO_INT32 r = pvs_srch_awnn(h, key, PVS_SRCH_PREFIX);
-    if (r < 0) return -1;
+    if (r < 0) return r;
     if (h->result_len <= 0) return 0;
-    if ((r = pvs_srch_awnn(h, key, PVS_SRCH_EXACT)) < 0) return -1;
+    if ((r = pvs_srch_awnn(h, key, PVS_SRCH_EXACT)) < 0) return r;
     MO_UINT16 category = 0;
     if (h->result_len > 0 && pvs_post_dstng_get_category(&category, h) >= 0 && (category & mask) != 0) return 2;
     return 1;
 }
 
-// The longest keyword the first candidates spell from character from, 0 none; -1 an error.
+// The longest keyword the first candidates spell from character from, 0 none, or a lookup error.
 MO_INT32 read_keyword(const PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, PVS_SRCH_HANDLE *h)
 {
     MO_UINT16 key[kLongest + 1];
@@ -148,7 +148,7 @@ MO_INT32 read_keyword(const PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, PVS_SR
         key[k] = pvs_post_first(s, from + k);
         key[k + 1] = 0;
         const MO_INT32 r = look(h, key, mask);
-        if (r < 0) return -1;
+        if (r < 0) return r;
         if (r == 0) break;
         if (r == 2) best = k + 1;
     }
@@ -184,7 +184,7 @@ MO_INT32 pvs_post_word_near_shape(PVS_STRING *s, MO_INT32 from, MO_INT32 end, MO
             key[j - 1] = pvs_post_first(s, from + j - 1);
             key[j] = 0;
             const MO_INT32 r = look(h, key, mask);
-            if (r < 0) return PVS_ERR_POST_RANGE;
+            if (r < 0) return r;
             if (r == 0) break;
         }
         const Forms forms = forms_of(&s->ch[from + j], image);
@@ -194,7 +194,7 @@ MO_INT32 pvs_post_word_near_shape(PVS_STRING *s, MO_INT32 from, MO_INT32 end, MO
                 if (len > j + 1) key[len - 1] = pvs_post_first(s, from + len - 1);
                 key[len] = 0;
                 const MO_INT32 r = look(h, key, mask);
-                if (r < 0) return PVS_ERR_POST_RANGE;
+                if (r < 0) return r;
                 if (r == 0) break;
                 if (r != 2 || len < least || len < f.len || (end > 0 && from + len != end)) continue;
                 if (len == f.len) {
@@ -209,7 +209,7 @@ MO_INT32 pvs_post_word_near_shape(PVS_STRING *s, MO_INT32 from, MO_INT32 end, MO
     // a short keyword stands only where the string ends with it or reads on as a keyword
     if (f.len == 2 && from + 2 < s->char_num) {
         const MO_INT32 next = read_keyword(s, from + 2, mask, h);
-        if (next < 0) return PVS_ERR_POST_RANGE;
+        if (next < 0) return next;
         if (next == 0) return PVS_OK;
     }
     if (!pvs_post_promote(&s->ch[from + f.odd], f.code)) pvs_post_put_first(&s->ch[from + f.odd], f.code);
@@ -233,7 +233,7 @@ MO_INT32 fix_keywords(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h)
     bool ended = false; // a keyword ends the string
     while (at < n) {
         MO_INT32 len = read_keyword(s, at, kMask, h);
-        if (len < 0) return PVS_ERR_POST_RANGE;
+        if (len < 0) return len;
         if (len == 0 && start && at + 1 < n) {
             const MO_INT32 r = pvs_post_word_near_shape(s, at, 0, kMask, 2, image, h, &len);
             if (r < 0) return r;
@@ -262,10 +262,15 @@ MO_INT32 fix_company(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h)
 {
     const MO_INT32 n = s->char_num;
     MO_INT32 end = n;
-    for (MO_INT32 at = 1; at + 1 < n && end == n; ++at)
-        if (read_keyword(s, at, PVS_CAT_COMPANY, h) == n - at) end = at;
+    for (MO_INT32 at = 1; at + 1 < n && end == n; ++at) {
+        const MO_INT32 form = read_keyword(s, at, PVS_CAT_COMPANY, h);
+        if (form < 0) return form;
+        if (form == n - at) end = at;
+    }
     for (MO_INT32 k = 2; k <= kKindWord && end - k >= 0; ++k) {
-        if (read_keyword(s, end - k, PVS_CAT_COMPANY, h) == k) return PVS_OK;
+        const MO_INT32 kind = read_keyword(s, end - k, PVS_CAT_COMPANY, h);
+        if (kind < 0) return kind;
+        if (kind == k) return PVS_OK;
         MO_INT32 len = 0;
         const MO_INT32 r = pvs_post_word_near_shape(s, end - k, end, PVS_CAT_COMPANY, 2, image, h, &len);
         if (r < 0 || len > 0) return r;
