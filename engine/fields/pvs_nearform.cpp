@@ -162,23 +162,54 @@ struct Found {
     MO_UINT16 code = 0;
 };
 
-}  // namespace
+// Last characters of the department keywords one character longer than a stem.
+struct Units {
+    MO_INT32 len;  // the stem's characters
+    MO_INT32 n = 0;
+    MO_UINT16 last[8];
+};
 
-MO_INT32 pvs_post_word_near_shape(PVS_STRING *s, MO_INT32 from, MO_INT32 end, MO_UINT16 mask, MO_INT32 least,
-                                  const MO_UINT8 *image, PVS_SRCH_HANDLE *h, MO_INT32 *length)
+constexpr MO_INT32 kStemWords = 64;
+
+bool unit_word(void *context, const PVS_SRCH_HANDLE *h)
 {
-    if (s == nullptr || h == nullptr || length == nullptr) return PVS_ERR_POST_NULL;
-    *length = 0;
-    if (pvs_post_bad_count(s) || from < 0 || from >= s->char_num || end < 0 || end > s->char_num)
-        return PVS_ERR_POST_RANGE;
+    Units *u = static_cast<Units *>(context);
+    MO_UINT16 category = 0;
+    if (h->reading_len != u->len + 1 || pvs_post_dstng_get_category(&category, h) < 0 ||
+        (category & PVS_CAT_DEPARTMENT) == 0)
+        return false;
+    u->last[u->n++] = h->reading[u->len];
+    return u->n == 8;
+}
+
+// Whether key (len characters) is the stem of a department keyword: the keyword less its last
+// character, itself a department keyword of one character (a unit). 1, 0 or a lookup error.
+MO_INT32 stem_of_keyword(PVS_SRCH_HANDLE *h, MO_UINT16 *key, MO_INT32 len)
+{
+    Units u;
+    u.len = len;
+    MO_INT32 r = pvs_srch_each_prefixed(h, key, kStemWords, unit_word, &u);
+    if (r < 0) return r;
+    for (MO_INT32 k = 0; k < u.n; ++k) {
+        const MO_UINT16 unit[2] = {u.last[k], 0};
+        if ((r = look(h, unit, PVS_CAT_DEPARTMENT)) < 0) return r;
+        if (r == 2) return 1;
+    }
+    return 0;
+}
+
+// The search of pvs_post_word_near_shape into *f; with stem, for stems of department keywords
+// in place of keywords. 0 or a lookup error.
+MO_INT32 search(const PVS_STRING *s, MO_INT32 from, MO_INT32 end, MO_UINT16 mask, MO_INT32 least, bool stem,
+                const MO_UINT8 *image, PVS_SRCH_HANDLE *h, Found *f)
+{
     MO_INT32 room = s->char_num - from < kLongest ? s->char_num - from : kLongest;
     if (end > 0) {
         if (end <= from) return PVS_OK;
         if (end - from < room) room = end - from;
     }
     if (least < 1) least = 1;
-    MO_UINT16 key[kLongest + 1];
-    Found f;
+    MO_UINT16 key[kLongest + 2];
     for (MO_INT32 j = 0; j < room; ++j) {
         if (j > 0) {
             key[j - 1] = pvs_post_first(s, from + j - 1);
@@ -193,18 +224,41 @@ MO_INT32 pvs_post_word_near_shape(PVS_STRING *s, MO_INT32 from, MO_INT32 end, MO
             for (MO_INT32 len = j + 1; len <= room; ++len) {
                 if (len > j + 1) key[len - 1] = pvs_post_first(s, from + len - 1);
                 key[len] = 0;
-                const MO_INT32 r = look(h, key, mask);
+                MO_INT32 r = look(h, key, mask);
                 if (r < 0) return r;
                 if (r == 0) break;
-                if (r != 2 || len < least || len < f.len || (end > 0 && from + len != end)) continue;
-                if (len == f.len) {
-                    f.ambiguous = f.ambiguous || f.odd != j || f.code != forms.code[k];
+                if (len < least || len < f->len || (end > 0 && from + len != end)) continue;
+                if (stem && (r = stem_of_keyword(h, key, len)) < 0) return r;
+                if (r != (stem ? 1 : 2)) continue;
+                if (len == f->len) {
+                    f->ambiguous = f->ambiguous || f->odd != j || f->code != forms.code[k];
                     continue;
                 }
-                f = Found{len, j, false, forms.code[k]};
+                *f = Found{len, j, false, forms.code[k]};
             }
         }
     }
+    return PVS_OK;
+}
+
+// The odd character of f takes the word's.
+void settle(PVS_STRING *s, MO_INT32 from, const Found &f)
+{
+    if (!pvs_post_promote(&s->ch[from + f.odd], f.code)) pvs_post_put_first(&s->ch[from + f.odd], f.code);
+}
+
+}  // namespace
+
+MO_INT32 pvs_post_word_near_shape(PVS_STRING *s, MO_INT32 from, MO_INT32 end, MO_UINT16 mask, MO_INT32 least,
+                                  const MO_UINT8 *image, PVS_SRCH_HANDLE *h, MO_INT32 *length)
+{
+    if (s == nullptr || h == nullptr || length == nullptr) return PVS_ERR_POST_NULL;
+    *length = 0;
+    if (pvs_post_bad_count(s) || from < 0 || from >= s->char_num || end < 0 || end > s->char_num)
+        return PVS_ERR_POST_RANGE;
+    Found f;
+    const MO_INT32 r = search(s, from, end, mask, least, false, image, h, &f);
+    if (r < 0) return r;
     if (f.len == 0 || f.ambiguous) return PVS_OK;
     // a short keyword stands only where the string ends with it or reads on as a keyword
     if (f.len == 2 && from + 2 < s->char_num) {
@@ -212,12 +266,26 @@ MO_INT32 pvs_post_word_near_shape(PVS_STRING *s, MO_INT32 from, MO_INT32 end, MO
         if (next < 0) return next;
         if (next == 0) return PVS_OK;
     }
-    if (!pvs_post_promote(&s->ch[from + f.odd], f.code)) pvs_post_put_first(&s->ch[from + f.odd], f.code);
+    settle(s, from, f);
     *length = f.len;
     return PVS_OK;
 }
 
 namespace {
+
+// A department keyword's stem with one character drawn alike, a department keyword of two
+// characters or more read after it ("技術" of "技術部" before "開発部"). *length: the stem's.
+MO_INT32 fix_stem(PVS_STRING *s, MO_INT32 from, const MO_UINT8 *image, PVS_SRCH_HANDLE *h, MO_INT32 *length)
+{
+    *length = 0;
+    Found f;
+    MO_INT32 r = search(s, from, 0, PVS_CAT_DEPARTMENT, 2, true, image, h, &f);
+    if (r < 0 || f.len == 0 || f.ambiguous || from + f.len >= s->char_num) return r;
+    if ((r = read_keyword(s, from + f.len, PVS_CAT_DEPARTMENT, h)) < 2) return r < 0 ? r : PVS_OK;
+    settle(s, from, f);
+    *length = f.len;
+    return PVS_OK;
+}
 
 // Characters read before a department's unit; the score gap of a near form.
 constexpr MO_INT32 kUnitAfter = 2, kGap = 64;
@@ -235,7 +303,8 @@ MO_INT32 fix_keywords(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h)
         MO_INT32 len = read_keyword(s, at, kMask, h);
         if (len < 0) return len;
         if (len == 0 && start && at + 1 < n) {
-            const MO_INT32 r = pvs_post_word_near_shape(s, at, 0, kMask, 2, image, h, &len);
+            MO_INT32 r = pvs_post_word_near_shape(s, at, 0, kMask, 2, image, h, &len);
+            if (r == PVS_OK && len == 0) r = fix_stem(s, at, image, h, &len);
             if (r < 0) return r;
         }
         start = len > 0;

@@ -135,6 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CompanyKindAfterTheForm", kCompany, "株式会社ミドリノ{エ|工}業", "株式会社ミドリノ工業"},
         // a department's unit at its end, read far worse than the characters before it
         Case{"DepartmentUnitReadBadly", kDept, "第一営業{郎:300}", "第一営業部"},
+        // a department keyword's stem before another department keyword
+        Case{"DepartmentStemBeforeAKeyword", kDept, "技{衡:200|術:400}開発部", "技術開発部"},
+        Case{"DepartmentStemNearShapeBeforeAKeyword", kDept, "宮業本部", "営業本部"},
+        Case{"DepartmentStemBeforeNoKeywordStays", kDept, "技{衡:200|術:400}開発", "技衡開発"},
         // stays: a unit read as well as the rest, two keywords fitting, a short keyword not
         // ending the string nor reading on as a keyword, a string that reads its keywords
         Case{"DepartmentLastWordReadWellStays", kDept, "営業部京都", "営業部京都"},
