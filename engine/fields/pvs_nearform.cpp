@@ -290,6 +290,16 @@ MO_INT32 fix_stem(PVS_STRING *s, MO_INT32 from, const MO_UINT8 *image, PVS_SRCH_
 // Characters read before a department's unit; the score gap of a near form.
 constexpr MO_INT32 kUnitAfter = 2, kGap = 64;
 
+// Whether character k reads worse than each of the kUnitAfter characters from from on by more
+// than a near form's gap.
+bool read_worse(const PVS_STRING *s, MO_INT32 k, MO_INT32 from)
+{
+    MO_INT32 other = 0;
+    for (MO_INT32 i = from; i < from + kUnitAfter; ++i)
+        if (pvs_char_score(&s->ch[i], 0) > other) other = pvs_char_score(&s->ch[i], 0);
+    return static_cast<MO_INT32>(pvs_char_score(&s->ch[k], 0)) - other > kGap;
+}
+
 // Department and title keywords from the start of the string and after each keyword read; a
 // department's last character may stand for a unit (one character) drawn alike.
 MO_INT32 fix_keywords(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h)
@@ -305,6 +315,9 @@ MO_INT32 fix_keywords(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h)
         if (len == 0 && start && at + 1 < n) {
             MO_INT32 r = pvs_post_word_near_shape(s, at, 0, kMask, 2, image, h, &len);
             if (r == PVS_OK && len == 0) r = fix_stem(s, at, image, h, &len);
+            // a first character no form holds, read worse than the two after it
+            if (r == PVS_OK && len == 0 && at + kUnitAfter < n && read_worse(s, at, at + 1))
+                r = pvs_post_word_first_off(s, at, kMask, kUnitAfter, h, &len);
             if (r < 0) return r;
         }
         start = len > 0;
@@ -314,10 +327,7 @@ MO_INT32 fix_keywords(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h)
     // a unit only for a last character read worse than the two before it by more than a near
     // form's gap
     if (s->category != PVS_CAT_DEPARTMENT || ended || n < kUnitAfter + 1) return PVS_OK;
-    MO_INT32 before = 0;
-    for (MO_INT32 k = n - 1 - kUnitAfter; k < n - 1; ++k)
-        if (pvs_char_score(&s->ch[k], 0) > before) before = pvs_char_score(&s->ch[k], 0);
-    if (static_cast<MO_INT32>(pvs_char_score(&s->ch[n - 1], 0)) - before <= kGap) return PVS_OK;
+    if (!read_worse(s, n - 1, n - 1 - kUnitAfter)) return PVS_OK;
     MO_INT32 len = 0;
     return pvs_post_word_near_shape(s, n - 1, n, PVS_CAT_DEPARTMENT, 1, image, h, &len);
 }

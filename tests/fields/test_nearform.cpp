@@ -139,6 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DepartmentStemBeforeAKeyword", kDept, "技{衡:200|術:400}開発部", "技術開発部"},
         Case{"DepartmentStemNearShapeBeforeAKeyword", kDept, "宮業本部", "営業本部"},
         Case{"DepartmentStemBeforeNoKeywordStays", kDept, "技{衡:200|術:400}開発", "技衡開発"},
+        // a keyword's first character that no form holds, read far worse than the two after it
+        Case{"DepartmentFirstReadBadlyAtTheStart", kDept, "{熾:300}務部人事課", "総務部人事課"},
+        Case{"DepartmentFirstReadWellStays", kDept, "熾務部人事課", "熾務部人事課"},
         // stays: a unit read as well as the rest, two keywords fitting, a short keyword not
         // ending the string nor reading on as a keyword, a string that reads its keywords
         Case{"DepartmentLastWordReadWellStays", kDept, "営業部京都", "営業部京都"},
