@@ -273,6 +273,25 @@ MO_INT32 pvs_post_word_near_shape(PVS_STRING *s, MO_INT32 from, MO_INT32 end, MO
 
 namespace {
 
+// The longest stem of a department keyword, two characters or more, that the first candidates
+// spell from character from with characters after it. *length: its characters, 0 none.
+MO_INT32 read_stem(const PVS_STRING *s, MO_INT32 from, PVS_SRCH_HANDLE *h, MO_INT32 *length)
+{
+    *length = 0;
+    MO_UINT16 key[kLongest + 2];
+    for (MO_INT32 k = 0; k < kLongest && from + k + 1 < s->char_num; ++k) {
+        key[k] = pvs_post_first(s, from + k);
+        key[k + 1] = 0;
+        MO_INT32 r = look(h, key, PVS_CAT_DEPARTMENT);
+        if (r < 0) return r;
+        if (r == 0) break;
+        if (k < 1) continue;
+        if ((r = stem_of_keyword(h, key, k + 1)) < 0) return r;
+        if (r == 1) *length = k + 1;
+    }
+    return PVS_OK;
+}
+
 // A department keyword's stem with one character drawn alike, a department keyword of two
 // characters or more read after it ("技術" of "技術部" before "開発部"). *length: the stem's.
 MO_INT32 fix_stem(PVS_STRING *s, MO_INT32 from, const MO_UINT8 *image, PVS_SRCH_HANDLE *h, MO_INT32 *length)
@@ -314,6 +333,8 @@ MO_INT32 fix_keywords(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h)
         if (len < 0) return len;
         if (len == 0 && start && at + 1 < n) {
             MO_INT32 r = pvs_post_word_near_shape(s, at, 0, kMask, 2, image, h, &len);
+            // a stem the first candidates spell stands as it is
+            if (r == PVS_OK && len == 0) r = read_stem(s, at, h, &len);
             if (r == PVS_OK && len == 0) r = fix_stem(s, at, image, h, &len);
             // a first character no form holds, read worse than the two after it
             if (r == PVS_OK && len == 0 && at + kUnitAfter < n && read_worse(s, at, at + 1))

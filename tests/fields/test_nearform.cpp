@@ -138,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         // a department keyword's stem before another department keyword
         Case{"DepartmentStemBeforeAKeyword", kDept, "技{衡:200|術:400}開発部", "技術開発部"},
         Case{"DepartmentStemNearShapeBeforeAKeyword", kDept, "宮業本部", "営業本部"},
+        Case{"DepartmentStemAfterAStem", kDept, "研究{蘭:200|閑:300}発本部", "研究開発本部"},
         Case{"DepartmentStemBeforeNoKeywordStays", kDept, "技{衡:200|術:400}開発", "技衡開発"},
         // a keyword's first character that no form holds, read far worse than the two after it
         Case{"DepartmentFirstReadBadlyAtTheStart", kDept, "{熾:300}務部人事課", "総務部人事課"},
