@@ -26,9 +26,12 @@ MO_INT32 pvs_near_shapes(const MO_UINT8 *image, MO_UINT16 code, MO_UINT16 *out);
 MO_INT32 pvs_post_word_near_shape(PVS_STRING *s, MO_INT32 from, MO_INT32 end, MO_UINT16 mask, MO_INT32 least,
                                   const MO_UINT8 *image, PVS_SRCH_HANDLE *h, MO_INT32 *length);
 
-/* Puts back the keywords of a string of the given category read with one character drawn alike
- * (DEPARTMENT and TITLE: keywords from the start and after each keyword, a department's unit at
- * its end; COMPANY: the word of its kind beside its form). 0 or an error. */
+/* Puts back the keywords of a string of the given category read with one character drawn alike.
+ * DEPARTMENT and TITLE: where a keyword may begin (the start, after a keyword or after a stem of a
+ * department keyword the first candidates spell), a keyword as pvs_post_word_near_shape finds it,
+ * else such a stem before a department keyword, else a keyword whose first character no candidate
+ * holds, read badly; a department's last character read badly may stand for a unit drawn alike.
+ * COMPANY: the word of its kind beside its form. 0 or an error. */
 MO_INT32 pvs_post_fix_near_shapes(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h);
 
 #endif
