@@ -308,6 +308,20 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"JapaneseAddressFlatBars", 8, 8, "広島県広島市中区紙屋町1一15一16", "広島県広島市中区紙屋町1-15-16"},
         Request{"JapaneseAddressKanjiOnesStay", 8, 8, "広島県広島市中区紙屋町一ー一一ー一一",
                 "広島県広島市中区紙屋町一ー一一ー一一"},
+        // house numbers read with look-alikes: a digit among the candidates, a mark between two
+        // digits, katakana twins and a round letter among kanji numerals, a long mark where a
+        // group opens
+        Request{"JapaneseHouseNumberDigitCandidate", 8, 8, "宮城県仙台市青葉区本町{?|7}-1{?|7}-29",
+                "宮城県仙台市青葉区本町7-17-29"},
+        Request{"JapaneseHouseNumberMarksAreHyphens", 8, 8, "広島県広島市中区紙屋町8\"27-3", "広島県広島市中区紙屋町8-27-3"},
+        Request{"JapaneseHouseNumberKanaTwins", 8, 8, "宮城県仙台市青葉区本町ミ-五二-二ニ-ハO", "宮城県仙台市青葉区本町三-五二-二二-八〇"},
+        Request{"JapaneseHouseNumberLongMarkOpensAGroup", 8, 8, "石川県金沢市広坂九-ー五-二", "石川県金沢市広坂九-一五-二"},
+        // what is no house number stays: a katakana word after it, a letter or a mark at its edge,
+        // a twin in Arabic digits, a number without a separator
+        Request{"JapaneseHouseNumberKatakanaAfterStays", 8, 8, "石川県金沢市広坂二-三ハイツ", "石川県金沢市広坂二-三ハイツ"},
+        Request{"JapaneseHouseNumberLetterAtTheEdgeStays", 8, 8, "石川県金沢市広坂{A|4}-12-3.", "石川県金沢市広坂A-12-3."},
+        Request{"JapaneseHouseNumberTwinInArabicDigitsStays", 8, 8, "石川県金沢市広坂1-2ニ", "石川県金沢市広坂1-2ニ"},
+        Request{"JapaneseHouseNumberWithoutSeparatorStays", 8, 8, "石川県金沢市広坂第{?|7}ビル", "石川県金沢市広坂第?ビル"},
         // place names read with near forms, from the prefecture through the ward
         Request{"JapaneseAddressNearFormsToTheWard", 8, 8, "北海{遣|道}札{悦|幌}市中{夬|央}区北一条西2-1",
                 "北海道札幌市中央区北一条西2-1"},
