@@ -118,6 +118,22 @@ struct OneOff {
     MO_UINT16 best[kLongest];
 };
 
+// A fitting word of len characters: the longest stands, two of one length make it ambiguous.
+void offer(OneOff *o, const MO_UINT16 *reading, MO_INT32 len)
+{
+    bool same = len == o->best_len;
+    for (MO_INT32 k = 0; k < len && same; ++k)
+        same = o->best[k] == reading[k];
+    if (len == o->best_len) {
+        o->ambiguous = o->ambiguous || !same;
+        return;
+    }
+    o->best_len = len;
+    o->ambiguous = false;
+    for (MO_INT32 k = 0; k < len; ++k)
+        o->best[k] = reading[k];
+}
+
 bool one_off_word(void *context, const PVS_SRCH_HANDLE *h)
 {
     OneOff *o = static_cast<OneOff *>(context);
@@ -129,17 +145,7 @@ bool one_off_word(void *context, const PVS_SRCH_HANDLE *h)
     if (o->lead == 0 && pvs_corr_find(&o->s->ch[o->from], h->reading[0]) > 0) return false;
     for (MO_INT32 k = o->lead + 1; k < len; ++k)
         if (!near_form(&o->s->ch[o->from + k], h->reading[k])) return false;
-    bool same = len == o->best_len;
-    for (MO_INT32 k = 0; k < len && same; ++k)
-        same = o->best[k] == h->reading[k];
-    if (len == o->best_len) {
-        o->ambiguous = o->ambiguous || !same;
-        return false;
-    }
-    o->best_len = len;
-    o->ambiguous = false;
-    for (MO_INT32 k = 0; k < len; ++k)
-        o->best[k] = h->reading[k];
+    offer(o, h->reading, len);
     return false;
 }
 
@@ -238,6 +244,73 @@ MO_INT32 pvs_post_word_first_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, M
     return PVS_OK;
 }
 
+namespace {
+
+// The last characters of place names: prefecture, city, ward, town, village and district.
+constexpr MO_UINT16 kPlaceSuffixes[] = {0x9373, 0x93B9, 0x957B, 0x8CA7, 0x8E73, 0x8BE6, 0x92AC, 0x91BA, 0x8C53};
+
+bool place_suffix(MO_UINT16 code)
+{
+    for (const MO_UINT16 c : kPlaceSuffixes)
+        if (c == code) return true;
+    return false;
+}
+
+// A kanji that may stand where a suffix was misread: double-byte, no kana, no numeral, no mark.
+bool kanji_slot(MO_UINT16 code)
+{
+    return code >= 0x889F && !pvs_post_is_numstr(code);
+}
+
+bool suffix_off_word(void *context, const PVS_SRCH_HANDLE *h)
+{
+    OneOff *o = static_cast<OneOff *>(context);
+    const MO_INT32 len = h->reading_len;
+    if (len - 1 < o->read || len <= o->shorter || len > o->room || len < o->best_len) return false;
+    if ((found_category(h) & o->mask) == 0 || !place_suffix(h->reading[len - 1])) return false;
+    const PVS_CHAR *last = &o->s->ch[o->from + len - 1];
+    if (!kanji_slot(pvs_char_code(last, 0)) || near_form(last, h->reading[len - 1])) return false;
+    // a kanji read as well as the name before it is the address's own (a town after the city)
+    MO_INT32 worst = 0;
+    for (MO_INT32 k = 0; k + 1 < len; ++k) {
+        const PVS_CHAR *c = &o->s->ch[o->from + k];
+        if (!near_form(c, h->reading[k])) return false;
+        if (pvs_char_score(c, 0) > worst) worst = pvs_char_score(c, 0);
+    }
+    if (static_cast<MO_INT32>(pvs_char_score(last, 0)) - worst <= kGap) return false;
+    offer(o, h->reading, len);
+    return false;
+}
+
+}  // namespace
+
+MO_INT32 pvs_post_word_suffix_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 longer_than, MO_INT32 read,
+                                  PVS_SRCH_HANDLE *h, MO_INT32 *length)
+{
+    if (s == nullptr || h == nullptr || length == nullptr) return PVS_ERR_POST_NULL;
+    *length = 0;
+    if (pvs_post_bad_count(s) || from < 0 || from >= s->char_num) return PVS_ERR_POST_RANGE;
+    OneOff o = one_off_at(s, from, mask, longer_than, read);
+    if (read + 1 > o.room) return PVS_OK;
+    // the words that open with a near form of the first character
+    const PVS_CHAR *c = &s->ch[from];
+    const MO_INT32 forms = near_forms(c);
+    for (MO_INT32 r = 0; r < forms; ++r) {
+        const MO_UINT16 key[2] = {pvs_char_code(c, r), 0};
+        if (key[0] == 0) continue;
+        MO_INT32 e = pvs_srch_awnn(h, key, PVS_SRCH_PREFIX);
+        if (e < 0) return e;
+        if (h->result_len <= 0) continue;
+        if ((e = pvs_srch_each_prefixed(h, key, kOffWords, suffix_off_word, &o)) < 0) return e;
+    }
+    if (o.best_len == 0 || o.ambiguous) return PVS_OK;
+    put_first(&s->ch[from + o.best_len - 1], o.best[o.best_len - 1]);
+    for (MO_INT32 k = 0; k + 1 < o.best_len; ++k)
+        pvs_post_promote(&s->ch[from + k], o.best[k]);
+    *length = o.best_len;
+    return PVS_OK;
+}
+
 bool pvs_post_promote(PVS_CHAR *c, MO_UINT16 code)
 {
     const MO_INT32 k = pvs_corr_find(c, code);
@@ -316,6 +389,9 @@ MO_INT32 fix_places(PVS_STRING *s, PVS_SRCH_HANDLE *h)
         // a character no near form of the right one, inside a name longer than the one read
         MO_INT32 off = 0;
         if ((r = pvs_post_word_one_off(s, at, PVS_CAT_ADDRESS, len, kPlaceRead, h, &off)) < 0) return r;
+        if (off > len) len = off;
+        // a name read but for its suffix, the character after it read as another kanji
+        if ((r = pvs_post_word_suffix_off(s, at, PVS_CAT_ADDRESS, len, kPlaceRead, h, &off)) < 0) return r;
         if (off > len) len = off;
         // no name at all from the start, a prefecture's by its end: its first character may be the
         // odd one

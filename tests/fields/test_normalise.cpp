@@ -359,6 +359,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "兵庫県神戸市丑区北野町1-1"},
         Request{"JapaneseAddressStreetAfterTheWardStays", 8, 8, "神奈川県横浜市西区{高|南}島2-1",
                 "神奈川県横浜市西区高島2-1"},
+        // a name read but for its suffix, which is read badly as another kanji
+        Request{"JapaneseAddressSuffixOff", 8, 8, "福岡県福岡市博多{賢:300}博多駅前3-2-1", "福岡県福岡市博多区博多駅前3-2-1"},
+        Request{"JapaneseAddressSuffixOffAfterANearForm", 8, 8, "北海道札幌市中{夬|央}{留:300}北一条西2-1",
+                "北海道札幌市中央区北一条西2-1"},
+        Request{"JapaneseAddressTownReadWellAfterTheCityStays", 8, 8, "福岡県福岡市博多駅前3-2-1", "福岡県福岡市博多駅前3-2-1"},
+        Request{"JapaneseAddressNumeralAfterTheNameStays", 8, 8, "北海道札幌市北{一:300}条西2-1", "北海道札幌市北一条西2-1"},
+        Request{"JapaneseAddressSuffixOffOfAShortNameStays", 8, 8, "中央{賢:300}三宮町1-2", "中央賢三宮町1-2"},
         // company forms at either end, keywords of departments and titles
         Request{"CompanyFormNearFormAtTheStart", 8, 64, "有{眼|限}会社ミドリノ精機", "有限会社ミドリノ精機"},
         Request{"CompanyFormNearFormAtTheEnd", 8, 64, "ミドリノ精機株式会{杜|社}", "ミドリノ精機株式会社"},
