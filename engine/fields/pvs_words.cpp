@@ -354,13 +354,19 @@ constexpr MO_UINT16 kWard = 0x8BE6, kTown = 0x92AC, kVillage = 0x91BA;
 // The last characters of prefecture names (都, 道, 府, 県).
 constexpr MO_UINT16 kPrefectureEnds[] = {0x9373, 0x93B9, 0x957B, 0x8CA7};
 
-// Whether a prefecture's name of three or four characters would end at from + 2 or from + 3.
-bool prefecture_ahead(const PVS_STRING *s, MO_INT32 from)
+// Where a prefecture's name of three or four characters would end, at from + 2 or from + 3: the
+// character after it, 0 none.
+MO_INT32 prefecture_end(const PVS_STRING *s, MO_INT32 from)
 {
     for (MO_INT32 k = from + 2; k <= from + 3 && k < s->char_num; ++k)
         for (const MO_UINT16 end : kPrefectureEnds)
-            if (pvs_post_first(s, k) == end) return true;
-    return false;
+            if (pvs_post_first(s, k) == end) return k + 1;
+    return 0;
+}
+
+bool prefecture_ahead(const PVS_STRING *s, MO_INT32 from)
+{
+    return prefecture_end(s, from) > 0;
 }
 constexpr MO_UINT16 kPostalMark = 0x81A7, kWideSpace = 0x8140;
 
@@ -382,6 +388,7 @@ MO_INT32 fix_places(PVS_STRING *s, PVS_SRCH_HANDLE *h)
         ++at;
     }
     const MO_INT32 start = at;
+    MO_INT32 after_prefecture = 0;
     while (at + 1 < n) {
         MO_INT32 len = 0;
         MO_INT32 r = pvs_post_word_at(s, at, PVS_CAT_ADDRESS, 0, h, &len);
@@ -398,12 +405,19 @@ MO_INT32 fix_places(PVS_STRING *s, PVS_SRCH_HANDLE *h)
         if (len == 0 && at == start && prefecture_ahead(s, at) &&
             (r = pvs_post_word_first_off(s, at, PVS_CAT_ADDRESS, kPlaceRead, h, &len)) < 0)
             return r;
+        // still none: the names after the prefecture are put back first, then its first
+        // character is looked for again with the longer names they make
+        if (len == 0 && at == start && after_prefecture == 0 && (after_prefecture = prefecture_end(s, at)) > 0) {
+            at = after_prefecture;
+            continue;
+        }
         if (len <= 0) break;
         at += len;
         const MO_UINT16 last = pvs_post_first(s, at - 1);
         if (last == kWard || last == kTown || last == kVillage) break;
     }
-    return PVS_OK;
+    MO_INT32 len = 0;
+    return after_prefecture > 0 ? pvs_post_word_first_off(s, start, PVS_CAT_ADDRESS, kPlaceRead, h, &len) : PVS_OK;
 }
 
 // A company form at the start of the string, else one that ends it.

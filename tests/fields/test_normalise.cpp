@@ -350,6 +350,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "愛知県名古屋市中区栄3-1-1"},
         Request{"JapaneseAddressFirstCharacterOffOfAShortNameStays", 8, 8, "{受|妥:150}知県1-2-3",
                 "受知県1-2-3"},
+        // the prefecture's first character and one of the city's: the city is put back first, then
+        // the prefecture with the longer name they make
+        Request{"JapaneseAddressFirstCharacterOffBeforeACityOneOff", 8, 8, "{受|妥:150}知県名古M市中区栄3-1-1",
+                "愛知県名古屋市中区栄3-1-1"},
         // only a prefecture's first character: a city's stays
         Request{"JapaneseAddressFirstCharacterOffOfACityStays", 8, 8, "{石|右:150}古屋市中区栄3-1-1",
                 "石古屋市中区栄3-1-1"},
