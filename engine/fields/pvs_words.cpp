@@ -262,6 +262,22 @@ bool kanji_slot(MO_UINT16 code)
     return code >= 0x889F && !pvs_post_is_numstr(code);
 }
 
+// Hands each word that opens with a near form of the walk's first character to each. 0 or an error.
+MO_INT32 each_word_opening(OneOff *o, PVS_SRCH_HANDLE *h, bool (*each)(void *, const PVS_SRCH_HANDLE *))
+{
+    const PVS_CHAR *c = &o->s->ch[o->from];
+    const MO_INT32 forms = near_forms(c);
+    for (MO_INT32 r = 0; r < forms; ++r) {
+        const MO_UINT16 key[2] = {pvs_char_code(c, r), 0};
+        if (key[0] == 0) continue;
+        MO_INT32 e = pvs_srch_awnn(h, key, PVS_SRCH_PREFIX);
+        if (e < 0) return e;
+        if (h->result_len <= 0) continue;
+        if ((e = pvs_srch_each_prefixed(h, key, kOffWords, each, o)) < 0) return e;
+    }
+    return PVS_OK;
+}
+
 bool suffix_off_word(void *context, const PVS_SRCH_HANDLE *h)
 {
     OneOff *o = static_cast<OneOff *>(context);
@@ -292,17 +308,8 @@ MO_INT32 pvs_post_word_suffix_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, 
     if (pvs_post_bad_count(s) || from < 0 || from >= s->char_num) return PVS_ERR_POST_RANGE;
     OneOff o = one_off_at(s, from, mask, longer_than, read);
     if (read + 1 > o.room) return PVS_OK;
-    // the words that open with a near form of the first character
-    const PVS_CHAR *c = &s->ch[from];
-    const MO_INT32 forms = near_forms(c);
-    for (MO_INT32 r = 0; r < forms; ++r) {
-        const MO_UINT16 key[2] = {pvs_char_code(c, r), 0};
-        if (key[0] == 0) continue;
-        MO_INT32 e = pvs_srch_awnn(h, key, PVS_SRCH_PREFIX);
-        if (e < 0) return e;
-        if (h->result_len <= 0) continue;
-        if ((e = pvs_srch_each_prefixed(h, key, kOffWords, suffix_off_word, &o)) < 0) return e;
-    }
+    const MO_INT32 e = each_word_opening(&o, h, suffix_off_word);
+    if (e < 0) return e;
     if (o.best_len == 0 || o.ambiguous) return PVS_OK;
     put_first(&s->ch[from + o.best_len - 1], o.best[o.best_len - 1]);
     for (MO_INT32 k = 0; k + 1 < o.best_len; ++k)
@@ -376,6 +383,57 @@ constexpr MO_INT32 kPlaceRead = 3, kKeywordRead = 2;
 // Characters of a department keyword of a section's name and its unit.
 constexpr MO_INT32 kUnitWord = 3;
 
+// Characters of a prefecture's name at most, its suffix with them (神奈川県).
+constexpr MO_INT32 kPrefectureLongest = 4;
+
+// A prefecture of o->lead characters before the names read from there on: the word opens with a
+// near form of the first character, its prefecture ends at lead with a prefecture's end and the
+// names after it are the string's first candidates.
+bool prefecture_before_word(void *context, const PVS_SRCH_HANDLE *h)
+{
+    OneOff *o = static_cast<OneOff *>(context);
+    const MO_INT32 len = h->reading_len;
+    if (len < o->lead + o->read || len > o->room || len < o->best_len) return false;
+    if ((found_category(h) & o->mask) == 0) return false;
+    bool end = false;
+    for (const MO_UINT16 e : kPrefectureEnds)
+        end = end || h->reading[o->lead - 1] == e;
+    if (!end) return false;
+    for (MO_INT32 k = o->lead; k < len; ++k)
+        if (h->reading[k] != pvs_post_first(o->s, o->from + k)) return false;
+    offer(o, h->reading, len);
+    return false;
+}
+
+// The prefecture's characters [from, city) read with odd characters before a name read at city:
+// the prefecture of that name whose first character is a near form of the string's.
+MO_INT32 prefecture_before(PVS_STRING *s, MO_INT32 from, MO_INT32 city, PVS_SRCH_HANDLE *h)
+{
+    OneOff o = one_off_at(s, from, PVS_CAT_ADDRESS, 0, 2);
+    o.lead = city - from;
+    const MO_INT32 e = each_word_opening(&o, h, prefecture_before_word);
+    if (e < 0) return e;
+    if (o.best_len == 0 || o.ambiguous) return PVS_OK;
+    for (MO_INT32 k = 0; k < o.lead; ++k)
+        if (!pvs_post_promote(&s->ch[from + k], o.best[k]) && pvs_post_first(s, from + k) != o.best[k])
+            put_first(&s->ch[from + k], o.best[k]);
+    return PVS_OK;
+}
+
+// *at: where the names after a prefecture read with odd characters start: after its end two or
+// three characters on, else where a name stands three or four on; 0 none. 0 or an error.
+MO_INT32 names_after_prefecture(PVS_STRING *s, MO_INT32 from, PVS_SRCH_HANDLE *h, MO_INT32 *at)
+{
+    *at = prefecture_end(s, from);
+    for (MO_INT32 k = kPrefectureLongest - 1; *at == 0 && k <= kPrefectureLongest && from + k + 1 < s->char_num; ++k) {
+        MO_INT32 len = 0;
+        const MO_INT32 r = pvs_post_word_at(s, from + k, PVS_CAT_ADDRESS, 0, h, &len);
+        if (r < 0) return r;
+        if (len > 0) *at = from + k;
+    }
+    return PVS_OK;
+}
+
 // Place names from the start of an address: prefecture, city, ward or town, each continuing the
 // one before; a ward, town or village ends them.
 MO_INT32 fix_places(PVS_STRING *s, PVS_SRCH_HANDLE *h)
@@ -407,17 +465,25 @@ MO_INT32 fix_places(PVS_STRING *s, PVS_SRCH_HANDLE *h)
             return r;
         // still none: the names after the prefecture are put back first, then its first
         // character is looked for again with the longer names they make
-        if (len == 0 && at == start && after_prefecture == 0 && (after_prefecture = prefecture_end(s, at)) > 0) {
-            at = after_prefecture;
-            continue;
+        if (len == 0 && at == start && after_prefecture == 0) {
+            if ((r = names_after_prefecture(s, at, h, &after_prefecture)) < 0) return r;
+            if (after_prefecture > 0) {
+                at = after_prefecture;
+                continue;
+            }
         }
         if (len <= 0) break;
         at += len;
         const MO_UINT16 last = pvs_post_first(s, at - 1);
         if (last == kWard || last == kTown || last == kVillage) break;
     }
+    if (after_prefecture == 0) return PVS_OK;
     MO_INT32 len = 0;
-    return after_prefecture > 0 ? pvs_post_word_first_off(s, start, PVS_CAT_ADDRESS, kPlaceRead, h, &len) : PVS_OK;
+    const MO_INT32 r = prefecture_ahead(s, start)
+                           ? pvs_post_word_first_off(s, start, PVS_CAT_ADDRESS, kPlaceRead, h, &len)
+                           : PVS_OK;
+    // its first character read: the others of the prefecture that name holds
+    return r < 0 || len > 0 ? r : prefecture_before(s, start, after_prefecture, h);
 }
 
 // A company form at the start of the string, else one that ends it.

@@ -354,6 +354,12 @@ INSTANTIATE_TEST_SUITE_P(
         // the prefecture with the longer name they make
         Request{"JapaneseAddressFirstCharacterOffBeforeACityOneOff", 8, 8, "{受|妥:150}知県名古M市中区栄3-1-1",
                 "愛知県名古屋市中区栄3-1-1"},
+        // a prefecture with odd characters but its first before a city read right: the prefecture
+        // of that city; one whose first character opens no prefecture of the city stays
+        Request{"JapaneseAddressPrefectureOffBeforeACity", 8, 8, "福{同:300}{蜂:300}福岡市博多区博多駅前3-2-1",
+                "福岡県福岡市博多区博多駅前3-2-1"},
+        Request{"JapaneseAddressPrefectureOffOfAnotherFirstStays", 8, 8, "兵{同:300}{蜂:300}福岡市博多区博多駅前3-2-1",
+                "兵同蜂福岡市博多区博多駅前3-2-1"},
         // only a prefecture's first character: a city's stays
         Request{"JapaneseAddressFirstCharacterOffOfACityStays", 8, 8, "{石|右:150}古屋市中区栄3-1-1",
                 "石古屋市中区栄3-1-1"},
