@@ -162,6 +162,32 @@ bool read_run(const PVS_STRING *s, const Slot *slots, MO_INT32 from, MO_INT32 to
     return groups >= 1;
 }
 
+// The units a house number follows: town and street (町, 通).
+constexpr MO_UINT16 kUnits[] = {0x92AC, 0x92CA};
+// A unit counts among the next two candidates of a character read worse than the one before it by
+// more than a near form's gap.
+constexpr MO_INT32 kUnitGap = 64;
+
+// The character before a house number at at: a kanji read badly whose candidates hold a unit
+// becomes that unit.
+void unit_before(PVS_STRING *s, MO_INT32 at)
+{
+    if (at < 2) return;
+    PVS_CHAR *c = &s->ch[at - 1];
+    const MO_UINT16 c0 = pvs_char_code(c, 0);
+    if (c0 < 0x889F || kanji_digit(c0)) return;
+    for (const MO_UINT16 u : kUnits)
+        if (c0 == u) return;
+    if (static_cast<MO_INT32>(pvs_char_score(c, 0)) - pvs_char_score(&s->ch[at - 2], 0) <= kUnitGap) return;
+    const MO_INT32 cands = pvs_post_cands(c);
+    for (MO_INT32 r = 1; r < cands && r <= kNearRank; ++r)
+        for (const MO_UINT16 u : kUnits)
+            if (pvs_char_code(c, r) == u) {
+                pvs_corr_become(c, u);
+                return;
+            }
+}
+
 }  // namespace
 
 void pvs_post_house_numbers(PVS_STRING *s)
@@ -203,6 +229,7 @@ void pvs_post_house_numbers(PVS_STRING *s)
         if (b - a >= 3 && read_run(s, slots, a, b, kanji_n > arabic_n, token, code)) {
             for (MO_INT32 k = a; k < b; ++k)
                 if (code[k - a] != 0) pvs_corr_become(&s->ch[k], code[k - a]);
+            unit_before(s, a);
         }
         from = end;
     }

@@ -316,6 +316,12 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"JapaneseHouseNumberMarksAreHyphens", 8, 8, "広島県広島市中区紙屋町8\"27-3", "広島県広島市中区紙屋町8-27-3"},
         Request{"JapaneseHouseNumberKanaTwins", 8, 8, "宮城県仙台市青葉区本町ミ-五二-二ニ-ハO", "宮城県仙台市青葉区本町三-五二-二二-八〇"},
         Request{"JapaneseHouseNumberLongMarkOpensAGroup", 8, 8, "石川県金沢市広坂九-ー五-二", "石川県金沢市広坂九-一五-二"},
+        // the unit before a house number read badly as another kanji; a town's last kanji read
+        // well stays
+        Request{"JapaneseHouseNumberUnitBefore", 8, 8, "神奈川県横浜市中区海岸{適:300|通}1-10-29",
+                "神奈川県横浜市中区海岸通1-10-29"},
+        Request{"JapaneseHouseNumberTownReadWellBeforeStays", 8, 8, "東京都品川区西五反{田|町}7-12-21",
+                "東京都品川区西五反田7-12-21"},
         // what is no house number stays: a katakana word after it, a letter or a mark at its edge,
         // a twin in Arabic digits, a number without a separator
         Request{"JapaneseHouseNumberKatakanaAfterStays", 8, 8, "石川県金沢市広坂二-三ハイツ", "石川県金沢市広坂二-三ハイツ"},
