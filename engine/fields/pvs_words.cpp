@@ -12,6 +12,9 @@ namespace {
 constexpr MO_INT32 kRanks = 3;
 constexpr MO_INT32 kGap = 64;
 
+// Two pieces of one character fit, together, within this share (%) of the box of the kanji before.
+constexpr MO_INT32 kPieceBox = 125;
+
 // Longest word looked for (a prefecture, a designated city and its ward).
 constexpr MO_INT32 kLongest = 12;
 
@@ -116,6 +119,7 @@ struct OneOff {
     MO_INT32 best_len;
     bool ambiguous;
     MO_UINT16 best[kLongest];
+    bool pieces;  // the best word's last character stands on two pieces
 };
 
 // A fitting word of len characters: the longest stands, two of one length make it ambiguous.
@@ -285,7 +289,9 @@ bool suffix_off_word(void *context, const PVS_SRCH_HANDLE *h)
     if (len - 1 < o->read || len <= o->shorter || len > o->room || len < o->best_len) return false;
     if ((found_category(h) & o->mask) == 0 || !place_suffix(h->reading[len - 1])) return false;
     const PVS_CHAR *last = &o->s->ch[o->from + len - 1];
-    if (!kanji_slot(pvs_char_code(last, 0)) || near_form(last, h->reading[len - 1])) return false;
+    // a kanji cut in two pieces, one read as a single-byte sign ("1Z")
+    const bool pieces = !kanji_slot(pvs_char_code(last, 0)) && pvs_post_pieces_of_one(o->s, o->from + len - 1);
+    if (!pieces && (!kanji_slot(pvs_char_code(last, 0)) || near_form(last, h->reading[len - 1]))) return false;
     // a kanji read as well as the name before it is the address's own (a town after the city)
     MO_INT32 worst = 0;
     for (MO_INT32 k = 0; k + 1 < len; ++k) {
@@ -293,8 +299,12 @@ bool suffix_off_word(void *context, const PVS_SRCH_HANDLE *h)
         if (!near_form(c, h->reading[k])) return false;
         if (pvs_char_score(c, 0) > worst) worst = pvs_char_score(c, 0);
     }
-    if (static_cast<MO_INT32>(pvs_char_score(last, 0)) - worst <= kGap) return false;
+    MO_INT32 odd = pvs_char_score(last, 0);
+    if (pieces && pvs_char_score(last + 1, 0) > odd) odd = pvs_char_score(last + 1, 0);
+    if (odd - worst <= kGap) return false;
+    const MO_INT32 before = o->best_len;
     offer(o, h->reading, len);
+    if (o->best_len != before) o->pieces = pieces;
     return false;
 }
 
@@ -311,11 +321,40 @@ MO_INT32 pvs_post_word_suffix_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, 
     const MO_INT32 e = each_word_opening(&o, h, suffix_off_word);
     if (e < 0) return e;
     if (o.best_len == 0 || o.ambiguous) return PVS_OK;
+    if (o.pieces) pvs_post_join_pieces(s, from + o.best_len - 1);
     put_first(&s->ch[from + o.best_len - 1], o.best[o.best_len - 1]);
     for (MO_INT32 k = 0; k + 1 < o.best_len; ++k)
         pvs_post_promote(&s->ch[from + k], o.best[k]);
     *length = o.best_len;
     return PVS_OK;
+}
+
+bool pvs_post_pieces_of_one(const PVS_STRING *s, MO_INT32 k)
+{
+    if (s == nullptr || pvs_post_bad_count(s) || k < 1 || k + 1 >= s->char_num) return false;
+    const PVS_CHAR *a = &s->ch[k], *b = &s->ch[k + 1], *ref = &s->ch[k - 1];
+    if (!pvs_post_wide(pvs_char_code(ref, 0)) || ref->width <= 0 || ref->height <= 0) return false;
+    if (pvs_post_wide(pvs_char_code(a, 0)) && pvs_post_wide(pvs_char_code(b, 0))) return false;
+    const MO_INT32 x0 = a->x < b->x ? a->x : b->x, y0 = a->y < b->y ? a->y : b->y;
+    const MO_INT32 x1 = a->x + a->width > b->x + b->width ? a->x + a->width : b->x + b->width;
+    const MO_INT32 y1 = a->y + a->height > b->y + b->height ? a->y + a->height : b->y + b->height;
+    return 100 * (x1 - x0) <= kPieceBox * ref->width && 100 * (y1 - y0) <= kPieceBox * ref->height;
+}
+
+void pvs_post_join_pieces(PVS_STRING *s, MO_INT32 k)
+{
+    if (s == nullptr || pvs_post_bad_count(s) || k < 0 || k + 1 >= s->char_num) return;
+    PVS_CHAR *a = &s->ch[k];
+    const PVS_CHAR *b = &s->ch[k + 1];
+    const MO_INT32 x1 = a->x + a->width > b->x + b->width ? a->x + a->width : b->x + b->width;
+    const MO_INT32 y1 = a->y + a->height > b->y + b->height ? a->y + a->height : b->y + b->height;
+    if (b->x < a->x) a->x = b->x;
+    if (b->y < a->y) a->y = b->y;
+    a->width = x1 - a->x;
+    a->height = y1 - a->y;
+    for (MO_INT32 j = k + 1; j + 1 < s->char_num; ++j)
+        s->ch[j] = s->ch[j + 1];
+    --s->char_num;
 }
 
 bool pvs_post_promote(PVS_CHAR *c, MO_UINT16 code)
@@ -474,6 +513,11 @@ MO_INT32 fix_places(PVS_STRING *s, PVS_SRCH_HANDLE *h)
         }
         if (len <= 0) break;
         at += len;
+        // a piece of the suffix that ends the name, cut from it and read as a single-byte sign
+        const MO_UINT16 next = at < s->char_num ? pvs_post_first(s, at) : 0;
+        if (next != 0 && !pvs_post_wide(next) && !pvs_post_is_numstr(next) && next != '-' &&
+            place_suffix(pvs_post_first(s, at - 1)) && pvs_post_pieces_of_one(s, at - 1))
+            pvs_post_join_pieces(s, at - 1);
         const MO_UINT16 last = pvs_post_first(s, at - 1);
         if (last == kWard || last == kTown || last == kVillage) break;
     }

@@ -6,6 +6,7 @@
 
 #include "fields/pvs_address.h"
 #include "fields/pvs_normalise.h"
+#include "fields/pvs_words.h"
 #include "post_fixture.h"
 
 namespace {
@@ -398,6 +399,50 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"DepartmentKeywordFirstCharacterOffWithoutAUnitStays", 8, 256, "第一{介:300|仝:350}画班長",
                 "第一介画班長"}),
     [](const testing::TestParamInfo<Request> &i) { return std::string(i.param.name); });
+
+// A kanji cut in two pieces, one read as a single-byte sign: the two lie within about one kanji's
+// box (the one before them); two kanji, or pieces spread wider, are two characters.
+TEST(Normalise, PiecesOfOneKanjiJoin)
+{
+    struct Box {
+        int x, y, width, height;
+    };
+    struct Case {
+        const char *name;
+        const char *text;  // three characters: a kanji, then the two to test
+        Box a, b;
+        bool pieces;
+    };
+    const Box kanji{0, 0, 36, 36};
+    const Case cases[] = {
+        {"SideBySide", "京1Z", {40, 2, 12, 34}, {54, 4, 22, 32}, true},
+        {"OneAboveTheOther", "島亠m", {40, 0, 36, 14}, {42, 16, 32, 20}, true},
+        {"SpreadWider", "京1Z", {40, 2, 12, 34}, {70, 4, 22, 32}, false},
+        {"TwoKanji", "京中区", {40, 0, 16, 36}, {58, 0, 16, 36}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = make(c.text, false, PVS_CAT_ADDRESS);
+        ASSERT_EQ(s->char_num, 3);
+        const Box boxes[3] = {kanji, c.a, c.b};
+        for (int k = 0; k < 3; ++k) {
+            s->ch[k].x = boxes[k].x;
+            s->ch[k].y = boxes[k].y;
+            s->ch[k].width = boxes[k].width;
+            s->ch[k].height = boxes[k].height;
+        }
+        EXPECT_EQ(pvs_post_pieces_of_one(s.get(), 1), c.pieces);
+        EXPECT_FALSE(pvs_post_pieces_of_one(s.get(), 0));
+        if (!c.pieces) continue;
+        const MO_UINT16 kept = pvs_char_code(&s->ch[1], 0);
+        pvs_post_join_pieces(s.get(), 1);
+        ASSERT_EQ(s->char_num, 2);
+        EXPECT_EQ(pvs_char_code(&s->ch[1], 0), kept);
+        EXPECT_EQ(s->ch[1].x, std::min(c.a.x, c.b.x));
+        EXPECT_EQ(s->ch[1].x + s->ch[1].width, std::max(c.a.x + c.a.width, c.b.x + c.b.width));
+        EXPECT_EQ(s->ch[1].y + s->ch[1].height, std::max(c.a.y + c.a.height, c.b.y + c.b.height));
+    }
+}
 
 TEST(Normalise, RefusesBadArgumentsAndUnknownCategories)
 {
