@@ -70,6 +70,19 @@ bool round(MO_UINT16 c)
     return c == 'O' || c == 'o' || c == 0x819D;
 }
 
+// Kana drawn like a kanji numeral that is no twin of it: the hooked stroke of re and seven.
+struct NumeralShape {
+    MO_UINT16 kana, numeral;
+};
+constexpr NumeralShape kNumeralShapes[] = {{0x82EA, 0x8EB5}};
+
+MO_UINT16 numeral_shape(MO_UINT16 c)
+{
+    for (const NumeralShape &n : kNumeralShapes)
+        if (n.kana == c) return n.numeral;
+    return 0;
+}
+
 enum Kind : MO_UINT8 { kOther, kArabic, kKanji, kSeparator, kBar, kMark, kLike };
 
 struct Slot {
@@ -95,6 +108,7 @@ Slot slot_of(const PVS_CHAR *c)
         if (s.kanji_like == 0 && kanji_digit(code)) s.kanji_like = code;
     }
     if (s.kanji_like == 0) s.kanji_like = pvs_corr_numeral_twin(c0);
+    if (s.kanji_like == 0) s.kanji_like = numeral_shape(c0);
     if (s.kanji_like == 0 && round(c0)) s.kanji_like = kKanjiDigits[0];
     if (s.arabic_like != 0 || s.kanji_like != 0) s.kind = kLike;
     return s;

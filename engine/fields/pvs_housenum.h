@@ -7,8 +7,8 @@
 
 /* In each run of at least two groups of digits with a separator between them, read in one kind of
  * digit (Arabic or kanji numerals): a character at a digit's place whose candidates hold a digit of
- * that kind near the first (or, in kanji numerals, a katakana twin of a numeral or a round letter
- * for the zero) becomes that digit; a mark between two digits becomes the hyphen; a long mark
+ * that kind near the first (or, in kanji numerals, a katakana twin of a numeral, a kana drawn like
+ * one or a round letter for the zero) becomes that digit; a mark between two digits becomes the hyphen; a long mark
  * beside a separator or opening the run is the kanji one. The kanji before such a run, read worse
  * than the one before it by more than a near form's gap, takes a town or street unit (町, 通) among
  * its next two candidates. Characters outside such runs stay. */

@@ -316,6 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "宮城県仙台市青葉区本町7-17-29"},
         Request{"JapaneseHouseNumberMarksAreHyphens", 8, 8, "広島県広島市中区紙屋町8\"27-3", "広島県広島市中区紙屋町8-27-3"},
         Request{"JapaneseHouseNumberKanaTwins", 8, 8, "宮城県仙台市青葉区本町ミ-五二-二ニ-ハO", "宮城県仙台市青葉区本町三-五二-二二-八〇"},
+        Request{"JapaneseHouseNumberKanaDrawnLikeANumeral", 8, 8, "石川県金沢市広坂れ-一九-一れ", "石川県金沢市広坂七-一九-一七"},
         Request{"JapaneseHouseNumberLongMarkOpensAGroup", 8, 8, "石川県金沢市広坂九-ー五-二", "石川県金沢市広坂九-一五-二"},
         // the unit before a house number read badly as another kanji; a town's last kanji read
         // well stays
@@ -325,6 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "東京都品川区西五反田7-12-21"},
         // what is no house number stays: a katakana word after it, a letter or a mark at its edge,
         // a twin in Arabic digits, a number without a separator
+        Request{"JapaneseHouseNumberKanaWordAfterStays", 8, 8, "石川県金沢市広坂一-二れいわ", "石川県金沢市広坂一-二れいわ"},
         Request{"JapaneseHouseNumberKatakanaAfterStays", 8, 8, "石川県金沢市広坂二-三ハイツ", "石川県金沢市広坂二-三ハイツ"},
         Request{"JapaneseHouseNumberLetterAtTheEdgeStays", 8, 8, "石川県金沢市広坂{A|4}-12-3.", "石川県金沢市広坂A-12-3."},
         Request{"JapaneseHouseNumberTwinInArabicDigitsStays", 8, 8, "石川県金沢市広坂1-2ニ", "石川県金沢市広坂1-2ニ"},
