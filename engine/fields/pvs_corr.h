@@ -21,6 +21,11 @@ void pvs_corr_kana_string(PVS_STRING *s, int32_t lang_id);
 // Runs of kanji drawn like katakana, standing against a katakana word, become that katakana.
 void pvs_corr_kana_twins(PVS_STRING *s, int32_t lang_id);
 
+// The kanji numeral a katakana twin stands for (ニ, ハ, ミ), else 0.
+uint16_t pvs_corr_numeral_twin(uint16_t kana);
+// code becomes c's first candidate (lifted when it is one, else written over the first).
+void pvs_corr_become(PVS_CHAR *c, uint16_t code);
+
 // Moves candidate k (1..) of c to first place; the ones before move down one place.
 void pvs_corr_lift(PVS_CHAR *c, int32_t k);
 // Position (1..) of code among the candidates of c after the first, or -1.

@@ -173,6 +173,17 @@ const Twin *kana_twin_of(uint16_t code)
 
 }  // namespace
 
+uint16_t pvs_corr_numeral_twin(uint16_t kana)
+{
+    const Twin *t = kana_twin_of(kana);
+    return t != nullptr && t->numeral ? t->kanji : 0;
+}
+
+void pvs_corr_become(PVS_CHAR *c, uint16_t code)
+{
+    become(c, code);
+}
+
 void pvs_corr_kana_twins(PVS_STRING *s, int32_t lang_id)
 {
     const int32_t n = s->char_num < 0 ? 0 : (s->char_num > PVS_CHARS ? PVS_CHARS : s->char_num);

@@ -6,6 +6,7 @@
 #include "dictionary/pvs_wordcorr.h"
 #include "pvs_address.h"
 #include "pvs_corr.h"
+#include "pvs_housenum.h"
 #include "pvs_judge.h"
 #include "pvs_lookalike.h"
 #include "pvs_nearform.h"
@@ -604,6 +605,7 @@ MO_INT32 pvs_post_norm_address(PVS_STRING *s, const PVS_NORM_LISTS *l, MO_INT32 
         }
     }
 
+    if (japanese) pvs_post_house_numbers(s);
     // the hyphens of house numbers read as bars of the other kind of digit
     for (MO_INT32 k = 1; k + 1 < n; ++k)
         if (bar_between(s, k, n)) make_single(&s->ch[k], kLongMark, 0, s->ch[k].attr[0]);

@@ -12,6 +12,9 @@ namespace {
 constexpr MO_INT32 kRanks = 3;
 constexpr MO_INT32 kGap = 64;
 
+// Two pieces of one character fit, together, within this share (%) of the box of the kanji before.
+constexpr MO_INT32 kPieceBox = 125;
+
 // Longest word looked for (a prefecture, a designated city and its ward).
 constexpr MO_INT32 kLongest = 12;
 
@@ -116,7 +119,24 @@ struct OneOff {
     MO_INT32 best_len;
     bool ambiguous;
     MO_UINT16 best[kLongest];
+    bool pieces;  // the best word's last character stands on two pieces
 };
+
+// A fitting word of len characters: the longest stands, two of one length make it ambiguous.
+void offer(OneOff *o, const MO_UINT16 *reading, MO_INT32 len)
+{
+    bool same = len == o->best_len;
+    for (MO_INT32 k = 0; k < len && same; ++k)
+        same = o->best[k] == reading[k];
+    if (len == o->best_len) {
+        o->ambiguous = o->ambiguous || !same;
+        return;
+    }
+    o->best_len = len;
+    o->ambiguous = false;
+    for (MO_INT32 k = 0; k < len; ++k)
+        o->best[k] = reading[k];
+}
 
 bool one_off_word(void *context, const PVS_SRCH_HANDLE *h)
 {
@@ -129,17 +149,7 @@ bool one_off_word(void *context, const PVS_SRCH_HANDLE *h)
     if (o->lead == 0 && pvs_corr_find(&o->s->ch[o->from], h->reading[0]) > 0) return false;
     for (MO_INT32 k = o->lead + 1; k < len; ++k)
         if (!near_form(&o->s->ch[o->from + k], h->reading[k])) return false;
-    bool same = len == o->best_len;
-    for (MO_INT32 k = 0; k < len && same; ++k)
-        same = o->best[k] == h->reading[k];
-    if (len == o->best_len) {
-        o->ambiguous = o->ambiguous || !same;
-        return false;
-    }
-    o->best_len = len;
-    o->ambiguous = false;
-    for (MO_INT32 k = 0; k < len; ++k)
-        o->best[k] = h->reading[k];
+    offer(o, h->reading, len);
     return false;
 }
 
@@ -237,6 +247,115 @@ void pvs_post_put_first(PVS_CHAR *c, MO_UINT16 code)
     c->cand_num = n + 1;
 }
 
+namespace {
+
+// The last characters of place names: prefecture, city, ward, town, village and district.
+constexpr MO_UINT16 kPlaceSuffixes[] = {0x9373, 0x93B9, 0x957B, 0x8CA7, 0x8E73, 0x8BE6, 0x92AC, 0x91BA, 0x8C53};
+
+bool place_suffix(MO_UINT16 code)
+{
+    for (const MO_UINT16 c : kPlaceSuffixes)
+        if (c == code) return true;
+    return false;
+}
+
+// A kanji that may stand where a suffix was misread: double-byte, no kana, no numeral, no mark.
+bool kanji_slot(MO_UINT16 code)
+{
+    return code >= 0x889F && !pvs_post_is_numstr(code);
+}
+
+// Hands each word that opens with a near form of the walk's first character to each. 0 or an error.
+MO_INT32 each_word_opening(OneOff *o, PVS_SRCH_HANDLE *h, bool (*each)(void *, const PVS_SRCH_HANDLE *))
+{
+    const PVS_CHAR *c = &o->s->ch[o->from];
+    const MO_INT32 forms = near_forms(c);
+    for (MO_INT32 r = 0; r < forms; ++r) {
+        const MO_UINT16 key[2] = {pvs_char_code(c, r), 0};
+        if (key[0] == 0) continue;
+        MO_INT32 e = pvs_srch_awnn(h, key, PVS_SRCH_PREFIX);
+        if (e < 0) return e;
+        if (h->result_len <= 0) continue;
+        if ((e = pvs_srch_each_prefixed(h, key, kOffWords, each, o)) < 0) return e;
+    }
+    return PVS_OK;
+}
+
+bool suffix_off_word(void *context, const PVS_SRCH_HANDLE *h)
+{
+    OneOff *o = static_cast<OneOff *>(context);
+    const MO_INT32 len = h->reading_len;
+    if (len - 1 < o->read || len <= o->shorter || len > o->room || len < o->best_len) return false;
+    if ((found_category(h) & o->mask) == 0 || !place_suffix(h->reading[len - 1])) return false;
+    const PVS_CHAR *last = &o->s->ch[o->from + len - 1];
+    // a kanji cut in two pieces, one read as a single-byte sign ("1Z")
+    const bool pieces = !kanji_slot(pvs_char_code(last, 0)) && pvs_post_pieces_of_one(o->s, o->from + len - 1);
+    if (!pieces && (!kanji_slot(pvs_char_code(last, 0)) || near_form(last, h->reading[len - 1]))) return false;
+    // a kanji read as well as the name before it is the address's own (a town after the city)
+    MO_INT32 worst = 0;
+    for (MO_INT32 k = 0; k + 1 < len; ++k) {
+        const PVS_CHAR *c = &o->s->ch[o->from + k];
+        if (!near_form(c, h->reading[k])) return false;
+        if (pvs_char_score(c, 0) > worst) worst = pvs_char_score(c, 0);
+    }
+    MO_INT32 odd = pvs_char_score(last, 0);
+    if (pieces && pvs_char_score(last + 1, 0) > odd) odd = pvs_char_score(last + 1, 0);
+    if (odd - worst <= kGap) return false;
+    const MO_INT32 before = o->best_len;
+    offer(o, h->reading, len);
+    if (o->best_len != before) o->pieces = pieces;
+    return false;
+}
+
+}  // namespace
+
+MO_INT32 pvs_post_word_suffix_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 longer_than, MO_INT32 read,
+                                  PVS_SRCH_HANDLE *h, MO_INT32 *length)
+{
+    if (s == nullptr || h == nullptr || length == nullptr) return PVS_ERR_POST_NULL;
+    *length = 0;
+    if (pvs_post_bad_count(s) || from < 0 || from >= s->char_num) return PVS_ERR_POST_RANGE;
+    OneOff o = one_off_at(s, from, mask, longer_than, read);
+    if (read + 1 > o.room) return PVS_OK;
+    const MO_INT32 e = each_word_opening(&o, h, suffix_off_word);
+    if (e < 0) return e;
+    if (o.best_len == 0 || o.ambiguous) return PVS_OK;
+    if (o.pieces) pvs_post_join_pieces(s, from + o.best_len - 1);
+    pvs_post_put_first(&s->ch[from + o.best_len - 1], o.best[o.best_len - 1]);
+    for (MO_INT32 k = 0; k + 1 < o.best_len; ++k)
+        pvs_post_promote(&s->ch[from + k], o.best[k]);
+    *length = o.best_len;
+    return PVS_OK;
+}
+
+bool pvs_post_pieces_of_one(const PVS_STRING *s, MO_INT32 k)
+{
+    if (s == nullptr || pvs_post_bad_count(s) || k < 1 || k + 1 >= s->char_num) return false;
+    const PVS_CHAR *a = &s->ch[k], *b = &s->ch[k + 1], *ref = &s->ch[k - 1];
+    if (!pvs_post_wide(pvs_char_code(ref, 0)) || ref->width <= 0 || ref->height <= 0) return false;
+    if (pvs_post_wide(pvs_char_code(a, 0)) && pvs_post_wide(pvs_char_code(b, 0))) return false;
+    const MO_INT32 x0 = a->x < b->x ? a->x : b->x, y0 = a->y < b->y ? a->y : b->y;
+    const MO_INT32 x1 = a->x + a->width > b->x + b->width ? a->x + a->width : b->x + b->width;
+    const MO_INT32 y1 = a->y + a->height > b->y + b->height ? a->y + a->height : b->y + b->height;
+    return 100 * (x1 - x0) <= kPieceBox * ref->width && 100 * (y1 - y0) <= kPieceBox * ref->height;
+}
+
+void pvs_post_join_pieces(PVS_STRING *s, MO_INT32 k)
+{
+    if (s == nullptr || pvs_post_bad_count(s) || k < 0 || k + 1 >= s->char_num) return;
+    PVS_CHAR *a = &s->ch[k];
+    const PVS_CHAR *b = &s->ch[k + 1];
+    const MO_INT32 x1 = a->x + a->width > b->x + b->width ? a->x + a->width : b->x + b->width;
+    const MO_INT32 y1 = a->y + a->height > b->y + b->height ? a->y + a->height : b->y + b->height;
+    if (b->x < a->x) a->x = b->x;
+    if (b->y < a->y) a->y = b->y;
+    a->width = x1 - a->x;
+    a->height = y1 - a->y;
+    for (MO_INT32 j = k + 1; j + 1 < s->char_num; ++j)
+        s->ch[j] = s->ch[j + 1];
+    --s->char_num;
+}
+
 bool pvs_post_promote(PVS_CHAR *c, MO_UINT16 code)
 {
     const MO_INT32 k = pvs_corr_find(c, code);
@@ -280,13 +399,19 @@ constexpr MO_UINT16 kWard = 0x8BE6, kTown = 0x92AC, kVillage = 0x91BA;
 // The last characters of prefecture names (都, 道, 府, 県).
 constexpr MO_UINT16 kPrefectureEnds[] = {0x9373, 0x93B9, 0x957B, 0x8CA7};
 
-// Whether a prefecture's name of three or four characters would end at from + 2 or from + 3.
-bool prefecture_ahead(const PVS_STRING *s, MO_INT32 from)
+// Where a prefecture's name of three or four characters would end, at from + 2 or from + 3: the
+// character after it, 0 none.
+MO_INT32 prefecture_end(const PVS_STRING *s, MO_INT32 from)
 {
     for (MO_INT32 k = from + 2; k <= from + 3 && k < s->char_num; ++k)
         for (const MO_UINT16 end : kPrefectureEnds)
-            if (pvs_post_first(s, k) == end) return true;
-    return false;
+            if (pvs_post_first(s, k) == end) return k + 1;
+    return 0;
+}
+
+bool prefecture_ahead(const PVS_STRING *s, MO_INT32 from)
+{
+    return prefecture_end(s, from) > 0;
 }
 constexpr MO_UINT16 kPostalMark = 0x81A7, kWideSpace = 0x8140;
 
@@ -295,6 +420,57 @@ constexpr MO_UINT16 kPostalMark = 0x81A7, kWideSpace = 0x8140;
 constexpr MO_INT32 kPlaceRead = 3, kKeywordRead = 2;
 // Characters of a department keyword of a section's name and its unit.
 constexpr MO_INT32 kUnitWord = 3;
+
+// Characters of a prefecture's name at most, its suffix with them (神奈川県).
+constexpr MO_INT32 kPrefectureLongest = 4;
+
+// A prefecture of o->lead characters before the names read from there on: the word opens with a
+// near form of the first character, its prefecture ends at lead with a prefecture's end and the
+// names after it are the string's first candidates.
+bool prefecture_before_word(void *context, const PVS_SRCH_HANDLE *h)
+{
+    OneOff *o = static_cast<OneOff *>(context);
+    const MO_INT32 len = h->reading_len;
+    if (len < o->lead + o->read || len > o->room || len < o->best_len) return false;
+    if ((found_category(h) & o->mask) == 0) return false;
+    bool end = false;
+    for (const MO_UINT16 e : kPrefectureEnds)
+        end = end || h->reading[o->lead - 1] == e;
+    if (!end) return false;
+    for (MO_INT32 k = o->lead; k < len; ++k)
+        if (h->reading[k] != pvs_post_first(o->s, o->from + k)) return false;
+    offer(o, h->reading, len);
+    return false;
+}
+
+// The prefecture's characters [from, city) read with odd characters before a name read at city:
+// the prefecture of that name whose first character is a near form of the string's.
+MO_INT32 prefecture_before(PVS_STRING *s, MO_INT32 from, MO_INT32 city, PVS_SRCH_HANDLE *h)
+{
+    OneOff o = one_off_at(s, from, PVS_CAT_ADDRESS, 0, 2);
+    o.lead = city - from;
+    const MO_INT32 e = each_word_opening(&o, h, prefecture_before_word);
+    if (e < 0) return e;
+    if (o.best_len == 0 || o.ambiguous) return PVS_OK;
+    for (MO_INT32 k = 0; k < o.lead; ++k)
+        if (!pvs_post_promote(&s->ch[from + k], o.best[k]) && pvs_post_first(s, from + k) != o.best[k])
+            pvs_post_put_first(&s->ch[from + k], o.best[k]);
+    return PVS_OK;
+}
+
+// *at: where the names after a prefecture read with odd characters start: after its end two or
+// three characters on, else where a name stands three or four on; 0 none. 0 or an error.
+MO_INT32 names_after_prefecture(PVS_STRING *s, MO_INT32 from, PVS_SRCH_HANDLE *h, MO_INT32 *at)
+{
+    *at = prefecture_end(s, from);
+    for (MO_INT32 k = kPrefectureLongest - 1; *at == 0 && k <= kPrefectureLongest && from + k + 1 < s->char_num; ++k) {
+        MO_INT32 len = 0;
+        const MO_INT32 r = pvs_post_word_at(s, from + k, PVS_CAT_ADDRESS, 0, h, &len);
+        if (r < 0) return r;
+        if (len > 0) *at = from + k;
+    }
+    return PVS_OK;
+}
 
 // Place names from the start of an address: prefecture, city, ward or town, each continuing the
 // one before; a ward, town or village ends them.
@@ -308,6 +484,7 @@ MO_INT32 fix_places(PVS_STRING *s, PVS_SRCH_HANDLE *h)
         ++at;
     }
     const MO_INT32 start = at;
+    MO_INT32 after_prefecture = 0;
     while (at + 1 < n) {
         MO_INT32 len = 0;
         MO_INT32 r = pvs_post_word_at(s, at, PVS_CAT_ADDRESS, 0, h, &len);
@@ -316,17 +493,40 @@ MO_INT32 fix_places(PVS_STRING *s, PVS_SRCH_HANDLE *h)
         MO_INT32 off = 0;
         if ((r = pvs_post_word_one_off(s, at, PVS_CAT_ADDRESS, len, kPlaceRead, h, &off)) < 0) return r;
         if (off > len) len = off;
+        // a name read but for its suffix, the character after it read as another kanji
+        if ((r = pvs_post_word_suffix_off(s, at, PVS_CAT_ADDRESS, len, kPlaceRead, h, &off)) < 0) return r;
+        if (off > len) len = off;
         // no name at all from the start, a prefecture's by its end: its first character may be the
         // odd one
         if (len == 0 && at == start && prefecture_ahead(s, at) &&
             (r = pvs_post_word_first_off(s, at, PVS_CAT_ADDRESS, kPlaceRead, h, &len)) < 0)
             return r;
+        // still none: the names after the prefecture are put back first, then its first
+        // character is looked for again with the longer names they make
+        if (len == 0 && at == start && after_prefecture == 0) {
+            if ((r = names_after_prefecture(s, at, h, &after_prefecture)) < 0) return r;
+            if (after_prefecture > 0) {
+                at = after_prefecture;
+                continue;
+            }
+        }
         if (len <= 0) break;
         at += len;
+        // a piece of the suffix that ends the name, cut from it and read as a single-byte sign
+        const MO_UINT16 next = at < s->char_num ? pvs_post_first(s, at) : 0;
+        if (next != 0 && !pvs_post_wide(next) && !pvs_post_is_numstr(next) && next != '-' &&
+            place_suffix(pvs_post_first(s, at - 1)) && pvs_post_pieces_of_one(s, at - 1))
+            pvs_post_join_pieces(s, at - 1);
         const MO_UINT16 last = pvs_post_first(s, at - 1);
         if (last == kWard || last == kTown || last == kVillage) break;
     }
-    return PVS_OK;
+    if (after_prefecture == 0) return PVS_OK;
+    MO_INT32 len = 0;
+    const MO_INT32 r = prefecture_ahead(s, start)
+                           ? pvs_post_word_first_off(s, start, PVS_CAT_ADDRESS, kPlaceRead, h, &len)
+                           : PVS_OK;
+    // its first character read: the others of the prefecture that name holds
+    return r < 0 || len > 0 ? r : prefecture_before(s, start, after_prefecture, h);
 }
 
 // A company form at the start of the string, else one that ends it.

@@ -36,6 +36,21 @@ MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_
 MO_INT32 pvs_post_word_first_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 read, PVS_SRCH_HANDLE *h,
                                  MO_INT32 *length);
 
+/* The same with the odd character last: the longest word of the dictionary, longer than
+ * longer_than characters and of a category sharing a bit with mask, that ends in a place suffix
+ * (都道府県市区町村郡) and whose characters before it stand among the near forms of the string's,
+ * read characters at least, while the string's character at the suffix's place is another kanji
+ * that holds no near form of it. A word that shares its length with another fitting word is no
+ * answer. *length: the word's characters, 0 none. 0 or an error. */
+MO_INT32 pvs_post_word_suffix_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 longer_than, MO_INT32 read,
+                                  PVS_SRCH_HANDLE *h, MO_INT32 *length);
+
+/* Characters k and k + 1, one of them single-byte at least, lie together within a box no larger
+ * than a quarter more than the double-byte character before them: pieces of one character. */
+bool pvs_post_pieces_of_one(const PVS_STRING *s, MO_INT32 k);
+/* Characters k and k + 1 become one, in k's slot and with k's candidates over their joint box. */
+void pvs_post_join_pieces(PVS_STRING *s, MO_INT32 k);
+
 /* Puts back the field words of a string of the given category (ADDRESS: the place names from its
  * start, prefecture to ward; COMPANY: a company form at its start or end; DEPARTMENT and TITLE:
  * their keywords). 0 or an error. */

@@ -6,6 +6,7 @@
 
 #include "fields/pvs_address.h"
 #include "fields/pvs_normalise.h"
+#include "fields/pvs_words.h"
 #include "post_fixture.h"
 
 namespace {
@@ -308,6 +309,28 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"JapaneseAddressFlatBars", 8, 8, "広島県広島市中区紙屋町1一15一16", "広島県広島市中区紙屋町1-15-16"},
         Request{"JapaneseAddressKanjiOnesStay", 8, 8, "広島県広島市中区紙屋町一ー一一ー一一",
                 "広島県広島市中区紙屋町一ー一一ー一一"},
+        // house numbers read with look-alikes: a digit among the candidates, a mark between two
+        // digits, katakana twins and a round letter among kanji numerals, a long mark where a
+        // group opens
+        Request{"JapaneseHouseNumberDigitCandidate", 8, 8, "宮城県仙台市青葉区本町{?|7}-1{?|7}-29",
+                "宮城県仙台市青葉区本町7-17-29"},
+        Request{"JapaneseHouseNumberMarksAreHyphens", 8, 8, "広島県広島市中区紙屋町8\"27-3", "広島県広島市中区紙屋町8-27-3"},
+        Request{"JapaneseHouseNumberKanaTwins", 8, 8, "宮城県仙台市青葉区本町ミ-五二-二ニ-ハO", "宮城県仙台市青葉区本町三-五二-二二-八〇"},
+        Request{"JapaneseHouseNumberKanaDrawnLikeANumeral", 8, 8, "石川県金沢市広坂れ-一九-一れ", "石川県金沢市広坂七-一九-一七"},
+        Request{"JapaneseHouseNumberLongMarkOpensAGroup", 8, 8, "石川県金沢市広坂九-ー五-二", "石川県金沢市広坂九-一五-二"},
+        // the unit before a house number read badly as another kanji; a town's last kanji read
+        // well stays
+        Request{"JapaneseHouseNumberUnitBefore", 8, 8, "神奈川県横浜市中区海岸{適:300|通}1-10-29",
+                "神奈川県横浜市中区海岸通1-10-29"},
+        Request{"JapaneseHouseNumberTownReadWellBeforeStays", 8, 8, "東京都品川区西五反{田|町}7-12-21",
+                "東京都品川区西五反田7-12-21"},
+        // what is no house number stays: a katakana word after it, a letter or a mark at its edge,
+        // a twin in Arabic digits, a number without a separator
+        Request{"JapaneseHouseNumberKanaWordAfterStays", 8, 8, "石川県金沢市広坂一-二れいわ", "石川県金沢市広坂一-二れいわ"},
+        Request{"JapaneseHouseNumberKatakanaAfterStays", 8, 8, "石川県金沢市広坂二-三ハイツ", "石川県金沢市広坂二-三ハイツ"},
+        Request{"JapaneseHouseNumberLetterAtTheEdgeStays", 8, 8, "石川県金沢市広坂{A|4}-12-3.", "石川県金沢市広坂A-12-3."},
+        Request{"JapaneseHouseNumberTwinInArabicDigitsStays", 8, 8, "石川県金沢市広坂1-2ニ", "石川県金沢市広坂1-2ニ"},
+        Request{"JapaneseHouseNumberWithoutSeparatorStays", 8, 8, "石川県金沢市広坂第{?|7}ビル", "石川県金沢市広坂第?ビル"},
         // place names read with near forms, from the prefecture through the ward
         Request{"JapaneseAddressNearFormsToTheWard", 8, 8, "北海{遣|道}札{悦|幌}市中{夬|央}区北一条西2-1",
                 "北海道札幌市中央区北一条西2-1"},
@@ -336,6 +359,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "愛知県名古屋市中区栄3-1-1"},
         Request{"JapaneseAddressFirstCharacterOffOfAShortNameStays", 8, 8, "{受|妥:150}知県1-2-3",
                 "受知県1-2-3"},
+        // the prefecture's first character and one of the city's: the city is put back first, then
+        // the prefecture with the longer name they make
+        Request{"JapaneseAddressFirstCharacterOffBeforeACityOneOff", 8, 8, "{受|妥:150}知県名古M市中区栄3-1-1",
+                "愛知県名古屋市中区栄3-1-1"},
+        // a prefecture with odd characters but its first before a city read right: the prefecture
+        // of that city; one whose first character opens no prefecture of the city stays
+        Request{"JapaneseAddressPrefectureOffBeforeACity", 8, 8, "福{同:300}{蜂:300}福岡市博多区博多駅前3-2-1",
+                "福岡県福岡市博多区博多駅前3-2-1"},
+        Request{"JapaneseAddressPrefectureOffOfAnotherFirstStays", 8, 8, "兵{同:300}{蜂:300}福岡市博多区博多駅前3-2-1",
+                "兵同蜂福岡市博多区博多駅前3-2-1"},
         // only a prefecture's first character: a city's stays
         Request{"JapaneseAddressFirstCharacterOffOfACityStays", 8, 8, "{石|右:150}古屋市中区栄3-1-1",
                 "石古屋市中区栄3-1-1"},
@@ -345,6 +378,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "兵庫県神戸市丑区北野町1-1"},
         Request{"JapaneseAddressStreetAfterTheWardStays", 8, 8, "神奈川県横浜市西区{高|南}島2-1",
                 "神奈川県横浜市西区高島2-1"},
+        // a name read but for its suffix, which is read badly as another kanji
+        Request{"JapaneseAddressSuffixOff", 8, 8, "福岡県福岡市博多{賢:300}博多駅前3-2-1", "福岡県福岡市博多区博多駅前3-2-1"},
+        Request{"JapaneseAddressSuffixOffAfterANearForm", 8, 8, "北海道札幌市中{夬|央}{留:300}北一条西2-1",
+                "北海道札幌市中央区北一条西2-1"},
+        Request{"JapaneseAddressTownReadWellAfterTheCityStays", 8, 8, "福岡県福岡市博多駅前3-2-1", "福岡県福岡市博多駅前3-2-1"},
+        Request{"JapaneseAddressNumeralAfterTheNameStays", 8, 8, "北海道札幌市北{一:300}条西2-1", "北海道札幌市北一条西2-1"},
+        Request{"JapaneseAddressSuffixOffOfAShortNameStays", 8, 8, "中央{賢:300}三宮町1-2", "中央賢三宮町1-2"},
         // company forms at either end, keywords of departments and titles
         Request{"CompanyFormNearFormAtTheStart", 8, 64, "有{眼|限}会社ミドリノ精機", "有限会社ミドリノ精機"},
         Request{"CompanyFormNearFormAtTheEnd", 8, 64, "ミドリノ精機株式会{杜|社}", "ミドリノ精機株式会社"},
@@ -361,6 +401,50 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"DepartmentKeywordFirstCharacterOffWithoutAUnitStays", 8, 256, "第一{介:300|仝:350}画班長",
                 "第一介画班長"}),
     [](const testing::TestParamInfo<Request> &i) { return std::string(i.param.name); });
+
+// A kanji cut in two pieces, one read as a single-byte sign: the two lie within about one kanji's
+// box (the one before them); two kanji, or pieces spread wider, are two characters.
+TEST(Normalise, PiecesOfOneKanjiJoin)
+{
+    struct Box {
+        int x, y, width, height;
+    };
+    struct Case {
+        const char *name;
+        const char *text;  // three characters: a kanji, then the two to test
+        Box a, b;
+        bool pieces;
+    };
+    const Box kanji{0, 0, 36, 36};
+    const Case cases[] = {
+        {"SideBySide", "京1Z", {40, 2, 12, 34}, {54, 4, 22, 32}, true},
+        {"OneAboveTheOther", "島亠m", {40, 0, 36, 14}, {42, 16, 32, 20}, true},
+        {"SpreadWider", "京1Z", {40, 2, 12, 34}, {70, 4, 22, 32}, false},
+        {"TwoKanji", "京中区", {40, 0, 16, 36}, {58, 0, 16, 36}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = make(c.text, false, PVS_CAT_ADDRESS);
+        ASSERT_EQ(s->char_num, 3);
+        const Box boxes[3] = {kanji, c.a, c.b};
+        for (int k = 0; k < 3; ++k) {
+            s->ch[k].x = boxes[k].x;
+            s->ch[k].y = boxes[k].y;
+            s->ch[k].width = boxes[k].width;
+            s->ch[k].height = boxes[k].height;
+        }
+        EXPECT_EQ(pvs_post_pieces_of_one(s.get(), 1), c.pieces);
+        EXPECT_FALSE(pvs_post_pieces_of_one(s.get(), 0));
+        if (!c.pieces) continue;
+        const MO_UINT16 kept = pvs_char_code(&s->ch[1], 0);
+        pvs_post_join_pieces(s.get(), 1);
+        ASSERT_EQ(s->char_num, 2);
+        EXPECT_EQ(pvs_char_code(&s->ch[1], 0), kept);
+        EXPECT_EQ(s->ch[1].x, std::min(c.a.x, c.b.x));
+        EXPECT_EQ(s->ch[1].x + s->ch[1].width, std::max(c.a.x + c.a.width, c.b.x + c.b.width));
+        EXPECT_EQ(s->ch[1].y + s->ch[1].height, std::max(c.a.y + c.a.height, c.b.y + c.b.height));
+    }
+}
 
 TEST(Normalise, RefusesBadArgumentsAndUnknownCategories)
 {

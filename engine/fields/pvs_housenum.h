@@ -1,0 +1,17 @@
+/* House numbers of Japanese addresses: runs of numbers and separators ("9-30-5", "九-三〇-五")
+ * whose digits or separators were read as look-alikes. */
+#ifndef VANTREL_PVS_HOUSENUM_H
+#define VANTREL_PVS_HOUSENUM_H
+
+#include "pvs_post.h"
+
+/* In each run of at least two groups of digits with a separator between them, read in one kind of
+ * digit (Arabic or kanji numerals): a character at a digit's place whose candidates hold a digit of
+ * that kind near the first (or, in kanji numerals, a katakana twin of a numeral, a kana drawn like
+ * one or a round letter for the zero) becomes that digit; a mark between two digits becomes the hyphen; a long mark
+ * beside a separator or opening the run is the kanji one. The kanji before such a run, read worse
+ * than the one before it by more than a near form's gap, takes a town or street unit (町, 通) among
+ * its next two candidates. Characters outside such runs stay. */
+void pvs_post_house_numbers(PVS_STRING *s);
+
+#endif
