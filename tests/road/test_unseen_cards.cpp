@@ -121,7 +121,7 @@ const Floor kFloors[] = {
     {"jp-vertical", "clean", "all", 86.0},
     {"jp-vertical", "photo", "all", 71.0},
     {"latin", "clean", "all", 81.0},
-    {"latin", "photo", "all", 65.0},
+    {"latin", "photo", "all", 68.5},
     {"jp-horizontal", "clean", "E-MAIL", 93.0},
     {"jp-horizontal", "clean", "URL", 87.0},
     {"jp-horizontal", "clean", "TEL", 90.0},
@@ -147,12 +147,13 @@ const Floor kFloors[] = {
     {"latin", "clean", "ADDRESS", 68.0},
     {"latin", "clean", "DEPARTMENT", 87.0},
     {"latin", "clean", "COMPANY", 87.0},
-    {"latin", "clean", "NAME", 81.0},
+    {"latin", "clean", "NAME", 84.0},
     {"latin", "photo", "URL", 65.0},
     {"latin", "photo", "E-MAIL", 65.0},
-    {"latin", "photo", "DEPARTMENT", 68.0},
-    {"latin", "photo", "COMPANY", 59.0},
-    {"latin", "photo", "TITLE", 56.0},
+    {"latin", "photo", "DEPARTMENT", 71.0},
+    {"latin", "photo", "COMPANY", 68.0},
+    {"latin", "photo", "TITLE", 62.0},
+    {"latin", "photo", "ADDRESS", 59.0},
 };
 
 TEST(UnseenCards, SetIsFixedAndComplete)
