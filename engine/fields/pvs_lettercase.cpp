@@ -295,3 +295,122 @@ void pvs_post_word_digits(PVS_STRING *s, PVS_WORD_DIGITS where, MO_INT32 *change
     }
     if (changed != nullptr) *changed = count;
 }
+
+namespace {
+
+bool bar(MO_UINT16 c)
+{
+    return c == 'I' || c == 'l' || c == '|' || c == '!' || c == 'i';
+}
+
+bool round_letter(MO_UINT16 c)
+{
+    return c == 'O' || c == 'o';
+}
+
+// The capital a digit is drawn like, or 0.
+MO_UINT16 capital_of_digit(MO_UINT16 d)
+{
+    switch (d) {
+    case '0':
+        return 'O';
+    case '1':
+        return 'I';
+    case '2':
+        return 'Z';
+    case '5':
+        return 'S';
+    case '6':
+        return 'G';
+    case '8':
+        return 'B';
+    default:
+        return 0;
+    }
+}
+
+// The words of a string: first character and length, at most n of them; the count.
+MO_INT32 words_of(const PVS_STRING *s, MO_INT32 *at, MO_INT32 *len, MO_INT32 n)
+{
+    MO_INT32 count = 0;
+    for (MO_INT32 k = 0; k < s->char_num;) {
+        const MO_UINT16 c = pvs_post_first(s, k);
+        if (c == ' ' || c == ',') {
+            ++k;
+            continue;
+        }
+        MO_INT32 end = k;
+        while (end < s->char_num && pvs_post_first(s, end) != ' ' && pvs_post_first(s, end) != ',')
+            ++end;
+        if (count == n) {
+            for (MO_INT32 w = 1; w < n; ++w) {
+                at[w - 1] = at[w];
+                len[w - 1] = len[w];
+            }
+            --count;
+        }
+        at[count] = k;
+        len[count++] = end - k;
+        k = end;
+    }
+    return count;
+}
+
+// A digit read for its look-alike character at k.
+MO_INT32 as_digit(PVS_STRING *s, MO_INT32 k)
+{
+    const MO_UINT16 c = pvs_post_first(s, k);
+    const MO_UINT16 d = bar(c) ? '1' : (round_letter(c) ? '0' : 0);
+    if (d == 0) return 0;
+    make_first(&s->ch[k], d);
+    return 1;
+}
+
+}  // namespace
+
+void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed)
+{
+    if (changed != nullptr) *changed = 0;
+    if (s == nullptr || pvs_post_bad_count(s)) return;
+    MO_INT32 at[3], len[3];
+    const MO_INT32 words = words_of(s, at, len, 3);
+    if (words < 2) return;
+    MO_INT32 count = 0;
+    const MO_INT32 a = at[words - 2], al = len[words - 2], b = at[words - 1], bl = len[words - 1];
+    auto code = [&](MO_INT32 k) { return pvs_post_first(s, k); };
+    // a state and a ZIP code
+    bool zip = bl == 5 || (bl == 10 && code(b + 5) == '-');
+    for (MO_INT32 k = 0; k < bl && zip; ++k)
+        zip = k == 5 || digit(code(b + k));
+    if (zip && al == 2 && (capital(code(a)) || capital(code(a + 1)))) {
+        for (MO_INT32 k = a; k < a + 2; ++k) {
+            const MO_UINT16 l = capital_of_digit(code(k));
+            if (l == 0) continue;
+            make_first(&s->ch[k], l);
+            ++count;
+        }
+    }
+    // an outward and an inward code
+    const bool inward = bl == 3 && (digit(code(b)) || bar(code(b)) || round_letter(code(b))) && capital(code(b + 1)) &&
+                        capital(code(b + 2));
+    bool outward = inward && al >= 2 && al <= 4 && capital(code(a));
+    bool digits = false;
+    for (MO_INT32 k = a; k < a + al && outward; ++k) {
+        const MO_UINT16 c = code(k);
+        outward = capital(c) || digit(c) || bar(c) || round_letter(c);
+        digits = digits || (digit(c) && k > a);
+    }
+    // past its first two characters the outward code's digits end it: bars and rounds there, with
+    // nothing but digits after them, are digits
+    if (outward) {
+        MO_INT32 from = a + al;
+        while (from > a + 2 && (digit(code(from - 1)) || bar(code(from - 1)) || round_letter(code(from - 1))))
+            --from;
+        // (an outward code opens with one or two letters)
+        MO_INT32 made = 0;
+        for (MO_INT32 k = from; k < a + al && from == a + 2; ++k)
+            made += as_digit(s, k);
+        if (made > 0 || digits) count += made + as_digit(s, b);
+    }
+    if (changed != nullptr) *changed = count;
+}

@@ -27,4 +27,10 @@ typedef enum PVS_WORD_DIGITS {
  * characters changed. */
 void pvs_post_word_digits(PVS_STRING *s, PVS_WORD_DIGITS where, MO_INT32 *changed);
 
+/* Postal codes at the end of a Latin address: a state of two capitals before a five-digit ZIP code
+ * (digits drawn like capitals read as them: 0 O, 1 I, 5 S, 8 B, 2 Z, 6 G); the outward code before
+ * an inward code (a digit and two capitals) holds digits after its first two characters (bars read
+ * 1, rounds 0), and the inward code starts with one. *changed: characters changed. */
+void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed);
+
 #endif

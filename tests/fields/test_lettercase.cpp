@@ -184,4 +184,28 @@ TEST(LetterCase, DigitsInsideWordsReadAsLetters)
     }
 }
 
+TEST(LetterCase, PostalCodesAtTheEndOfAnAddress)
+{
+    const struct {
+        const char *read, *want;
+    } cases[] = {
+        {"881 Hanover Row Portland, 0R 97209", "881 Hanover Row Portland, OR 97209"},
+        {"12 Elm Street Boston, MA 02110-1234", "12 Elm Street Boston, MA 02110-1234"},
+        {"5 Oak Road Austin, T8 78701", "5 Oak Road Austin, TB 78701"},
+        {"301 Maple Avenue Bristol BSI 9ZZ", "301 Maple Avenue Bristol BS1 9ZZ"},
+        {"1 Kings Road Cardiff CF1O IFT", "1 Kings Road Cardiff CF10 1FT"},
+        {"1 Kings Road London EC1A 1BB", "1 Kings Road London EC1A 1BB"},
+        {"2 Mill Lane York YO1 7HF", "2 Mill Lane York YO1 7HF"},      // a round among the letters stays
+        {"4 HIGH STREET UNIT IOO", "4 HIGH STREET UNIT IOO"},          // no digit: no outward code
+        {"4 HIGH STREET BOLI IOO", "4 HIGH STREET BOLI IOO"},          // three letters open no outward code
+        {"Leeds L52 7HF", "Leeds L52 7HF"},                            // a digit is left
+        {"100 Main Street", "100 Main Street"},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.read, c.read, 20, 28);
+        pvs_post_postal_codes(s.get(), nullptr);
+        EXPECT_EQ(first_reading(*s), c.want) << c.read;
+    }
+}
+
 }  // namespace
