@@ -150,7 +150,7 @@ MO_INT32 word_end(const PVS_STRING *s, MO_INT32 from)
 // changed.
 MO_INT32 case_of_line(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
 {
-    Heights small, capitals, ascenders, small_top, capital_top, ascender_top;
+    Heights small, capitals, ascenders, small_top, capital_top, ascender_top, small_bottom;
     MO_INT32 highest = 0;  // the tallest box of the other letters and digits
     for (MO_INT32 k = from; k < to; ++k) {
         const MO_UINT16 c = pvs_post_first(s, k);
@@ -160,6 +160,7 @@ MO_INT32 case_of_line(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
         if (one_of(kSmall, c)) {
             small.add(ch.height);
             small_top.add(ch.y);
+            small_bottom.add(ch.y + ch.height);
         } else if (one_of(kCapitals, c)) {
             capitals.add(ch.height);
             capital_top.add(ch.y);
@@ -177,12 +178,21 @@ MO_INT32 case_of_line(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
     if (x == 0 && cap == 0) return 0;
     // small letters alone measure only a line whose boxes differ in height (not cut to one height)
     if (cap == 0 && 5 * highest < 6 * x) return 0;
+    const MO_INT32 base = small_bottom.median();
     MO_INT32 changed = 0;
     for (MO_INT32 k = from; k < to; ++k) {
         PVS_CHAR *c = &s->ch[k];
         const MO_UINT16 code = pvs_post_first(s, k);
         if (!one_of(kTwins, lower(code)) || c->height < PVS_CASE_MIN_HEIGHT) continue;
         const MO_INT32 h = c->height;
+        // a v whose box starts at the small letters' top and reaches a quarter of their height (and
+        // three pixels) under their base has the tail of a y
+        const MO_INT32 under = c->y + h - base;
+        if (lower(code) == 'v' && x > 0 && 4 * abs_of(c->y - x_top) <= x && 4 * under >= x && under >= 3) {
+            make_first(c, 'y');
+            ++changed;
+            continue;
+        }
         bool big;
         if (x > 0 && cap > 0) {
             // nearer the capitals than the small letters by height and by top (blur grows every

@@ -10,6 +10,8 @@
  * string against the median box of its unambiguous small letters (a, e, m, n, r) and of its
  * capitals (or, without capitals, its ascenders): with both, the kind whose height and top the box
  * stands nearer; with one only, a height well above the small letters or well under the capitals.
+ * A v that starts at the small letters' top and reaches a quarter of their height under their base
+ * is a y.
  * Boxes under PVS_CASE_MIN_HEIGHT pixels are left. *changed: letters changed. */
 #define PVS_CASE_MIN_HEIGHT 6
 void pvs_post_case_by_height(PVS_STRING *s, MO_INT32 *changed);

@@ -14,7 +14,7 @@ int drawn_height(char c, int x_height, int cap_height)
 {
     const std::string small = "acemnorsuvwxz", descending = "gjpqy";
     if (small.find(c) != std::string::npos) return x_height;
-    if (descending.find(c) != std::string::npos) return x_height + (cap_height - x_height) * 4 / 5;
+    if (descending.find(c) != std::string::npos) return x_height + x_height * 2 / 5;
     if (c == ' ') return 0;
     if (c == '.' || c == ',') return x_height / 4;
     return cap_height;
@@ -41,7 +41,9 @@ std::unique_ptr<PVS_STRING> make(const std::string &drawn, const std::string &re
             pvs_char_set_score(&c, 1, 120);
         }
         c.height = drawn_height(drawn[k], x_height, cap_height);
-        c.y = cap_height - c.height;
+        // on one base line, but for descenders, which hang from the small letters' top
+        const bool descends = std::string("gjpqy").find(drawn[k]) != std::string::npos;
+        c.y = descends ? cap_height - x_height : cap_height - c.height;
         c.x = static_cast<MO_INT32>(k) * 20;
         c.width = 16;
     }
@@ -79,6 +81,9 @@ TEST(LetterCase, HeightDecidesLettersOfOneShape)
         {"Oakland, CA", "Oakland, CA", "Oakland, CA", 0},  // read right: left
         {"LLC", "LLc", "LLC", 1},                          // capitals alone tell
         {"taxi", "taXi", "taxi", 1},                        // small letters alone tell
+        {"Lena Duffy", "Lena DuffV", "Lena Duffy", 1},      // a v with a tail under the base
+        {"Lena Duffy", "Lena Duffv", "Lena Duffy", 1},
+        {"Vivian", "Vivian", "Vivian", 0},
     };
     for (const Sizes &z : kSizes)
         for (const auto &c : cases) {
@@ -127,6 +132,10 @@ TEST(LetterCase, LinesOfAJoinedStringMeasuredApart)
 TEST(LetterCase, BoxesOfOneHeightTellNothingBesideSmallLetters)
 {
     auto s = make("Customer Support", "Customer Support", 20, 20);
+    for (int k = 0; k < s->char_num; ++k) {
+        s->ch[k].y = 0;
+        s->ch[k].height = 20;
+    }
     pvs_post_case_by_height(s.get(), nullptr);
     EXPECT_EQ(first_reading(*s), "Customer Support");
 }
