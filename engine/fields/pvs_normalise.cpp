@@ -8,6 +8,7 @@
 #include "pvs_corr.h"
 #include "pvs_housenum.h"
 #include "pvs_judge.h"
+#include "pvs_lettercase.h"
 #include "pvs_lookalike.h"
 #include "pvs_nearform.h"
 #include "pvs_normalise.h"
@@ -638,6 +639,14 @@ bool awaits_address(const PVS_STRING *post, MO_INT32 i, MO_INT32 vertical)
     return false;
 }
 
+// The case of letters drawn alike in both cases by their height, then digits inside words as letters.
+void latin_letters(PVS_STRING *s, PVS_WORD_DIGITS where)
+{
+    MO_INT32 changed = 0;
+    pvs_post_case_by_height(s, &changed);
+    pvs_post_word_digits(s, where, &changed);
+}
+
 // The card's mail hosts and web hosts mended against each other, in the post and the raw list.
 void agree_hosts(PVS_STRING *post, PVS_STRING *raw, MO_INT32 from, MO_INT32 to)
 {
@@ -694,6 +703,11 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
                 r = pvs_post_email_url(str, p);
                 break;
             case PVS_CAT_ADDRESS:
+                if (latin) {
+                    latin_letters(str, PVS_DIGITS_INSIDE);
+                    MO_INT32 changed = 0;
+                    pvs_post_postal_codes(str, &changed);
+                }
                 r = pvs_post_norm_address(str, lists, p->preset.lang_id, s, p->post_cands, search);
                 break;
             case PVS_CAT_ZIPCODE:
@@ -707,14 +721,17 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
                 // names, departments and titles hold no numbers: digits at a word's ends of a
                 // Latin card read as letters too
                 if (latin) r = pvs_ocrpost_digit_letters(str, 1);
+                if (latin) latin_letters(str, PVS_DIGITS_ENDS);
                 pvs_post_norm_name(str);
                 break;
             case PVS_CAT_COMPANY:
+                if (latin) latin_letters(str, PVS_DIGITS_TAIL_BARS);
                 r = pvs_post_norm_company(str, s, p->post_cands, search);
                 break;
             case PVS_CAT_DEPARTMENT:
             case PVS_CAT_TITLE:
                 if (latin) r = pvs_ocrpost_digit_letters(str, 1);
+                if (latin) latin_letters(str, PVS_DIGITS_ENDS);
                 // a keyword read with look-alike letters takes the keyword's spelling
                 if (r >= 0 && latin) {
                     MO_INT32 words = 0;

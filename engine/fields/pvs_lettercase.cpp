@@ -1,0 +1,426 @@
+// Latin letters decided by their size and their word.
+#include "pvs_lettercase.h"
+
+#include "pvs_corr.h"
+#include "pvs_judge.h"
+#include "pvs_lookalike.h"
+
+namespace {
+
+bool small_letter(MO_UINT16 c)
+{
+    return c >= 'a' && c <= 'z';
+}
+
+bool capital(MO_UINT16 c)
+{
+    return c >= 'A' && c <= 'Z';
+}
+
+bool letter(MO_UINT16 c)
+{
+    return small_letter(c) || capital(c);
+}
+
+bool digit(MO_UINT16 c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool one_of(const char *set, MO_UINT16 c)
+{
+    for (const char *k = set; *k != 0; ++k)
+        if (static_cast<MO_UINT8>(*k) == c) return true;
+    return false;
+}
+
+MO_UINT16 lower(MO_UINT16 c)
+{
+    return capital(c) ? static_cast<MO_UINT16>(c + 0x20) : c;
+}
+
+MO_UINT16 upper(MO_UINT16 c)
+{
+    return small_letter(c) ? static_cast<MO_UINT16>(c - 0x20) : c;
+}
+
+// Letters drawn alike in both cases but for their size.
+constexpr const char *kTwins = "cosuvwxz";
+// Small letters without ascender or descender and unlike their capital; capitals unlike their
+// small letter (I and the bars left out); ascenders, whose tops stand about as high.
+constexpr const char *kSmall = "aemnr";
+constexpr const char *kCapitals = "ABDEFGHKLMNPRT";
+constexpr const char *kAscenders = "bdhk";
+
+MO_INT32 abs_of(MO_INT32 v)
+{
+    return v < 0 ? -v : v;
+}
+
+// Heights of a kind kept for the median.
+constexpr MO_INT32 kHeights = 32;
+
+struct Heights {
+    MO_INT32 h[kHeights];
+    MO_INT32 n = 0;
+    void add(MO_INT32 v)
+    {
+        if (n < kHeights) h[n++] = v;
+    }
+    MO_INT32 median()
+    {
+        for (MO_INT32 i = 1; i < n; ++i)
+            for (MO_INT32 k = i; k > 0 && h[k - 1] > h[k]; --k) {
+                const MO_INT32 t = h[k];
+                h[k] = h[k - 1];
+                h[k - 1] = t;
+            }
+        return n > 0 ? h[n / 2] : 0;
+    }
+};
+
+// code becomes the first candidate of c, with the first score; the reading moves down one place.
+void make_first(PVS_CHAR *c, MO_UINT16 code)
+{
+    if (pvs_post_cands(c) == 0 || pvs_char_code(c, 0) == code) return;
+    const MO_UINT16 score = pvs_char_score(c, 0);
+    MO_INT32 at = pvs_corr_find(c, code);
+    if (at < 0) {
+        pvs_post_second_candidate(c, code);
+        at = 1;
+    }
+    pvs_corr_lift(c, at);
+    pvs_char_set_score(c, 0, score);
+}
+
+// The first candidate of c among the letters of set, or 0.
+MO_UINT16 ranked_letter(const PVS_CHAR *c, const char *set)
+{
+    for (MO_INT32 k = 1; k < pvs_post_cands(c); ++k)
+        if (one_of(set, pvs_char_code(c, k))) return pvs_char_code(c, k);
+    return 0;
+}
+
+// The letter a digit between prev and next (0 at a word's end) stands for: the first of its
+// candidates that is a letter it is drawn like, else, beside a small letter, l for 1 and o for 0;
+// 0 for none.
+MO_UINT16 letter_for_digit(const PVS_CHAR *c, MO_UINT16 d, MO_UINT16 prev, MO_UINT16 next)
+{
+    const bool capitals = (prev == 0 || capital(prev)) && (next == 0 || capital(next));
+    const bool beside_small = small_letter(prev) || small_letter(next);
+    switch (d) {
+    case '1': {
+        const MO_UINT16 ranked = ranked_letter(c, capitals ? "Il" : "liI");
+        return ranked != 0 || !beside_small ? ranked : 'l';
+    }
+    case '0': {
+        const MO_UINT16 ranked = ranked_letter(c, capitals ? "Oo" : "oO");
+        return ranked != 0 || !beside_small ? ranked : 'o';
+    }
+    case '2':
+        return ranked_letter(c, "Zz");
+    case '5':
+        return ranked_letter(c, "Ss");
+    case '6':
+        return ranked_letter(c, "bG");
+    case '8':
+        return ranked_letter(c, "B");
+    case '9':
+        return ranked_letter(c, "gq");
+    default:
+        return 0;
+    }
+}
+
+bool word_char(MO_UINT16 c)
+{
+    return letter(c) || digit(c);
+}
+
+// The end of the word that starts at from.
+MO_INT32 word_end(const PVS_STRING *s, MO_INT32 from)
+{
+    MO_INT32 to = from;
+    while (to < s->char_num && word_char(pvs_post_first(s, to)))
+        ++to;
+    return to;
+}
+
+// The case of the letters of one shape in characters from..to-1, read on one line; the count
+// changed.
+MO_INT32 case_of_line(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
+{
+    Heights small, capitals, ascenders, small_top, capital_top, ascender_top, small_bottom;
+    MO_INT32 highest = 0;  // the tallest box of the other letters and digits
+    for (MO_INT32 k = from; k < to; ++k) {
+        const MO_UINT16 c = pvs_post_first(s, k);
+        const PVS_CHAR &ch = s->ch[k];
+        if (ch.height < PVS_CASE_MIN_HEIGHT) continue;
+        if (word_char(c) && !one_of(kTwins, lower(c)) && ch.height > highest) highest = ch.height;
+        if (one_of(kSmall, c)) {
+            small.add(ch.height);
+            small_top.add(ch.y);
+            small_bottom.add(ch.y + ch.height);
+        } else if (one_of(kCapitals, c)) {
+            capitals.add(ch.height);
+            capital_top.add(ch.y);
+        } else if (one_of(kAscenders, c)) {
+            ascenders.add(ch.height);
+            ascender_top.add(ch.y);
+        }
+    }
+    // capitals measure the tall letters; ascenders, which stand a little higher, only without them
+    const bool by_capitals = capitals.n > 0;
+    const MO_INT32 x = small.median(), cap = by_capitals ? capitals.median() : ascenders.median();
+    const MO_INT32 x_top = small_top.median(), cap_top = by_capitals ? capital_top.median() : ascender_top.median();
+    // the two kinds must stand apart, else neither tells
+    if (x > 0 && cap > 0 && 8 * cap < 9 * x) return 0;
+    if (x == 0 && cap == 0) return 0;
+    // small letters alone measure only a line whose boxes differ in height (not cut to one height)
+    if (cap == 0 && 5 * highest < 6 * x) return 0;
+    const MO_INT32 base = small_bottom.median();
+    MO_INT32 changed = 0;
+    for (MO_INT32 k = from; k < to; ++k) {
+        PVS_CHAR *c = &s->ch[k];
+        const MO_UINT16 code = pvs_post_first(s, k);
+        if (!one_of(kTwins, lower(code)) || c->height < PVS_CASE_MIN_HEIGHT) continue;
+        const MO_INT32 h = c->height;
+        // a v whose box starts at the small letters' top and reaches a quarter of their height (and
+        // three pixels) under their base has the tail of a y
+        const MO_INT32 under = c->y + h - base;
+        if (lower(code) == 'v' && x > 0 && 4 * abs_of(c->y - x_top) <= x && 4 * under >= x && under >= 3) {
+            make_first(c, 'y');
+            ++changed;
+            continue;
+        }
+        bool big;
+        if (x > 0 && cap > 0) {
+            // nearer the capitals than the small letters by height and by top (blur grows every
+            // box, so that the heights of the two kinds draw closer while their tops stay apart)
+            const MO_INT32 to_cap = abs_of(h - cap) + abs_of(c->y - cap_top);
+            const MO_INT32 to_small = abs_of(h - x) + abs_of(c->y - x_top);
+            if (to_cap == to_small) continue;
+            big = to_cap < to_small;
+        } else if (x > 0) {
+            // a fifth above the small letters; under a tenth above them is small
+            if (10 * h >= 11 * x && 5 * h < 6 * x) continue;
+            big = 5 * h >= 6 * x;
+        } else {
+            // under seven eighths of the capitals; over nineteen twentieths is a capital
+            if (8 * h >= 7 * cap && 20 * h <= 19 * cap) continue;
+            big = 20 * h > 19 * cap;
+        }
+        const MO_UINT16 want = big ? upper(code) : lower(code);
+        if (want == code) continue;
+        make_first(c, want);
+        ++changed;
+    }
+    return changed;
+}
+
+// A word of capitals and digits with a digit, but for round letters: its rounds beside a digit
+// are zeros.
+MO_INT32 zeros_of_code(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
+{
+    bool digits = false;
+    for (MO_INT32 k = from; k < to; ++k) {
+        const MO_UINT16 c = pvs_post_first(s, k);
+        if (small_letter(c) && c != 'o') return 0;
+        digits = digits || digit(c);
+    }
+    if (!digits) return 0;
+    MO_INT32 changed = 0;
+    for (MO_INT32 k = from; k < to; ++k) {
+        const MO_UINT16 c = pvs_post_first(s, k);
+        if (c != 'o' && c != 'O') continue;
+        const bool beside = (k > from && digit(pvs_post_first(s, k - 1))) || (k + 1 < to && digit(pvs_post_first(s, k + 1)));
+        if (!beside) continue;
+        make_first(&s->ch[k], '0');
+        ++changed;
+    }
+    return changed;
+}
+
+}  // namespace
+
+void pvs_post_case_by_height(PVS_STRING *s, MO_INT32 *changed)
+{
+    if (changed != nullptr) *changed = 0;
+    if (s == nullptr || pvs_post_bad_count(s)) return;
+    // each line of a string joined from lines measured apart: a line's boxes start again at its left
+    for (MO_INT32 from = 0; from < s->char_num;) {
+        MO_INT32 to = from + 1;
+        while (to < s->char_num && 2 * s->ch[to].x + s->ch[to].width >= 2 * s->ch[to - 1].x)
+            ++to;
+        const MO_INT32 n = case_of_line(s, from, to);
+        if (changed != nullptr) *changed += n;
+        from = to;
+    }
+}
+
+void pvs_post_word_digits(PVS_STRING *s, PVS_WORD_DIGITS where, MO_INT32 *changed)
+{
+    if (changed != nullptr) *changed = 0;
+    if (s == nullptr || pvs_post_bad_count(s)) return;
+    MO_INT32 count = 0;
+    for (MO_INT32 from = 0; from < s->char_num;) {
+        const MO_INT32 to = word_end(s, from);
+        if (to == from) {
+            ++from;
+            continue;
+        }
+        count += zeros_of_code(s, from, to);
+        // words of capitals and digits are codes
+        bool small = false;
+        for (MO_INT32 k = from; k < to; ++k)
+            small = small || small_letter(pvs_post_first(s, k));
+        if (!small) {
+            from = to;
+            continue;
+        }
+        for (MO_INT32 i = from; i < to; ++i) {
+            if (!digit(pvs_post_first(s, i))) continue;
+            MO_INT32 end = i;
+            while (end < to && digit(pvs_post_first(s, end)))
+                ++end;
+            const MO_UINT16 prev = i > from ? pvs_post_first(s, i - 1) : 0;
+            const MO_UINT16 next = end < to ? pvs_post_first(s, end) : 0;
+            bool take = prev != 0 && next != 0;
+            if (where == PVS_DIGITS_ENDS) take = true;
+            if (where == PVS_DIGITS_TAIL_BARS && next == 0 && small_letter(prev)) {
+                take = true;
+                for (MO_INT32 k = i; k < end; ++k)
+                    take = take && pvs_post_first(s, k) == '1';
+            }
+            if (take)
+                for (MO_INT32 k = i; k < end; ++k) {
+                    const MO_UINT16 l = letter_for_digit(&s->ch[k], pvs_post_first(s, k), prev, next);
+                    if (l == 0) continue;
+                    make_first(&s->ch[k], l);
+                    ++count;
+                }
+            i = end;
+        }
+        from = to;
+    }
+    if (changed != nullptr) *changed = count;
+}
+
+namespace {
+
+bool bar(MO_UINT16 c)
+{
+    return c == 'I' || c == 'l' || c == '|' || c == '!' || c == 'i';
+}
+
+bool round_letter(MO_UINT16 c)
+{
+    return c == 'O' || c == 'o';
+}
+
+// The capital a digit is drawn like, or 0.
+MO_UINT16 capital_of_digit(MO_UINT16 d)
+{
+    switch (d) {
+    case '0':
+        return 'O';
+    case '1':
+        return 'I';
+    case '2':
+        return 'Z';
+    case '5':
+        return 'S';
+    case '6':
+        return 'G';
+    case '8':
+        return 'B';
+    default:
+        return 0;
+    }
+}
+
+// The words of a string: first character and length, at most n of them; the count.
+MO_INT32 words_of(const PVS_STRING *s, MO_INT32 *at, MO_INT32 *len, MO_INT32 n)
+{
+    MO_INT32 count = 0;
+    for (MO_INT32 k = 0; k < s->char_num;) {
+        const MO_UINT16 c = pvs_post_first(s, k);
+        if (c == ' ' || c == ',') {
+            ++k;
+            continue;
+        }
+        MO_INT32 end = k;
+        while (end < s->char_num && pvs_post_first(s, end) != ' ' && pvs_post_first(s, end) != ',')
+            ++end;
+        if (count == n) {
+            for (MO_INT32 w = 1; w < n; ++w) {
+                at[w - 1] = at[w];
+                len[w - 1] = len[w];
+            }
+            --count;
+        }
+        at[count] = k;
+        len[count++] = end - k;
+        k = end;
+    }
+    return count;
+}
+
+// A digit read for its look-alike character at k.
+MO_INT32 as_digit(PVS_STRING *s, MO_INT32 k)
+{
+    const MO_UINT16 c = pvs_post_first(s, k);
+    const MO_UINT16 d = bar(c) ? '1' : (round_letter(c) ? '0' : 0);
+    if (d == 0) return 0;
+    make_first(&s->ch[k], d);
+    return 1;
+}
+
+}  // namespace
+
+void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed)
+{
+    if (changed != nullptr) *changed = 0;
+    if (s == nullptr || pvs_post_bad_count(s)) return;
+    MO_INT32 at[3], len[3];
+    const MO_INT32 words = words_of(s, at, len, 3);
+    if (words < 2) return;
+    MO_INT32 count = 0;
+    const MO_INT32 a = at[words - 2], al = len[words - 2], b = at[words - 1], bl = len[words - 1];
+    auto code = [&](MO_INT32 k) { return pvs_post_first(s, k); };
+    // a state and a ZIP code
+    bool zip = bl == 5 || (bl == 10 && code(b + 5) == '-');
+    for (MO_INT32 k = 0; k < bl && zip; ++k)
+        zip = k == 5 || digit(code(b + k));
+    if (zip && al == 2 && (capital(code(a)) || capital(code(a + 1)))) {
+        for (MO_INT32 k = a; k < a + 2; ++k) {
+            const MO_UINT16 l = capital_of_digit(code(k));
+            if (l == 0) continue;
+            make_first(&s->ch[k], l);
+            ++count;
+        }
+    }
+    // an outward and an inward code
+    const bool inward = bl == 3 && (digit(code(b)) || bar(code(b)) || round_letter(code(b))) && capital(code(b + 1)) &&
+                        capital(code(b + 2));
+    bool outward = inward && al >= 2 && al <= 4 && capital(code(a));
+    bool digits = false;
+    for (MO_INT32 k = a; k < a + al && outward; ++k) {
+        const MO_UINT16 c = code(k);
+        outward = capital(c) || digit(c) || bar(c) || round_letter(c);
+        digits = digits || (digit(c) && k > a);
+    }
+    // past its first two characters the outward code's digits end it: bars and rounds there, with
+    // nothing but digits after them, are digits
+    if (outward) {
+        MO_INT32 from = a + al;
+        while (from > a + 2 && (digit(code(from - 1)) || bar(code(from - 1)) || round_letter(code(from - 1))))
+            --from;
+        // (an outward code opens with one or two letters)
+        MO_INT32 made = 0;
+        for (MO_INT32 k = from; k < a + al && from == a + 2; ++k)
+            made += as_digit(s, k);
+        if (made > 0 || digits) count += made + as_digit(s, b);
+    }
+    if (changed != nullptr) *changed = count;
+}

@@ -1,0 +1,38 @@
+/* Latin letters decided by their size and their word: the case of letters drawn alike in both
+ * cases (c, o, s, u, v, w, x, z) by the height of their box against the string's small and
+ * capital letters, and digits inside words of letters read as the letters they are drawn like. */
+#ifndef VANTREL_PVS_LETTERCASE_H
+#define VANTREL_PVS_LETTERCASE_H
+
+#include "pvs_post.h"
+
+/* Letters of one shape in both cases take the case their box tells, measured on each line of the
+ * string against the median box of its unambiguous small letters (a, e, m, n, r) and of its
+ * capitals (or, without capitals, its ascenders): with both, the kind whose height and top the box
+ * stands nearer; with one only, a height well above the small letters or well under the capitals.
+ * A v that starts at the small letters' top and reaches a quarter of their height under their base
+ * is a y.
+ * Boxes under PVS_CASE_MIN_HEIGHT pixels are left. *changed: letters changed. */
+#define PVS_CASE_MIN_HEIGHT 6
+void pvs_post_case_by_height(PVS_STRING *s, MO_INT32 *changed);
+
+/* Where digits inside words become letters. */
+typedef enum PVS_WORD_DIGITS {
+    PVS_DIGITS_INSIDE = 0, /* between two letters only */
+    PVS_DIGITS_TAIL_BARS,  /* also a run of 1s that ends a word after a small letter */
+    PVS_DIGITS_ENDS        /* also at either end of a word (fields that hold no numbers) */
+} PVS_WORD_DIGITS;
+
+/* Digits of words that hold a small letter read as the letters they are drawn like: the first
+ * candidate that is such a letter, else, beside a small letter, l for 1 and o for 0. A round
+ * letter beside a digit in a word of capitals and digits (a postal code) reads 0. *changed:
+ * characters changed. */
+void pvs_post_word_digits(PVS_STRING *s, PVS_WORD_DIGITS where, MO_INT32 *changed);
+
+/* Postal codes at the end of a Latin address: a state of two capitals before a five-digit ZIP code
+ * (digits drawn like capitals read as them: 0 O, 1 I, 5 S, 8 B, 2 Z, 6 G); the outward code before
+ * an inward code (a digit and two capitals) holds digits after its first two characters (bars read
+ * 1, rounds 0), and the inward code starts with one. *changed: characters changed. */
+void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed);
+
+#endif

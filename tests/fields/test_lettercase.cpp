@@ -1,0 +1,220 @@
+// Latin letters decided by their size and their word: the case of letters of one shape in both
+// cases by box height, digits inside words as letters, rounds inside postal codes as zeros.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "fields/pvs_lettercase.h"
+
+namespace {
+
+// Box height of a character as drawn: small letters, tall letters and digits, descenders, marks.
+int drawn_height(char c, int x_height, int cap_height)
+{
+    const std::string small = "acemnorsuvwxz", descending = "gjpqy";
+    if (small.find(c) != std::string::npos) return x_height;
+    if (descending.find(c) != std::string::npos) return x_height + x_height * 2 / 5;
+    if (c == ' ') return 0;
+    if (c == '.' || c == ',') return x_height / 4;
+    return cap_height;
+}
+
+// A string that reads `read`, its boxes drawn as `drawn` at the given sizes; a second candidate
+// per character where `second` holds one (a space for none).
+std::unique_ptr<PVS_STRING> make(const std::string &drawn, const std::string &read, int x_height, int cap_height,
+                                 const std::string &second = "")
+{
+    EXPECT_EQ(drawn.size(), read.size()) << read;
+    auto s = std::make_unique<PVS_STRING>();
+    pvs_string_reset(s.get());
+    s->char_num = static_cast<MO_INT32>(read.size());
+    for (size_t k = 0; k < read.size(); ++k) {
+        PVS_CHAR &c = s->ch[k];
+        c = PVS_CHAR{};
+        c.cand_num = 1;
+        pvs_char_set_code(&c, 0, static_cast<unsigned char>(read[k]));
+        pvs_char_set_score(&c, 0, 100);
+        if (k < second.size() && second[k] != ' ') {
+            c.cand_num = 2;
+            pvs_char_set_code(&c, 1, static_cast<unsigned char>(second[k]));
+            pvs_char_set_score(&c, 1, 120);
+        }
+        c.height = drawn_height(drawn[k], x_height, cap_height);
+        // on one base line, but for descenders, which hang from the small letters' top
+        const bool descends = std::string("gjpqy").find(drawn[k]) != std::string::npos;
+        c.y = descends ? cap_height - x_height : cap_height - c.height;
+        c.x = static_cast<MO_INT32>(k) * 20;
+        c.width = 16;
+    }
+    return s;
+}
+
+std::string first_reading(const PVS_STRING &s)
+{
+    std::string out;
+    for (int k = 0; k < s.char_num; ++k)
+        out += static_cast<char>(pvs_char_code(&s.ch[k], 0));
+    return out;
+}
+
+struct Sizes {
+    int x_height, cap_height;
+};
+// A sharp face and the same drawn blurred (every box grown by the blur), and a small one.
+const Sizes kSizes[] = {{20, 28}, {26, 33}, {9, 13}};
+
+TEST(LetterCase, HeightDecidesLettersOfOneShape)
+{
+    struct {
+        const char *drawn, *read, *want;
+        int changed;
+    } const cases[] = {
+        {"Oakland, CA", "oakland, cA", "Oakland, CA", 2},
+        {"Cardiff CF", "cardiff cF", "Cardiff CF", 2},
+        {"Staff Engineer", "staff Engineer", "Staff Engineer", 1},
+        {"Lead Scientist", "Lead scientist", "Lead Scientist", 1},
+        {"Outfitters LLC", "Outfitters LLc", "Outfitters LLC", 1},
+        {"Outfitters Co.", "Outfitters co.", "Outfitters Co.", 1},
+        {"Software Inc.", "SOftWare Inc.", "Software Inc.", 2},  // capitals read for small letters
+        {"Vice President", "vice President", "Vice President", 1},
+        {"Oakland, CA", "Oakland, CA", "Oakland, CA", 0},  // read right: left
+        {"LLC", "LLc", "LLC", 1},                          // capitals alone tell
+        {"taxi", "taXi", "taxi", 1},                        // small letters alone tell
+        {"Lena Duffy", "Lena DuffV", "Lena Duffy", 1},      // a v with a tail under the base
+        {"Lena Duffy", "Lena Duffv", "Lena Duffy", 1},
+        {"Vivian", "Vivian", "Vivian", 0},
+    };
+    for (const Sizes &z : kSizes)
+        for (const auto &c : cases) {
+            auto s = make(c.drawn, c.read, z.x_height, z.cap_height);
+            MO_INT32 changed = -1;
+            pvs_post_case_by_height(s.get(), &changed);
+            EXPECT_EQ(first_reading(*s), c.want) << c.read << " at " << z.x_height;
+            EXPECT_EQ(changed, c.changed) << c.read << " at " << z.x_height;
+        }
+}
+
+TEST(LetterCase, NoReferenceOrNoContrastLeavesTheCase)
+{
+    struct {
+        const char *drawn, *read;
+        Sizes sizes;
+    } const cases[] = {
+        {"cos", "COS", {20, 28}},             // only letters of one shape: nothing to measure against
+        {"Oakland", "oakland", {20, 21}},     // small and tall letters of one height
+        {"Oakland", "oakland", {4, 5}},       // boxes too small to measure
+        {"Oakland", "oakland", {20, 20}},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.drawn, c.read, c.sizes.x_height, c.sizes.cap_height);
+        MO_INT32 changed = -1;
+        pvs_post_case_by_height(s.get(), &changed);
+        EXPECT_EQ(first_reading(*s), c.read) << c.read;
+        EXPECT_EQ(changed, 0) << c.read;
+    }
+}
+
+// A string joined from two lines of different sizes: each line measured by its own letters.
+TEST(LetterCase, LinesOfAJoinedStringMeasuredApart)
+{
+    auto s = make("Orchard Lane ", "orchard Lane ", 14, 20);
+    auto second = make("Springfield Works", "springfield works", 28, 40);
+    for (int k = 0; k < second->char_num; ++k)
+        s->ch[s->char_num++] = second->ch[k];
+    MO_INT32 changed = -1;
+    pvs_post_case_by_height(s.get(), &changed);
+    EXPECT_EQ(first_reading(*s), "Orchard Lane Springfield Works");
+    EXPECT_EQ(changed, 3);
+}
+
+// Boxes of one height (a line cut to its height) tell no case, unless capitals tell it.
+TEST(LetterCase, BoxesOfOneHeightTellNothingBesideSmallLetters)
+{
+    auto s = make("Customer Support", "Customer Support", 20, 20);
+    for (int k = 0; k < s->char_num; ++k) {
+        s->ch[k].y = 0;
+        s->ch[k].height = 20;
+    }
+    pvs_post_case_by_height(s.get(), nullptr);
+    EXPECT_EQ(first_reading(*s), "Customer Support");
+}
+
+TEST(LetterCase, TheOtherCaseComesFirstWithTheFirstScore)
+{
+    auto s = make("Oakland", "oakland", 20, 28, "O");
+    pvs_post_case_by_height(s.get(), nullptr);
+    EXPECT_EQ(pvs_char_code(&s->ch[0], 0), 'O');
+    EXPECT_EQ(pvs_char_code(&s->ch[0], 1), 'o');
+    EXPECT_EQ(pvs_char_score(&s->ch[0], 0), 100);
+    EXPECT_EQ(s->ch[0].cand_num, 2);
+    // a case no candidate holds comes first, the reading second
+    auto t = make("Oakland", "oakland", 20, 28);
+    pvs_post_case_by_height(t.get(), nullptr);
+    EXPECT_EQ(pvs_char_code(&t->ch[0], 0), 'O');
+    EXPECT_EQ(pvs_char_code(&t->ch[0], 1), 'o');
+    EXPECT_EQ(pvs_char_score(&t->ch[0], 0), 100);
+    EXPECT_EQ(t->ch[0].cand_num, 2);
+}
+
+TEST(LetterCase, DigitsInsideWordsReadAsLetters)
+{
+    struct {
+        const char *read;
+        PVS_WORD_DIGITS where;
+        const char *want;
+        const char *second;  // second candidates
+    } const cases[] = {
+        {"1317 C1ifton Street", PVS_DIGITS_INSIDE, "1317 Clifton Street", ""},
+        {"Felix I1ves", PVS_DIGITS_ENDS, "Felix Ilves", ""},
+        {"Chief Financia1 Officer", PVS_DIGITS_ENDS, "Chief Financial Officer", ""},
+        {"Fernhi11 Staffing Co.", PVS_DIGITS_TAIL_BARS, "Fernhill Staffing Co.", ""},
+        {"Fernhi11 Staffing Co.", PVS_DIGITS_INSIDE, "Fernhi11 Staffing Co.", ""},
+        {"Studio 54 Films", PVS_DIGITS_TAIL_BARS, "Studio 54 Films", ""},  // numbers of their own
+        {"Web2 Labs", PVS_DIGITS_TAIL_BARS, "Web2 Labs", ""},              // only bars at a word's end
+        {"1st Avenue", PVS_DIGITS_INSIDE, "1st Avenue", ""},               // an ordinal keeps its digit
+        {"Cardiff CF10 1FT", PVS_DIGITS_INSIDE, "Cardiff CF10 1FT", ""},   // postal codes keep digits
+        {"Leeds LS2 7HF", PVS_DIGITS_INSIDE, "Leeds LS2 7HF", ""},
+        {"Cardiff CF1o 1FT", PVS_DIGITS_INSIDE, "Cardiff CF10 1FT", ""},  // a round beside a digit
+        {"Cardiff CF1O 1FT", PVS_DIGITS_INSIDE, "Cardiff CF10 1FT", ""},
+        {"Bo0th Lane", PVS_DIGITS_INSIDE, "Booth Lane", ""},
+        {"McD0NALD", PVS_DIGITS_INSIDE, "McD0NALD", ""},   // between capitals only as ranked
+        {"McD0NALD", PVS_DIGITS_INSIDE, "McDONALD", "   O"},
+        {"CF1II", PVS_DIGITS_INSIDE, "CF1II", "  I"},      // capitals and digits are a code
+        {"ardiffCF1II", PVS_DIGITS_INSIDE, "ardiffCF1II", ""},
+        {"Ca5e", PVS_DIGITS_INSIDE, "Case", "  s"},        // other digits as the candidates rank them
+        {"Ca5e", PVS_DIGITS_INSIDE, "Ca5e", ""},
+        {"W1lson", PVS_DIGITS_INSIDE, "Wilson", " i"},  // a letter the candidates hold first
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.read, c.read, 20, 28, c.second);
+        pvs_post_word_digits(s.get(), c.where, nullptr);
+        EXPECT_EQ(first_reading(*s), c.want) << c.read;
+    }
+}
+
+TEST(LetterCase, PostalCodesAtTheEndOfAnAddress)
+{
+    const struct {
+        const char *read, *want;
+    } cases[] = {
+        {"881 Hanover Row Portland, 0R 97209", "881 Hanover Row Portland, OR 97209"},
+        {"12 Elm Street Boston, MA 02110-1234", "12 Elm Street Boston, MA 02110-1234"},
+        {"5 Oak Road Austin, T8 78701", "5 Oak Road Austin, TB 78701"},
+        {"301 Maple Avenue Bristol BSI 9ZZ", "301 Maple Avenue Bristol BS1 9ZZ"},
+        {"1 Kings Road Cardiff CF1O IFT", "1 Kings Road Cardiff CF10 1FT"},
+        {"1 Kings Road London EC1A 1BB", "1 Kings Road London EC1A 1BB"},
+        {"2 Mill Lane York YO1 7HF", "2 Mill Lane York YO1 7HF"},      // a round among the letters stays
+        {"4 HIGH STREET UNIT IOO", "4 HIGH STREET UNIT IOO"},          // no digit: no outward code
+        {"4 HIGH STREET BOLI IOO", "4 HIGH STREET BOLI IOO"},          // three letters open no outward code
+        {"Leeds L52 7HF", "Leeds L52 7HF"},                            // a digit is left
+        {"100 Main Street", "100 Main Street"},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.read, c.read, 20, 28);
+        pvs_post_postal_codes(s.get(), nullptr);
+        EXPECT_EQ(first_reading(*s), c.want) << c.read;
+    }
+}
+
+}  // namespace
