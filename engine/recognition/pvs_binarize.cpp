@@ -413,7 +413,7 @@ void pvs_bin_narrow(uint8_t* low, uint8_t* high, int windows)
 }
 
 int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step, int speck_keep,
-                     int32_t scale, bool as_drawn_larger, const PVS_KERNELS* kernels)
+                     int32_t scale, bool as_drawn_larger, const PVS_KERNELS* kernels, bool restore_noisy)
 {
     const PVS_KERNELS& kern = kernels ? *kernels : pvs_kernels_scalar;
     if (!grey || !bin || !gain || !step) return PVS_ERR_BIN_MISSING;
@@ -441,7 +441,7 @@ int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, u
         return 0;
     }
     const bool enlarged = as_drawn_larger || pvs_drawn_larger(scale);
-    if (enlarged) pvs_bin_restore_noisy(grey, bin, W, H);  // bin is scratch until binarised
+    if (enlarged || restore_noisy) pvs_bin_restore_noisy(grey, bin, W, H);  // bin is scratch until binarised
     stretch(grey, W * H, gain);
     const int k = sharpening(grey, W, H, kern);
     if (k != 0) sharpen(grey, W, H, k, kern);

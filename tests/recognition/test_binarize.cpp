@@ -18,13 +18,13 @@ struct Line {
                 grey[y * W + x] = v;
     }
     int32_t run(int32_t* gain = nullptr, int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_SCALE_ONE,
-                bool as_drawn_larger = false)
+                bool as_drawn_larger = false, bool restore_noisy = false)
     {
         uint16_t step = 0x0200;
         int32_t g = 0;
         for (int i = 0; i < 3; ++i) {
-            const int32_t rc =
-                pvs_binarize(grey.data(), W, H, bin.data(), &g, &step, speck_keep, scale, as_drawn_larger);
+            const int32_t rc = pvs_binarize(grey.data(), W, H, bin.data(), &g, &step, speck_keep, scale,
+                                            as_drawn_larger, nullptr, restore_noisy);
             if (rc != 0) return rc;
         }
         EXPECT_EQ(step, 0x0200);
@@ -427,6 +427,35 @@ TEST(Binarize, OnlyLinesDrawnLargerChange)
             }
             EXPECT_GE(ink_in_column(scaled, 14), 18) << seed;  // the bars stay whole
             EXPECT_GE(ink_in_column(scaled, 22), 18) << seed;
+        }
+    }
+}
+
+TEST(Binarize, PageLinesRestoredWhenNoisyAtAnyScale)
+{
+    // A line of the page asks for the restoration: a noisy one is restored as a line drawn larger
+    // is (without the narrowed thresholds), a clean one keeps the ink of the plain binarisation.
+    struct Case {
+        int noise;
+        int32_t scale;
+        bool same;
+    };
+    const Case cases[] = {{6, PVS_SCALE_ONE, false}, {2, 1500, false}, {0, PVS_SCALE_ONE, true}, {0, 700, true}};
+    for (const Case& c : cases) {
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            Line plain = blurred_pair(c.noise, seed, 115), page = blurred_pair(c.noise, seed, 115);
+            ASSERT_EQ(plain.run(nullptr, PVS_SPECK_KEEP, c.scale), 0);
+            ASSERT_EQ(page.run(nullptr, PVS_SPECK_KEEP, c.scale, false, true), 0);
+            EXPECT_EQ(plain.bin == page.bin, c.same) << c.noise << " " << c.scale << " " << seed;
+            if (!c.same && c.scale == PVS_SCALE_ONE) {  // the grey a line drawn larger gets, unnarrowed
+                Line restored = blurred_pair(c.noise, seed, 115);
+                std::vector<uint8_t> scratch(restored.grey.size());
+                ASSERT_TRUE(pvs_bin_restore_noisy(restored.grey.data(), scratch.data(), restored.W, restored.H));
+                ASSERT_EQ(restored.run(nullptr, PVS_SPECK_KEEP, c.scale), 0);
+                EXPECT_EQ(restored.bin, page.bin) << seed;
+            }
+            EXPECT_GE(ink_in_column(page, 14), 18) << seed;  // the bars stay whole
+            EXPECT_GE(ink_in_column(page, 22), 18) << seed;
         }
     }
 }
