@@ -379,25 +379,31 @@ bool pvs_bin_restore_noisy(uint8_t* grey, uint8_t* scratch, int W, int H)
     if (!scratch || !pvs_bin_noisy(grey, W, H)) return false;
     // The noise smoothed (s), then twice its difference from a 5 x 5 binomial smoothing of s added
     // back: a photograph's blur spans more than the 3 x 3 sharpening reaches.
+    // The 5 x 5 smoothing (edge pixels repeated) taken a column, then a row at a time.
     smooth3(grey, scratch, W, H);
-    static const int kTap[5] = {1, 4, 6, 4, 1};
-    for (int y = 0; y < H; ++y)
+    uint16_t col[PVS_LINE_W_MAX];  // at most 16 * 255
+    for (int y = 0; y < H; ++y) {
+        const uint8_t* r[5];
+        for (int dy = -2; dy <= 2; ++dy)
+            r[dy + 2] = scratch + (y + dy < 0 ? 0 : (y + dy >= H ? H - 1 : y + dy)) * W;
+        for (int x = 0; x < W; ++x)
+            col[x] = static_cast<uint16_t>(r[0][x] + 4 * r[1][x] + 6 * r[2][x] + 4 * r[3][x] + r[4][x]);
         for (int x = 0; x < W; ++x) {
-            int32_t wide = 0;
-            for (int dy = -2; dy <= 2; ++dy) {
-                const int yy = y + dy < 0 ? 0 : (y + dy >= H ? H - 1 : y + dy);
-                const uint8_t* r = scratch + yy * W;
-                int32_t row = 0;
-                for (int dx = -2; dx <= 2; ++dx) {
-                    const int xx = x + dx < 0 ? 0 : (x + dx >= W ? W - 1 : x + dx);
-                    row += kTap[dx + 2] * r[xx];
-                }
-                wide += kTap[dy + 2] * row;
+            int32_t wide;
+            if (x >= 2 && x < W - 2) {
+                const uint16_t* c = col + x;
+                wide = c[-2] + 4 * c[-1] + 6 * c[0] + 4 * c[1] + c[2];
+            } else {
+                static const int kTap[5] = {1, 4, 6, 4, 1};
+                wide = 0;
+                for (int dx = -2; dx <= 2; ++dx)
+                    wide += kTap[dx + 2] * col[x + dx < 0 ? 0 : (x + dx >= W ? W - 1 : x + dx)];
             }
-            const int s = scratch[y * W + x];
+            const int s = r[2][x];
             const int v = s + 2 * (s - (wide + 128) / 256);
             grey[y * W + x] = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
         }
+    }
     return true;
 }
 
@@ -413,7 +419,7 @@ void pvs_bin_narrow(uint8_t* low, uint8_t* high, int windows)
 }
 
 int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step, int speck_keep,
-                     int32_t scale, bool as_drawn_larger, const PVS_KERNELS* kernels)
+                     int32_t scale, bool as_drawn_larger, const PVS_KERNELS* kernels, bool restore_noisy)
 {
     const PVS_KERNELS& kern = kernels ? *kernels : pvs_kernels_scalar;
     if (!grey || !bin || !gain || !step) return PVS_ERR_BIN_MISSING;
@@ -441,7 +447,7 @@ int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, u
         return 0;
     }
     const bool enlarged = as_drawn_larger || pvs_drawn_larger(scale);
-    if (enlarged) pvs_bin_restore_noisy(grey, bin, W, H);  // bin is scratch until binarised
+    if (enlarged || restore_noisy) pvs_bin_restore_noisy(grey, bin, W, H);  // bin is scratch until binarised
     stretch(grey, W * H, gain);
     const int k = sharpening(grey, W, H, kern);
     if (k != 0) sharpen(grey, W, H, k, kern);

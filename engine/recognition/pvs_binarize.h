@@ -34,10 +34,11 @@ constexpr int PVS_BIN_NOISY_FLAT = 400;
 
 // One step of the binarisation of a W x H grey line into bin (0 ink, 1 background): low byte of
 // *step 0 arms, 1 binarises, 2 removes specks and clears it; *gain the contrast stretch. 0 or an error.
-// kernels null for the scalar kernels.
+// kernels null for the scalar kernels. With restore_noisy a noisy line is restored (pvs_bin_restore_noisy)
+// at any scale: a line cut from a photographed page, whose blur the 3 x 3 sharpening cannot undo.
 int32_t pvs_binarize(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, uint16_t* step,
                      int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_SCALE_ONE, bool as_drawn_larger = false,
-                     const PVS_KERNELS* kernels = nullptr);
+                     const PVS_KERNELS* kernels = nullptr, bool restore_noisy = false);
 // Whether the grey of a line image is noisy (fewer than PVS_BIN_NOISY_FLAT per mille equal pairs).
 bool pvs_bin_noisy(const uint8_t* grey, int W, int H);
 // The smoothing and unsharp mask of a noisy line image: false, grey unchanged, for a clean one.

@@ -37,8 +37,8 @@ constexpr uint16_t PVS_SCORE_NONE = 0xFFFF;
 
 // Option bits read by line recognition.
 constexpr uint32_t PVS_OPT_NO_ITALIC = 0x1, PVS_OPT_ITALIC = 0x2, PVS_OPT_LATIN_CUTS = 0x10, PVS_OPT_SPACES = 0x1000;
-// A noisy line of Latin cuts is read once, binarised as at its own size (the trainer's
-// calibration reads each line so).
+// The trainer's calibration measures the base cut search: each line is read once, binarised plain
+// as at its own size (a noisy line of Latin cuts is not read twice, a noisy page line not restored).
 constexpr uint32_t PVS_OPT_ONE_READING = 0x20000000u;
 
 // Attribute bit of a full-size character's template.

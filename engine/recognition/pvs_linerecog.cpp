@@ -861,9 +861,12 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
         if (!bin || !grey) return kBinMissing;
         const int keep = (p->preset.option & PVS_OPT_LATIN_CUTS) ? PVS_SPECK_KEEP_LATIN : PVS_SPECK_KEEP;
         // A line read twice is binarised first as one drawn larger, then as one read at its own size.
+        // A noisy line (a photograph's) is restored first at any scale, unless cut as Latin (small Latin
+        // letters lose more to the smoothing than the blur costs them) or read once for the calibration.
         const int32_t scale = lr.reread == 2 ? PVS_SCALE_ONE : p->line.work.scale;
         rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep, scale, lr.reread == 1,
-                          pvs_kernels_for(p->kernel_level));
+                          pvs_kernels_for(p->kernel_level),
+                          keep != PVS_SPECK_KEEP_LATIN && !(p->preset.option & PVS_OPT_ONE_READING));
         if (rc == 0 && (p->line.state & kStepMask) == 0) p->line.state = PVS_LS_PREP;
         break;
     }

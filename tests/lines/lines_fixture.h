@@ -75,6 +75,8 @@ struct Rig {
     std::vector<uint16_t> states;
     // Scale of a line image that fits as it is (below PVS_SCALE_ONE: drawn larger than its string).
     int32_t scale_as = PVS_SCALE_ONE;
+    // A stage the recognition stops at, when not 0.
+    uint16_t stop_at = 0;
 
     explicit Rig(const Preset& preset, std::vector<uint8_t> dictionary) : mem(1920, 1920, 5), dic(std::move(dictionary))
     {
@@ -164,6 +166,7 @@ struct Rig {
         if (rc != 0) return rc;
         states.clear();
         for (int guard = 0; guard < 5000 && p->line.state != 0; ++guard) {
+            if (stop_at != 0 && (p->line.state & 0xFF00) == stop_at) break;
             states.push_back(p->line.state);
             rc = pvs_linerecog(p);
             if (rc != 0) return rc;

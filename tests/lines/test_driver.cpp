@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "lines_fixture.h"
+#include "recognition/pvs_binarize.h"
 
 using linetest::Band;
 using linetest::Rig;
@@ -281,6 +282,66 @@ TEST(LineDriver, NoisyLineIsReadTwice)
         if (!c.twice) {
             EXPECT_TRUE(ascending(rig.stages()));
         }
+    }
+}
+
+// Grey of pairs of bars 3 pixels wide and 3 apart whose edges a photograph's blur ramps, with
+// noise of up to +-noise levels on every pixel.
+std::vector<uint8_t> blurred_bars(int W, int H, int noise)
+{
+    static const int kEdge[9] = {200, 160, 110, 70, 60, 70, 110, 150, 160};
+    std::vector<uint8_t> g(static_cast<size_t>(W * H), 200);
+    uint32_t seed = 11;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const int k = x % 24;
+            int v = y < 4 || y >= H - 4 || k >= 18 ? 200 : kEdge[k < 9 ? k : (k < 12 ? 8 - (k - 9) : 17 - k)];
+            seed = seed * 1664525u + 1013904223u;
+            if (noise > 0) v += static_cast<int>((seed >> 24) % (2 * noise + 1)) - noise;
+            g[static_cast<size_t>(y * W + x)] = static_cast<uint8_t>(v);
+        }
+    return g;
+}
+
+TEST(LineDriver, NoisyLineRestoredUnlessReadOnce)
+{
+    // A noisy line of the Japanese preset is restored before binarisation; one the preset asks to
+    // read once (the trainer's calibration) and a clean one keep the plain binarisation byte for byte.
+    const int W = 8 * 24, H = 30;
+    linetest::Preset once = linetest::kJapanese;
+    once.option |= PVS_OPT_ONE_READING;
+    const struct {
+        linetest::Preset preset;
+        int noise;
+        bool restored;
+    } cases[] = {
+        {linetest::kJapanese, 6, true},
+        {once, 6, false},
+        {linetest::kJapanese, 0, false},
+        {once, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "option " << std::hex << c.preset.option << ", noise " << c.noise);
+        const std::vector<uint8_t> grey = blurred_bars(W, H, c.noise);
+        std::vector<uint8_t> expect[2];
+        for (int restore = 0; restore < 2; ++restore) {
+            std::vector<uint8_t> g = grey;
+            expect[restore].assign(grey.size(), 1);
+            uint16_t step = PVS_LS_BIN;
+            int32_t gain = 0;
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ(pvs_binarize(g.data(), W, H, expect[restore].data(), &gain, &step, PVS_SPECK_KEEP,
+                                       PVS_SCALE_ONE, false, nullptr, restore == 1),
+                          0);
+        }
+        ASSERT_EQ(expect[0] != expect[1], c.noise > 0);  // the restoration matters on this line
+        Rig rig(c.preset, dic());
+        rig.stop_at = PVS_LS_PREP;
+        ASSERT_EQ(rig.run(grey, W, H), 0);
+        ASSERT_EQ(rig.p->line.state & 0xFF00, PVS_LS_PREP);
+        const auto* bin = static_cast<const uint8_t*>(pvs_mem_at(rig.p, rig.p->line.line_image, W * H));
+        ASSERT_NE(bin, nullptr);
+        EXPECT_TRUE(std::equal(bin, bin + W * H, expect[c.restored ? 1 : 0].begin()));
     }
 }
 

@@ -18,13 +18,13 @@ struct Line {
                 grey[y * W + x] = v;
     }
     int32_t run(int32_t* gain = nullptr, int speck_keep = PVS_SPECK_KEEP, int32_t scale = PVS_SCALE_ONE,
-                bool as_drawn_larger = false)
+                bool as_drawn_larger = false, bool restore_noisy = false)
     {
         uint16_t step = 0x0200;
         int32_t g = 0;
         for (int i = 0; i < 3; ++i) {
-            const int32_t rc =
-                pvs_binarize(grey.data(), W, H, bin.data(), &g, &step, speck_keep, scale, as_drawn_larger);
+            const int32_t rc = pvs_binarize(grey.data(), W, H, bin.data(), &g, &step, speck_keep, scale,
+                                            as_drawn_larger, nullptr, restore_noisy);
             if (rc != 0) return rc;
         }
         EXPECT_EQ(step, 0x0200);
@@ -394,6 +394,48 @@ TEST(Binarize, RestoreOnlyNoisyLines)
     EXPECT_LT(l.grey[15 * 40 + 22], 70);
 }
 
+TEST(Binarize, RestoreIsTheWideMaskOfTheSmoothedLine)
+{
+    // Each pixel: s + 2 (s - w), s the 3 x 3 smoothing, w the 5 x 5 binomial smoothing of s with the
+    // edge pixels repeated, rounded and held to 0..255; at the smallest sizes and long lines too.
+    const int sizes[][2] = {{5, 5}, {6, 9}, {40, 30}, {2048, 7}, {13, 64}};
+    uint32_t seed = 5;
+    for (const auto& size : sizes) {
+        const int W = size[0], H = size[1];
+        std::vector<uint8_t> grey(static_cast<size_t>(W * H));
+        for (size_t k = 0; k < grey.size(); ++k)
+            grey[k] = static_cast<uint8_t>((k % 7 < 3 ? 40 : 190) + next_random(&seed) % 60);
+        std::vector<uint8_t> s(grey.size());
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                int v = grey[y * W + x];
+                if (x > 0 && y > 0 && x < W - 1 && y < H - 1) {
+                    int sum = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            sum += (2 - (dx != 0)) * (2 - (dy != 0)) * grey[(y + dy) * W + x + dx];
+                    v = (sum + 8) / 16;
+                }
+                s[y * W + x] = static_cast<uint8_t>(v);
+            }
+        std::vector<uint8_t> want(grey.size());
+        const int tap[5] = {1, 4, 6, 4, 1};
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                int w = 0;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        w += tap[dy + 2] * tap[dx + 2] *
+                             s[std::clamp(y + dy, 0, H - 1) * W + std::clamp(x + dx, 0, W - 1)];
+                const int c = s[y * W + x];
+                want[y * W + x] = static_cast<uint8_t>(std::clamp(c + 2 * (c - (w + 128) / 256), 0, 255));
+            }
+        std::vector<uint8_t> scratch(grey.size());
+        ASSERT_TRUE(pvs_bin_restore_noisy(grey.data(), scratch.data(), W, H)) << W << " x " << H;
+        EXPECT_EQ(grey, want) << W << " x " << H;
+    }
+}
+
 TEST(Binarize, OnlyLinesDrawnLargerChange)
 {
     // The trainer and every line read at its own size pass no scale or one of 1024 and more: the
@@ -427,6 +469,35 @@ TEST(Binarize, OnlyLinesDrawnLargerChange)
             }
             EXPECT_GE(ink_in_column(scaled, 14), 18) << seed;  // the bars stay whole
             EXPECT_GE(ink_in_column(scaled, 22), 18) << seed;
+        }
+    }
+}
+
+TEST(Binarize, PageLinesRestoredWhenNoisyAtAnyScale)
+{
+    // A line of the page asks for the restoration: a noisy one is restored as a line drawn larger
+    // is (without the narrowed thresholds), a clean one keeps the ink of the plain binarisation.
+    struct Case {
+        int noise;
+        int32_t scale;
+        bool same;
+    };
+    const Case cases[] = {{6, PVS_SCALE_ONE, false}, {2, 1500, false}, {0, PVS_SCALE_ONE, true}, {0, 700, true}};
+    for (const Case& c : cases) {
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            Line plain = blurred_pair(c.noise, seed, 115), page = blurred_pair(c.noise, seed, 115);
+            ASSERT_EQ(plain.run(nullptr, PVS_SPECK_KEEP, c.scale), 0);
+            ASSERT_EQ(page.run(nullptr, PVS_SPECK_KEEP, c.scale, false, true), 0);
+            EXPECT_EQ(plain.bin == page.bin, c.same) << c.noise << " " << c.scale << " " << seed;
+            if (!c.same && c.scale == PVS_SCALE_ONE) {  // the grey a line drawn larger gets, unnarrowed
+                Line restored = blurred_pair(c.noise, seed, 115);
+                std::vector<uint8_t> scratch(restored.grey.size());
+                ASSERT_TRUE(pvs_bin_restore_noisy(restored.grey.data(), scratch.data(), restored.W, restored.H));
+                ASSERT_EQ(restored.run(nullptr, PVS_SPECK_KEEP, c.scale), 0);
+                EXPECT_EQ(restored.bin, page.bin) << seed;
+            }
+            EXPECT_GE(ink_in_column(page, 14), 18) << seed;  // the bars stay whole
+            EXPECT_GE(ink_in_column(page, 22), 18) << seed;
         }
     }
 }

@@ -12,7 +12,7 @@
 namespace vantrel::train {
 
 const LinePreset kLatinLines{0xff0e, 25, 0x2f, 0x2f00, 0, 0x9114 | PVS_OPT_ONE_READING};
-const LinePreset kJapaneseLines{0xff0f, 9, 0x2f000f, 0, 0x4f000f, 0x110181};
+const LinePreset kJapaneseLines{0xff0f, 9, 0x2f000f, 0, 0x4f000f, 0x110181 | PVS_OPT_ONE_READING};
 
 namespace {
 
