@@ -64,6 +64,26 @@ TEST(KanjiParts, ReadAsOneCharacterOnJapaneseLines)
     }
 }
 
+// Columns: a kana whose parts lie one above the other (ワ as 冖 over ノ) is read whole, though its
+// place across the column gives no offset to weigh against the models' (read at its own offset it
+// is rejected whole). Training faces and faces held out of training.
+TEST(KanjiParts, ColumnKanaOfPartsReadWhole)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbigje.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
+    linetest::Rig rig(linetest::kJapanese, dic);
+    const Case cases[] = {
+        {"vlgothic", 32, 0.0, "ユキワリ工業株式会社", "ユキワリ工業株式会社"},
+        {"migmix-1p", 32, 0.0, "キワリ", "キワリ"},
+        {"mplus1", 32, 0.0, "ユキワリ製作所有限会社", "ユキワリ製作所"},
+        {"mplus2", 36, 0.0, "ユキワリ興産株式会社", "ユキワリ興産"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint16_t> got = linetest::read_codes(rig, c.text, c.font, c.size, c.blur, true);
+        EXPECT_TRUE(contains(got, codes_of(c.word))) << c.text << " " << c.font << " " << c.size << " px, column";
+    }
+}
+
 // Kana and kanji of a reading (codes from the first hiragana on).
 long kana_or_kanji(const std::vector<uint16_t>& codes)
 {
