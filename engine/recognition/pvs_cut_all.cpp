@@ -52,10 +52,12 @@ void pvs_line_ctx(PVS_HANDLE* p, PVS_RCOG_CTX* ctx)
     ctx->first_table = static_cast<const uint8_t*>(mo_ptr_get(&p->first_table));
 }
 
-int32_t pvs_line_classify(PVS_HANDLE* p, PVS_CHAR* slot, const uint8_t* image, const PVS_BOX* box, int pass)
+int32_t pvs_line_classify(PVS_HANDLE* p, PVS_CHAR* slot, const uint8_t* image, const PVS_BOX* box, int pass,
+                          bool free_offset)
 {
     PVS_RCOG_CTX ctx;
     pvs_line_ctx(p, &ctx);
+    ctx.free_offset = free_offset;
     const PVS_RCOG_BOX rb{box->x, box->y, box->w, box->h};
     slot->exclude = 0;
     const int32_t rc = pvs_recognition(&ctx, slot, image, &rb, pass);
@@ -396,7 +398,7 @@ bool pvs_jp_pair_like(const PVS_CHAR* box)
 // kept, the classifier's last box and store stay as they were. *out has no candidates without ink.
 template <typename From, typename To>
 static int32_t read_span(PVS_HANDLE* p, PVS_CHAR* out, const uint8_t* band, int W, int y0, int y1, From from, To to,
-                         int pass, bool keep)
+                         int pass, bool keep, bool free_offset = false)
 {
     int left = W, right = -1, top = y1 + 1, bottom = -1;
     for (int r = y0; r <= y1; ++r)
@@ -421,7 +423,7 @@ static int32_t read_span(PVS_HANDLE* p, PVS_CHAR* out, const uint8_t* band, int 
         }
     const PVS_RCOG_BOX last = p->image.last_box;
     const int32_t count = p->image.store.count, cursor = p->image.store.cursor;
-    const int32_t rc = pvs_line_classify(p, out, image, &box, pass);
+    const int32_t rc = pvs_line_classify(p, out, image, &box, pass, free_offset);
     if (!keep) {
         p->image.last_box = last;
         p->image.store.count = count;
@@ -682,13 +684,16 @@ int32_t pvs_jp_join_square(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, 
     if (right == piece_right) return 0;
     // The joined box first: the rest is read only when the join reads as kana or kanji worse than
     // the piece. The classifier's last box and store stay as they were unless the join is taken.
+    // In a column the join's place across it says nothing of its offset (a kana of parts one above
+    // the other, ワ, would meet the offset of its horizontal models): it is read with the offset free.
     const PVS_RCOG_BOX last = p->image.last_box;
     const int32_t count = p->image.store.count, cursor = p->image.store.cursor;
     PVS_CHAR joined{}, rest{};
     joined.buf = lr.cut[0].buf;
     rest.buf = -1;
     int32_t rc = read_span(
-        p, &joined, band, W, 0, H - 1, [&](int) { return x0; }, [&](int) { return right; }, pass, true);
+        p, &joined, band, W, 0, H - 1, [&](int) { return x0; }, [&](int) { return right; }, pass, true,
+        p->line.vertical != 0);
     if (rc != 0) return rc;
     const int32_t js = pvs_first_score(&joined), s = pvs_first_score(&piece);
     bool take = joined.cand_num > 0 && jp_kana_or_kanji(pvs_char_code(&joined, 0)) && js < PVS_SCORE_NONE;

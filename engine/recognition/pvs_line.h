@@ -130,7 +130,8 @@ int32_t pvs_paint_return(uint8_t* band, int W, int H);
 // Fills a classification context from the handle.
 void pvs_line_ctx(PVS_HANDLE* p, PVS_RCOG_CTX* ctx);
 // Classifies a character image with the line's context into slot (pass 1 or 0). 0 or an error.
-int32_t pvs_line_classify(PVS_HANDLE* p, PVS_CHAR* slot, const uint8_t* image, const PVS_BOX* box, int pass);
+int32_t pvs_line_classify(PVS_HANDLE* p, PVS_CHAR* slot, const uint8_t* image, const PVS_BOX* box, int pass,
+                          bool free_offset = false);
 
 // Line and character trims of a box over columns left..right (or the row edges), rows *top..*bottom.
 int32_t pvs_trim_box(PVS_HANDLE* p, const uint8_t* band, int W, int H, int left, int right, const uint16_t* edges,

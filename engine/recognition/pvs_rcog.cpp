@@ -52,14 +52,15 @@ inline int32_t shape_dist(const uint8_t shape[4], const uint8_t* model)
     return s;
 }
 
-// |shape[p] - v| for every byte value v, so the first stage's shape distance is four lookups.
+// |shape[p] - v| for every byte value v, so the first stage's shape distance is four lookups;
+// with a free offset its gaps are all 0.
 struct ShapeGaps {
     uint8_t gap[4][256];
-    explicit ShapeGaps(const uint8_t shape[4])
+    ShapeGaps(const uint8_t shape[4], bool free_offset)
     {
         for (int p = 0; p < 4; ++p)
             for (int v = 0; v < 256; ++v)
-                gap[p][v] = static_cast<uint8_t>(abs_i(shape[p] - v));
+                gap[p][v] = free_offset && p == 2 ? 0 : static_cast<uint8_t>(abs_i(shape[p] - v));
     }
     int32_t dist(const uint8_t* model) const
     {
@@ -405,7 +406,7 @@ int32_t pvs_rcog_bayes(const uint8_t* feature, PVS_FIRST_ENTRY* first, int wante
     // is full) is left at once: d1 only grows, so it could not have entered.
     const uint32_t stride = layout->off[PVS_TL_SIZE];
     const PVS_KERNELS& kern = ctx->kernels ? *ctx->kernels : pvs_kernels_scalar;
-    const ShapeGaps gaps(shape);
+    const ShapeGaps gaps(shape, ctx->free_offset);
     constexpr int kAhead = 4;
     first[0].dist = -1;
     int32_t n = 0, worst = -1, worst_at = -1;

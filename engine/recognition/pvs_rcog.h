@@ -69,6 +69,9 @@ struct PVS_RCOG_CTX {
     // First-stage table the caller built (pvs_first_table.h); read at the vector kernel levels
     // when it was built from the line's dictionary image. Null: none.
     const uint8_t* first_table = nullptr;
+    // A column has no top line to measure a box's offset against (its offset byte is 0 whatever
+    // the character): set, the offset costs no template anything.
+    bool free_offset = false;
 };
 
 // Forgets the last box; with first = 1 and the store option also empties the store.

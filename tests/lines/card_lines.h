@@ -54,14 +54,16 @@ inline bool start_line(PVS_HANDLE* p, const vantrel::render::Page& page, const v
 }
 
 // First candidates (engine codes) of a line rendered in a registry face, read alone; spaces, full
-// width ones too, dropped. Empty when it fails.
-inline std::vector<uint16_t> read_codes(Rig& rig, const std::string& text, const char* font, int size, double blur)
+// width ones too, dropped. Empty when it fails. A vertical line is drawn as a column.
+inline std::vector<uint16_t> read_codes(Rig& rig, const std::string& text, const char* font, int size, double blur,
+                                        bool vertical = false)
 {
     vantrel::render::FontSet fonts;
     vantrel::render::LineSpec line;
     line.text = text;
     line.font = font;
     line.pixelSize = size;
+    if (vertical) line.direction = vantrel::render::Direction::Vertical;
     vantrel::render::Degradation d;
     d.blur = blur;
     vantrel::render::Page page;

@@ -1,6 +1,6 @@
 // Kanji and kana whose parts stand apart on Japanese lines (さ, 埼, 京, 情 of faces held out of
-// training): the narrow left part is not read as a letter, digit or mark with the rest read as a
-// near kanji, while letters and digits of the same lines keep their readings.
+// training; ワ in columns): the narrow left part is not read as a letter, digit or mark with the
+// rest read as a near kanji, while letters and digits of the same lines keep their readings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,7 +39,8 @@ struct Case {
     int size;
     double blur;
     const char* text;
-    const char* word;  // what the reading must hold
+    const char* word;     // what the reading must hold
+    bool column = false;  // drawn as a column
 };
 
 TEST(KanjiParts, ReadAsOneCharacterOnJapaneseLines)
@@ -57,10 +58,17 @@ TEST(KanjiParts, ReadAsOneCharacterOnJapaneseLines)
         {"motoya-cedar", 20, 0.0, "京都府京都市中京区烏丸通1-22-18", "京都府京都市中京区烏丸通1-22-18"},
         // 情 as a bracket and 青.
         {"motoya-cedar", 24, 0.0, "カエデ情報システム株式会社", "情報システ"},
+        // Columns: ワ as 冖 over ノ. Its place across a column gives no offset to weigh against the
+        // models' (read at the offset of 0 a column gives, it is rejected whole).
+        {"vlgothic", 32, 0.0, "ユキワリ工業株式会社", "ユキワリ工業株式会社", true},
+        {"migmix-1p", 32, 0.0, "キワリ", "キワリ", true},
+        {"mplus1", 32, 0.0, "ユキワリ製作所有限会社", "ユキワリ製作所", true},
+        {"mplus2", 36, 0.0, "ユキワリ興産株式会社", "ユキワリ興産", true},
     };
     for (const Case& c : cases) {
-        const std::vector<uint16_t> got = linetest::read_codes(rig, c.text, c.font, c.size, c.blur);
-        EXPECT_TRUE(contains(got, codes_of(c.word))) << c.text << " " << c.font << " " << c.size << " px, blur " << c.blur;
+        const std::vector<uint16_t> got = linetest::read_codes(rig, c.text, c.font, c.size, c.blur, c.column);
+        EXPECT_TRUE(contains(got, codes_of(c.word)))
+            << c.text << " " << c.font << " " << c.size << " px, blur " << c.blur << (c.column ? ", column" : "");
     }
 }
 
