@@ -303,7 +303,8 @@ int off_grid(const Span* box, int n, int32_t pitch)
 }
 
 // Groups boxes in pieces into cells of that pitch: a box whose step from the group before fits
-// no whole cells joins it when their ink fits one cell and the group then stands on the grid
+// no whole cells joins it when their ink fills two thirds of one cell at most to a little over
+// it (the letters that fall apart are wide ones: w, m, @) and the group then stands on the grid
 // of the group before it (or opens the line). group[k] is the index of box k's group; the
 // groups' spans go to cell. Returns the number of groups.
 int group_pieces(const Span* box, int n, int32_t pitch, int* group, Span* cell)
@@ -313,7 +314,8 @@ int group_pieces(const Span* box, int n, int32_t pitch, int* group, Span* cell)
     for (int k = 0; k < n; ++k) {
         if (k > 0 && pieces < kMostPieces) {
             const Span joined = span_union(cell[g - 1], box[k]);
-            if (16 * joined.width <= 9 * pitch && span_gap(cell[g - 1], box[k], pitch) < 0 &&
+            if (3 * joined.width >= pitch && 16 * joined.width <= 9 * pitch &&
+                span_gap(cell[g - 1], box[k], pitch) < 0 &&
                 (g == 1 || span_gap(cell[g - 2], joined, pitch) >= 0)) {
                 cell[g - 1] = joined;
                 group[k] = g - 1;
