@@ -303,18 +303,18 @@ int off_grid(const Span* box, int n, int32_t pitch)
 }
 
 // Groups boxes in pieces into cells of that pitch: a box whose step from the group before fits
-// no whole cells joins it when their ink fills two thirds of one cell at most to a little over
-// it (the letters that fall apart are wide ones: w, m, @) and the group then stands on the grid
-// of the group before it (or opens the line). group[k] is the index of box k's group; the
-// groups' spans go to cell. Returns the number of groups.
-int group_pieces(const Span* box, int n, int32_t pitch, int* group, Span* cell)
+// no whole cells joins it when their ink fills at least `fill` sixths of one cell and at most a
+// little over it (the letters that fall apart are wide ones: w, m, @) and the group then stands
+// on the grid of the group before it (or opens the line). group[k] is the index of box k's
+// group; the groups' spans go to cell. Returns the number of groups.
+int group_pieces(const Span* box, int n, int32_t pitch, int fill, int* group, Span* cell)
 {
     constexpr int kMostPieces = 3;
     int g = 0, pieces = 0;
     for (int k = 0; k < n; ++k) {
         if (k > 0 && pieces < kMostPieces) {
             const Span joined = span_union(cell[g - 1], box[k]);
-            if (3 * joined.width >= pitch && 16 * joined.width <= 9 * pitch &&
+            if (12 * joined.width >= fill * pitch && 16 * joined.width <= 9 * pitch &&
                 span_gap(cell[g - 1], box[k], pitch) < 0 &&
                 (g == 1 || span_gap(cell[g - 2], joined, pitch) >= 0)) {
                 cell[g - 1] = joined;
@@ -362,21 +362,30 @@ int32_t pvs_cell_pieces(const PVS_STRING* s, int first, int last, bool* together
     // Evenly pitched: the centres stand within a sixth of a pitch of whole cells apart and every
     // box fits one cell, but for an eighth of the steps (at least one): a letter read in pieces, a
     // pair read as one box.
-    if (off_grid(box, n, pitch) <= std::max(1, steps / 8)) return pitch;
+    int group[PVS_CHARS];
+    Span cell[PVS_CHARS];
+    auto mark = [&] {
+        if (together)
+            for (int k = 0; k + 1 < n; ++k)
+                together[at[k]] = at[k + 1] == at[k] + 1 && group[k] == group[k + 1];
+    };
+    // On the grid the pieces need fill but half a cell (a small @); where they make the grid,
+    // two thirds.
+    if (off_grid(box, n, pitch) <= std::max(1, steps / 8)) {
+        group_pieces(box, n, pitch, 3, group, cell);
+        mark();
+        return pitch;
+    }
     // Letters in more pieces than that: the pieces within one cell counted as one box, the pitch
     // taken again from the cells' steps, and the cells held to the same test. At most a third of
     // the cells may be pieced.
-    int group[PVS_CHARS];
-    Span cell[PVS_CHARS];
-    const int cells = group_pieces(box, n, pitch, group, cell);
+    const int cells = group_pieces(box, n, pitch, 4, group, cell);
     if (cells < kMinSteps + 1 || 3 * (n - cells) > cells) return 0;
     for (int k = 0; k + 1 < cells; ++k)
         step[k] = (2 * cell[k + 1].x + cell[k + 1].width) - (2 * cell[k].x + cell[k].width);
     const int32_t again = steps_pitch(step, cells - 1, kMinSteps - 1);
     if (again == 0 || off_grid(cell, cells, again) > std::max(1, (cells - 1) / 8)) return 0;
-    if (together)
-        for (int k = 0; k + 1 < n; ++k)
-            together[at[k]] = at[k + 1] == at[k] + 1 && group[k] == group[k + 1];
+    mark();
     return again;
 }
 

@@ -174,7 +174,10 @@ int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H)
         PVS_CHAR whole{};
         // A box the classifier does not take (too tall for it) is no letter of one cell.
         if (pvs_line_classify(p, &whole, image, &box, pass) != 0) continue;
-        if (whole.cand_num <= 0 || pvs_char_score(&whole, 0) >= limit || pvs_latin_bar(pvs_char_code(&whole, 0)))
+        // Pieces of one cell are no two letters in monospaced type: their union needs but read
+        // under half as much again as the limit.
+        const int32_t bar = together[k] ? limit + limit / 2 : limit;
+        if (whole.cand_num <= 0 || pvs_char_score(&whole, 0) >= bar || pvs_latin_bar(pvs_char_code(&whole, 0)))
             continue;
         // The pair becomes one character in a's slot.
         PVS_CHAR& into = s->ch[k];
