@@ -369,13 +369,18 @@ int32_t pvs_cell_pieces(const PVS_STRING* s, int first, int last, bool* together
             for (int k = 0; k + 1 < n; ++k)
                 together[at[k]] = at[k + 1] == at[k] + 1 && group[k] == group[k + 1];
     };
-    // On the grid the pieces need fill but half a cell (a small @); where they make the grid,
-    // two thirds.
+    // Pieces are told from narrow pairs (li of a proportional face whose wide O fills two
+    // cells) only in a line long enough to show its grid. On the grid the pieces need fill but
+    // half a cell (a small @); where they make the grid, two thirds.
+    constexpr int kPiecedLine = 12;
     if (off_grid(box, n, pitch) <= std::max(1, steps / 8)) {
-        group_pieces(box, n, pitch, 3, group, cell);
-        mark();
+        if (n >= kPiecedLine) {
+            group_pieces(box, n, pitch, 3, group, cell);
+            mark();
+        }
         return pitch;
     }
+    if (n < kPiecedLine) return 0;
     // Letters in more pieces than that: the pieces within one cell counted as one box, the pitch
     // taken again from the cells' steps, and the cells held to the same test. At most a third of
     // the cells may be pieced.
