@@ -155,33 +155,35 @@ struct MonoCase {
     const char* text;
 };
 
-// Lines in the monospaced training faces read exactly.
-TEST(MonospacedLines, ReadExactly)
+// Each line read exactly (spaces dropped) with the Latin dictionary.
+void expect_read_exactly(const std::vector<MonoCase>& cases)
 {
     const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
     if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
     linetest::Rig rig(linetest::kLatin, dic);
-    const MonoCase cases[] = {
+    for (const MonoCase& c : cases)
+        EXPECT_EQ(read_line(rig, c.text, c.font, c.size, c.blur), without_spaces(c.text))
+            << c.font << " " << c.size << " px, blur " << c.blur;
+}
+
+// Lines in the monospaced training faces read exactly.
+TEST(MonospacedLines, ReadExactly)
+{
+    expect_read_exactly({
         {"dejavu-sans-mono", 32, 0.0, "International Sales"},
         {"dejavu-sans-mono", 26, 0.0, "www.bramblewood.example"},
         {"pt-mono", 32, 0.0, "1433 Harbor View Drive"},
         {"noto-sans-mono-medium", 32, 0.0, "Bristol BS1 9ZZ"},
         {"b612-mono", 32, 0.0, "Springfield Williams"},
         {"go-mono", 32, 0.0, "Chief Financial Planning"},
-    };
-    for (const MonoCase& c : cases)
-        EXPECT_EQ(read_line(rig, c.text, c.font, c.size, c.blur), without_spaces(c.text))
-            << c.font << " " << c.size << " px, blur " << c.blur;
+    });
 }
 
 // Addresses full of w, m and @, whose letters the cut takes in pieces within their cells, read
 // exactly in monospaced training faces: the pieces are grouped by the cells and joined.
 TEST(MonospacedLines, AddressesWithLettersInPieces)
 {
-    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
-    if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
-    linetest::Rig rig(linetest::kLatin, dic);
-    const MonoCase cases[] = {
+    expect_read_exactly({
         {"dejavu-sans-mono-bold", 28, 0.0, "www.wildmeadow.example"},
         {"dejavu-sans-mono-bold", 28, 0.8, "sales@mwmw-networks.example"},
         {"dejavu-sans-mono", 34, 0.0, "w.mcwilliams@warmwell.example"},
@@ -191,10 +193,7 @@ TEST(MonospacedLines, AddressesWithLettersInPieces)
         {"go-mono", 34, 0.0, "www.newmarket-widgets.example"},
         {"pt-mono", 24, 0.8, "info@maplewood.example"},
         {"noto-sans-mono-semibold", 28, 0.0, "https://www.summerwood.example/"},
-    };
-    for (const MonoCase& c : cases)
-        EXPECT_EQ(read_line(rig, c.text, c.font, c.size, c.blur), c.text) << c.font << " " << c.size << " px, blur "
-                                                                           << c.blur;
+    });
 }
 
 // Lines of proportional training faces, narrow pairs (li, il, ll) and wide letters among them,
