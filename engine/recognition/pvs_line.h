@@ -307,10 +307,19 @@ int32_t pvs_same_baseline(int32_t* unusable, int32_t* stats, int32_t* offsets, i
 // Pitch of characters first..last of s in doubled pixels when they stand in evenly pitched cells
 // (monospaced type, spaces left out), else 0.
 int32_t pvs_cell_pitch(const PVS_STRING* s, int first, int last);
+// The same pitch, also found when letters in pieces spoil the grid: then together[k] (first <= k <
+// last) tells whether character k + 1 is a piece of the letter in character k's cell (all false
+// when no letter is in pieces or the pitch is 0).
+int32_t pvs_cell_pieces(const PVS_STRING* s, int first, int last, bool* together);
 // Boxes a and b in cells of that pitch (doubled pixels; a box fills as many cells as its width
 // rounds to): 1 when an empty cell lies between them, 0 when they stand in cells side by side, -1
 // when their centres stand no whole number of cells apart (or the pitch is 0).
 int pvs_cell_gap(const PVS_CHAR& a, const PVS_CHAR& b, int32_t pitch);
+// The same for the cells of characters k and k + 1 of s with their pieces (together as
+// pvs_cell_pieces gives it), a pitch above 0: 0 within one cell; a step off the grid next to a
+// cell in pieces, or anywhere when `narrow` (letters under half a cell wide show the cells), is
+// a word gap (1) when its ink gap is about a whole cell.
+int pvs_piece_cell_gap(const PVS_STRING* s, int k, const bool* together, int32_t pitch, bool narrow);
 // Word gaps at marks: open[k] tells whether the gap after character k (first <= k < last) of s parts
 // words, gaps[k] is its width. Clears the gap before a comma, full stop, colon or semicolon that
 // ends a word, and both gaps of such a mark inside a word that stands alone between like gaps.

@@ -233,43 +233,52 @@ int32_t pvs_same_baseline(int32_t* unusable, int32_t* stats, int32_t* offsets, i
 
 namespace {
 
+// Ink extent of a box (or of boxes in one cell) along the line.
+struct Span {
+    int32_t x, width;
+};
+
+Span span_of(const PVS_CHAR& c)
+{
+    return Span{c.x, c.width};
+}
+
+Span span_union(const Span& a, const Span& b)
+{
+    const int32_t left = std::min(a.x, b.x), right = std::max(a.x + a.width, b.x + b.width);
+    return Span{left, right - left};
+}
+
 // How far (doubled pixels) the centres of a and b stand beyond the cells next to each other;
 // a box fills as many cells as its width rounds to, at least one (a merged pair fills two).
-int64_t beyond_cells(const PVS_CHAR& a, const PVS_CHAR& b, int32_t pitch)
+int64_t beyond_cells(const Span& a, const Span& b, int32_t pitch)
 {
-    auto cells = [&](const PVS_CHAR& c) { return std::max<int32_t>(1, (4 * c.width + pitch) / (2 * pitch)); };
+    auto cells = [&](const Span& c) { return std::max<int32_t>(1, (4 * c.width + pitch) / (2 * pitch)); };
     const int64_t step = (2 * b.x + b.width) - (2 * a.x + a.width);
     return step - static_cast<int64_t>(cells(a) + cells(b)) * pitch / 2;
 }
 
-}  // namespace
-
-int32_t pvs_cell_pitch(const PVS_STRING* s, int first, int last)
+int span_gap(const Span& a, const Span& b, int32_t pitch)
 {
-    if (!s || first < 0 || last >= std::min<int>(s->char_num, PVS_CHARS) || first > last) return 0;
-    // The characters, spaces left out; a line with other than single-byte letters (or ligatures)
-    // is not taken for monospaced type.
-    int at[PVS_CHARS];
-    int n = 0;
-    for (int k = first; k <= last; ++k) {
-        const uint16_t code = first_code(s->ch[k]);
-        if (code == 0x0020) continue;
-        if (code > 0xFF && !pvs_ligature_letters(code)) return 0;
-        at[n++] = k;
-    }
-    constexpr int kMinSteps = 5;
-    if (n < kMinSteps + 1) return 0;
-    // Steps between doubled centres; the pitch is the mean of those within a fifth of the median.
-    int32_t step[PVS_CHARS], sorted[PVS_CHARS];
-    for (int k = 0; k + 1 < n; ++k) {
-        const PVS_CHAR &a = s->ch[at[k]], &b = s->ch[at[k + 1]];
-        step[k] = (2 * b.x + b.width) - (2 * a.x + a.width);
+    if (pitch <= 0) return -1;
+    const int64_t beyond = beyond_cells(a, b, pitch);
+    const int64_t whole = beyond > 0 ? (beyond + pitch / 2) / pitch : 0;
+    if (6 * std::abs(beyond - whole * pitch) > pitch) return -1;
+    return whole > 0 ? 1 : 0;
+}
+
+// The pitch of evenly pitched steps (doubled pixels): the mean of the steps within a fifth of the
+// median, or 0 when fewer than `least` are.
+int32_t steps_pitch(const int32_t* step, int steps, int least)
+{
+    int32_t sorted[PVS_CHARS];
+    for (int k = 0; k < steps; ++k) {
         int i = k;
         for (; i > 0 && sorted[i - 1] > step[k]; --i)
             sorted[i] = sorted[i - 1];
         sorted[i] = step[k];
     }
-    const int steps = n - 1;
+    if (steps < 1) return 0;
     const int32_t median = sorted[(steps - 1) / 2];
     if (median < 2) return 0;
     int64_t sum = 0;
@@ -279,24 +288,137 @@ int32_t pvs_cell_pitch(const PVS_STRING* s, int first, int last)
             sum += step[k];
             ++cells;
         }
-    if (cells < kMinSteps - 1) return 0;
-    const int32_t pitch = static_cast<int32_t>((sum + cells / 2) / cells);
+    if (cells < least) return 0;
+    return static_cast<int32_t>((sum + cells / 2) / cells);
+}
+
+// Off-grid steps between the spans: centres not whole cells apart or a box wider than one
+// and a half cells.
+int off_grid(const Span* box, int n, int32_t pitch)
+{
+    int off = 0;
+    for (int k = 0; k + 1 < n; ++k)
+        off += span_gap(box[k], box[k + 1], pitch) < 0 || 2 * box[k + 1].width > 3 * pitch / 2;
+    return off;
+}
+
+// Groups boxes in pieces into cells of that pitch: a box whose step from the group before fits
+// no whole cells joins it when their ink fills at least `fill` sixths of one cell and at most a
+// little over it (the letters that fall apart are wide ones: w, m, @) and the group then stands
+// on the grid of the group before it (or opens the line). group[k] is the index of box k's
+// group; the groups' spans go to cell. Returns the number of groups.
+int group_pieces(const Span* box, int n, int32_t pitch, int fill, int* group, Span* cell)
+{
+    constexpr int kMostPieces = 3;
+    int g = 0, pieces = 0;
+    for (int k = 0; k < n; ++k) {
+        if (k > 0 && pieces < kMostPieces) {
+            const Span joined = span_union(cell[g - 1], box[k]);
+            if (12 * joined.width >= fill * pitch && 16 * joined.width <= 9 * pitch &&
+                span_gap(cell[g - 1], box[k], pitch) < 0 &&
+                (g == 1 || span_gap(cell[g - 2], joined, pitch) >= 0)) {
+                cell[g - 1] = joined;
+                group[k] = g - 1;
+                ++pieces;
+                continue;
+            }
+        }
+        cell[g] = box[k];
+        group[k] = g++;
+        pieces = 1;
+    }
+    return g;
+}
+
+}  // namespace
+
+int32_t pvs_cell_pieces(const PVS_STRING* s, int first, int last, bool* together)
+{
+    if (!s || first < 0 || last >= std::min<int>(s->char_num, PVS_CHARS) || first > last) return 0;
+    if (together)
+        for (int k = first; k < last; ++k)
+            together[k] = false;
+    // The characters, spaces left out; a line with other than single-byte letters (or ligatures)
+    // is not taken for monospaced type.
+    int at[PVS_CHARS];
+    Span box[PVS_CHARS];
+    int n = 0;
+    for (int k = first; k <= last; ++k) {
+        const uint16_t code = first_code(s->ch[k]);
+        if (code == 0x0020) continue;
+        if (code > 0xFF && !pvs_ligature_letters(code)) return 0;
+        box[n] = span_of(s->ch[k]);
+        at[n++] = k;
+    }
+    constexpr int kMinSteps = 5;
+    if (n < kMinSteps + 1) return 0;
+    // Steps between doubled centres.
+    int32_t step[PVS_CHARS];
+    for (int k = 0; k + 1 < n; ++k)
+        step[k] = (2 * box[k + 1].x + box[k + 1].width) - (2 * box[k].x + box[k].width);
+    const int steps = n - 1;
+    const int32_t pitch = steps_pitch(step, steps, kMinSteps - 1);
+    if (pitch == 0) return 0;
     // Evenly pitched: the centres stand within a sixth of a pitch of whole cells apart and every
     // box fits one cell, but for an eighth of the steps (at least one): a letter read in pieces, a
     // pair read as one box.
-    int off = 0;
-    for (int k = 0; k < steps; ++k)
-        off += pvs_cell_gap(s->ch[at[k]], s->ch[at[k + 1]], pitch) < 0 || 2 * s->ch[at[k + 1]].width > 3 * pitch / 2;
-    return off <= std::max(1, steps / 8) ? pitch : 0;
+    int group[PVS_CHARS];
+    Span cell[PVS_CHARS];
+    auto mark = [&] {
+        if (together)
+            for (int k = 0; k + 1 < n; ++k)
+                together[at[k]] = at[k + 1] == at[k] + 1 && group[k] == group[k + 1];
+    };
+    // Pieces are told from narrow pairs (li of a proportional face whose wide O fills two
+    // cells) only in a line long enough to show its grid. On the grid the pieces need fill but
+    // half a cell (a small @); where they make the grid, two thirds.
+    constexpr int kPiecedLine = 12;
+    if (off_grid(box, n, pitch) <= std::max(1, steps / 8)) {
+        if (n >= kPiecedLine) {
+            group_pieces(box, n, pitch, 3, group, cell);
+            mark();
+        }
+        return pitch;
+    }
+    if (n < kPiecedLine) return 0;
+    // Letters in more pieces than that: the pieces within one cell counted as one box, the pitch
+    // taken again from the cells' steps, and the cells held to the same test. At most a third of
+    // the cells may be pieced.
+    const int cells = group_pieces(box, n, pitch, 4, group, cell);
+    if (cells < kMinSteps + 1 || 3 * (n - cells) > cells) return 0;
+    for (int k = 0; k + 1 < cells; ++k)
+        step[k] = (2 * cell[k + 1].x + cell[k + 1].width) - (2 * cell[k].x + cell[k].width);
+    const int32_t again = steps_pitch(step, cells - 1, kMinSteps - 1);
+    if (again == 0 || off_grid(cell, cells, again) > std::max(1, (cells - 1) / 8)) return 0;
+    mark();
+    return again;
+}
+
+int32_t pvs_cell_pitch(const PVS_STRING* s, int first, int last)
+{
+    return pvs_cell_pieces(s, first, last, nullptr);
 }
 
 int pvs_cell_gap(const PVS_CHAR& a, const PVS_CHAR& b, int32_t pitch)
 {
-    if (pitch <= 0) return -1;
-    const int64_t beyond = beyond_cells(a, b, pitch);
-    const int64_t whole = beyond > 0 ? (beyond + pitch / 2) / pitch : 0;
-    if (6 * std::abs(beyond - whole * pitch) > pitch) return -1;
-    return whole > 0 ? 1 : 0;
+    return span_gap(span_of(a), span_of(b), pitch);
+}
+
+int pvs_piece_cell_gap(const PVS_STRING* s, int k, const bool* together, int32_t pitch, bool narrow)
+{
+    if (together[k]) return 0;
+    Span left = span_of(s->ch[k]), right = span_of(s->ch[k + 1]);
+    bool pieced = false;
+    for (int i = k - 1; i >= 0 && together[i]; --i, pieced = true)
+        left = span_union(left, span_of(s->ch[i]));
+    for (int i = k + 1; i + 1 < s->char_num && together[i]; ++i, pieced = true)
+        right = span_union(right, span_of(s->ch[i + 1]));
+    const int cell = span_gap(left, right, pitch);
+    if (cell >= 0 || !(pieced || narrow)) return cell;
+    // Off the grid next to a cell in pieces, or in a line whose narrow letters show the cells: a
+    // word gap leaves about a whole empty cell.
+    const int64_t ink_gap = right.x - (left.x + left.width);
+    return 12 * ink_gap >= 5 * static_cast<int64_t>(pitch) ? 1 : 0;
 }
 
 namespace {
@@ -376,13 +498,18 @@ int32_t pvs_insertspace(PVS_STRING* s, int italic, uint8_t (*buffers)[PVS_CHAR_B
     };
     // Monospaced type: the gaps are judged against the cells, not the ink (a narrow letter leaves
     // wide gaps in its cell); a step that fits no whole cells is judged by the ink.
-    const int32_t pitch = italic ? 0 : pvs_cell_pitch(s, 0, n - 1);
+    bool together[PVS_CHARS] = {};
+    const int32_t pitch = italic ? 0 : pvs_cell_pieces(s, 0, n - 1, together);
+    // Letters under half a cell wide (i, l, marks) show the cells they stand in.
+    bool narrow = false;
+    for (int j = 0; pitch > 0 && j < n; ++j)
+        narrow = narrow || (first_code(s->ch[j]) != 0x0020 && 4 * s->ch[j].width < pitch);
     bool open[PVS_CHARS] = {};
     int32_t gaps[PVS_CHARS] = {};
     for (int j = 0; j + 1 < n; ++j) {
         const int32_t g = gaps[j] = gap_of(j);
         if (g < 1 || (italic && upright_gap(j) < 1)) continue;
-        const int cell = pvs_cell_gap(s->ch[j], s->ch[j + 1], pitch);
+        const int cell = pitch > 0 ? pvs_piece_cell_gap(s, j, together, pitch, narrow) : -1;
         open[j] = cell >= 0 ? cell == 1 : wide(g) && 3 * static_cast<int64_t>(g) > A;
     }
     if (n > 1) pvs_mark_gaps(s, 0, n - 1, open, gaps);

@@ -147,7 +147,8 @@ int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H)
     PVS_STRING* s = &p->line.work;
     if (s->char_num > PVS_CHARS) return pvs_range(PVS_M_CORR);
     if (s->char_num < 2) return 0;
-    const int32_t pitch = pvs_cell_pitch(s, 0, s->char_num - 1);
+    bool together[PVS_CHARS] = {};
+    const int32_t pitch = pvs_cell_pieces(s, 0, s->char_num - 1, together);
     uint8_t* image = pvs_char_image(p);
     if (pitch <= 0 || !image) return 0;
     const int pass = p->line.rcog.unusable ? 1 : 0;
@@ -157,10 +158,10 @@ int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H)
         const PVS_CHAR& b = s->ch[k + 1];
         if (a.cand_num <= 0 || b.cand_num <= 0) continue;
         // Two boxes whose centres stand under half a cell apart and whose ink fits one cell (the
-        // pitch and the step between centres are in doubled pixels).
+        // pitch and the step between centres are in doubled pixels), or pieces of one cell.
         const int32_t right = std::max(a.x + a.width, b.x + b.width);
         const int32_t step = (2 * b.x + b.width) - (2 * a.x + a.width);
-        if (2 * step >= pitch || 16 * (right - a.x) > 9 * pitch) continue;
+        if (!together[k] && (2 * step >= pitch || 16 * (right - a.x) > 9 * pitch)) continue;
         const int32_t top = std::min(a.y, b.y);
         const int32_t bottom = std::max(a.y + a.height, b.y + b.height);
         const PVS_BOX box{a.x, top, right - a.x, bottom - top};
@@ -173,7 +174,10 @@ int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H)
         PVS_CHAR whole{};
         // A box the classifier does not take (too tall for it) is no letter of one cell.
         if (pvs_line_classify(p, &whole, image, &box, pass) != 0) continue;
-        if (whole.cand_num <= 0 || pvs_char_score(&whole, 0) >= limit || pvs_latin_bar(pvs_char_code(&whole, 0)))
+        // Pieces of one cell are no two letters in monospaced type: their union needs but read
+        // under half as much again as the limit.
+        const int32_t bar = together[k] ? limit + limit / 2 : limit;
+        if (whole.cand_num <= 0 || pvs_char_score(&whole, 0) >= bar || pvs_latin_bar(pvs_char_code(&whole, 0)))
             continue;
         // The pair becomes one character in a's slot.
         PVS_CHAR& into = s->ch[k];
@@ -182,6 +186,10 @@ int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H)
         into.buf = buf;
         into.cut_id = cut;
         pvs_drop_slot(s, k + 1);
+        // A third piece of the cell is tried with the joined pair.
+        for (int i = k + 1; i + 1 < PVS_CHARS; ++i)
+            together[i - 1] = together[i];
+        if (together[k]) --k;
     }
     return 0;
 }

@@ -2,7 +2,8 @@
 // n, that the whole projection reads as one m, and i and n, that the forced cut's widest box reads
 // as one h; the "//" of a web address on a Japanese line is read as two slashes rather than the
 // ditto mark; an f whose hook touches the next letter is read with its hook; lines of monospaced type
-// read their i, l and w right.
+// read their i, l and w right, also where letters fall into pieces, and proportional lines are
+// never taken for monospaced.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -154,23 +155,67 @@ struct MonoCase {
     const char* text;
 };
 
-// Lines in the monospaced training faces read exactly.
-TEST(MonospacedLines, ReadExactly)
+// Each line read exactly (spaces dropped) with the Latin dictionary.
+void expect_read_exactly(const std::vector<MonoCase>& cases)
 {
     const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
     if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
     linetest::Rig rig(linetest::kLatin, dic);
-    const MonoCase cases[] = {
+    for (const MonoCase& c : cases)
+        EXPECT_EQ(read_line(rig, c.text, c.font, c.size, c.blur), without_spaces(c.text))
+            << c.font << " " << c.size << " px, blur " << c.blur;
+}
+
+// Lines in the monospaced training faces read exactly.
+TEST(MonospacedLines, ReadExactly)
+{
+    expect_read_exactly({
         {"dejavu-sans-mono", 32, 0.0, "International Sales"},
         {"dejavu-sans-mono", 26, 0.0, "www.bramblewood.example"},
         {"pt-mono", 32, 0.0, "1433 Harbor View Drive"},
         {"noto-sans-mono-medium", 32, 0.0, "Bristol BS1 9ZZ"},
         {"b612-mono", 32, 0.0, "Springfield Williams"},
         {"go-mono", 32, 0.0, "Chief Financial Planning"},
-    };
-    for (const MonoCase& c : cases)
-        EXPECT_EQ(read_line(rig, c.text, c.font, c.size, c.blur), without_spaces(c.text))
-            << c.font << " " << c.size << " px, blur " << c.blur;
+    });
+}
+
+// Addresses full of w, m and @, whose letters the cut takes in pieces within their cells, read
+// exactly in monospaced training faces: the pieces are grouped by the cells and joined.
+TEST(MonospacedLines, AddressesWithLettersInPieces)
+{
+    expect_read_exactly({
+        {"dejavu-sans-mono-bold", 28, 0.0, "www.wildmeadow.example"},
+        {"dejavu-sans-mono-bold", 28, 0.8, "sales@mwmw-networks.example"},
+        {"dejavu-sans-mono", 34, 0.0, "w.mcwilliams@warmwell.example"},
+        {"b612-mono", 28, 0.0, "info@maplewood.example"},
+        {"b612-mono", 34, 0.8, "sales@mwmw-networks.example"},
+        {"go-mono", 24, 0.0, "m.wainwright@wavecomm.example"},
+        {"go-mono", 34, 0.0, "www.newmarket-widgets.example"},
+        {"pt-mono", 24, 0.8, "info@maplewood.example"},
+        {"noto-sans-mono-semibold", 28, 0.0, "https://www.summerwood.example/"},
+    });
+}
+
+// Lines of proportional training faces, narrow pairs (li, il, ll) and wide letters among them,
+// never stand in monospaced cells once read.
+TEST(MonospacedLines, ProportionalLinesHaveNoCells)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
+    linetest::Rig rig(linetest::kLatin, dic);
+    const char* fonts[] = {"dejavu-sans",      "dejavu-serif", "liberation-sans-bold", "liberation-serif", "freesans",
+                           "freeserif",        "noto-sans",    "noto-serif",           "c059",             "p052",
+                           "urw-bookman-bold", "noto-sans-bold"};
+    const char* texts[] = {"www.millwood-lumber.example", "Wilmington Mill Road", "william@willowmill.example",
+                           "Illinois Hill Lane", "Oliver Vogt"};
+    for (const char* font : fonts)
+        for (const char* text : texts)
+            for (int size : {24, 32}) {
+                linetest::read_codes(rig, text, font, size, 0.8);
+                const PVS_STRING& s = rig.p->line.work;
+                ASSERT_GT(s.char_num, 0) << font << " " << text;
+                EXPECT_EQ(pvs_cell_pitch(&s, 0, s.char_num - 1), 0) << font << " " << size << " px: " << text;
+            }
 }
 
 // Proportional faces whose 1 has a flat flag keep their digits beside letters.

@@ -1,6 +1,7 @@
 // Spaces, baselines, bar corrections and the line-preparation measures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -243,6 +244,63 @@ TEST(CellPitch, EvenlyPitchedCellsOnly)
     set_in_cells(wide, "Austin TX");
     pvs_char_set_code(&wide.s.ch[2], 0, 0x82A0);
     EXPECT_EQ(pvs_cell_pitch(&wide.s, 0, wide.s.char_num - 1), 0) << "double-byte characters";
+}
+
+// The boxes of a line in cells of 20 with the letters at `split` each read as two pieces side by
+// side within their cell (a w read as "uu", an @ as two halves).
+std::vector<Box> pieced_cells(const char* cells, const std::vector<int>& split)
+{
+    std::vector<Box> out;
+    const std::vector<Box> whole = cell_boxes(cells);
+    for (size_t k = 0; k < whole.size(); ++k) {
+        const Box& b = whole[k];
+        if (std::find(split.begin(), split.end(), static_cast<int>(k)) == split.end()) {
+            out.push_back(b);
+            continue;
+        }
+        const int x = b.x - 2, w = b.w + 4;  // a w or @ fills most of its cell
+        out.push_back({x, w / 2 - 1, b.code});
+        out.push_back({x + w / 2 + 1, w - w / 2 - 1, b.code});
+    }
+    return out;
+}
+
+TEST(CellPitch, LettersInPiecesCountOnePerCell)
+{
+    struct Case {
+        const char* what;
+        const char* cells;
+        std::vector<int> split;  // letters (spaces left out) read in two pieces
+        int32_t pitch;
+        const char* spaced;  // the letters after spaces go in, each piece in its cell's letter
+    } const cases[] = {
+        {"a web address of w's in pieces", "www.silverleaf-software.org", {0, 1, 2, 19}, 40,
+         "wwwwww.silverleaf-softwware.org"},
+        {"an address whose @ and w fall apart", "l.oyelaran@willow.org", {10, 11, 16}, 40,
+         "l.oyelaran@@wwilloww.org"},
+        {"a word gap of an empty cell stays", "Wm Wong  www.mwm.io", {0, 2, 6, 7}, 40, "WWm WWong wwwww.mwm.io"},
+        {"more pieces than a third of the cells", "wwwwwwwwwwww", {0, 2, 4, 6, 8}, 0, ""},
+    };
+    for (const Case& k : cases) {
+        Chars c;
+        set_boxes(c, pieced_cells(k.cells, k.split));
+        bool together[PVS_CHARS] = {};
+        EXPECT_EQ(pvs_cell_pieces(&c.s, 0, c.s.char_num - 1, together), k.pitch) << k.what;
+        if (k.pitch == 0) continue;
+        int joined = 0;
+        for (int i = 0; i + 1 < c.s.char_num; ++i)
+            joined += together[i];
+        EXPECT_EQ(joined, static_cast<int>(k.split.size())) << k.what;
+        ASSERT_EQ(pvs_insertspace(&c.s, 0, c.buffers), 0) << k.what;
+        EXPECT_EQ(c.text(), k.spaced) << k.what;
+    }
+    // Proportional letters with narrow pairs stand on no grid, pieces or not.
+    Chars prop;
+    const int xs[] = {0, 14, 20, 26, 38, 46, 68, 74, 80, 100, 112};
+    const int ws[] = {12, 4, 4, 10, 6, 20, 4, 4, 18, 10, 16};
+    for (int k = 0; k < 11; ++k)
+        prop.add(xs[k], ws[k]);
+    EXPECT_EQ(pvs_cell_pitch(&prop.s, 0, prop.s.char_num - 1), 0) << "proportional letters";
 }
 
 TEST(InsertSpace, NeverTwoSpacesSideBySideAndNoticeAtHundred)
