@@ -647,6 +647,95 @@ int32_t pvs_rcog_extract(PVS_RCOG_WORK* work, const PVS_DIC_HEADER* h, const uin
     return rc;
 }
 
+int32_t pvs_rcog_stroke(const uint8_t* image, int width, int height)
+{
+    if (!image || width < 1 || height < 1) return 0;
+    int32_t ink = 0, edges = 0;
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c) {
+            if (image[r * width + c] != 0) continue;
+            ++ink;
+            edges += (c == 0 || image[r * width + c - 1] != 0) + (c == width - 1 || image[r * width + c + 1] != 0) +
+                     (r == 0 || image[(r - 1) * width + c] != 0) + (r == height - 1 || image[(r + 1) * width + c] != 0);
+        }
+    return edges == 0 ? 0 : 32 * ink / edges;
+}
+
+int32_t pvs_rcog_thin(uint8_t* out, const uint8_t* image, int width, int height, int steps, int32_t ink_box[4])
+{
+    if (!out || !image || !ink_box) return PVS_ERR_RCOG_MISSING;
+    if (width < 1 || height < 1 || width * height > PVS_HEAVY_AREA || steps < 1 || steps > 8) return PVS_ERR_RCOG_RANGE;
+    uint8_t from[PVS_HEAVY_AREA];
+    std::memcpy(out, image, static_cast<size_t>(width * height));
+    for (int k = 0; k < steps; ++k) {
+        std::memcpy(from, out, static_cast<size_t>(width * height));
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c) {
+                if (from[r * width + c] != 0) continue;
+                const bool inner = c > 0 && c < width - 1 && r > 0 && r < height - 1 && from[r * width + c - 1] == 0 &&
+                                   from[r * width + c + 1] == 0 && from[(r - 1) * width + c] == 0 &&
+                                   from[(r + 1) * width + c] == 0;
+                if (!inner) out[r * width + c] = 1;
+            }
+    }
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            if (out[r * width + c] == 0) {
+                left = c < left ? c : left;
+                right = c > right ? c : right;
+                top = r < top ? r : top;
+                bottom = r;
+            }
+    ink_box[0] = right < 0 ? 0 : left;
+    ink_box[1] = right < 0 ? 0 : top;
+    ink_box[2] = right < 0 ? 0 : right - left + 1;
+    ink_box[3] = right < 0 ? 0 : bottom - top + 1;
+    return 0;
+}
+
+namespace {
+
+// A character drawn heavier than any weight the dictionaries learnt (mean stroke above
+// PVS_HEAVY_STROKE % of the line's character height) is read again with its strokes thinned
+// toward PVS_TRAINED_STROKE %, cut to its ink; the reading with the better first score stays.
+int32_t read_heavy(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image, int width, int height,
+                   const uint8_t shape[4], int pass)
+{
+    const int32_t M = ctx->line->max_height;
+    if (slot->cand_num <= 0 || width < 2 || height < 2 || width * height > PVS_HEAVY_AREA || M < 16) return 0;
+    const int32_t stroke = pvs_rcog_stroke(image, width, height);  // sixteenths of a pixel
+    if (100 * stroke <= 16 * PVS_HEAVY_STROKE * M) return 0;
+    const int32_t excess = stroke - 16 * PVS_TRAINED_STROKE * M / 100;
+    int steps = (excess + 16) / 32;
+    steps = steps < 1 ? 1 : steps > 3 ? 3 : steps;
+    uint8_t thin[PVS_HEAVY_AREA], crop[PVS_HEAVY_AREA];
+    int32_t ink[4] = {0, 0, 0, 0};  // x, y, width, height
+    int32_t rc = pvs_rcog_thin(thin, image, width, height, steps, ink);
+    if (rc != 0 || ink[2] < 2 || ink[3] < 2) return rc;
+    for (int r = 0; r < ink[3]; ++r)
+        std::memcpy(crop + r * ink[2], thin + (ink[1] + r) * width + ink[0], static_cast<size_t>(ink[2]));
+    PVS_RCOG_WORK* work = ctx->work;
+    PVS_CANDIDATE kept[PVS_CAND_MAX];
+    const int32_t kept_num = clamp_i(slot->cand_num, 0, PVS_CAND_MAX);
+    std::memcpy(kept, work->cand, sizeof kept);
+    const int32_t kept_score = pvs_be16(work->cand[0].score);
+    uint8_t feature[PVS_FEATURE_MAX];
+    rc = pvs_rcog_extract(work, &ctx->dic->header, crop, ink[2], ink[3], ctx->vertical, feature, ctx->kernels);
+    if (rc == 0)
+        rc = pvs_rcog_bayes(feature, work->first, PVS_CAND_MAX, shape, ctx->dic, work->cand, slot, ctx->option, ctx,
+                            pass, &ctx->line->layout);
+    if (rc != 0) return rc;
+    const bool better = slot->cand_num > 0 && pvs_be16(work->cand[0].score) < kept_score;
+    if (!better) {
+        std::memcpy(work->cand, kept, sizeof kept);
+        slot->cand_num = kept_num;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int32_t pvs_recognition(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image, const PVS_RCOG_BOX* box, int pass)
 {
     if (!ctx || !ctx->line || !ctx->last || !ctx->store || !ctx->dic || !ctx->work || !slot || !image || !box) {
@@ -712,6 +801,9 @@ int32_t pvs_recognition(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image,
                 rc = pvs_rcog_bayes(feature, work->first, PVS_CAND_MAX, shape, ctx->dic, work->cand, slot, ctx->option,
                                     ctx, pass, &ctx->line->layout);
             }
+            // (with the store, the second pass takes the first stage of the box as the first left it)
+            if (rc == 0 && !flat && !(ctx->option & PVS_OPT_STORE))
+                rc = read_heavy(ctx, slot, read, rw, rh, shape, pass);
             if (rc != 0) return rc;
             if (pass == 1 && (ctx->option & PVS_OPT_STORE) && store.count <= PVS_STORE_BOXES - 1) {
                 store.entry[store.count].box = *box;

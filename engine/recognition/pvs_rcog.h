@@ -113,6 +113,17 @@ int32_t pvs_rcog_rank(const uint8_t* table, int32_t w);
 // height and the baseline statistics.
 int32_t pvs_rcog_get_highline(const PVS_RCOG_CTX* ctx, int pass, int32_t* H, int32_t* second, int32_t* T);
 
+// Heavy type: characters of at most PVS_HEAVY_AREA pixels whose mean stroke is above
+// PVS_HEAVY_STROKE % of the line's character height are read thinned as well.
+constexpr int PVS_HEAVY_AREA = 64 * 96;
+constexpr int32_t PVS_HEAVY_STROKE = 15, PVS_TRAINED_STROKE = 11;
+// Mean stroke width of a character image (0 ink) in sixteenths of a pixel: twice its ink over
+// its ink's edge length; 0 without ink.
+int32_t pvs_rcog_stroke(const uint8_t* image, int width, int height);
+// The image with `steps` rings of its ink's edge taken away into out (same size), and the box
+// of what ink is left as x, y, width, height (all 0 without). 0 or an error.
+int32_t pvs_rcog_thin(uint8_t* out, const uint8_t* image, int width, int height, int steps, int32_t ink_box[4]);
+
 // Features of one character image as the classifier sees it (sizenorm, turn for
 // vertical lines, box sums, features); used by the trainer.
 int32_t pvs_rcog_extract(PVS_RCOG_WORK* work, const PVS_DIC_HEADER* h, const uint8_t* image, int width, int height,

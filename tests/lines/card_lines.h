@@ -13,6 +13,7 @@
 #include "render/card.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace linetest {
 
@@ -54,9 +55,11 @@ inline bool start_line(PVS_HANDLE* p, const vantrel::render::Page& page, const v
 }
 
 // First candidates (engine codes) of a line rendered in a registry face, read alone; spaces, full
-// width ones too, dropped. Empty when it fails. A vertical line is drawn as a column.
+// width ones too, dropped. Empty when it fails. A vertical line is drawn as a column. `grow`: the
+// ink thickened by that many pixels on every side (a heavier weight of the face); `margin`: page
+// pixels round the line's box.
 inline std::vector<uint16_t> read_codes(Rig& rig, const std::string& text, const char* font, int size, double blur,
-                                        bool vertical = false)
+                                        bool vertical = false, int grow = 0, int margin = 2)
 {
     vantrel::render::FontSet fonts;
     vantrel::render::LineSpec line;
@@ -70,8 +73,10 @@ inline std::vector<uint16_t> read_codes(Rig& rig, const std::string& text, const
     std::string error;
     std::vector<uint16_t> out;
     if (!renderLinePage(line, 32, 235, d, fonts, &page, &error) || page.lines.empty()) return out;
+    if (grow > 0)
+        cv::erode(page.image, page.image, cv::getStructuringElement(cv::MORPH_ELLIPSE, {2 * grow + 1, 2 * grow + 1}));
     LineStart ls;
-    if (!start_line(rig.p, page, page.lines[0], 2, &ls)) return out;
+    if (!start_line(rig.p, page, page.lines[0], margin, &ls)) return out;
     for (int guard = 0; guard < 5000 && rig.p->line.state != 0; ++guard)
         if (pvs_linerecog(rig.p) < 0) return out;
     const PVS_STRING& s = rig.p->line.work;

@@ -1,6 +1,7 @@
 // Kanji and kana whose parts stand apart on Japanese lines (さ, 埼, 京, 情 of faces held out of
 // training; ワ in columns): the narrow left part is not read as a letter, digit or mark with the
 // rest read as a near kanji, while letters and digits of the same lines keep their readings.
+// Kanji heavier than any trained weight read as they stand too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -93,6 +94,39 @@ TEST(KanjiParts, LetterAndDigitPairsStayApart)
                     EXPECT_EQ(kana_or_kanji(got), kana_or_kanji(codes_of(text)))
                         << text << " " << font << " " << size << " px, blur " << blur;
                 }
+}
+
+// Kanji of a heavier weight than any the dictionaries learn from (training bold faces made heavier
+// by thickening their strokes on the page): names and titles set large and small read as they
+// stand, not as letters or near kanji.
+TEST(HeavyLines, NamesAndTitlesReadAsTheyStand)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbigje.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
+    linetest::Rig rig(linetest::kJapanese, dic);
+    struct Case {
+        const char* font;
+        const char* text;
+        int size, grow;
+    };
+    const Case cases[] = {
+        // names set large: 田 read as letters (B, 8, 1 3) or as a near kanji
+        {"noto-sans-cjk-bold", "山田花子", 92, 2},
+        {"migmix-2p-bold", "山田花子", 92, 2},
+        {"migmix-1p-bold", "山田花子", 92, 2},
+        {"noto-sans-cjk-bold", "上田健一", 92, 2},
+        // titles: 締 of a long title set large, 締 and 長 of short ones
+        {"noto-sans-cjk-bold", "代表取締役", 92, 2},
+        {"migmix-2p-bold", "代表取締役", 92, 2},
+        {"migmix-1p-bold", "代表取締役", 92, 2},
+        {"noto-sans-cjk-bold", "取締役", 32, 1},
+        {"noto-sans-cjk-bold", "部長", 32, 1},
+        {"migmix-2p-bold", "部長", 32, 1},
+    };
+    for (const Case& c : cases)
+        for (int margin : {0, 4, 8})
+            EXPECT_EQ(linetest::read_codes(rig, c.text, c.font, c.size, 0.0, false, c.grow, margin), codes_of(c.text))
+                << c.text << " " << c.font << " " << c.size << " px grown by " << c.grow << ", margin " << margin;
 }
 
 }  // namespace
