@@ -172,6 +172,15 @@ struct KanjiRow {
 };
 constexpr KanjiRow kKanjiRows[] = {{0x889F, 0x9FFC}, {0xE040, 0xEAA4}};
 
+// The arguments every word walk takes: errors, else PVS_OK with no word found yet.
+MO_INT32 walk_args(const PVS_STRING *s, MO_INT32 from, const PVS_SRCH_HANDLE *h, MO_INT32 *length)
+{
+    if (s == nullptr || h == nullptr || length == nullptr) return PVS_ERR_POST_NULL;
+    *length = 0;
+    if (pvs_post_bad_count(s) || from < 0 || from >= s->char_num) return PVS_ERR_POST_RANGE;
+    return PVS_OK;
+}
+
 // The word found by a walk, unless two fit, with its odd character at lead put back.
 void settle(const OneOff &o, MO_INT32 lead, PVS_STRING *s, MO_INT32 *length)
 {
@@ -187,9 +196,7 @@ void settle(const OneOff &o, MO_INT32 lead, PVS_STRING *s, MO_INT32 *length)
 MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 longer_than, MO_INT32 read,
                                PVS_SRCH_HANDLE *h, MO_INT32 *length)
 {
-    if (s == nullptr || h == nullptr || length == nullptr) return PVS_ERR_POST_NULL;
-    *length = 0;
-    if (pvs_post_bad_count(s) || from < 0 || from >= s->char_num) return PVS_ERR_POST_RANGE;
+    if (const MO_INT32 e = walk_args(s, from, h, length); e != PVS_OK) return e;
     OneOff o = one_off_at(s, from, mask, longer_than, read);
     MO_UINT16 key[kLongest + 1];
     MO_INT32 best_lead = 0;
@@ -211,9 +218,7 @@ MO_INT32 pvs_post_word_one_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_
 MO_INT32 pvs_post_word_first_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 read, PVS_SRCH_HANDLE *h,
                                  MO_INT32 *length)
 {
-    if (s == nullptr || h == nullptr || length == nullptr) return PVS_ERR_POST_NULL;
-    *length = 0;
-    if (pvs_post_bad_count(s) || from < 0 || from >= s->char_num) return PVS_ERR_POST_RANGE;
+    if (const MO_INT32 e = walk_args(s, from, h, length); e != PVS_OK) return e;
     OneOff o = one_off_at(s, from, mask, 0, read);
     if (1 + off_tail(0, read) > o.room) return PVS_OK;
     // each kanji before the second character read: the dictionary is searched by its prefixes
@@ -312,9 +317,7 @@ bool suffix_off_word(void *context, const PVS_SRCH_HANDLE *h)
 MO_INT32 pvs_post_word_suffix_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 longer_than, MO_INT32 read,
                                   PVS_SRCH_HANDLE *h, MO_INT32 *length)
 {
-    if (s == nullptr || h == nullptr || length == nullptr) return PVS_ERR_POST_NULL;
-    *length = 0;
-    if (pvs_post_bad_count(s) || from < 0 || from >= s->char_num) return PVS_ERR_POST_RANGE;
+    if (const MO_INT32 e = walk_args(s, from, h, length); e != PVS_OK) return e;
     OneOff o = one_off_at(s, from, mask, longer_than, read);
     if (read + 1 > o.room) return PVS_OK;
     const MO_INT32 e = each_word_opening(&o, h, suffix_off_word);
@@ -368,9 +371,7 @@ bool pvs_post_promote(PVS_CHAR *c, MO_UINT16 code)
 MO_INT32 pvs_post_word_at(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, MO_INT32 to_end, PVS_SRCH_HANDLE *h,
                           MO_INT32 *length)
 {
-    if (s == nullptr || h == nullptr || length == nullptr) return PVS_ERR_POST_NULL;
-    *length = 0;
-    if (pvs_post_bad_count(s) || from < 0 || from >= s->char_num) return PVS_ERR_POST_RANGE;
+    if (const MO_INT32 e = walk_args(s, from, h, length); e != PVS_OK) return e;
     Walk w{};
     w.h = h;
     w.s = s;
