@@ -148,10 +148,10 @@ const Floor kFloors[] = {
     {"latin", "clean", "DEPARTMENT", 87.0},
     {"latin", "clean", "COMPANY", 87.0},
     {"latin", "clean", "NAME", 81.0},
-    {"latin", "photo", "URL", 65.0},
+    {"latin", "photo", "URL", 71.0},
     {"latin", "photo", "E-MAIL", 65.0},
     {"latin", "photo", "DEPARTMENT", 68.0},
-    {"latin", "photo", "COMPANY", 59.0},
+    {"latin", "photo", "COMPANY", 62.0},
     {"latin", "photo", "TITLE", 56.0},
 };
 
