@@ -7,7 +7,7 @@
 
 // A line takes part when at least one in PVS_THIN_BLOT_CORE_SHARE of its ink pixels is a core
 // (its 3 x 3 block all ink): its strokes are at least three pixels wide.
-constexpr int PVS_THIN_BLOT_CORE_SHARE = 8;
+constexpr int PVS_THIN_BLOT_CORE_SHARE = 4;
 // Forward and backward joining rounds at most; a line not settled by then keeps its ink.
 constexpr int PVS_THIN_BLOT_ROUNDS = 16;
 // A lone dot holds at least this many ink pixels in its 4 x 4 box.
