@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pvs_binarize.h"
+#include "pvs_thin_blots.h"
 #include "pvs_error.h"
 #include "pvs_line.h"
 #include "pvs_ocr.h"
@@ -14,6 +15,8 @@ namespace {
 constexpr int32_t kLineMissing = pvs_missing(PVS_M_LINE), kLineRange = pvs_range(PVS_M_LINE);
 constexpr int32_t kBinMissing = pvs_missing(PVS_M_BIN), kBinRange = pvs_range(PVS_M_BIN);
 constexpr uint16_t kStageMask = 0xFF00, kStepMask = 0x00FF;
+// Class bits of the double-byte classes (kana, kanji).
+constexpr uint32_t kWideClasses = 0xFFFF0000u;
 
 // Card-test scratch in the first record area of the line work.
 struct CardScratch {
@@ -867,6 +870,13 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
         rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep, scale, lr.reread == 1,
                           pvs_kernels_for(p->kernel_level),
                           keep != PVS_SPECK_KEEP_LATIN && !(p->preset.option & PVS_OPT_ONE_READING));
+        // A noisy line read twice for Latin letters alone loses the blots that lie apart from its
+        // strokes (kanji and kana keep their thin marks).
+        if (rc == 0 && lr.reread != 0 && (p->preset.class_mask & kWideClasses) == 0 &&
+            (p->line.state & kStepMask) == 0) {
+            int32_t cleared = 0;
+            rc = pvs_bin_drop_thin_blots(bin, lr.grey_w, lr.grey_h, &cleared);
+        }
         if (rc == 0 && (p->line.state & kStepMask) == 0) p->line.state = PVS_LS_PREP;
         break;
     }

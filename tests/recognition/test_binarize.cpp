@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "recognition/pvs_binarize.h"
+#include "recognition/pvs_thin_blots.h"
 
 namespace {
 
@@ -500,4 +501,65 @@ TEST(Binarize, PageLinesRestoredWhenNoisyAtAnyScale)
             EXPECT_GE(ink_in_column(page, 22), 18) << seed;
         }
     }
+}
+
+namespace {
+
+// A binarised line of W x H (0 ink, 1 ground) with filled boxes of ink.
+struct BinLine {
+    int W, H;
+    std::vector<uint8_t> bin;
+    BinLine(int w, int h) : W(w), H(h), bin(w * h, 1) {}
+    void ink(int x0, int y0, int w, int h)
+    {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                bin[y * W + x] = 0;
+    }
+    bool inkAt(int x, int y) const { return bin[y * W + x] == 0; }
+};
+
+}  // namespace
+
+// Blots apart from a line's thick strokes go when they hold no 3 x 3 core and are no lone dot of at
+// least seven pixels in a 4 x 4 box; strands touching a stroke stay; a line of thin strokes is left
+// as it is.
+TEST(Binarize, ThinBlotsApartFromThickStrokesCleared)
+{
+    struct Blot {
+        int x, y, w, h;
+        bool stays;
+    };
+    struct Case {
+        const char* name;
+        bool thickStrokes;
+        Blot blot;
+    } const cases[] = {
+        {"one-pixel strand apart", true, {40, 4, 1, 6, false}},
+        {"two-by-three speck", true, {40, 8, 2, 3, false}},
+        {"two-by-four dot", true, {40, 8, 2, 4, true}},
+        {"three-by-three dot", true, {40, 8, 3, 3, true}},
+        {"strand touching a stroke", true, {13, 6, 8, 1, true}},
+        {"strand on a line of thin strokes", false, {40, 4, 1, 6, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BinLine line(64, 20);
+        const int stem = c.thickStrokes ? 4 : 1;
+        line.ink(9, 2, stem, 16);
+        line.ink(25, 2, stem, 16);
+        line.ink(c.blot.x, c.blot.y, c.blot.w, c.blot.h);
+        int32_t cleared = -1;
+        ASSERT_EQ(pvs_bin_drop_thin_blots(line.bin.data(), line.W, line.H, &cleared), 0);
+        EXPECT_EQ(line.inkAt(c.blot.x, c.blot.y), c.blot.stays);
+        EXPECT_EQ(cleared, c.blot.stays ? 0 : c.blot.w * c.blot.h);
+        EXPECT_TRUE(line.inkAt(9, 10));
+        EXPECT_TRUE(line.inkAt(25, 10));
+        for (uint8_t v : line.bin)
+            EXPECT_LE(v, 1);
+    }
+    int32_t cleared = 0;
+    std::vector<uint8_t> small(16, 1);
+    EXPECT_EQ(pvs_bin_drop_thin_blots(small.data(), 4, 4, &cleared), PVS_ERR_BIN_RANGE);
+    EXPECT_EQ(pvs_bin_drop_thin_blots(nullptr, 64, 20, &cleared), PVS_ERR_BIN_MISSING);
 }

@@ -193,6 +193,8 @@ const Floor kFloors[] = {
     {"latin", "clean", "COMPANY", 87.0},
     {"latin", "clean", "NAME", 87.0},
     {"latin", "photo", "URL", 65.0},
+    {"latin", "clean", "NAME", 81.0},
+    {"latin", "photo", "URL", 71.0},
     {"latin", "photo", "E-MAIL", 65.0},
     {"latin", "photo", "DEPARTMENT", 71.0},
     {"latin", "photo", "COMPANY", 68.0},
@@ -203,7 +205,7 @@ const Floor kFloors[] = {
     {"latin", "photo", "E-MAIL", 68.0},
     {"latin", "photo", "NAME", 68.0},
     {"latin", "photo", "DEPARTMENT", 68.0},
-    {"latin", "photo", "COMPANY", 59.0},
+    {"latin", "photo", "COMPANY", 62.0},
     {"latin", "photo", "TITLE", 56.0},
 };
 
