@@ -342,6 +342,22 @@ MO_INT32 pvs_post_norm_load(PVS_NORM_LISTS *l, PVS_SRCH_HANDLE *s)
     return r;
 }
 
+namespace {
+
+// Box c between the digit boxes a and b holds one upright stem: at least twice as tall as wide, as
+// tall as the taller of the two within a fifth, narrower than the wider by a quarter, and
+// overlapping both down the line.
+bool stem_between(const PVS_CHAR *a, const PVS_CHAR *c, const PVS_CHAR *b)
+{
+    const MO_INT32 tall = a->height > b->height ? a->height : b->height;
+    const MO_INT32 wide = a->width > b->width ? a->width : b->width;
+    if (c->width < 1 || 2 * c->width > c->height || 5 * c->height < 4 * tall || 4 * c->width > 3 * wide) return false;
+    const auto overlaps = [c](const PVS_CHAR *d) { return c->y < d->y + d->height && d->y < c->y + c->height; };
+    return overlaps(a) && overlaps(b);
+}
+
+}  // namespace
+
 void pvs_post_norm_tel(PVS_STRING *s, MO_INT32 vertical, MO_INT32 latin)
 {
     const MO_INT32 n = chars_of(s);
@@ -399,6 +415,23 @@ void pvs_post_norm_tel(PVS_STRING *s, MO_INT32 vertical, MO_INT32 latin)
             }
             break;
         }
+    }
+
+    // a thin 1 read as no digit at all (a stem with a hook read as a letter or kana) between two
+    // digits of an across line, no space: its box stands as tall as theirs and narrower than one of them
+    for (MO_INT32 k = 1; !vertical && k + 1 < n && nd < PVS_NORM_TEL_DIGITS; ++k) {
+        if (kind[k] != kNone || kind[k - 1] != kDigit || kind[k + 1] != kDigit || cands_of(&s->ch[k]) <= 0) continue;
+        const MO_UINT16 c0 = first(s, k);
+        if (c0 == 0x0020 || c0 == 0x8140 || !stem_between(&s->ch[k - 1], &s->ch[k], &s->ch[k + 1])) continue;
+        MO_INT32 at = nd;
+        while (at > 0 && dig[at - 1].pos > k)
+            --at;
+        for (MO_INT32 j = nd; j > at; --j)
+            dig[j] = dig[j - 1];
+        const PVS_CHAR *c = &s->ch[k];
+        dig[at] = {k, 0x0031, pvs_char_score(c, 0), c->attr[0], '1', false};
+        ++nd;
+        kind[k] = kDigit;
     }
 
     // vertical numbers in kanji digits: one and eight may stand for the separators

@@ -402,6 +402,41 @@ INSTANTIATE_TEST_SUITE_P(
                 "第一介画班長"}),
     [](const testing::TestParamInfo<Request> &i) { return std::string(i.param.name); });
 
+// A box with no digit among its candidates between two digits of an across number is a thin 1 when
+// it holds one upright stem: as tall as its neighbours (18 x 36 at the top of the line) and narrow.
+TEST(Normalise, ThinStemBetweenDigitsReadsAsOne)
+{
+    struct Case {
+        const char *name;
+        const char *text;
+        int at, y, width, height;  // the box of character at
+        bool vertical;
+        const char *expect;
+    };
+    const Case cases[] = {
+        {"NarrowStem", "075-075-8{J|f|q}82", 9, 0, 11, 36, false, "0750758182"},
+        {"StemAfterSeparatorNotBetweenDigits", "075-{J|f}75-882", 4, 0, 11, 36, false, "07575882"},
+        {"SpaceBetweenGroups", "+1 415 555 0927", 6, 0, 10, 36, false, "+14155550927"},
+        {"StemAtTheEnd", "075-075-88{J|f}", 10, 0, 11, 36, false, "07507588"},
+        {"AsWideAsADigit", "075-075-8{J|f}82", 9, 0, 16, 36, false, "075075882"},
+        {"ShortMark", "075-075-8{J|f}82", 9, 2, 6, 12, false, "075075882"},
+        {"BelowTheDigits", "075-075-8{J|f}82", 9, 40, 11, 36, false, "075075882"},
+        {"VerticalLine", "075-075-8{J|f}82", 9, 0, 11, 36, true, "075075882"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = make(c.text, false, PVS_CAT_TEL);
+        ASSERT_LT(c.at, s->char_num);
+        const MO_UINT16 tested = pvs_char_code(&s->ch[c.at], 0);
+        ASSERT_TRUE(tested < '0' || tested > '9') << "the tested box holds no digit";
+        s->ch[c.at].y = c.y;
+        s->ch[c.at].width = c.width;
+        s->ch[c.at].height = c.height;
+        pvs_post_norm_tel(s.get(), c.vertical, 0);
+        EXPECT_EQ(text_of(*s, false), c.expect);
+    }
+}
+
 // A kanji cut in two pieces, one read as a single-byte sign: the two lie within about one kanji's
 // box (the one before them); two kanji, or pieces spread wider, are two characters.
 TEST(Normalise, PiecesOfOneKanjiJoin)

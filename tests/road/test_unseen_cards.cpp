@@ -116,9 +116,9 @@ struct Floor {
 
 // What the set reaches now, a little below (the aims are above; the report prints the gaps).
 const Floor kFloors[] = {
-    {"jp-horizontal", "clean", "all", 91.0},
-    {"jp-horizontal", "clean", "TEL", 90.0},
-    {"jp-horizontal", "clean", "FAX", 84.0},
+    {"jp-horizontal", "clean", "all", 92.0},
+    {"jp-horizontal", "clean", "TEL", 96.0},
+    {"jp-horizontal", "clean", "FAX", 87.0},
     {"jp-horizontal", "clean", "E-MAIL", 93.0},
     {"jp-horizontal", "clean", "URL", 87.0},
     {"jp-horizontal", "clean", "ZIPCODE", 96.0},
