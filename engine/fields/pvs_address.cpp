@@ -400,6 +400,19 @@ void double_dots(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
     }
 }
 
+/* Where the dot a host [from, end) with no dot at all lost goes: before its top-level domain when
+ * the host holds a hyphen (no top-level domain does) or the domain is a generic one of three
+ * letters or more ("kaede" is no "kae.de"); -1 otherwise. */
+MO_INT32 lost_dot(const PVS_STRING *s, MO_INT32 from, MO_INT32 end)
+{
+    if (find_code(s, from, end, '.') >= 0) return -1;
+    for (MO_INT32 split = end - 2; split - from >= 2; --split) {
+        const MO_INT32 top = known(s, split, end, kTopLevel);
+        if (top >= 3 || (top && find_code(s, from, split, '-') >= 0)) return split;
+    }
+    return -1;
+}
+
 /* The host [from, to): a dot lost before its top-level domain, or a stray character after it. */
 void host_ending(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
 {
@@ -414,18 +427,21 @@ void host_ending(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
         *to = end - 1;
         return;
     }
-    /* a second level and its country run together ("cojp"), or a host with no dot at all */
+    const MO_INT32 lost = last == from ? lost_dot(s, from, end) : -1;
+    if (lost >= 0) {
+        if (insert_char(s, lost, lost - 1, '.')) ++*to;
+        return;
+    }
+    /* a second level and its country run together ("cojp") */
     for (MO_INT32 split = end - 2; split > last; --split) {
         const MO_INT32 top = known(s, split, end, kTopLevel);
         if (!top) continue;
         const bool second = known(s, last, split, kSecondLevel) != 0 && last > from;
         /* a top-level domain holds no hyphen: a hyphenated last label lost its dot */
         const bool hyphen = last > from && find_code(s, last, split, '-') >= 0;
-        /* without any dot only a generic domain of three letters or more: "kaede" is no "kae.de" */
-        const bool no_dot = last == from && split - from >= 2 && top >= 3;
         const bool gap = split - last >= 2 && s->ch[split].x - (s->ch[split - 1].x + s->ch[split - 1].width) >
                                                   (s->ref_height > 0 ? s->ref_height / 5 : 4);
-        if (!second && !no_dot && !gap && !hyphen) continue;
+        if (!second && !gap && !hyphen) continue;
         if (insert_char(s, split, split - 1, '.')) ++*to;
         return;
     }
@@ -704,6 +720,17 @@ void apply_mend(const HostMend &m)
 }
 
 }  // namespace
+
+bool pvs_post_host_lost_dot(const PVS_STRING *s, MO_INT32 from)
+{
+    if (s == nullptr || from < 0) return false;
+    MO_INT32 end = count_of(s);
+    /* one trailing mark is a speck the repair drops */
+    if (end > from && !address_char(code_at(s, end - 1))) --end;
+    for (MO_INT32 i = from; i < end; ++i)
+        if (!address_char(code_at(s, i))) return false;
+    return lost_dot(s, from, end) >= 0;
+}
 
 bool pvs_post_agree_hosts(PVS_STRING *mail, PVS_STRING *web)
 {

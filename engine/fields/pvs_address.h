@@ -19,6 +19,10 @@ bool pvs_post_at_sign_in_pieces(PVS_STRING *s);
  * true is returned; otherwise nothing changes. */
 bool pvs_post_scheme_before(PVS_STRING *s, MO_INT32 cut);
 
+/* Whether the host of a mail address starting at from, read without any dot (one trailing mark
+ * aside), lost the dot before its top-level domain ("kotobuki-groupjp"), as the repair mends it. */
+bool pvs_post_host_lost_dot(const PVS_STRING *s, MO_INT32 from);
+
 /* The mail host and the web host of one card, read apart, usually name one domain: labels that
  * agree from the end up to letters that are often taken for each other ("sllverleaf" and
  * "silverleaf", "vv" and "w", a hyphen lost in one of them) are mended to the reading both allow

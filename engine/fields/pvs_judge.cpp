@@ -606,6 +606,7 @@ MO_INT32 pvs_post_category_e_mail(PVS_STRING *str, PVS_HANDLE *p)
         note(dot_ch, dot_k);
         dot = true;
     }
+    if (!dot && at_k == 0) dot = pvs_post_host_lost_dot(str, at + 1);
     // an "@" that only a later candidate holds makes no address of a string with spaces or commas after it
     if (!dot || (at_k > 0 && broken)) return PVS_OK;
     MO_INT32 wide_n = 0;

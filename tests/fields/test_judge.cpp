@@ -236,6 +236,11 @@ TEST(JudgeEmail, Addresses)
         {"555 Californi{a|@:120} Street, Suite 900", 1, false, ""},           // a later "@" before spaces
         {"@doe.example", 1, false, ""},                                       // "@" never at character 0
         {"doe@acme", 1, false, ""},                                           // no dot
+        {"doe@acmejp", 1, false, ""},                      // no dot, and no telling "acme.jp" from a word
+        {"doe@acme-groupjp", 1, true, "doe@acme-groupjp"},  // a hyphenated host lost its dot
+        {"doe@acme-groupJp:", 8, true, "doe@acme-groupJp:"},
+        {"doe@acmecom", 1, true, "doe@acmecom"},    // a generic domain of three letters
+        {"doe@acme-gr,oupjp", 1, false, ""},        // a mark no host holds inside it
         {"doe@acme{,|.:140}com", 1, true, "doe@acme.com"},                    // remembered dot
         {"doe@acme com", 1, true, "doe@acme com"},                            // a space before two letters
         {"abc", 1, false, ""},
