@@ -716,6 +716,72 @@ int32_t pvs_jp_join_square(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, 
     return 0;
 }
 
+// A Latin letter or a sign of an address or link that stands between letters: '/', '.', '@', '-',
+// ':', '_'.
+static bool latin_sign(const PVS_CHAR* c)
+{
+    if (c->cand_num <= 0) return false;
+    const uint16_t code = pvs_char_code(c, 0);
+    return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') || code == '/' || code == '.' ||
+           code == '@' || code == '-' || code == ':' || code == '_';
+}
+
+int32_t pvs_jp_split_in_latin_run(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int pass,
+                                  const PVS_CHAR* read, int n)
+{
+    if (!p || !chosen || !band || (!read && n > 0)) return kSelMissing;
+    if (n < 2 || !latin_sign(&read[n - 2])) return 0;
+    const PVS_CHAR* before = &read[n - 1];
+    if (W < 1 || W > 2048 || H < 1 || H > 64 || *chosen < 0 || *chosen >= PVS_CUT_RESULTS) return kSelRange;
+    PVS_LINE_STATE& lr = p->line.lr;
+    const PVS_CHAR& whole = lr.cut[*chosen];
+    if (lr.italic || p->line.vertical != 0 || whole.cand_num <= 0 || before->cand_num <= 0) return 0;
+    const uint16_t code = pvs_char_code(&whole, 0);
+    if (code < 0x100 || code == 0x8140 || !latin_sign(before)) return 0;
+    // Wider than the letter before it (a mark before it: than half the line's highest character).
+    const int32_t letter = letter_or_digit(before) ? before->width : p->line.rcog.max_height / 2;
+    if (whole.width <= letter || whole.width < 4) return 0;
+    const int x0 = whole.x, x1 = whole.x + whole.width - 1, y0 = whole.y, y1 = whole.y + whole.height - 1;
+    if (x0 < 0 || x1 >= W || y0 < 0 || y1 >= H) return kSelRange;
+    const PVS_RCOG_BOX last = p->image.last_box;
+    const int32_t count = p->image.store.count, cursor = p->image.store.cursor;
+    // Every column of the middle half as the end of the left piece; the pair read best is kept
+    // when both pieces read as Latin letters or marks better than the whole.
+    int32_t best = pvs_first_score(&whole);
+    int end = -1;
+    PVS_CHAR piece{}, rest{};
+    piece.buf = rest.buf = -1;
+    for (int e = x0 + whole.width / 4; e <= x1 - whole.width / 4 && e < x1; ++e) {
+        int32_t rc = read_span(
+            p, &piece, band, W, y0, y1, [&](int) { return x0; }, [&](int) { return e; }, pass, false);
+        if (rc == 0 && latin_sign(&piece))
+            rc = read_span(
+                p, &rest, band, W, y0, y1, [&](int) { return e + 1; }, [&](int) { return x1; }, pass, false);
+        else
+            rest.cand_num = 0;
+        if (rc != 0) return rc;
+        if (!latin_sign(&piece) || !latin_sign(&rest)) continue;
+        const int32_t s = pvs_first_score(&piece), t = pvs_first_score(&rest), worse = s > t ? s : t;
+        if (worse < best) {
+            best = worse;
+            end = e;
+        }
+    }
+    p->image.last_box = last;
+    p->image.store.count = count;
+    p->image.store.cursor = cursor;
+    if (end < 0) return 0;
+    PVS_CHAR kept{};
+    kept.buf = lr.cut[0].buf;
+    const int32_t rc = read_span(
+        p, &kept, band, W, y0, y1, [&](int) { return x0; }, [&](int) { return end; }, pass, true);
+    if (rc != 0 || kept.cand_num <= 0) return rc;
+    lr.cut[0] = kept;
+    lr.verdict[0] = PVS_V_ACCEPT;
+    *chosen = 0;
+    return 0;
+}
+
 // Aspect of two lengths on a 0..128 scale, 64 when equal.
 static int32_t aspect(int32_t p, int32_t q)
 {

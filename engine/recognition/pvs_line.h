@@ -245,6 +245,14 @@ bool pvs_jp_pair_like(const PVS_CHAR* box);
 // reads as kana or kanji with a first score no worse than the worse of the piece and the rest it
 // leaves. *chosen becomes 0 (the joined box in cut result 0) or stays.
 int32_t pvs_jp_join_square(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int pass);
+// Horizontal Japanese and card lines: a box read as a double-byte sign after two Latin letters or
+// address marks (/ . @ - : _) of the n read before it, and wider than the letter before it, may be
+// two touching Latin signs in a heavy weight (/r read as one sign, co as another). Its columns are
+// tried as the end of a left piece; when the piece and the rest both read as Latin letters or
+// marks, the worse of the two better than the whole, the best such piece replaces the cut in cut
+// result 0 and *chosen becomes 0; else nothing changes.
+int32_t pvs_jp_split_in_latin_run(PVS_HANDLE* p, int32_t* chosen, const uint8_t* band, int W, int H, int pass,
+                                  const PVS_CHAR* read, int n);
 // Japanese choice among the cut results. Where the shapes leave it to the verdicts, an accepted
 // division read better than an accepted forced cut is chosen, and with nothing accepted a whole
 // projection kept for the selection is.

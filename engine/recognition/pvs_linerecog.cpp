@@ -817,6 +817,12 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass)
         rc = pvs_jp_join_square(p, &chosen, band, W, H, pass);
         if (rc != 0) return rc;
     }
+    // Touching Latin signs read as one double-byte sign inside a run of letters: tried cut in two.
+    // Not in a single reading (the trainer's calibration), whose boxes stay as the cuts found them.
+    if ((!latin || card_preset) && !(opt & PVS_OPT_ONE_READING)) {
+        rc = pvs_jp_split_in_latin_run(p, &chosen, band, W, H, pass, s.ch, d);
+        if (rc != 0) return rc;
+    }
     const PVS_CHAR& cut = lr.cut[chosen];
     if (chosen == 1) {
         rc = pvs_kerncutout(&next, band, W, H, lr.edges, lr.italic);

@@ -9,26 +9,13 @@
 #include <vector>
 
 #include "card_lines.h"
-#include "njdc_writer.h"
-#include "source.h"
+#include "line_codes.h"
 
 namespace {
 
 using namespace vantrel::render;
 
-// Engine codes of a UTF-8 text, one per character, spaces dropped.
-std::vector<uint16_t> codes_of(const std::string& utf8)
-{
-    const dictc::Bytes b = dictc::to_cp932(utf8);
-    std::vector<uint16_t> out;
-    for (size_t i = 0; i < b.size(); ++i) {
-        const uint8_t c = b[i];
-        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-        const uint16_t code = lead && i + 1 < b.size() ? static_cast<uint16_t>(c << 8 | b[++i]) : c;
-        if (code != ' ' && code != 0x8140) out.push_back(code);
-    }
-    return out;
-}
+using linetest::codes_of;
 
 bool contains(const std::vector<uint16_t>& line, const std::vector<uint16_t>& word)
 {
