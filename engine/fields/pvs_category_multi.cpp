@@ -5,6 +5,7 @@
 
 #include "dictionary/pvs_wordcorr.h"
 #include "pvs_category.h"
+#include "pvs_nearform.h"
 #include "pvs_rules_en.h"
 #include "pvs_rules_jp.h"
 
@@ -815,6 +816,20 @@ MO_INT32 pvs_post_multi_dstng_category_list(PVS_STRING *list, MO_INT32 *count, M
                         break;
                     }
                 }
+            }
+            // a department or title read whole but for one character drawn alike
+            const MO_UINT8 *image = static_cast<const MO_UINT8 *>(mo_ptr_get(&p->preset.dic[0]));
+            for (MO_INT32 j = 0; j < *count && present != dt; ++j) {
+                PVS_STRING *str = &list[j];
+                if (str->category != 0) continue;
+                MO_UINT16 c = 0;
+                MO_INT32 len = 0;
+                const MO_UINT16 missing = static_cast<MO_UINT16>(dt & ~present);
+                if ((r = pvs_post_near_shape_category(str, missing, image, s, &c, &len)) < 0) return r;
+                if (c == 0) continue;
+                str->category = c;
+                str->keyword_len = len;
+                present = static_cast<MO_UINT16>(present | c);
             }
             // a department word followed by more text, then a title after it
             for (MO_INT32 j = 0; j < *count && j < PVS_LIST_STRINGS; ++j) {

@@ -3,6 +3,7 @@
 #include "pvs_nearform.h"
 
 #include <stdint.h>
+#include <string.h>
 
 #include "dictionary/pvs_wordcorr.h"
 #include "pvs_corr.h"
@@ -306,8 +307,9 @@ MO_INT32 fix_stem(PVS_STRING *s, MO_INT32 from, const MO_UINT8 *image, PVS_SRCH_
     return PVS_OK;
 }
 
-// Characters read before a department's unit; the score gap of a near form.
-constexpr MO_INT32 kUnitAfter = 2, kGap = 64;
+// Characters read before a department's unit; the score gap of a near form; characters of a
+// keyword read besides one no form holds.
+constexpr MO_INT32 kUnitAfter = 2, kGap = 64, kKeywordRead = 2;
 
 // Whether character k reads worse than each of the kUnitAfter characters from from on by more
 // than a near form's gap.
@@ -353,6 +355,152 @@ MO_INT32 fix_keywords(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h)
     return pvs_post_word_near_shape(s, n - 1, n, PVS_CAT_DEPARTMENT, 1, image, h, &len);
 }
 
+// Category of the keyword key (len characters) of mask, 0 none, or a lookup error.
+MO_INT32 keyword_category(PVS_SRCH_HANDLE *h, const MO_UINT16 *key, MO_INT32 len, MO_UINT16 mask, MO_UINT16 *category)
+{
+    *category = 0;
+    MO_UINT16 word[kLongest + 1];
+    for (MO_INT32 k = 0; k < len && k < kLongest; ++k)
+        word[k] = key[k];
+    word[len < kLongest ? len : kLongest] = 0;
+    const MO_INT32 r = pvs_srch_awnn(h, word, PVS_SRCH_EXACT);
+    if (r < 0) return r;
+    MO_UINT16 c = 0;
+    if (h->result_len > 0 && pvs_post_dstng_get_category(&c, h) >= 0) *category = static_cast<MO_UINT16>(c & mask);
+    return PVS_OK;
+}
+
+// A department whose last character, read worse than the two before it by more than a near
+// form's gap, stands for a unit drawn alike ("広報室").
+MO_INT32 unit_drawn_alike(PVS_STRING *s, MO_UINT16 mask, const MO_UINT8 *image, PVS_SRCH_HANDLE *h,
+                          MO_UINT16 *category, MO_INT32 *keyword_len)
+{
+    const MO_INT32 n = s->char_num;
+    if ((mask & PVS_CAT_DEPARTMENT) == 0 || n < kUnitAfter + 1 || !read_worse(s, n - 1, n - 1 - kUnitAfter))
+        return PVS_OK;
+    Found f;
+    const MO_INT32 r = search(s, n - 1, n, PVS_CAT_DEPARTMENT, 1, false, image, h, &f);
+    if (r < 0 || f.len != 1 || f.ambiguous) return r;
+    settle(s, n - 1, f);
+    *category = PVS_CAT_DEPARTMENT;
+    *keyword_len = 1;
+    return PVS_OK;
+}
+
+}  // namespace
+
+MO_INT32 pvs_post_near_shape_category(PVS_STRING *s, MO_UINT16 mask, const MO_UINT8 *image, PVS_SRCH_HANDLE *h,
+                                      MO_UINT16 *category, MO_INT32 *keyword_len)
+{
+    if (s == nullptr || h == nullptr || category == nullptr || keyword_len == nullptr) return PVS_ERR_POST_NULL;
+    *category = 0;
+    *keyword_len = 0;
+    if (pvs_post_bad_count(s)) return PVS_ERR_POST_RANGE;
+    mask = static_cast<MO_UINT16>(mask & (PVS_CAT_DEPARTMENT | PVS_CAT_TITLE));
+    const MO_INT32 n = s->char_num;
+    if (mask == 0 || n < 2 || n > 2 * kLongest) return PVS_OK;
+    for (MO_INT32 k = 0; k < n; ++k)
+        if ((pvs_post_first(s, k) >> 8) == 0) return PVS_OK;  // keywords of double-byte characters only
+    PVS_STRING read;  // the string as read, put back when it is no run of keywords
+    memcpy(&read, s, sizeof read);
+    MO_UINT16 key[kLongest + 1];
+    MO_UINT16 cats = 0, first_cat = 0;
+    MO_INT32 first_len = 0;
+    bool mended = false;
+    MO_INT32 r = PVS_OK;
+    for (MO_INT32 at = 0; at < n && r >= 0;) {
+        MO_INT32 len = read_keyword(s, at, mask, h);
+        if ((r = len) < 0) break;
+        MO_UINT16 c = 0;
+        if (!mended) {
+            // a keyword longer than the one read, with one character drawn alike ("課晨" for
+            // "課長") or, inside it, one no form holds
+            Found near;
+            if ((r = search(s, at, 0, mask, len + 1 > 2 ? len + 1 : 2, false, image, h, &near)) < 0) break;
+            MO_INT32 off = 0;
+            if (near.len > len && !near.ambiguous) {
+                settle(s, at, near);
+                off = near.len;
+            } else if ((r = pvs_post_word_one_off(s, at, mask, len, kKeywordRead, h, &off)) < 0) {
+                break;
+            }
+            if (off > len) {
+                len = off;
+                mended = true;
+            }
+        }
+        if (len > 0) {
+            for (MO_INT32 k = 0; k < len && k < kLongest; ++k)
+                key[k] = pvs_post_first(s, at + k);
+            if ((r = keyword_category(h, key, len, mask, &c)) < 0) break;
+        } else {
+            // a department keyword's stem before a keyword
+            if ((r = read_stem(s, at, h, &len)) < 0 || len == 0) break;
+            c = PVS_CAT_DEPARTMENT;
+        }
+        if (first_len == 0) {
+            first_len = len;
+            first_cat = c;
+        }
+        cats = static_cast<MO_UINT16>(cats | c);
+        at += len;
+        if (at == n && mended) {
+            *category = (cats & PVS_CAT_DEPARTMENT) ? PVS_CAT_DEPARTMENT : first_cat;
+            *keyword_len = first_len;
+            return PVS_OK;
+        }
+    }
+    memcpy(s, &read, sizeof read);
+    if (r < 0) return r;
+    return unit_drawn_alike(s, mask, image, h, category, keyword_len);
+}
+
+namespace {
+
+// Whether the first candidates spell the string whole as department and title keywords and
+// stems of department keywords before a keyword. 1, 0 or a lookup error.
+MO_INT32 spelled_as_keywords(const PVS_STRING *s, PVS_SRCH_HANDLE *h)
+{
+    constexpr MO_UINT16 kMask = PVS_CAT_DEPARTMENT | PVS_CAT_TITLE;
+    for (MO_INT32 at = 0; at < s->char_num;) {
+        MO_INT32 len = read_keyword(s, at, kMask, h);
+        if (len == 0) {
+            const MO_INT32 r = read_stem(s, at, h, &len);
+            if (r < 0) return r;
+        }
+        if (len <= 0) return len;
+        at += len;
+    }
+    return 1;
+}
+
+// One or two Latin letters read between two double-byte characters of a department or title (a
+// kanji's stroke read as "Fi"), but for two capitals, go when the string reads whole as keywords
+// without them.
+MO_INT32 drop_stray_letters(PVS_STRING *s, PVS_SRCH_HANDLE *h)
+{
+    constexpr MO_INT32 kStray = 2;
+    auto capital = [](MO_UINT16 c) { return c >= 'A' && c <= 'Z'; };
+    auto letter = [&](MO_UINT16 c) { return capital(c) || (c >= 'a' && c <= 'z'); };
+    for (MO_INT32 at = 1; at + 1 < s->char_num; ++at) {
+        if ((pvs_post_first(s, at - 1) >> 8) == 0 || !letter(pvs_post_first(s, at))) continue;
+        MO_INT32 end = at;
+        while (end < s->char_num && end - at < kStray && letter(pvs_post_first(s, end)))
+            ++end;
+        if (end >= s->char_num || (pvs_post_first(s, end) >> 8) == 0) continue;
+        if (end - at == kStray && capital(pvs_post_first(s, at)) && capital(pvs_post_first(s, at + 1)))
+            continue;  // a short word in capitals ("IT")
+        PVS_STRING read;
+        memcpy(&read, s, sizeof read);
+        pvs_post_remove_chars(s, at, end - at);
+        const MO_INT32 r = spelled_as_keywords(s, h);
+        if (r == 1) return PVS_OK;
+        memcpy(s, &read, sizeof read);
+        if (r < 0) return r;
+    }
+    return PVS_OK;
+}
+
 // Characters of a company's kind word looked for.
 constexpr MO_INT32 kKindWord = 4;
 
@@ -388,8 +536,10 @@ MO_INT32 pvs_post_fix_near_shapes(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH
     case PVS_CAT_COMPANY:
         return fix_company(s, image, h);
     case PVS_CAT_DEPARTMENT:
-    case PVS_CAT_TITLE:
-        return fix_keywords(s, image, h);
+    case PVS_CAT_TITLE: {
+        const MO_INT32 r = drop_stray_letters(s, h);
+        return r < 0 ? r : fix_keywords(s, image, h);
+    }
     default:
         return PVS_OK;
     }

@@ -34,4 +34,14 @@ MO_INT32 pvs_post_word_near_shape(PVS_STRING *s, MO_INT32 from, MO_INT32 end, MO
  * COMPANY: the word of its kind beside its form. 0 or an error. */
 MO_INT32 pvs_post_fix_near_shapes(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h);
 
+/* An uncategorised string read whole as department and title keywords (mask), and stems of department
+ * keywords before a keyword, with one character, of double-byte characters only, drawn alike, as
+ * pvs_post_word_near_shape finds it (a keyword longer than the one the first candidates spell
+ * stands); else a string whose last character, read worse than the two before it by more than a
+ * near form's gap, stands for a department unit drawn alike. The odd character takes the keyword's
+ * as its first candidate. *category: DEPARTMENT when a department keyword or stem is among them,
+ * else the first keyword's, 0 none; *keyword_len: the first keyword's characters. 0 or an error. */
+MO_INT32 pvs_post_near_shape_category(PVS_STRING *s, MO_UINT16 mask, const MO_UINT8 *image, PVS_SRCH_HANDLE *h,
+                                      MO_UINT16 *category, MO_INT32 *keyword_len);
+
 #endif

@@ -149,9 +149,70 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TwoKeywordsFitStays", kTitle, "{杯|部|課}長", "杯長"},
         Case{"ShortKeywordReadingOnStays", kTitle, "杜長田", "杜長田"},
         Case{"KeywordsReadStay", kTitle, "部長代理", "部長代理"},
+        // Latin letters read between the kanji of a department or title that reads whole without them
+        Case{"StrayLettersGo", kDept, "技術Fi開発部", "技術開発部"},
+        Case{"StrayLetterInATitleGoes", kTitle, "取締l役", "取締役"},
+        Case{"CapitalsStay", kDept, "営業IT部", "営業IT部"},
+        Case{"LettersBeforeNoKeywordStay", kDept, "技術Fi開発", "技術Fi開発"},
         Case{"CompanyNameStays", kCompany, "株式会社ミドリノ精機", "株式会社ミドリノ精機"},
         Case{"OtherCategoryStays", PVS_CAT_ADDRESS, "人事都", "人事都"}),
     [](const testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
+
+struct Whole {
+    const char *name;
+    MO_UINT16 mask;      // categories the card still lacks
+    const char *text;    // as Case::text
+    MO_UINT16 category;  // found, 0 none
+    const char *expect;  // the string after the call
+};
+
+class NearShapeCategory : public testing::TestWithParam<Whole> {};
+
+TEST_P(NearShapeCategory, OnlyAWholeRunOfKeywords)
+{
+    ASSERT_FALSE(card_dictionary().empty());
+    const Whole &c = GetParam();
+    PostEngine e(8);
+    PVS_SRCH_HANDLE *h = pvs_post_srch(e.pvs());
+    PVS_STRING s = blank(0);
+    const auto cs = parse(c.text);
+    s.char_num = static_cast<MO_INT32>(cs.size());
+    for (size_t k = 0; k < cs.size(); ++k)
+        postcard::set_char(&s.ch[k], cs[k].cands, static_cast<int>(k), static_cast<int>(k) * 20, 18, 36);
+    MO_UINT16 category = 0xFFFF;
+    MO_INT32 len = -1;
+    ASSERT_EQ(pvs_post_near_shape_category(&s, c.mask, card_dictionary().data(), h, &category, &len), PVS_OK);
+    EXPECT_EQ(category, c.category);
+    EXPECT_EQ(len > 0, c.category != 0);
+    std::vector<std::uint16_t> read;
+    for (int k = 0; k < s.char_num; ++k)
+        read.push_back(pvs_char_code(&s.ch[k], 0));
+    EXPECT_EQ(postcard::to_utf8(read), c.expect);
+}
+
+constexpr MO_UINT16 kBoth = kDept | kTitle;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NearShapeCategory,
+    testing::Values(
+        // a title read whole but for one character drawn alike or, inside it, held by no form
+        Whole{"TitleNearShape", kBoth, "杜長", kTitle, "社長"},
+        Whole{"UnitBeforeNoFormStays", kBoth, "課{畏:300}", 0, "課畏"},
+        Whole{"TitleInsideNoForm", kBoth, "取{鈴:240|箱:260}役", kTitle, "取締役"},
+        Whole{"TitleAfterATitle", kBoth, "専務取{鈴:240}役", kTitle, "専務取締役"},
+        // departments: a keyword, a stem before a keyword, a unit read badly at the end
+        Whole{"DepartmentNearShape", kBoth, "人事都", kDept, "人事部"},
+        Whole{"DepartmentStemBeforeAKeyword", kBoth, "技術開{発:40|登:60}都", kDept, "技術開発部"},
+        Whole{"DepartmentUnitReadBadly", kDept, "広報{堂:300}", kDept, "広報室"},
+        // stays: a category the card has, a string read as its keywords, one with more than one
+        // odd character, a name, Latin letters, a unit read as well as the rest
+        Whole{"CategoryPresentStays", kDept, "杜長", 0, "杜長"},
+        Whole{"KeywordsReadStay", kBoth, "部長代理", 0, "部長代理"},
+        Whole{"TwoOddStay", kBoth, "杜畏", 0, "杜畏"},
+        Whole{"NameStays", kBoth, "平野智子", 0, "平野智子"},
+        Whole{"LatinStays", kBoth, "Sales", 0, "Sales"},
+        Whole{"UnitReadWellStays", kDept, "広報堂", 0, "広報堂"}),
+    [](const testing::TestParamInfo<Whole> &i) { return std::string(i.param.name); });
 
 TEST(NearShapeKeywords, RefusesBadArguments)
 {

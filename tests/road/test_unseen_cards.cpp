@@ -116,7 +116,7 @@ struct Floor {
 
 // What the set reaches now, a little below (the aims are above; the report prints the gaps).
 const Floor kFloors[] = {
-    {"jp-horizontal", "clean", "all", 92.5},
+    {"jp-horizontal", "clean", "all", 93.0},
     {"jp-horizontal", "clean", "TEL", 96.0},
     {"jp-horizontal", "clean", "FAX", 87.0},
     {"jp-horizontal", "clean", "E-MAIL", 93.0},
@@ -125,9 +125,9 @@ const Floor kFloors[] = {
     {"jp-horizontal", "clean", "ADDRESS", 84.0},
     {"jp-horizontal", "clean", "NAME", 90.0},
     {"jp-horizontal", "clean", "COMPANY", 93.0},
-    {"jp-horizontal", "clean", "DEPARTMENT", 81.0},
+    {"jp-horizontal", "clean", "DEPARTMENT", 84.0},
     {"jp-horizontal", "clean", "TITLE", 90.0},
-    {"jp-horizontal", "photo", "all", 91.0},
+    {"jp-horizontal", "photo", "all", 91.5},
     {"jp-horizontal", "photo", "TEL", 93.0},
     {"jp-horizontal", "photo", "FAX", 96.0},
     {"jp-horizontal", "photo", "E-MAIL", 96.0},
@@ -136,8 +136,8 @@ const Floor kFloors[] = {
     {"jp-horizontal", "photo", "ADDRESS", 68.0},
     {"jp-horizontal", "photo", "NAME", 93.0},
     {"jp-horizontal", "photo", "COMPANY", 96.0},
-    {"jp-horizontal", "photo", "DEPARTMENT", 81.0},
-    {"jp-horizontal", "photo", "TITLE", 78.0},
+    {"jp-horizontal", "photo", "DEPARTMENT", 84.0},
+    {"jp-horizontal", "photo", "TITLE", 84.0},
     {"jp-vertical", "clean", "all", 93.5},
     {"jp-vertical", "clean", "TEL", 96.0},
     {"jp-vertical", "clean", "E-MAIL", 93.0},
