@@ -5,6 +5,7 @@
 #include "pvs_category.h"
 #include "pvs_corr.h"
 #include "pvs_lookalike.h"
+#include "pvs_nearform.h"
 
 namespace {
 
@@ -349,10 +350,16 @@ MO_INT32 pvs_post_multi_dstng_dep_title(PVS_STRING *list, MO_INT32 *count, MO_IN
     }
     str->category = pick.category;
     str->keyword_len = pick.keyword_len;
-    if (!latin && pick.category == PVS_CAT_TITLE && pick.at + pick.keyword_len < str->char_num &&
-        pick.at + pick.keyword_len > 0 && *count + 1 < room)
-        return pvs_post_div_to_column(list, count, position, pick.at + pick.keyword_len);
-    return PVS_OK;
+    const MO_INT32 end = pick.at + pick.keyword_len;
+    if (latin || pick.category != PVS_CAT_TITLE || end >= str->char_num || end <= 0 || *count + 1 >= room)
+        return PVS_OK;
+    // the title goes on with a title keyword read with one character amiss ("専務" and "取締役")
+    const MO_UINT8 *image = static_cast<const MO_UINT8 *>(mo_ptr_get(&p->preset.dic[0]));
+    MO_UINT16 next = 0;
+    MO_INT32 next_len = 0;
+    const MO_INT32 r = pvs_post_near_shape_category(str, end, PVS_CAT_TITLE, image, s, &next, &next_len);
+    if (r < 0 || next == PVS_CAT_TITLE) return r < 0 ? r : PVS_OK;
+    return pvs_post_div_to_column(list, count, position, end);
 }
 
 MO_INT32 pvs_post_company_form_start(PVS_STRING *str, PVS_SRCH_HANDLE *s)

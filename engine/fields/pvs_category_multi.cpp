@@ -825,7 +825,7 @@ MO_INT32 pvs_post_multi_dstng_category_list(PVS_STRING *list, MO_INT32 *count, M
                 MO_UINT16 c = 0;
                 MO_INT32 len = 0;
                 const MO_UINT16 missing = static_cast<MO_UINT16>(dt & ~present);
-                if ((r = pvs_post_near_shape_category(str, missing, image, s, &c, &len)) < 0) return r;
+                if ((r = pvs_post_near_shape_category(str, 0, missing, image, s, &c, &len)) < 0) return r;
                 if (c == 0) continue;
                 str->category = c;
                 str->keyword_len = len;

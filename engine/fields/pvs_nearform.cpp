@@ -389,17 +389,17 @@ MO_INT32 unit_drawn_alike(PVS_STRING *s, MO_UINT16 mask, const MO_UINT8 *image, 
 
 }  // namespace
 
-MO_INT32 pvs_post_near_shape_category(PVS_STRING *s, MO_UINT16 mask, const MO_UINT8 *image, PVS_SRCH_HANDLE *h,
-                                      MO_UINT16 *category, MO_INT32 *keyword_len)
+MO_INT32 pvs_post_near_shape_category(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, const MO_UINT8 *image,
+                                      PVS_SRCH_HANDLE *h, MO_UINT16 *category, MO_INT32 *keyword_len)
 {
     if (s == nullptr || h == nullptr || category == nullptr || keyword_len == nullptr) return PVS_ERR_POST_NULL;
     *category = 0;
     *keyword_len = 0;
-    if (pvs_post_bad_count(s)) return PVS_ERR_POST_RANGE;
+    if (pvs_post_bad_count(s) || from < 0) return PVS_ERR_POST_RANGE;
     mask = static_cast<MO_UINT16>(mask & (PVS_CAT_DEPARTMENT | PVS_CAT_TITLE));
     const MO_INT32 n = s->char_num;
-    if (mask == 0 || n < 2 || n > 2 * kLongest) return PVS_OK;
-    for (MO_INT32 k = 0; k < n; ++k)
+    if (mask == 0 || n - from < 2 || n - from > 2 * kLongest) return PVS_OK;
+    for (MO_INT32 k = from; k < n; ++k)
         if ((pvs_post_first(s, k) >> 8) == 0) return PVS_OK;  // keywords of double-byte characters only
     PVS_STRING read;  // the string as read, put back when it is no run of keywords
     memcpy(&read, s, sizeof read);
@@ -408,7 +408,7 @@ MO_INT32 pvs_post_near_shape_category(PVS_STRING *s, MO_UINT16 mask, const MO_UI
     MO_INT32 first_len = 0;
     bool mended = false;
     MO_INT32 r = PVS_OK;
-    for (MO_INT32 at = 0; at < n && r >= 0;) {
+    for (MO_INT32 at = from; at < n && r >= 0;) {
         MO_INT32 len = read_keyword(s, at, mask, h);
         if ((r = len) < 0) break;
         MO_UINT16 c = 0;
@@ -451,7 +451,7 @@ MO_INT32 pvs_post_near_shape_category(PVS_STRING *s, MO_UINT16 mask, const MO_UI
         }
     }
     memcpy(s, &read, sizeof read);
-    if (r < 0) return r;
+    if (r < 0 || from > 0) return r;
     return unit_drawn_alike(s, mask, image, h, category, keyword_len);
 }
 

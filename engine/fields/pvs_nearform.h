@@ -34,14 +34,16 @@ MO_INT32 pvs_post_word_near_shape(PVS_STRING *s, MO_INT32 from, MO_INT32 end, MO
  * COMPANY: the word of its kind beside its form. 0 or an error. */
 MO_INT32 pvs_post_fix_near_shapes(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h);
 
-/* An uncategorised string read whole as department and title keywords (mask), and stems of department
- * keywords before a keyword, with one character, of double-byte characters only, drawn alike, as
+/* A string read from character from to its end as department and title keywords (mask), and stems
+ * of department keywords before a keyword, with one keyword mended: one character drawn alike, as
  * pvs_post_word_near_shape finds it (a keyword longer than the one the first candidates spell
- * stands); else a string whose last character, read worse than the two before it by more than a
- * near form's gap, stands for a department unit drawn alike. The odd character takes the keyword's
- * as its first candidate. *category: DEPARTMENT when a department keyword or stem is among them,
- * else the first keyword's, 0 none; *keyword_len: the first keyword's characters. 0 or an error. */
-MO_INT32 pvs_post_near_shape_category(PVS_STRING *s, MO_UINT16 mask, const MO_UINT8 *image, PVS_SRCH_HANDLE *h,
-                                      MO_UINT16 *category, MO_INT32 *keyword_len);
+ * stands), or one inside a keyword that no form holds, as pvs_post_word_one_off finds it; the
+ * characters are double-byte. Else, from the start, a string whose last character, read worse than
+ * the two before it by more than a near form's gap, stands for a department unit drawn alike. The
+ * mended characters take the keyword's as their first candidates. *category: DEPARTMENT when a
+ * department keyword or stem is among them, else the first keyword's, 0 none (the string as it
+ * was); *keyword_len: the first keyword's characters. 0 or an error. */
+MO_INT32 pvs_post_near_shape_category(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, const MO_UINT8 *image,
+                                      PVS_SRCH_HANDLE *h, MO_UINT16 *category, MO_INT32 *keyword_len);
 
 #endif

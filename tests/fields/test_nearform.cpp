@@ -164,6 +164,7 @@ struct Whole {
     const char *text;    // as Case::text
     MO_UINT16 category;  // found, 0 none
     const char *expect;  // the string after the call
+    MO_INT32 from = 0;   // the characters looked at start here
 };
 
 class NearShapeCategory : public testing::TestWithParam<Whole> {};
@@ -181,7 +182,7 @@ TEST_P(NearShapeCategory, OnlyAWholeRunOfKeywords)
         postcard::set_char(&s.ch[k], cs[k].cands, static_cast<int>(k), static_cast<int>(k) * 20, 18, 36);
     MO_UINT16 category = 0xFFFF;
     MO_INT32 len = -1;
-    ASSERT_EQ(pvs_post_near_shape_category(&s, c.mask, card_dictionary().data(), h, &category, &len), PVS_OK);
+    ASSERT_EQ(pvs_post_near_shape_category(&s, c.from, c.mask, card_dictionary().data(), h, &category, &len), PVS_OK);
     EXPECT_EQ(category, c.category);
     EXPECT_EQ(len > 0, c.category != 0);
     std::vector<std::uint16_t> read;
@@ -200,6 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
         Whole{"UnitBeforeNoFormStays", kBoth, "課{畏:300}", 0, "課畏"},
         Whole{"TitleInsideNoForm", kBoth, "取{鈴:240|箱:260}役", kTitle, "取締役"},
         Whole{"TitleAfterATitle", kBoth, "専務取{鈴:240}役", kTitle, "専務取締役"},
+        // from a title keyword's end: the title goes on
+        Whole{"TitleTailMended", kTitle, "専務取{楴:240|姉:250}役", kTitle, "専務取締役", 2},
+        Whole{"TitleTailReadStays", kTitle, "専務取締役", 0, "専務取締役", 2},
+        Whole{"NameTailStays", kTitle, "部長平野智子", 0, "部長平野智子", 2},
         // departments: a keyword, a stem before a keyword, a unit read badly at the end
         Whole{"DepartmentNearShape", kBoth, "人事都", kDept, "人事部"},
         Whole{"DepartmentStemBeforeAKeyword", kBoth, "技術開{発:40|登:60}都", kDept, "技術開発部"},

@@ -157,7 +157,7 @@ const Floor kFloors[] = {
     {"jp-vertical", "photo", "NAME", 90.0},
     {"jp-vertical", "photo", "COMPANY", 87.0},
     {"jp-vertical", "photo", "DEPARTMENT", 74.0},
-    {"jp-vertical", "photo", "TITLE", 74.0},
+    {"jp-vertical", "photo", "TITLE", 78.0},
     {"latin", "clean", "all", 82.5},
     {"latin", "clean", "TEL", 71.0},
     {"latin", "clean", "FAX", 71.0},
