@@ -370,8 +370,37 @@ MO_INT32 keyword_category(PVS_SRCH_HANDLE *h, const MO_UINT16 *key, MO_INT32 len
     return PVS_OK;
 }
 
+// A last character cut in two pieces becomes one.
+void join_last_pieces(PVS_STRING *s)
+{
+    if (s->char_num > 2 && pvs_post_pieces_of_one(s, s->char_num - 2)) pvs_post_join_pieces(s, s->char_num - 2);
+}
+
+// The one unit that ends a department keyword whose other characters the first candidates spell
+// just before character end, two of them at least, the longest such run first ("開発" before a
+// character read badly: "部"). 0 none or more than one unit, or a lookup error.
+MO_INT32 only_unit_after(PVS_STRING *s, MO_INT32 end, PVS_SRCH_HANDLE *h, MO_UINT16 *unit)
+{
+    *unit = 0;
+    MO_UINT16 key[kLongest + 1];
+    for (MO_INT32 len = end < kLongest ? end : kLongest; len >= 2; --len) {
+        pvs_srch_first_word(s, end - len, len, key);
+        Units u;
+        u.len = len;
+        const MO_INT32 r = pvs_srch_each_prefixed(h, key, kStemWords, unit_word, &u);
+        if (r < 0) return r;
+        if (u.n == 0) continue;
+        for (MO_INT32 k = 1; k < u.n; ++k)
+            if (u.last[k] != u.last[0]) return PVS_OK;
+        *unit = u.last[0];
+        return PVS_OK;
+    }
+    return PVS_OK;
+}
+
 // A department whose last character, read worse than the two before it by more than a near
-// form's gap, stands for a unit drawn alike ("広報室").
+// form's gap, stands for a unit drawn alike ("広報室"), or for the one unit that ends a keyword
+// read before it.
 MO_INT32 unit_drawn_alike(PVS_STRING *s, MO_UINT16 mask, const MO_UINT8 *image, PVS_SRCH_HANDLE *h,
                           MO_UINT16 *category, MO_INT32 *keyword_len)
 {
@@ -379,9 +408,15 @@ MO_INT32 unit_drawn_alike(PVS_STRING *s, MO_UINT16 mask, const MO_UINT8 *image, 
     if ((mask & PVS_CAT_DEPARTMENT) == 0 || n < kUnitAfter + 1 || !read_worse(s, n - 1, n - 1 - kUnitAfter))
         return PVS_OK;
     Found f;
-    const MO_INT32 r = search(s, n - 1, n, PVS_CAT_DEPARTMENT, 1, false, image, h, &f);
-    if (r < 0 || f.len != 1 || f.ambiguous) return r;
-    settle(s, n - 1, f);
+    MO_INT32 r = search(s, n - 1, n, PVS_CAT_DEPARTMENT, 1, false, image, h, &f);
+    if (r < 0) return r;
+    if (f.len == 1 && !f.ambiguous) {
+        settle(s, n - 1, f);
+    } else {
+        MO_UINT16 unit = 0;
+        if ((r = only_unit_after(s, n - 1, h, &unit)) < 0 || unit == 0) return r;
+        pvs_post_put_first(&s->ch[n - 1], unit);
+    }
     *category = PVS_CAT_DEPARTMENT;
     *keyword_len = 1;
     return PVS_OK;
@@ -397,12 +432,17 @@ MO_INT32 pvs_post_near_shape_category(PVS_STRING *s, MO_INT32 from, MO_UINT16 ma
     *keyword_len = 0;
     if (pvs_post_bad_count(s) || from < 0) return PVS_ERR_POST_RANGE;
     mask = static_cast<MO_UINT16>(mask & (PVS_CAT_DEPARTMENT | PVS_CAT_TITLE));
-    const MO_INT32 n = s->char_num;
-    if (mask == 0 || n - from < 2 || n - from > 2 * kLongest) return PVS_OK;
-    for (MO_INT32 k = from; k < n; ++k)
-        if ((pvs_post_first(s, k) >> 8) == 0) return PVS_OK;  // keywords of double-byte characters only
+    if (mask == 0 || s->char_num - from < 2 || s->char_num - from > 2 * kLongest) return PVS_OK;
     PVS_STRING read;  // the string as read, put back when it is no run of keywords
     memcpy(&read, s, sizeof read);
+    if (from == 0) join_last_pieces(s);
+    const MO_INT32 n = s->char_num;
+    for (MO_INT32 k = from; k < n; ++k) {
+        if ((pvs_post_first(s, k) >> 8) == 0) {  // keywords of double-byte characters only
+            memcpy(s, &read, sizeof read);
+            return PVS_OK;
+        }
+    }
     MO_UINT16 key[kLongest + 1];
     MO_UINT16 cats = 0, first_cat = 0;
     MO_INT32 first_len = 0;
@@ -452,7 +492,10 @@ MO_INT32 pvs_post_near_shape_category(PVS_STRING *s, MO_INT32 from, MO_UINT16 ma
     }
     memcpy(s, &read, sizeof read);
     if (r < 0 || from > 0) return r;
-    return unit_drawn_alike(s, mask, image, h, category, keyword_len);
+    join_last_pieces(s);
+    r = unit_drawn_alike(s, mask, image, h, category, keyword_len);
+    if (r < 0 || *category == 0) memcpy(s, &read, sizeof read);
+    return r;
 }
 
 namespace {

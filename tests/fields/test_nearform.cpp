@@ -165,6 +165,7 @@ struct Whole {
     MO_UINT16 category;  // found, 0 none
     const char *expect;  // the string after the call
     MO_INT32 from = 0;   // the characters looked at start here
+    bool pieces = false; // the last two characters share one character's cell
 };
 
 class NearShapeCategory : public testing::TestWithParam<Whole> {};
@@ -180,6 +181,11 @@ TEST_P(NearShapeCategory, OnlyAWholeRunOfKeywords)
     s.char_num = static_cast<MO_INT32>(cs.size());
     for (size_t k = 0; k < cs.size(); ++k)
         postcard::set_char(&s.ch[k], cs[k].cands, static_cast<int>(k), static_cast<int>(k) * 20, 18, 36);
+    if (c.pieces) {
+        s.ch[s.char_num - 2].width = 8;
+        s.ch[s.char_num - 1].x = s.ch[s.char_num - 2].x + 10;
+        s.ch[s.char_num - 1].width = 8;
+    }
     MO_UINT16 category = 0xFFFF;
     MO_INT32 len = -1;
     ASSERT_EQ(pvs_post_near_shape_category(&s, c.from, c.mask, card_dictionary().data(), h, &category, &len), PVS_OK);
@@ -209,6 +215,11 @@ INSTANTIATE_TEST_SUITE_P(
         Whole{"DepartmentNearShape", kBoth, "人事都", kDept, "人事部"},
         Whole{"DepartmentStemBeforeAKeyword", kBoth, "技術開{発:40|登:60}都", kDept, "技術開発部"},
         Whole{"DepartmentUnitReadBadly", kDept, "広報{堂:300}", kDept, "広報室"},
+        // the one unit that ends a keyword read before a character read badly, or cut in two
+        Whole{"DepartmentOnlyUnitAfterAKeyword", kDept, "国際事業{吉:300|音:320}", kDept, "国際事業部"},
+        Whole{"DepartmentUnitInPieces", kDept, "技術開発{吉:264|音:280}{[:169}", kDept, "技術開発部", 0, true},
+        Whole{"ManyUnitsAfterAKeywordStay", kDept, "第一営業{吉:300|音:320}", 0, "第一営業吉"},
+        Whole{"PiecesBeforeNoKeywordStay", kDept, "平野智{吉:264}{[:169}", 0, "平野智吉[", 0, true},
         // stays: a category the card has, a string read as its keywords, one with more than one
         // odd character, a name, Latin letters, a unit read as well as the rest
         Whole{"CategoryPresentStays", kDept, "杜長", 0, "杜長"},

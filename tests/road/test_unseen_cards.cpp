@@ -116,7 +116,7 @@ struct Floor {
 
 // What the set reaches now, a little below (the aims are above; the report prints the gaps).
 const Floor kFloors[] = {
-    {"jp-horizontal", "clean", "all", 93.0},
+    {"jp-horizontal", "clean", "all", 93.5},
     {"jp-horizontal", "clean", "TEL", 96.0},
     {"jp-horizontal", "clean", "FAX", 87.0},
     {"jp-horizontal", "clean", "E-MAIL", 93.0},
@@ -125,7 +125,7 @@ const Floor kFloors[] = {
     {"jp-horizontal", "clean", "ADDRESS", 84.0},
     {"jp-horizontal", "clean", "NAME", 90.0},
     {"jp-horizontal", "clean", "COMPANY", 93.0},
-    {"jp-horizontal", "clean", "DEPARTMENT", 84.0},
+    {"jp-horizontal", "clean", "DEPARTMENT", 87.0},
     {"jp-horizontal", "clean", "TITLE", 90.0},
     {"jp-horizontal", "photo", "all", 91.5},
     {"jp-horizontal", "photo", "TEL", 93.0},
