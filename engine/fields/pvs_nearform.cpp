@@ -163,11 +163,14 @@ struct Found {
     MO_UINT16 code = 0;
 };
 
-// Last characters of the department keywords one character longer than a stem.
+// Last characters of the keywords (department keywords unless said) one character longer than a
+// stem, and the keywords' categories.
 struct Units {
     MO_INT32 len;  // the stem's characters
+    MO_UINT16 mask = PVS_CAT_DEPARTMENT;
     MO_INT32 n = 0;
     MO_UINT16 last[8];
+    MO_UINT16 category[8];
 };
 
 constexpr MO_INT32 kStemWords = 64;
@@ -176,9 +179,9 @@ bool unit_word(void *context, const PVS_SRCH_HANDLE *h)
 {
     Units *u = static_cast<Units *>(context);
     MO_UINT16 category = 0;
-    if (h->reading_len != u->len + 1 || pvs_post_dstng_get_category(&category, h) < 0 ||
-        (category & PVS_CAT_DEPARTMENT) == 0)
+    if (h->reading_len != u->len + 1 || pvs_post_dstng_get_category(&category, h) < 0 || (category & u->mask) == 0)
         return false;
+    u->category[u->n] = static_cast<MO_UINT16>(category & u->mask);
     u->last[u->n++] = h->reading[u->len];
     return u->n == 8;
 }
@@ -376,49 +379,59 @@ void join_last_pieces(PVS_STRING *s)
     if (s->char_num > 2 && pvs_post_pieces_of_one(s, s->char_num - 2)) pvs_post_join_pieces(s, s->char_num - 2);
 }
 
-// The one unit that ends a department keyword whose other characters the first candidates spell
-// just before character end, two of them at least, the longest such run first ("開発" before a
-// character read badly: "部"). 0 none or more than one unit, or a lookup error.
-MO_INT32 only_unit_after(PVS_STRING *s, MO_INT32 end, PVS_SRCH_HANDLE *h, MO_UINT16 *unit)
+// The one last character of the keywords of mask whose other characters the first candidates
+// spell just before character end, two of them at least, the longest such run first ("開発"
+// before a character read badly: "部"); a title keyword starts the string. *last 0: none, or
+// more than one character; *category: the keyword's. 0 or a lookup error.
+MO_INT32 only_ending(PVS_STRING *s, MO_INT32 end, MO_UINT16 mask, PVS_SRCH_HANDLE *h, MO_UINT16 *last,
+                     MO_UINT16 *category)
 {
-    *unit = 0;
+    *last = 0;
     MO_UINT16 key[kLongest + 1];
     for (MO_INT32 len = end < kLongest ? end : kLongest; len >= 2; --len) {
         pvs_srch_first_word(s, end - len, len, key);
         Units u;
         u.len = len;
+        u.mask = mask;
         const MO_INT32 r = pvs_srch_each_prefixed(h, key, kStemWords, unit_word, &u);
         if (r < 0) return r;
         if (u.n == 0) continue;
+        if (u.n == 8) return PVS_OK;  // more may follow
         for (MO_INT32 k = 1; k < u.n; ++k)
-            if (u.last[k] != u.last[0]) return PVS_OK;
-        *unit = u.last[0];
+            if (u.last[k] != u.last[0] || u.category[k] != u.category[0]) return PVS_OK;
+        if ((u.category[0] & PVS_CAT_DEPARTMENT) == 0 && len != end) return PVS_OK;
+        *last = u.last[0];
+        *category = (u.category[0] & PVS_CAT_DEPARTMENT) ? PVS_CAT_DEPARTMENT : PVS_CAT_TITLE;
         return PVS_OK;
     }
     return PVS_OK;
 }
 
-// A department whose last character, read worse than the two before it by more than a near
-// form's gap, stands for a unit drawn alike ("広報室"), or for the one unit that ends a keyword
-// read before it.
-MO_INT32 unit_drawn_alike(PVS_STRING *s, MO_UINT16 mask, const MO_UINT8 *image, PVS_SRCH_HANDLE *h,
-                          MO_UINT16 *category, MO_INT32 *keyword_len)
+// A string whose last character is read worse than the two before it by more than a near form's
+// gap: a department ending in a unit drawn alike ("広報室"), or the one keyword whose other
+// characters are read before it ("開発部", "研究員").
+MO_INT32 last_read_badly(PVS_STRING *s, MO_UINT16 mask, const MO_UINT8 *image, PVS_SRCH_HANDLE *h,
+                         MO_UINT16 *category, MO_INT32 *keyword_len)
 {
     const MO_INT32 n = s->char_num;
-    if ((mask & PVS_CAT_DEPARTMENT) == 0 || n < kUnitAfter + 1 || !read_worse(s, n - 1, n - 1 - kUnitAfter))
-        return PVS_OK;
+    if (n < kUnitAfter + 1 || !read_worse(s, n - 1, n - 1 - kUnitAfter)) return PVS_OK;
     Found f;
-    MO_INT32 r = search(s, n - 1, n, PVS_CAT_DEPARTMENT, 1, false, image, h, &f);
-    if (r < 0) return r;
+    if (mask & PVS_CAT_DEPARTMENT) {
+        const MO_INT32 r = search(s, n - 1, n, PVS_CAT_DEPARTMENT, 1, false, image, h, &f);
+        if (r < 0) return r;
+    }
     if (f.len == 1 && !f.ambiguous) {
         settle(s, n - 1, f);
-    } else {
-        MO_UINT16 unit = 0;
-        if ((r = only_unit_after(s, n - 1, h, &unit)) < 0 || unit == 0) return r;
-        pvs_post_put_first(&s->ch[n - 1], unit);
+        *category = PVS_CAT_DEPARTMENT;
+        *keyword_len = 1;
+        return PVS_OK;
     }
-    *category = PVS_CAT_DEPARTMENT;
-    *keyword_len = 1;
+    MO_UINT16 last = 0, c = 0;
+    const MO_INT32 r = only_ending(s, n - 1, mask, h, &last, &c);
+    if (r < 0 || last == 0) return r;
+    pvs_post_put_first(&s->ch[n - 1], last);
+    *category = c;
+    *keyword_len = c == PVS_CAT_TITLE ? n : 1;
     return PVS_OK;
 }
 
@@ -493,7 +506,7 @@ MO_INT32 pvs_post_near_shape_category(PVS_STRING *s, MO_INT32 from, MO_UINT16 ma
     memcpy(s, &read, sizeof read);
     if (r < 0 || from > 0) return r;
     join_last_pieces(s);
-    r = unit_drawn_alike(s, mask, image, h, category, keyword_len);
+    r = last_read_badly(s, mask, image, h, category, keyword_len);
     if (r < 0 || *category == 0) memcpy(s, &read, sizeof read);
     return r;
 }

@@ -38,9 +38,11 @@ MO_INT32 pvs_post_fix_near_shapes(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH
  * of department keywords before a keyword, with one keyword mended: one character drawn alike, as
  * pvs_post_word_near_shape finds it (a keyword longer than the one the first candidates spell
  * stands), or one inside a keyword that no form holds, as pvs_post_word_one_off finds it; the
- * characters are double-byte. Else, from the start, a string whose last character, read worse than
- * the two before it by more than a near form's gap, stands for a department unit drawn alike. The
- * mended characters take the keyword's as their first candidates. *category: DEPARTMENT when a
+ * characters are double-byte. Else, from the start (two pieces of one character at its end
+ * joined), a string whose last character is read worse than the two before it by more than a near
+ * form's gap: a department ending in a unit drawn alike, or the one keyword of mask (a title
+ * keyword from the string's start) whose other characters, two or more, are read just before it.
+ * The mended characters take the keyword's as their first candidates. *category: DEPARTMENT when a
  * department keyword or stem is among them, else the first keyword's, 0 none (the string as it
  * was); *keyword_len: the first keyword's characters. 0 or an error. */
 MO_INT32 pvs_post_near_shape_category(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, const MO_UINT8 *image,

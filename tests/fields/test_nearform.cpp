@@ -218,6 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
         // the one unit that ends a keyword read before a character read badly, or cut in two
         Whole{"DepartmentOnlyUnitAfterAKeyword", kDept, "国際事業{吉:300|音:320}", kDept, "国際事業部"},
         Whole{"DepartmentUnitInPieces", kDept, "技術開発{吉:264|音:280}{[:169}", kDept, "技術開発部", 0, true},
+        Whole{"TitleOnlyEndingAfterItsStart", kTitle, "研究{實:311|輿:330}", kTitle, "研究員"},
+        Whole{"TitleOrDepartmentEndingStays", kBoth, "研究{實:311|輿:330}", 0, "研究實"},
+        Whole{"TitleEndingInsideStays", kTitle, "第一研究{實:311|輿:330}", 0, "第一研究實"},
         Whole{"ManyUnitsAfterAKeywordStay", kDept, "第一営業{吉:300|音:320}", 0, "第一営業吉"},
         Whole{"PiecesBeforeNoKeywordStay", kDept, "平野智{吉:264}{[:169}", 0, "平野智吉[", 0, true},
         // stays: a category the card has, a string read as its keywords, one with more than one
