@@ -380,15 +380,15 @@ void join_last_pieces(PVS_STRING *s)
 }
 
 // The one last character of the keywords of mask whose other characters the first candidates
-// spell just before character end, two of them at least, the longest such run first ("開発"
-// before a character read badly: "部"); a title keyword starts the string. *last 0: none, or
+// spell just before character end, two of them at least or the string's first, the longest such
+// run first ("開発" before a character read badly: "部"); a title keyword starts the string. *last 0: none, or
 // more than one character; *category: the keyword's. 0 or a lookup error.
 MO_INT32 only_ending(PVS_STRING *s, MO_INT32 end, MO_UINT16 mask, PVS_SRCH_HANDLE *h, MO_UINT16 *last,
                      MO_UINT16 *category)
 {
     *last = 0;
     MO_UINT16 key[kLongest + 1];
-    for (MO_INT32 len = end < kLongest ? end : kLongest; len >= 2; --len) {
+    for (MO_INT32 len = end < kLongest ? end : kLongest; len >= 2 || (len == 1 && end == 1); --len) {
         pvs_srch_first_word(s, end - len, len, key);
         Units u;
         u.len = len;
@@ -407,14 +407,20 @@ MO_INT32 only_ending(PVS_STRING *s, MO_INT32 end, MO_UINT16 mask, PVS_SRCH_HANDL
     return PVS_OK;
 }
 
-// A string whose last character is read worse than the two before it by more than a near form's
-// gap: a department ending in a unit drawn alike ("広報室"), or the one keyword whose other
-// characters are read before it ("開発部", "研究員").
+// A string whose last character is read worse than the two before it (the one before it, of two)
+// by more than a near form's gap: a department ending in a unit drawn alike ("広報室"), or the one
+// keyword whose other characters are read before it ("開発部", "研究員", "課長").
 MO_INT32 last_read_badly(PVS_STRING *s, MO_UINT16 mask, const MO_UINT8 *image, PVS_SRCH_HANDLE *h,
                          MO_UINT16 *category, MO_INT32 *keyword_len)
 {
     const MO_INT32 n = s->char_num;
-    if (n < kUnitAfter + 1 || !read_worse(s, n - 1, n - 1 - kUnitAfter)) return PVS_OK;
+    if (n < 2) return PVS_OK;
+    // a keyword of two characters: the second read worse than the first
+    const bool worse = n == 2 ? static_cast<MO_INT32>(pvs_char_score(&s->ch[1], 0)) -
+                                        static_cast<MO_INT32>(pvs_char_score(&s->ch[0], 0)) >
+                                    kGap
+                              : n > kUnitAfter && read_worse(s, n - 1, n - 1 - kUnitAfter);
+    if (!worse) return PVS_OK;
     Found f;
     if (mask & PVS_CAT_DEPARTMENT) {
         const MO_INT32 r = search(s, n - 1, n, PVS_CAT_DEPARTMENT, 1, false, image, h, &f);

@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // a title read whole but for one character drawn alike or, inside it, held by no form
         Whole{"TitleNearShape", kBoth, "杜長", kTitle, "社長"},
-        Whole{"UnitBeforeNoFormStays", kBoth, "課{畏:300}", 0, "課畏"},
+        Whole{"UnitBeforeNoFormStays", kDept, "課{畏:300}", 0, "課畏"},
         Whole{"TitleInsideNoForm", kBoth, "取{鈴:240|箱:260}役", kTitle, "取締役"},
         Whole{"TitleAfterATitle", kBoth, "専務取{鈴:240}役", kTitle, "専務取締役"},
         // from a title keyword's end: the title goes on
@@ -219,6 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
         Whole{"DepartmentOnlyUnitAfterAKeyword", kDept, "国際事業{吉:300|音:320}", kDept, "国際事業部"},
         Whole{"DepartmentUnitInPieces", kDept, "技術開発{吉:264|音:280}{[:169}", kDept, "技術開発部", 0, true},
         Whole{"TitleOnlyEndingAfterItsStart", kTitle, "研究{實:311|輿:330}", kTitle, "研究員"},
+        Whole{"TitleOfTwoOnlyEnding", kTitle, "課{饅:491|擾:500}", kTitle, "課長"},
+        Whole{"TitleOfTwoReadWellStays", kTitle, "課{饅:140}", 0, "課饅"},
+        Whole{"TitleOfTwoManyEndingsStay", kTitle, "主{筐:511}", 0, "主筐"},
         Whole{"TitleOrDepartmentEndingStays", kBoth, "研究{實:311|輿:330}", 0, "研究實"},
         Whole{"TitleEndingInsideStays", kTitle, "第一研究{實:311|輿:330}", 0, "第一研究實"},
         Whole{"ManyUnitsAfterAKeywordStay", kDept, "第一営業{吉:300|音:320}", 0, "第一営業吉"},
