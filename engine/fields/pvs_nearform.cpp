@@ -380,7 +380,7 @@ void join_last_pieces(PVS_STRING *s)
 }
 
 // The one last character of the keywords of mask whose other characters the first candidates
-// spell just before character end, two of them at least or the string's first, the longest such
+// spell just before character end, two of them at least or a title's first, the longest such
 // run first ("開発" before a character read badly: "部"); a title keyword starts the string. *last 0: none, or
 // more than one character; *category: the keyword's. 0 or a lookup error.
 MO_INT32 only_ending(PVS_STRING *s, MO_INT32 end, MO_UINT16 mask, PVS_SRCH_HANDLE *h, MO_UINT16 *last,
@@ -392,7 +392,7 @@ MO_INT32 only_ending(PVS_STRING *s, MO_INT32 end, MO_UINT16 mask, PVS_SRCH_HANDL
         pvs_srch_first_word(s, end - len, len, key);
         Units u;
         u.len = len;
-        u.mask = mask;
+        u.mask = len > 1 ? mask : static_cast<MO_UINT16>(mask & PVS_CAT_TITLE);
         const MO_INT32 r = pvs_srch_each_prefixed(h, key, kStemWords, unit_word, &u);
         if (r < 0) return r;
         if (u.n == 0) continue;

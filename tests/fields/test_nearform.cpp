@@ -221,6 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         Whole{"TitleOnlyEndingAfterItsStart", kTitle, "研究{實:311|輿:330}", kTitle, "研究員"},
         Whole{"TitleOfTwoOnlyEnding", kTitle, "課{饅:491|擾:500}", kTitle, "課長"},
         Whole{"TitleOfTwoReadWellStays", kTitle, "課{饅:140}", 0, "課饅"},
+        Whole{"DepartmentOfTwoStays", kDept, "本{饅:491}", 0, "本饅"},
         Whole{"TitleOfTwoManyEndingsStay", kTitle, "主{筐:511}", 0, "主筐"},
         Whole{"TitleOrDepartmentEndingStays", kBoth, "研究{實:311|輿:330}", 0, "研究實"},
         Whole{"TitleEndingInsideStays", kTitle, "第一研究{實:311|輿:330}", 0, "第一研究實"},
