@@ -381,8 +381,8 @@ void join_last_pieces(PVS_STRING *s)
 
 // The one last character of the keywords of mask whose other characters the first candidates
 // spell just before character end, two of them at least or a title's first, the longest such
-// run first ("開発" before a character read badly: "部"); a title keyword starts the string. *last 0: none, or
-// more than one character; *category: the keyword's. 0 or a lookup error.
+// run first ("開発" before a character read badly: "部"); a title keyword starts the string.
+// *last 0: none, or more than one character; *category: the keyword's. 0 or a lookup error.
 MO_INT32 only_ending(PVS_STRING *s, MO_INT32 end, MO_UINT16 mask, PVS_SRCH_HANDLE *h, MO_UINT16 *last,
                      MO_UINT16 *category)
 {
@@ -410,8 +410,8 @@ MO_INT32 only_ending(PVS_STRING *s, MO_INT32 end, MO_UINT16 mask, PVS_SRCH_HANDL
 // A string whose last character is read worse than the two before it (the one before it, of two)
 // by more than a near form's gap: a department ending in a unit drawn alike ("広報室"), or the one
 // keyword whose other characters are read before it ("開発部", "研究員", "課長").
-MO_INT32 last_read_badly(PVS_STRING *s, MO_UINT16 mask, const MO_UINT8 *image, PVS_SRCH_HANDLE *h,
-                         MO_UINT16 *category, MO_INT32 *keyword_len)
+MO_INT32 last_read_badly(PVS_STRING *s, MO_UINT16 mask, const MO_UINT8 *image, PVS_SRCH_HANDLE *h, MO_UINT16 *category,
+                         MO_INT32 *keyword_len)
 {
     const MO_INT32 n = s->char_num;
     if (n < 2) return PVS_OK;
@@ -435,7 +435,7 @@ MO_INT32 last_read_badly(PVS_STRING *s, MO_UINT16 mask, const MO_UINT8 *image, P
     MO_UINT16 last = 0, c = 0;
     const MO_INT32 r = only_ending(s, n - 1, mask, h, &last, &c);
     if (r < 0 || last == 0) return r;
-    pvs_post_put_first(&s->ch[n - 1], last);
+    if (!pvs_post_promote(&s->ch[n - 1], last)) pvs_post_put_first(&s->ch[n - 1], last);
     *category = c;
     *keyword_len = c == PVS_CAT_TITLE ? n : 1;
     return PVS_OK;

@@ -160,12 +160,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct Whole {
     const char *name;
-    MO_UINT16 mask;      // categories the card still lacks
-    const char *text;    // as Case::text
-    MO_UINT16 category;  // found, 0 none
-    const char *expect;  // the string after the call
-    MO_INT32 from = 0;   // the characters looked at start here
-    bool pieces = false; // the last two characters share one character's cell
+    MO_UINT16 mask;       // categories the card still lacks
+    const char *text;     // as Case::text
+    MO_UINT16 category;   // found, 0 none
+    const char *expect;   // the string after the call
+    MO_INT32 from = 0;    // the characters looked at start here
+    bool pieces = false;  // the last two characters share one character's cell
 };
 
 class NearShapeCategory : public testing::TestWithParam<Whole> {};
