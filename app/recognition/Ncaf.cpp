@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -177,6 +178,42 @@ int dib24_to_grayimage(unsigned char *out, int width, int height, const unsigned
             dst[x] = static_cast<unsigned char>((11 * src[0] + 59 * src[1] + 30 * src[2]) / 100);
     }
     return 0;
+}
+
+void reachLineInk(const unsigned char *grey, int width, int height, int x0, int x1, int *y0, int *y1, int colour,
+                  int reach)
+{
+    if (grey == nullptr || y0 == nullptr || y1 == nullptr || reach <= 0) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width - 1);
+    if (x0 > x1 || *y0 < 0 || *y1 >= height || *y0 > *y1) return;
+    // ink and ground: the 2nd and 98th percentiles of the box's grey
+    long hist[256] = {};
+    long total = 0;
+    for (int y = *y0; y <= *y1; ++y)
+        for (int x = x0; x <= x1; ++x, ++total)
+            ++hist[grey[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]];
+    auto percentile = [&](long share) {
+        long seen = 0;
+        for (int g = 0; g < 256; ++g)
+            if ((seen += hist[g]) * 100 >= share * total) return g;
+        return 255;
+    };
+    const int dark = percentile(2), light = percentile(98), mid = (dark + light) / 2;
+    // too little contrast to tell ink from ground
+    if (light - dark < 32) return;
+    const bool lightInk = colour == MO_COLOUR_LIGHT_ON_DARK;
+    auto inked = [&](int y) {
+        const unsigned char *row = grey + static_cast<size_t>(y) * static_cast<size_t>(width);
+        int n = 0;
+        for (int x = x0; x <= x1; ++x)
+            n += (lightInk ? row[x] > mid : row[x] < mid) ? 1 : 0;
+        return n >= 2;
+    };
+    for (int k = 0; k < reach && *y0 > 0 && inked(*y0 - 1); ++k)
+        --*y0;
+    for (int k = 0; k < reach && *y1 < height - 1 && inked(*y1 + 1); ++k)
+        ++*y1;
 }
 
 void free_memory(unsigned char **slot)
@@ -404,6 +441,7 @@ struct Run {
     char scratch[16] = {};
     NcafOutcome outcome;
     int lines = 0;
+    bool verticalPage = false;  // the detector found vertical lines
 
     // Ends the run: the first failure is the outcome.
     bool fail(NcafOutcome::Kind kind, std::string detail)
@@ -492,8 +530,17 @@ struct Run {
             MO_INT32 colour = 0;
             if (!ok(e.dtstr_get_point(h, j, &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &p[6], &p[7]),
                     "Error@mo_dtstr_get_point(ret:=%s)\n") ||
-                !ok(e.dtstr_get_color(h, j, &colour), "Error@mo_dtstr_get_color(ret:=%s)\n") ||
-                !recognise(p, j, MO_DIRECTION_HORIZONTAL, colour))
+                !ok(e.dtstr_get_color(h, j, &colour), "Error@mo_dtstr_get_color(ret:=%s)\n"))
+                return false;
+            // The detector fits a vertical page's columns tightly across (the vertical reading
+            // prefers it); read across the page, as Latin runs set sideways are, a column wants
+            // the tails of its letters too, which may hang up to a quarter of its width past it.
+            if (verticalPage) {
+                reachLineInk(grey, W, H, p[0], p[2], &p[1], &p[5], colour, std::max(1, (p[5] - p[1] + 1) / 4));
+                p[3] = p[1];
+                p[7] = p[5];
+            }
+            if (!recognise(p, j, MO_DIRECTION_HORIZONTAL, colour))
                 return false;
             MO_INT32 n = 0;
             if (!ok(e.ocr_get_num(h, &n, j), "Error@mo_ocr_get_num(ret:=%s)\n")) return false;
@@ -654,6 +701,7 @@ struct Run {
         }
         MO_INT32 direction = 0;
         if (!ok(e.dtstr_get_direction(hd, &direction), "Error@mo_dtstr_get_direction(ret:=%s)\n")) return false;
+        verticalPage = direction == MO_DIRECTION_VERTICAL;
         if (direction == MO_DIRECTION_VERTICAL && !rotate(MO_ROTATE_CW)) return false;
 
         MO_INT32 count = 0;

@@ -45,6 +45,13 @@ int load_file2(const char *dir, const char *name, unsigned char **slot, long *le
 int dib24_to_grayimage(unsigned char *out, int width, int height, const unsigned char *rows);
 void free_memory(unsigned char **slot);
 
+// Moves the top and bottom edges of an upright box (x0..x1 by *y0..*y1) of a grey page outwards
+// while the rows beyond them still hold ink of the line, at most `reach` rows each way: the tails
+// of letters that a box fitted in the detector's coarser grid cut off. Ink is judged against the
+// grey halfway between the box's ink and its ground (colour 2: light ink on a dark ground).
+void reachLineInk(const unsigned char *grey, int width, int height, int x0, int x1, int *y0, int *y1, int colour,
+                  int reach);
+
 // Check of a dictionary image of the given length: 0 when sound.
 using DictionaryCheck = int (*)(const MO_UINT8 *image, MO_UINT32 length);
 

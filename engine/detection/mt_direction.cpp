@@ -191,7 +191,11 @@ int16_t mt_back_direction(MT_WORK *rec, MT_RESULT *result, int32_t direction, in
             if (xs[k] < 0 || xs[k] >= W || ys[k] < 0 || ys[k] >= H) return MT_ERR_BACK_DIRECTION;
         if (e.width > limw || e.height > limh) return MT_ERR_BACK_DIRECTION;
     }
-    const int32_t f = rec->region_h - 1;
+    // The planes cover the region's first s x plane height pixels across (the rest of a region
+    // whose width is no multiple of s is not sampled), and the transposed top row is the last
+    // plane column: a box turns back about that width, not the region's, or it moves by the
+    // remainder towards the region's right edge.
+    const int32_t f = rec->scale * rec->plane_h - 1;
     for (int32_t i = 0; i < n; ++i) {
         MT_STRING &e = result->str[i];
         const MT_STRING o = e;

@@ -212,7 +212,15 @@ void drop_label(PVS_STRING *s)
     MO_INT32 cut = -1;
     for (MO_INT32 i = 0; i < at - 1; ++i) {
         const MO_UINT16 c = code_at(s, i);
-        if (c == ':' || c == ' ' || c == ';') cut = i;
+        if (c != ':' && c != ' ' && c != ';') continue;
+        /* a colon after a small letter and before a mark no address opens with ("naok:_yoshioka"):
+         * an i of the local part (its dot over a short stroke) read as a colon, not a label's end */
+        const MO_UINT16 next = code_at(s, i + 1);
+        if (c != ' ' && i > 0 && lower_letter(code_at(s, i - 1)) && (next == '_' || next == '.' || next == '-')) {
+            set_reading(s, i, 'i');
+            continue;
+        }
+        cut = i;
     }
     if (cut >= 0) {
         drop_label_at(s, cut);
@@ -566,24 +574,32 @@ bool pvs_post_scheme_before(PVS_STRING *s, MO_INT32 cut)
             if (c == static_cast<MO_UINT8>(*n)) return true;
         return false;
     };
-    /* the full schemes and the ones with a mark lost, each read as the full one */
+    /* the full schemes and the ones with a mark lost, each read as the full one; T is the pair
+     * of t's read as one letter (heavy faces join them: "hHps", "hMp") */
     static const char *const kForms[][2] = {{"https://", "https://"}, {"http://", "http://"},
                                             {"https//", "https://"},  {"https:/", "https://"},
-                                            {"http//", "http://"},    {"http:/", "http://"}};
+                                            {"http//", "http://"},    {"http:/", "http://"},
+                                            {"hTps://", "https://"},  {"hTp://", "http://"}};
     for (const auto &form : kForms) {
         const MO_INT32 len = static_cast<MO_INT32>(strlen(form[0]));
         if (len != cut) continue;
         MO_INT32 exact = 0, odd = 0;
+        bool joined = false;
         for (MO_INT32 k = 0; k < len; ++k) {
             const MO_UINT8 want = static_cast<MO_UINT8>(form[0][k]);
             const MO_UINT16 c = code_at(s, k);
-            if (to_lower(c) == want)
+            if (want == 'T') {
+                joined = true;
+                odd += lower_letter(c) || upper_letter(c) ? 0 : 2;
+            } else if (to_lower(c) == want) {
                 exact += k < 4 ? 1 : 0;
-            else if (!fits(c, want))
+            } else if (!fits(c, want)) {
                 ++odd;
+            }
         }
-        /* most of "http" as it stands, and at most one character of no likeness */
-        if (exact < 3 || odd > 1) continue;
+        /* most of "http" as it stands, and at most one character of no likeness; with the t's
+         * joined, every other letter of the scheme as it stands */
+        if (exact < (joined ? len - 4 : 3) || odd > (joined ? 0 : 1)) continue;
         const MO_INT32 full = static_cast<MO_INT32>(strlen(form[1]));
         if (full > len && !insert_char(s, len, len - 1, form[1][len - 1])) return false;
         for (MO_INT32 k = 0; k < full; ++k)

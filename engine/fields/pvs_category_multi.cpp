@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "dictionary/pvs_wordcorr.h"
+#include "pvs_address.h"
 #include "pvs_category.h"
 #include "pvs_nearform.h"
 #include "pvs_rules_en.h"
@@ -440,6 +441,14 @@ MO_INT32 decide_string(PVS_STRING *list, MO_INT32 *count, MO_INT32 room, MO_UINT
     PVS_STRING *str = &list[i];
     MO_INT32 r;
     Cut cut;
+    // 0. a scheme misread before "www." ("hHps://www.") read as one first: the keyword cut would
+    // leave it a part of no category
+    for (MO_INT32 at = 6; at <= 8 && at + 4 <= str->char_num; ++at)
+        if (first_code(str, at) == 'w' && first_code(str, at + 1) == 'w' && first_code(str, at + 2) == 'w' &&
+            first_code(str, at + 3) == '.') {
+            pvs_post_scheme_before(str, at);
+            break;
+        }
     // 1. category of the string
     if ((str->category & (PVS_CAT_TEL | PVS_CAT_FAX | PVS_CAT_COMPANY)) == 0) {
         if ((r = pvs_post_dstng_category(str, wreq, s, &cut.column, p)) < 0) return r;

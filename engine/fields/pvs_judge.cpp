@@ -577,6 +577,12 @@ MO_INT32 pvs_post_category_e_mail(PVS_STRING *str, PVS_HANDLE *p)
     for (MO_INT32 i = at + 1; i < n; ++i) {
         const PVS_CHAR *c = &str->ch[i];
         if (wide(pvs_char_code(c, 0))) continue;
+        // a comma between the small letters of the host is its dot read low ("asahina,com")
+        if (pvs_char_code(c, 0) == ',' && at_k == 0 && i > at + 1 && i + 2 < n && is_lower(first_code(str, i - 1)) &&
+            is_lower(first_code(str, i + 1)) && is_lower(first_code(str, i + 2))) {
+            dot = true;
+            continue;
+        }
         const MO_INT32 cands = latin ? cands_of(c) : (cands_of(c) > 0 ? 1 : 0);
         MO_INT32 taken = -1;
         for (MO_INT32 k = 0; k < cands && taken < 0; ++k)

@@ -377,6 +377,28 @@ TEST(DetectorDirection, TransposeAndTurnBack)
     EXPECT_EQ(e.height, 30);
 }
 
+// At scale 5 a region 100 to 104 pixels wide has the same 20 plane columns: a string on its
+// last two columns (pixels 90 to 99) comes back there whatever the remainder, not moved
+// towards the unsampled pixels on the right.
+TEST(DetectorDirection, TurnBackKeepsTheSampledColumns)
+{
+    for (int width = 100; width <= 104; ++width) {
+        Planes q(width, 60, 5);
+        ASSERT_EQ(mt_set_direction(q.rec, 32), 0);
+        q.result.count = 1;
+        // transposed plane rows 0 and 1: region rows 0 to 9
+        q.result.str[0] = MT_STRING{0, 0, 29, 0, 29, 9, 0, 9, 30, 10, 1, 0, 1};
+        ASSERT_EQ(mt_back_direction(q.rec, &q.result, 32, 0x2000), 0);
+        const MT_STRING& e = q.result.str[0];
+        EXPECT_EQ(e.x1, 90) << width;
+        EXPECT_EQ(e.x4, 90) << width;
+        EXPECT_EQ(e.x2, 99) << width;
+        EXPECT_EQ(e.x3, 99) << width;
+        EXPECT_EQ(e.y1, 0) << width;
+        EXPECT_EQ(e.y3, 29) << width;
+    }
+}
+
 TEST(DetectionCalls, SetUpChecks)
 {
     MO_INT32 size = 0;

@@ -149,4 +149,70 @@ TEST(SharedDictionary, ReadOnceReloadWhenChangedRefuseWhenGone)
     EXPECT_EQ(sharedDictionary(root.c_str(), "/d.dic", countingCheck), nullptr);
 }
 
+// A line box on a grey page: the box rows 10..19 and columns 5..44 hold the letters' bodies;
+// below them hang tails (rows 20..22 at a few columns), then a blank row, then the next line's
+// ink from row 24 on. A photo's noise and a light-on-dark page are covered too.
+struct InkCase {
+    const char *name;
+    int tailRows;  // rows of tails under the box
+    int reach;     // rows the edges may move
+    bool lightOnDark;
+    int noise;       // +/- grey of the ground and the ink
+    int contrast;    // ink grey distance from the ground
+    int wantTop, wantBottom;
+};
+
+TEST(LineInk, BoxReachesTheTailsOfItsLetters)
+{
+    const InkCase cases[] = {
+        {"tails kept", 3, 4, false, 0, 120, 10, 22},
+        {"reach bounds the move", 3, 2, false, 0, 120, 10, 21},
+        {"no tails, no move", 0, 4, false, 0, 120, 10, 19},
+        {"light on dark", 3, 4, true, 0, 120, 10, 22},
+        {"noisy photo", 3, 4, false, 12, 100, 10, 22},
+        {"too faint to tell", 3, 4, false, 0, 20, 10, 19},
+    };
+    const int W = 60, H = 40;
+    for (const InkCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> page(W * H);
+        std::srand(7);
+        const int ground = c.lightOnDark ? 60 : 200, ink = c.lightOnDark ? ground + c.contrast : ground - c.contrast;
+        auto jitter = [&] { return c.noise ? std::rand() % (2 * c.noise + 1) - c.noise : 0; };
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const bool body = y >= 10 && y <= 19 && x >= 5 && x <= 44 && x % 4 != 0;
+                const bool tail = y >= 20 && y < 20 + c.tailRows && (x == 12 || x == 13 || x == 30 || x == 31);
+                const bool nextLine = y >= 24 && x >= 5 && x <= 44 && x % 3 != 0;
+                page[y * W + x] = static_cast<unsigned char>((body || tail || nextLine ? ink : ground) + jitter());
+            }
+        int top = 10, bottom = 19;
+        reachLineInk(page.data(), W, H, 5, 44, &top, &bottom, c.lightOnDark ? 2 : 1, c.reach);
+        EXPECT_EQ(top, c.wantTop);
+        EXPECT_EQ(bottom, c.wantBottom);
+    }
+}
+
+// Boxes partly or wholly off the page, or turned inside out, are left as they are.
+TEST(LineInk, BoxesOffThePageStay)
+{
+    std::vector<unsigned char> page(20 * 20, 200);
+    for (int x = 0; x < 20; ++x)
+        page[5 * 20 + x] = page[6 * 20 + x] = 0;
+    int top = 5, bottom = 25;
+    reachLineInk(page.data(), 20, 20, 0, 19, &top, &bottom, 1, 4);
+    EXPECT_EQ(top, 5);
+    EXPECT_EQ(bottom, 25);
+    top = 6, bottom = 5;
+    reachLineInk(page.data(), 20, 20, 0, 19, &top, &bottom, 1, 4);
+    EXPECT_EQ(top, 6);
+    EXPECT_EQ(bottom, 5);
+    top = 5, bottom = 6;
+    reachLineInk(page.data(), 20, 20, 25, 30, &top, &bottom, 1, 4);
+    EXPECT_EQ(top, 5);
+    EXPECT_EQ(bottom, 6);
+    reachLineInk(nullptr, 20, 20, 0, 19, &top, &bottom, 1, 4);
+    EXPECT_EQ(top, 5);
+}
+
 }  // namespace

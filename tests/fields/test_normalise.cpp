@@ -622,6 +622,10 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"AtSignInTwoPiecesNeedsADotAfter", "tomokol]kaede", true, "tomokol]kaede"},
         AddressCase{"LabelBeforeAColon", "E-maiI:tomoko@kaede.co.jp", true, "tomoko@kaede.co.jp"},
         AddressCase{"LabelWithItsColonReadAsAStroke", "E-mai1|tomoko@kaede.co.jp", true, "tomoko@kaede.co.jp"},
+        AddressCase{"LetterReadAsAColonBeforeAnUnderscore", "naok:_yoshioka@minato.ne.jp", true,
+                    "naoki_yoshioka@minato.ne.jp"},
+        AddressCase{"LetterReadAsAColonAfterALabel", "E-mail: em;.nishida@kaede.co.jp", true,
+                    "emi.nishida@kaede.co.jp"},
         AddressCase{"LocalPartThatStartsLikeMailKept", "mail.center@kaede.co.jp", true, "mail.center@kaede.co.jp"},
         AddressCase{"LowDashIsAnUnderscore", "yuki-kimura@kaede.co.jp", true, "yuki_kimura@kaede.co.jp", -1, 4},
         AddressCase{"MiddleDashKept", "yuki-kimura@kaede.co.jp", true, "yuki-kimura@kaede.co.jp"},
@@ -703,6 +707,12 @@ TEST(Normalise, SchemeBeforeTheWorldWideWebKeptWhenItReadsAsOne)
         {"http//www.tsubaki.jp/", true, "http://www.tsubaki.jp/"},
         {"https;//www.tsubaki.jp/", true, "https://www.tsubaki.jp/"},
         {"hffp://www.tsubaki.jp/", false, "hffp://www.tsubaki.jp/"},
+        // the two t's of a heavy face read as one letter, the rest as printed
+        {"hHps://www.tsubaki.jp/", true, "https://www.tsubaki.jp/"},
+        {"hMp://www.tsubaki.jp/", true, "http://www.tsubaki.jp/"},
+        {"htps;//www.tsubaki.jp/", true, "https://www.tsubaki.jp/"},
+        {"hHqs://www.tsubaki.jp/", false, "hHqs://www.tsubaki.jp/"},
+        {"h1ps://www.tsubaki.jp/", false, "h1ps://www.tsubaki.jp/"},
         {"URL : www.tsubaki.jp/", false, "URL : www.tsubaki.jp/"},
         {"Web: www.tsubaki.jp/", false, "Web: www.tsubaki.jp/"},
     };

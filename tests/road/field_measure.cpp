@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "EvNote.h"
@@ -141,6 +142,18 @@ void checkKernelLevels(bool japanese, const QByteArray &home, const QByteArray &
 }
 
 }  // namespace
+
+void printMiss(bool *missed, const char *group, const char *style, int card, const std::string &face,
+               const std::string &variant, const std::string &field, const std::string &truth,
+               const std::vector<QString> &values)
+{
+    if (!*missed) std::printf("MISS %s %s card %d face %s (%s)\n", group, style, card, face.c_str(), variant.c_str());
+    *missed = true;
+    std::printf("  %-10s truth [%s] got", field.c_str(), truth.c_str());
+    for (const QString &v : values)
+        std::printf(" [%s]", v.toUtf8().constData());
+    std::printf("\n");
+}
 
 QString recognise(const cv::Mat &page, bool japanese, const QByteArray &home, const NcafEngine *engine)
 {

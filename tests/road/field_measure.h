@@ -50,6 +50,12 @@ std::map<std::string, std::vector<QString>> labelled(const QString &text);
 // them joined in order (a field may come in parts).
 Score score(const std::string &category, const std::string &truthText, const std::vector<QString> &values);
 
+// Prints a missed field: a header line "MISS GROUP STYLE card N face F (VARIANT)" before the
+// card's first miss (*missed turns true), then the field, its truth and every value read.
+void printMiss(bool *missed, const char *group, const char *style, int card, const std::string &face,
+               const std::string &variant, const std::string &field, const std::string &truth,
+               const std::vector<QString> &values);
+
 // The result file of one card photo through the chosen driver (or through `engine`'s calls).
 QString recognise(const cv::Mat &page, bool japanese, const QByteArray &home, const NcafEngine *engine = nullptr);
 

@@ -61,19 +61,12 @@ Measured measure()
                 bool missed = false;
                 for (const auto &[field, truth] : card.fields) {
                     const auto it = values.find(field);
-                    const Score s = score(field, truth, it == values.end() ? std::vector<QString>{} : it->second);
+                    const std::vector<QString> got = it == values.end() ? std::vector<QString>{} : it->second;
+                    const Score s = score(field, truth, got);
                     m.byField[g.name][style][field].add(s);
                     m.byGroup[g.name][style].add(s);
-                    if (!dumpMisses || s.fields != 1 || s.exact != 0) continue;
-                    if (!missed)
-                        std::printf("MISS %s %s card %d face %s (%s)\n", g.name, style, i, face.c_str(),
-                                    variant.c_str());
-                    missed = true;
-                    std::printf("  %-10s truth [%s] got", field.c_str(), truth.c_str());
-                    if (it != values.end())
-                        for (const QString &v : it->second)
-                            std::printf(" [%s]", v.toUtf8().constData());
-                    std::printf("\n");
+                    if (dumpMisses && s.fields == 1 && s.exact == 0)
+                        printMiss(&missed, g.name, style, i, face, variant, field, truth, got);
                 }
             }
         }
@@ -148,16 +141,16 @@ const Floor kFloors[] = {
     {"jp-vertical", "clean", "COMPANY", 93.0},
     {"jp-vertical", "clean", "DEPARTMENT", 87.0},
     {"jp-vertical", "clean", "TITLE", 90.0},
-    {"jp-vertical", "photo", "all", 79.0},
+    {"jp-vertical", "photo", "all", 84.0},
     {"jp-vertical", "photo", "TEL", 87.0},
-    {"jp-vertical", "photo", "E-MAIL", 65.0},
-    {"jp-vertical", "photo", "URL", 65.0},
+    {"jp-vertical", "photo", "E-MAIL", 78.0},
+    {"jp-vertical", "photo", "URL", 75.0},
     {"jp-vertical", "photo", "ZIPCODE", 87.0},
-    {"jp-vertical", "photo", "ADDRESS", 56.0},
-    {"jp-vertical", "photo", "NAME", 90.0},
-    {"jp-vertical", "photo", "COMPANY", 87.0},
-    {"jp-vertical", "photo", "DEPARTMENT", 74.0},
-    {"jp-vertical", "photo", "TITLE", 81.0},
+    {"jp-vertical", "photo", "ADDRESS", 62.0},
+    {"jp-vertical", "photo", "NAME", 93.0},
+    {"jp-vertical", "photo", "COMPANY", 93.0},
+    {"jp-vertical", "photo", "DEPARTMENT", 81.0},
+    {"jp-vertical", "photo", "TITLE", 84.0},
     {"latin", "clean", "all", 82.5},
     {"latin", "clean", "TEL", 71.0},
     {"latin", "clean", "FAX", 71.0},
