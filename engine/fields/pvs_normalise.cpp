@@ -498,8 +498,9 @@ void pvs_post_norm_zip(PVS_STRING *s)
         if (hyphen[k]) continue;
         for (MO_INT32 i = 0; i < cands; ++i) {
             const MO_UINT16 code = pvs_char_code(c, i);
-            // a separator read as such stays one, although a kanji one may stand below it
-            if (code == kPostalMark || separator(code)) break;
+            // a separator read as such stays one, although a kanji one may stand below it; so does
+            // a long mark or dash under a first candidate that is no digit
+            if (code == kPostalMark || separator(code) || (i > 0 && dash_mark(code))) break;
             const MO_INT32 d = digit_of(code);
             if (d < 0) continue;
             if (kept < PVS_NORM_ZIP_DIGITS) {
