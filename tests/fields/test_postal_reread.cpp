@@ -347,3 +347,42 @@ TEST(JapaneseRules, AddressUnitsAndPostalMarksInsideStrings)
 }
 
 }  // namespace
+
+namespace {
+
+// An address whose city unit was misread still opens with its prefecture.
+TEST(JapaneseRules, PrefectureOpensAnAddress)
+{
+    CardEngine e;
+    std::vector<MO_UINT8> page(1000 * 80, 235);
+    mo_ptr_set(&e.p->image.page, page.data());
+    e.p->image.page_width = 1000;
+    e.p->image.page_height = 80;
+    const struct {
+        const char *text;
+        MO_UINT16 category;
+    } cases[] = {
+        {"石川県金沢術広坂九-一五-一二", PVS_CAT_ADDRESS},
+        {"神奈川県横浜術西区", PVS_CAT_ADDRESS},
+        {"東京都渋谷谷神南", PVS_CAT_ADDRESS},
+        {"北海道札幌", PVS_CAT_ADDRESS},
+        {"京都府", 0},              // the unit and nothing after it
+        {"山本県太", 0},            // four characters
+        {"首都圏営業本部", 0},      // the unit second
+        {"ABC県営業", 0},           // single-byte name
+        {"大阪府X1", 0},            // single-byte after the unit
+        {"調査研究県民課", 0},      // the unit too far in
+    };
+    PVS_SRCH_HANDLE *s = static_cast<PVS_SRCH_HANDLE *>(mo_hb_srch(e.mem.h));
+    for (const auto &c : cases) {
+        std::vector<PVS_STRING> list(PVS_LIST_STRINGS);
+        for (auto &str : list)
+            pvs_string_reset(&str);
+        list[0] = text_string(c.text);
+        MO_INT32 count = 1;
+        ASSERT_EQ(pvs_post_multi_conv_unknown_jpn(list.data(), PVS_CAT_ADDRESS, &count, 50, s, e.p), 0) << c.text;
+        EXPECT_EQ(list[0].category, c.category) << c.text;
+    }
+}
+
+}  // namespace
