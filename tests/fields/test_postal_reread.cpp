@@ -54,6 +54,16 @@ struct CardEngine {
         EXPECT_EQ(mo_set_language(mem.h, 9, card.data(), word.data(), nullptr), MO_OK);
         EXPECT_EQ(mo_ocr_all_init(mem.h, 0), MO_OK);
     }
+
+    // A blank page of the given size under the engine, for the re-reads to cut from.
+    void blank_page(int width, int height)
+    {
+        page.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 235);
+        mo_ptr_set(&p->image.page, page.data());
+        p->image.page_width = width;
+        p->image.page_height = height;
+    }
+    std::vector<MO_UINT8> page;
 };
 
 // String record of the mark and three stand-in characters over the rendered line.
@@ -164,10 +174,7 @@ TEST(PostalReread, EmptySecondSlotLeavesThePresetAlone)
 TEST(PostalReread, GuardsAgainstZeroDivisorsAndPagesEdges)
 {
     CardEngine e;
-    std::vector<MO_UINT8> page(200 * 80, 235);
-    mo_ptr_set(&e.p->image.page, page.data());
-    e.p->image.page_width = 200;
-    e.p->image.page_height = 80;
+    e.blank_page(200, 80);
     LineTruth line;
     line.chars.resize(1);
     line.chars[0].box = {cv::Point2d(150, 20), cv::Point2d(170, 20), cv::Point2d(170, 60), cv::Point2d(150, 60)};
@@ -268,10 +275,7 @@ TEST(PostalReread, JapaneseRulesNeedOptionBit0x80)
     EXPECT_EQ(std::memcmp(&before, &list[0], sizeof before), 0);
     // under the second-pass preset the mark string becomes a postal code and the preset comes back
     ASSERT_EQ(mo_set_language(e.mem.h, 9, e.card.data(), e.word.data(), nullptr), MO_OK);
-    std::vector<MO_UINT8> page(300 * 80, 235);
-    mo_ptr_set(&e.p->image.page, page.data());
-    e.p->image.page_width = 300;
-    e.p->image.page_height = 80;
+    e.blank_page(300, 80);
     const PVS_PRESET_GROUP preset = e.p->preset;
     list[1].category = PVS_CAT_NAME;
     EXPECT_EQ(pvs_post_multi_conv_unknown_jpn(list.data(), 0xFFFF & ~PVS_CAT_NAME, &count, 50, s, e.p), PVS_OK);
@@ -319,10 +323,7 @@ PVS_STRING text_string(const std::string &utf8, MO_UINT16 category = 0)
 TEST(JapaneseRules, AddressUnitsAndPostalMarksInsideStrings)
 {
     CardEngine e;
-    std::vector<MO_UINT8> page(1000 * 80, 235);
-    mo_ptr_set(&e.p->image.page, page.data());
-    e.p->image.page_width = 1000;
-    e.p->image.page_height = 80;
+    e.blank_page(1000, 80);
     std::vector<PVS_STRING> list(PVS_LIST_STRINGS);
     for (auto &s : list)
         pvs_string_reset(&s);
@@ -354,10 +355,7 @@ namespace {
 TEST(JapaneseRules, PrefectureOpensAnAddress)
 {
     CardEngine e;
-    std::vector<MO_UINT8> page(1000 * 80, 235);
-    mo_ptr_set(&e.p->image.page, page.data());
-    e.p->image.page_width = 1000;
-    e.p->image.page_height = 80;
+    e.blank_page(1000, 80);
     const struct {
         const char *text;
         MO_UINT16 category;
