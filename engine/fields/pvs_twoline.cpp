@@ -338,8 +338,17 @@ MO_INT32 accepts(const JoinContext &c, MO_INT32 a, MO_INT32 b, const PVS_LINE_BO
         for (MO_INT32 k = 0; k < B.char_num && !number; ++k)
             number = pvs_post_in_class(first(B, k), PVS_CT_NOT_DIGIT_OR_KANJI_NUM, B.lang_id);
         if (!number) return PVS_OK;
-        // a telephone line whose keyword was misread holds more digits than a house number
+        // a telephone line whose keyword was misread holds more digits than a house number, and
+        // its keyword cut off the number is no part of an address either
         if (digit_count(B) >= kTelephoneDigits) return PVS_OK;
+        for (MO_INT32 k = 0; k < c.n; ++k) {
+            if (k == b || !(c.list[k].category & PVS_CAT_TELFAX) || c.list[k].char_num < 1) continue;
+            if (c.list[k].string_index == B.string_index) return PVS_OK;
+            PVS_LINE_BOX kb;
+            if (pvs_post_line_box(c.h, c.list[k].string_index, &kb) != MO_OK) return MO_NG;
+            // the number right after B on B's line
+            if (abs32(kb.y[0] - bb.y[0]) <= g && within(kb.x[0], bb.x[1] - g, bb.x[1] + height)) return PVS_OK;
+        }
         for (MO_INT32 k = 0; k < c.n; ++k) {
             if (k == a || k == b || c.list[k].category != PVS_CAT_ADDRESS || c.list[k].char_num < 1) continue;
             PVS_LINE_BOX kb;

@@ -236,6 +236,28 @@ TEST(TwoLines, JoinsByCategoryAndLength)
     }
 }
 
+// The keyword of a telephone number cut off it stays apart from the address above it.
+TEST(TwoLines, AddressTakesNoKeywordCutOffATelephoneNumber)
+{
+    const struct {
+        int x;          // where the number starts
+        bool cut_off;   // one detection entry with the keyword
+        bool apart;     // the keyword stays apart from the address
+    } cases[] = {{380, true, true}, {380, false, true}, {700, false, false}};
+    for (const auto &c : cases) {
+        Card k(9, {{"広島県広島市中区紙屋町七ー一六ー一〇", {290, 600, 700, 34}, PVS_CAT_ADDRESS},
+                   {"四話", {290, 642, 80, 34}, 0},
+                   {"082-301-7224", {c.x, 642, 300, 34}, PVS_CAT_TEL}});
+        if (c.cut_off) k.post()[2].string_index = k.post()[1].string_index;
+        const std::string label = k.text(1);
+        ASSERT_EQ(mo_post_reaches_two_lines(k.h, PVS_CAT_ADDRESS), MO_OK);
+        if (c.apart)
+            EXPECT_EQ(k.text(1), label) << c.x;
+        else
+            EXPECT_EQ(k.post()[1].char_num, 0) << c.x;  // a line of its own with a number continues the address
+    }
+}
+
 TEST(TwoLines, VerticalPagesAreMeasuredTurned)
 {
     PostEngine e(9);
