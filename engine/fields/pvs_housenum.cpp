@@ -39,20 +39,6 @@ bool bar(MO_UINT16 c)
     return c == '1' || c == 'l' || c == 'I' || c == '|' || c == 0x8754;
 }
 
-// Small marks a hyphen is read as: quotes, waves, low and high bars, dots.
-bool mark(MO_UINT16 c)
-{
-    switch (c) {
-    case '"': case '\'': case '`': case '~': case '_': case '=': case '.': case ',': case '^': case '*':
-    case ':': case ';':
-    case 0x8164: case 0x8163: case 0x8160: case 0x8180: case 0x8181: case 0x8151: case 0x8150: case 0x8145:
-    case 0x8141: case 0x8142:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool letter(MO_UINT16 c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -99,7 +85,7 @@ Slot slot_of(const PVS_CHAR *c)
     else if (bar(c0)) s.kind = kBar;
     else if (kanji_digit(c0)) s.kind = kKanji;
     else if (separator(c0)) s.kind = kSeparator;
-    else if (mark(c0)) s.kind = kMark;
+    else if (pvs_post_hyphen_mark(c0)) s.kind = kMark;
     if (s.kind != kOther) return s;
     const MO_INT32 cands = pvs_post_cands(c);
     for (MO_INT32 r = 1; r < cands && r <= kNearRank; ++r) {
@@ -203,6 +189,21 @@ void unit_before(PVS_STRING *s, MO_INT32 at)
 }
 
 }  // namespace
+
+// Small marks a hyphen is read as: quotes, waves, low and high bars, dots.
+bool pvs_post_hyphen_mark(MO_UINT16 c)
+{
+    switch (c) {
+    case '"': case '\'': case '`': case '~': case '_': case '=': case '.': case ',': case '^': case '*':
+    case ':': case ';':
+    case 0x8164: case 0x8163: case 0x8160: case 0x8180: case 0x8181: case 0x8151: case 0x8150: case 0x8145:
+    case 0x8141: case 0x8142:
+        return true;
+    default:
+        return false;
+    }
+}
+
 
 void pvs_post_house_numbers(PVS_STRING *s)
 {

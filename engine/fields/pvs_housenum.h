@@ -14,4 +14,7 @@
  * its next two candidates. Characters outside such runs stay. */
 void pvs_post_house_numbers(PVS_STRING *s);
 
+/* Small marks a hyphen is read as: quotes, waves, low and high bars, dots. */
+bool pvs_post_hyphen_mark(MO_UINT16 c);
+
 #endif
