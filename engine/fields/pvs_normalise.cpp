@@ -737,6 +737,7 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
                 r = pvs_post_email_url(str, p);
                 break;
             case PVS_CAT_ADDRESS:
+                if (vertical) pvs_post_column_numerals(str);
                 if (latin) {
                     latin_letters(str, PVS_DIGITS_INSIDE);
                     MO_INT32 changed = 0;
@@ -745,6 +746,7 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
                 r = pvs_post_norm_address(str, lists, p->preset.lang_id, s, p->post_cands, search);
                 break;
             case PVS_CAT_ZIPCODE:
+                if (vertical) pvs_post_column_numerals(str);
                 if (!awaits_address(post, i, vertical)) pvs_post_norm_zip(str);
                 break;
             case PVS_CAT_TEL:
