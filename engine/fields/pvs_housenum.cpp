@@ -265,12 +265,19 @@ MO_INT32 bars_of(MO_UINT16 c)
     }
 }
 
-// A character that fills its cell: double-byte, no flat numeral, dash or mark, and at least half
+// The legs of a six read apart from the bar over them: katakana ha, the kanji eight, a slanted
+// stroke.
+bool legs(MO_UINT16 c)
+{
+    return c == 0x836E || c == 0x94AA || c == '\\';
+}
+
+// A character that fills its cell: double-byte, no flat numeral, legs, dash or mark, and at least half
 // as long as the string's characters are high.
 bool solid(const PVS_STRING *s, MO_INT32 k)
 {
     const MO_UINT16 c = pvs_char_code(&s->ch[k], 0);
-    return (c >> 8) != 0 && bars_of(c) == 0 && !separator(c) && !pvs_post_hyphen_mark(c) &&
+    return (c >> 8) != 0 && bars_of(c) == 0 && !legs(c) && !separator(c) && !pvs_post_hyphen_mark(c) &&
            2 * s->ch[k].width >= s->ref_height;
 }
 
@@ -359,8 +366,13 @@ void pvs_post_column_numerals(PVS_STRING *s)
         // the run fills its cells, one to three bars each, between the characters around it
         for (MO_INT32 j = 0; sure && j < cells_run; ++j)
             sure = count[j] >= 1 && count[j] <= 3;
-        sure = sure && cell_of(centre[a - 1]) < lo && (b == n || cell_of(centre[b]) > hi) && n - (b - a) + cells_run <= PVS_CHARS;
-        bool same = sure && cells_run == b - a;
+        // legs in the cell of the last bar, under that bar alone: the six, read as its parts
+        const bool six = sure && b < n && legs(pvs_char_code(&s->ch[b], 0)) && cell_of(centre[b]) == hi &&
+                         count[cells_run - 1] == 1;
+        const MO_INT32 end = six ? b + 1 : b;
+        sure = sure && cell_of(centre[a - 1]) < lo && (end == n || cell_of(centre[end]) > hi) &&
+               n - (end - a) + cells_run <= PVS_CHARS;
+        bool same = sure && !six && cells_run == b - a;
         for (MO_INT32 j = 0; same && j < cells_run; ++j)
             same = bars_of(pvs_char_code(&s->ch[a + j], 0)) == count[j];
         if (!sure || same) {
@@ -368,18 +380,18 @@ void pvs_post_column_numerals(PVS_STRING *s)
             continue;
         }
         // the run written again, a numeral a cell
-        const MO_INT32 tail = n - b;
+        const MO_INT32 tail = n - end;
         const PVS_CHAR model = s->ch[a];
-        memmove(&s->ch[a + cells_run], &s->ch[b], sizeof(PVS_CHAR) * static_cast<size_t>(tail));
+        memmove(&s->ch[a + cells_run], &s->ch[end], sizeof(PVS_CHAR) * static_cast<size_t>(tail));
         for (MO_INT32 j = 0; j < cells_run; ++j) {
             PVS_CHAR &c = s->ch[a + j];
             c = model;
             c.cand_num = 1;
-            pvs_char_set_code(&c, 0, kKanjiDigits[count[j]]);
+            pvs_char_set_code(&c, 0, six && j == cells_run - 1 ? kKanjiDigits[6] : kKanjiDigits[count[j]]);
             c.width = pitch * 3 / 4 / kSub;
             c.x = (origin + (lo + j) * pitch) / kSub - c.width / 2;
         }
-        s->char_num = n - (b - a) + cells_run;
+        s->char_num = n - (end - a) + cells_run;
         return pvs_post_column_numerals(s);  // the next run, on the string as it now stands
     }
 }

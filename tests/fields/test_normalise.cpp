@@ -830,6 +830,43 @@ INSTANTIATE_TEST_SUITE_P(
                     ColumnCase{"BarsNearCellEdgesStay", {1, 3}, {2, 2}, "二二", 15}),
     [](const testing::TestParamInfo<ColumnCase> &i) { return std::string(i.param.name); });
 
+// A one and a six read as a two and legs (the six's bar taken into the two): the legs stand in the
+// cell of the two's lower bar, so the cells read one and six; a two and an eight in a cell of its
+// own stay.
+TEST(Normalise, ColumnNumeralsSixReadAsItsParts)
+{
+    const MO_UINT16 legs[3] = {0x836E, 0x94AA, '\\'};
+    for (const bool own_cell : {false, true})
+        for (const MO_UINT16 leg : legs) {
+            auto s = make("東京都渋谷区", false, PVS_CAT_ADDRESS);
+            s->ref_height = 30;
+            for (int k = 0; k < 6; ++k) {
+                s->ch[k].x = k * 32 + 3;
+                s->ch[k].width = 26;
+            }
+            PVS_CHAR &two = s->ch[6], &rest = s->ch[7];
+            two = rest = s->ch[0];
+            two.cand_num = rest.cand_num = 1;
+            pvs_char_set_code(&two, 0, 0x93F1);
+            pvs_char_set_code(&rest, 0, leg);
+            if (own_cell) {  // a two in cell 6, an eight in cell 7
+                two.x = 6 * 32 + 6;
+                two.width = 20;
+                rest.x = 7 * 32 + 4;
+                rest.width = 24;
+            } else {  // a one in cell 6; the bar of a six at the top of cell 7 and its legs under it
+                two.x = 6 * 32 + 14;
+                two.width = 26;
+                rest.x = 7 * 32 + 12;
+                rest.width = 16;
+            }
+            s->char_num = 8;
+            pvs_post_column_numerals(s.get());
+            const std::string read = own_cell ? "二" + postcard::to_utf8({leg}) : "一六";
+            EXPECT_EQ(text_of(*s, false), "東京都渋谷区" + read) << leg;
+        }
+}
+
 // Characters off one grid (proportional, or cut badly): the reading stays.
 TEST(Normalise, ColumnNumeralsNeedOneGrid)
 {
