@@ -272,12 +272,13 @@ bool legs(MO_UINT16 c)
     return c == 0x836E || c == 0x94AA || c == '\\';
 }
 
-// A character that fills its cell: double-byte, no flat numeral, legs, dash or mark, and at least half
+// A character that fills its cell: double-byte, no flat numeral, legs after one, dash or mark, and at least half
 // as long as the string's characters are high.
 bool solid(const PVS_STRING *s, MO_INT32 k)
 {
     const MO_UINT16 c = pvs_char_code(&s->ch[k], 0);
-    return (c >> 8) != 0 && bars_of(c) == 0 && !legs(c) && !separator(c) && !pvs_post_hyphen_mark(c) &&
+    const bool six_legs = legs(c) && k > 0 && bars_of(pvs_char_code(&s->ch[k - 1], 0)) > 0;
+    return (c >> 8) != 0 && bars_of(c) == 0 && !six_legs && !separator(c) && !pvs_post_hyphen_mark(c) &&
            2 * s->ch[k].width >= s->ref_height;
 }
 
