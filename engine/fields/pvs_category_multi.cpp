@@ -6,6 +6,7 @@
 #include "dictionary/pvs_wordcorr.h"
 #include "pvs_address.h"
 #include "pvs_category.h"
+#include "pvs_housenum.h"
 #include "pvs_nearform.h"
 #include "pvs_rules_en.h"
 #include "pvs_rules_jp.h"
@@ -170,11 +171,11 @@ struct Number {
     MO_INT32 start = -1, end = -1, digits = 0, ones = 0;
 };
 
-// A hyphen stood upright in a column of digits, as it is read: a long mark, a wave, a tilde, an equals
-// sign, an underscore or a bar.
+// A hyphen stood upright in a column of digits, as it is read: a long mark, a bar, or one of the
+// small marks a hyphen is read as (quotes, waves, low and high bars, dots).
 bool upright_dash(MO_UINT16 code)
 {
-    return code == 0x815B || code == 0x8160 || code == '~' || code == '=' || code == '_' || code == '|';
+    return code == 0x815B || code == '|' || pvs_post_hyphen_mark(code);
 }
 
 // In a column (vertical), upright dashes separate the groups as hyphens do.

@@ -2,6 +2,8 @@
 // read as a whole, one kind of digit, and what its places ask for is put back.
 #include "pvs_housenum.h"
 
+#include <string.h>
+
 #include "pvs_corr.h"
 #include "pvs_judge.h"
 
@@ -37,20 +39,6 @@ bool separator(MO_UINT16 c)
 bool bar(MO_UINT16 c)
 {
     return c == '1' || c == 'l' || c == 'I' || c == '|' || c == 0x8754;
-}
-
-// Small marks a hyphen is read as: quotes, waves, low and high bars, dots.
-bool mark(MO_UINT16 c)
-{
-    switch (c) {
-    case '"': case '\'': case '`': case '~': case '_': case '=': case '.': case ',': case '^': case '*':
-    case ':': case ';':
-    case 0x8164: case 0x8163: case 0x8160: case 0x8180: case 0x8181: case 0x8151: case 0x8150: case 0x8145:
-    case 0x8141: case 0x8142:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool letter(MO_UINT16 c)
@@ -99,7 +87,7 @@ Slot slot_of(const PVS_CHAR *c)
     else if (bar(c0)) s.kind = kBar;
     else if (kanji_digit(c0)) s.kind = kKanji;
     else if (separator(c0)) s.kind = kSeparator;
-    else if (mark(c0)) s.kind = kMark;
+    else if (pvs_post_hyphen_mark(c0)) s.kind = kMark;
     if (s.kind != kOther) return s;
     const MO_INT32 cands = pvs_post_cands(c);
     for (MO_INT32 r = 1; r < cands && r <= kNearRank; ++r) {
@@ -204,6 +192,21 @@ void unit_before(PVS_STRING *s, MO_INT32 at)
 
 }  // namespace
 
+// Small marks a hyphen is read as: quotes, waves, low and high bars, dots, a slanted stroke.
+bool pvs_post_hyphen_mark(MO_UINT16 c)
+{
+    switch (c) {
+    case '"': case '\'': case '`': case '~': case '_': case '=': case '.': case ',': case '^': case '*':
+    case ':': case ';': case '\\':
+    case 0x8164: case 0x8163: case 0x8160: case 0x8180: case 0x8181: case 0x8151: case 0x8150: case 0x8145:
+    case 0x8141: case 0x8142:
+        return true;
+    default:
+        return false;
+    }
+}
+
+
 void pvs_post_house_numbers(PVS_STRING *s)
 {
     if (s == nullptr || pvs_post_bad_count(s)) return;
@@ -246,5 +249,150 @@ void pvs_post_house_numbers(PVS_STRING *s)
             unit_before(s, a);
         }
         from = end;
+    }
+}
+
+namespace {
+
+// Bars of a flat numeral: the kanji one, two and three and the katakana twins of two and three.
+MO_INT32 bars_of(MO_UINT16 c)
+{
+    switch (c) {
+    case 0x88EA: return 1;
+    case 0x93F1: case 0x836A: return 2;
+    case 0x8E4F: case 0x837E: return 3;
+    default: return 0;
+    }
+}
+
+// The legs of a six read apart from the bar over them: katakana ha, the kanji eight, a slanted
+// stroke.
+bool legs(MO_UINT16 c)
+{
+    return c == 0x836E || c == 0x94AA || c == '\\';
+}
+
+// A character that fills its cell: double-byte, no flat numeral, legs after one, dash or mark, and at least half
+// as long as the string's characters are high.
+bool solid(const PVS_STRING *s, MO_INT32 k)
+{
+    const MO_UINT16 c = pvs_char_code(&s->ch[k], 0);
+    const bool six_legs = legs(c) && k > 0 && bars_of(pvs_char_code(&s->ch[k - 1], 0)) > 0;
+    return (c >> 8) != 0 && bars_of(c) == 0 && !six_legs && !separator(c) && !pvs_post_hyphen_mark(c) &&
+           2 * s->ch[k].width >= s->ref_height;
+}
+
+// Sixteenths of a line pixel: the grid is measured finer than the pixels.
+constexpr MO_INT32 kSub = 16;
+
+MO_INT32 round_div(MO_INT32 a, MO_INT32 b)
+{
+    return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b);
+}
+
+}  // namespace
+
+void pvs_post_column_numerals(PVS_STRING *s)
+{
+    if (s == nullptr || s->char_num < 5 || s->char_num > PVS_CHARS || s->ref_height <= 0) return;
+    const MO_INT32 n = s->char_num;
+    MO_INT32 centre[PVS_CHARS];
+    for (MO_INT32 k = 0; k < n; ++k)
+        centre[k] = kSub * s->ch[k].x + kSub * s->ch[k].width / 2;
+    // the pitch: the middle spacing of neighbouring solid characters, then the span of the first
+    // and last over the cells between them
+    MO_INT32 steps[PVS_CHARS], m = 0, first = -1, last = -1;
+    for (MO_INT32 k = 0; k < n; ++k) {
+        if (!solid(s, k)) continue;
+        if (first < 0) first = k;
+        last = k;
+        if (k + 1 < n && solid(s, k + 1)) steps[m++] = centre[k + 1] - centre[k];
+    }
+    if (m < 2 || first < 0) return;
+    for (MO_INT32 i = 1; i < m; ++i)
+        for (MO_INT32 j = i; j > 0 && steps[j] < steps[j - 1]; --j) {
+            const MO_INT32 t = steps[j];
+            steps[j] = steps[j - 1];
+            steps[j - 1] = t;
+        }
+    const MO_INT32 rough = steps[m / 2];
+    if (rough <= 0) return;
+    const MO_INT32 cells = round_div(centre[last] - centre[first], rough);
+    if (cells < 3) return;
+    const MO_INT32 pitch = (centre[last] - centre[first]) / cells;
+    if (pitch < kSub * 4) return;
+    const MO_INT32 origin = centre[first];
+    auto cell_of = [&](MO_INT32 at) { return round_div(at - origin, pitch); };
+    // every solid character stands in its cell: the column is set on one grid
+    for (MO_INT32 k = first; k <= last; ++k)
+        if (solid(s, k)) {
+            const MO_INT32 off = centre[k] - origin - cell_of(centre[k]) * pitch;
+            if (4 * (off < 0 ? -off : off) > pitch) return;
+        }
+    const MO_INT32 stroke = pitch / 10;  // half a bar's thickness, about
+    for (MO_INT32 a = 0; a < n;) {
+        if (bars_of(pvs_char_code(&s->ch[a], 0)) == 0) {
+            ++a;
+            continue;
+        }
+        MO_INT32 b = a;
+        while (b < n && bars_of(pvs_char_code(&s->ch[b], 0)) > 0)
+            ++b;
+        // the bars of the run, each in its cell, none near a cell's edge
+        auto bar_at = [&](MO_INT32 k, MO_INT32 i, MO_INT32 bars) {
+            const PVS_CHAR &c = s->ch[k];
+            const MO_INT32 top = kSub * c.x + stroke, bottom = kSub * (c.x + c.width) - stroke;
+            return bars == 1 ? centre[k] : top + (bottom - top) * i / (bars - 1);
+        };
+        MO_INT32 lo = 0x7FFFFFFF, hi = -1;
+        bool sure = a > 0;
+        for (MO_INT32 k = a; k < b && sure; ++k) {
+            const MO_INT32 bars = bars_of(pvs_char_code(&s->ch[k], 0));
+            for (MO_INT32 i = 0; i < bars && sure; ++i) {
+                const MO_INT32 at = bar_at(k, i, bars), j = cell_of(at);
+                const MO_INT32 off = at - origin - j * pitch;
+                sure = j >= 0 && 8 * (off < 0 ? -off : off) <= 3 * pitch;
+                if (j < lo) lo = j;
+                if (j > hi) hi = j;
+            }
+        }
+        sure = sure && hi >= lo && hi - lo < PVS_CHARS;
+        MO_INT32 count[PVS_CHARS] = {};
+        for (MO_INT32 k = a; k < b && sure; ++k) {
+            const MO_INT32 bars = bars_of(pvs_char_code(&s->ch[k], 0));
+            for (MO_INT32 i = 0; i < bars; ++i)
+                ++count[cell_of(bar_at(k, i, bars)) - lo];
+        }
+        const MO_INT32 cells_run = hi - lo + 1;
+        // the run fills its cells, one to three bars each, between the characters around it
+        for (MO_INT32 j = 0; sure && j < cells_run; ++j)
+            sure = count[j] >= 1 && count[j] <= 3;
+        // legs in the cell of the last bar, under that bar alone: the six, read as its parts
+        const bool six = sure && b < n && legs(pvs_char_code(&s->ch[b], 0)) && cell_of(centre[b]) == hi &&
+                         count[cells_run - 1] == 1;
+        const MO_INT32 end = six ? b + 1 : b;
+        sure = sure && cell_of(centre[a - 1]) < lo && (end == n || cell_of(centre[end]) > hi) &&
+               n - (end - a) + cells_run <= PVS_CHARS;
+        bool same = sure && !six && cells_run == b - a;
+        for (MO_INT32 j = 0; same && j < cells_run; ++j)
+            same = bars_of(pvs_char_code(&s->ch[a + j], 0)) == count[j];
+        if (!sure || same) {
+            a = b;
+            continue;
+        }
+        // the run written again, a numeral a cell
+        const MO_INT32 tail = n - end;
+        const PVS_CHAR model = s->ch[a];
+        memmove(&s->ch[a + cells_run], &s->ch[end], sizeof(PVS_CHAR) * static_cast<size_t>(tail));
+        for (MO_INT32 j = 0; j < cells_run; ++j) {
+            PVS_CHAR &c = s->ch[a + j];
+            c = model;
+            c.cand_num = 1;
+            pvs_char_set_code(&c, 0, six && j == cells_run - 1 ? kKanjiDigits[6] : kKanjiDigits[count[j]]);
+            c.width = pitch * 3 / 4 / kSub;
+            c.x = (origin + (lo + j) * pitch) / kSub - c.width / 2;
+        }
+        s->char_num = n - (end - a) + cells_run;
+        return pvs_post_column_numerals(s);  // the next run, on the string as it now stands
     }
 }

@@ -14,4 +14,13 @@
  * its next two candidates. Characters outside such runs stay. */
 void pvs_post_house_numbers(PVS_STRING *s);
 
+/* A column set on one grid (each character in a cell of the same pitch): the flat numerals of a
+ * run (one, two and three bars, or katakana twins of two and three) are counted again by the
+ * cells their bars stand in, so a one and a three read as two twos, or a two read as one bar of
+ * each of two ones, become a numeral a cell; legs (ha, eight, a slanted stroke) under the last
+ * bar in its cell are the six read as its parts. Runs whose bars stand near a cell's edge stay. */
+void pvs_post_column_numerals(PVS_STRING *s);
+/* Small marks a hyphen is read as: quotes, waves, low and high bars, dots, a slanted stroke. */
+bool pvs_post_hyphen_mark(MO_UINT16 c);
+
 #endif

@@ -498,8 +498,9 @@ void pvs_post_norm_zip(PVS_STRING *s)
         if (hyphen[k]) continue;
         for (MO_INT32 i = 0; i < cands; ++i) {
             const MO_UINT16 code = pvs_char_code(c, i);
-            // a separator read as such stays one, although a kanji one may stand below it
-            if (code == kPostalMark || separator(code)) break;
+            // a separator read as such stays one, although a kanji one may stand below it; so does
+            // a long mark or dash under a first candidate that is no digit
+            if (code == kPostalMark || separator(code) || (i > 0 && dash_mark(code))) break;
             const MO_INT32 d = digit_of(code);
             if (d < 0) continue;
             if (kept < PVS_NORM_ZIP_DIGITS) {
@@ -736,6 +737,7 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
                 r = pvs_post_email_url(str, p);
                 break;
             case PVS_CAT_ADDRESS:
+                if (vertical) pvs_post_column_numerals(str);
                 if (latin) {
                     latin_letters(str, PVS_DIGITS_INSIDE);
                     MO_INT32 changed = 0;
@@ -744,6 +746,7 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
                 r = pvs_post_norm_address(str, lists, p->preset.lang_id, s, p->post_cands, search);
                 break;
             case PVS_CAT_ZIPCODE:
+                if (vertical) pvs_post_column_numerals(str);
                 if (!awaits_address(post, i, vertical)) pvs_post_norm_zip(str);
                 break;
             case PVS_CAT_TEL:

@@ -51,6 +51,28 @@ MO_INT32 widen_box(PVS_STRING *s, MO_INT32 page_length, bool vertical)
     return shift;
 }
 
+// Units of a prefecture: metropolis, circuit, urban and rural prefecture.
+constexpr MO_UINT16 kPrefectureUnits[4] = {0x9373, 0x93B9, 0x957B, 0x8CA7};
+// Kanji of the longest prefecture name before its unit.
+constexpr MO_INT32 kPrefectureName = 3;
+
+// An address opens with its prefecture: a name of two or three kanji and its unit, then more of
+// the address in double-byte characters.
+bool prefecture_head(const PVS_STRING &s)
+{
+    for (MO_INT32 k = 2; k <= kPrefectureName && k + 2 < s.char_num && k < PVS_CHARS; ++k) {
+        bool unit = false;
+        for (const MO_UINT16 u : kPrefectureUnits)
+            unit = unit || first(&s, k) == u;
+        if (!unit) continue;
+        bool wide = true;
+        for (MO_INT32 i = 0; i <= k + 2 && wide; ++i)
+            wide = (first(&s, i) >> 8) != 0;
+        if (wide) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 MO_INT32 pvs_post_digit_preset(PVS_HANDLE *p, PVS_PRESET_GROUP *saved)
@@ -291,6 +313,7 @@ MO_INT32 pvs_post_multi_conv_unknown_jpn(PVS_STRING *list, MO_UINT16 request, MO
             MO_INT32 found = 0;
             const MO_INT32 at = pvs_post_check_city_keyword(&str, 1, str.char_num - 1, &found);
             if (at < 0) return at;
+            if (!found) found = prefecture_head(str) ? 1 : 0;
             if (found) {
                 str.category = PVS_CAT_ADDRESS;
                 str.keyword_len = 1;

@@ -5,6 +5,7 @@
 #include "dictionary/pvs_wordcorr.h"
 #include "interface/mo_handle.h"
 #include "interface/pvs_chartype.h"
+#include "pvs_corr.h"
 #include "pvs_judge.h"
 #include "pvs_post.h"
 #include "pvs_twoline.h"
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr MO_INT32 kJoinMax = 99;
+// Digits of the shortest telephone number: more than any house number holds.
+constexpr MO_INT32 kTelephoneDigits = 9;
 
 // company_joint: words that let a company name go on to the next line.
 constexpr MO_UINT16 kCompanyJoint[2][2] = {{0x9640, 0x906C}, {0x8B40, 0x8D5C}};
@@ -59,6 +62,17 @@ bool ascii_letter(MO_UINT16 c)
 bool ascii_alnum(MO_UINT16 c)
 {
     return ascii_letter(c) || (c >= '0' && c <= '9');
+}
+
+// Digits and kanji numerals of a string, katakana twins of the numerals counted with them.
+MO_INT32 digit_count(const PVS_STRING &s)
+{
+    MO_INT32 n = 0;
+    for (MO_INT32 k = 0; k < s.char_num && k < PVS_CHARS; ++k) {
+        const MO_UINT16 c = first(s, k);
+        if (pvs_post_in_class(c, PVS_CT_NOT_DIGIT_OR_KANJI_NUM, s.lang_id) || pvs_corr_numeral_twin(c) != 0) ++n;
+    }
+    return n;
 }
 
 MO_INT32 find_from(const PVS_STRING &s, MO_INT32 from, MO_UINT16 code)
@@ -324,6 +338,17 @@ MO_INT32 accepts(const JoinContext &c, MO_INT32 a, MO_INT32 b, const PVS_LINE_BO
         for (MO_INT32 k = 0; k < B.char_num && !number; ++k)
             number = pvs_post_in_class(first(B, k), PVS_CT_NOT_DIGIT_OR_KANJI_NUM, B.lang_id);
         if (!number) return PVS_OK;
+        // a telephone line whose keyword was misread holds more digits than a house number, and
+        // its keyword cut off the number is no part of an address either
+        if (digit_count(B) >= kTelephoneDigits) return PVS_OK;
+        for (MO_INT32 k = 0; k < c.n; ++k) {
+            if (k == b || !(c.list[k].category & PVS_CAT_TELFAX) || c.list[k].char_num < 1) continue;
+            if (c.list[k].string_index == B.string_index) return PVS_OK;
+            PVS_LINE_BOX kb;
+            if (pvs_post_line_box(c.h, c.list[k].string_index, &kb) != MO_OK) return MO_NG;
+            // the number right after B on B's line
+            if (abs32(kb.y[0] - bb.y[0]) <= g && within(kb.x[0], bb.x[1] - g, bb.x[1] + height)) return PVS_OK;
+        }
         for (MO_INT32 k = 0; k < c.n; ++k) {
             if (k == a || k == b || c.list[k].category != PVS_CAT_ADDRESS || c.list[k].char_num < 1) continue;
             PVS_LINE_BOX kb;

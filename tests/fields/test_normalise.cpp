@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "fields/pvs_address.h"
+#include "fields/pvs_housenum.h"
 #include "fields/pvs_normalise.h"
 #include "fields/pvs_words.h"
 #include "post_fixture.h"
@@ -145,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Normalise, ZipRule,
                                          ZipCase{"MarkAsSecondCandidate", "{T|〒}141-0031", "1410031"},
                                          ZipCase{"HyphenAboveKanjiOne", "〒532{-|~|一:120}0599", "5320599"},
                                          ZipCase{"LongMarkAboveDigitOne", "〒八一二{ー|1:120}〇〇一一", "8120011"},
+                                         ZipCase{"LongMarkUnderALetter", "〒九二〇{i|ー|l}四〇六〇", "9204060"},
                                          ZipCase{"UprightDashAsKanjiOne", "〒812一0011", "8120011"},
                                          ZipCase{"StandingBarInKanjiNumber", "〒八一二|〇〇一一", "8120011"},
                                          ZipCase{"KanjiOnesAreDigits", "〒一一一ー〇〇一一", "1110011"}),
@@ -315,6 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"JapaneseHouseNumberDigitCandidate", 8, 8, "宮城県仙台市青葉区本町{?|7}-1{?|7}-29",
                 "宮城県仙台市青葉区本町7-17-29"},
         Request{"JapaneseHouseNumberMarksAreHyphens", 8, 8, "広島県広島市中区紙屋町8\"27-3", "広島県広島市中区紙屋町8-27-3"},
+        Request{"JapaneseHouseNumberSlantedStrokeIsHyphen", 8, 8, "石川県金沢市広坂九\\\\一-一一", "石川県金沢市広坂九-一-一一"},
         Request{"JapaneseHouseNumberKanaTwins", 8, 8, "宮城県仙台市青葉区本町ミ-五二-二ニ-ハO", "宮城県仙台市青葉区本町三-五二-二二-八〇"},
         Request{"JapaneseHouseNumberKanaDrawnLikeANumeral", 8, 8, "石川県金沢市広坂れ-一九-一れ", "石川県金沢市広坂七-一九-一七"},
         Request{"JapaneseHouseNumberLongMarkOpensAGroup", 8, 8, "石川県金沢市広坂九-ー五-二", "石川県金沢市広坂九-一五-二"},
@@ -774,5 +777,118 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"LocalPartUntouched", "gr{l:150}ff{l:150}n@silverleaf.io", "www.silverleaf.io",
                  "grlffln@silverleaf.io", "www.silverleaf.io"}),
     [](const testing::TestParamInfo<HostCase> &i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A column on a grid of 32-pixel cells: solid kanji one a cell, then flat numerals whose bars
+// stand at their cells' quarters (a one in the middle, a two at a quarter and three quarters, a
+// three at a fifth, the middle and four fifths), read grouped as `reading` gives (bars per read
+// character); the numerals a cell each come back.
+struct ColumnCase {
+    const char *name;
+    std::vector<int> truth;    // bars per cell after the kanji
+    std::vector<int> reading;  // bars per read character, the same bars in order
+    const char *expect;        // the numerals after the kanji
+    int offset;                // pixels every bar is moved by (a bar near a cell's edge stays read)
+};
+
+class ColumnNumerals : public testing::TestWithParam<ColumnCase> {};
+
+TEST_P(ColumnNumerals, CountedByCell)
+{
+    const ColumnCase &c = GetParam();
+    constexpr int kPitch = 32, kKanji = 6;
+    const MO_UINT16 numeral[4] = {0, 0x88EA, 0x93F1, 0x8E4F};
+    auto s = make("東京都渋谷区", false, PVS_CAT_ADDRESS);
+    s->ref_height = 30;
+    for (int k = 0; k < kKanji; ++k) {
+        s->ch[k].x = k * kPitch + 3;
+        s->ch[k].width = 26;
+    }
+    std::vector<int> bars;  // positions along the column
+    for (size_t j = 0; j < c.truth.size(); ++j) {
+        const int cell = (kKanji + static_cast<int>(j)) * kPitch;
+        const int n = c.truth[j];
+        for (int i = 0; i < n; ++i)
+            bars.push_back(cell + c.offset + (n == 1 ? kPitch / 2 : n == 2 ? kPitch / 4 + i * kPitch / 2 : 6 + i * 10));
+    }
+    size_t next = 0;
+    int k = kKanji;
+    for (const int n : c.reading) {
+        PVS_CHAR &ch = s->ch[k++];
+        ch = s->ch[0];
+        ch.cand_num = 1;
+        pvs_char_set_code(&ch, 0, numeral[n]);
+        ch.x = bars[next] - 2;
+        ch.width = bars[next + static_cast<size_t>(n) - 1] + 2 - ch.x;
+        next += static_cast<size_t>(n);
+    }
+    s->char_num = k;
+    pvs_post_column_numerals(s.get());
+    EXPECT_EQ(text_of(*s, false), std::string("東京都渋谷区") + c.expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Normalise, ColumnNumerals,
+    testing::Values(ColumnCase{"OneAndThreeReadAsTwoTwos", {1, 3}, {2, 2}, "一三", 0},
+                    ColumnCase{"TwoReadAsTwoOnes", {2}, {1, 1}, "二", 0},
+                    ColumnCase{"TwoOnesReadAsATwo", {1, 1}, {2}, "一一", 0},
+                    ColumnCase{"ThreeReadAsOneAndTwo", {3, 1}, {1, 2, 1}, "三一", 0},
+                    ColumnCase{"RightReadingStays", {1, 2, 3}, {1, 2, 3}, "一二三", 0},
+                    ColumnCase{"BarsNearCellEdgesStay", {1, 3}, {2, 2}, "二二", 15}),
+    [](const testing::TestParamInfo<ColumnCase> &i) { return std::string(i.param.name); });
+
+// A one and a six read as a two and legs (the six's bar taken into the two): the legs stand in the
+// cell of the two's lower bar, so the cells read one and six; a two and an eight in a cell of its
+// own stay.
+TEST(Normalise, ColumnNumeralsSixReadAsItsParts)
+{
+    const MO_UINT16 legs[3] = {0x836E, 0x94AA, '\\'};
+    for (const bool own_cell : {false, true})
+        for (const MO_UINT16 leg : legs) {
+            auto s = make("東京都渋谷区", false, PVS_CAT_ADDRESS);
+            s->ref_height = 30;
+            for (int k = 0; k < 6; ++k) {
+                s->ch[k].x = k * 32 + 3;
+                s->ch[k].width = 26;
+            }
+            PVS_CHAR &two = s->ch[6], &rest = s->ch[7];
+            two = rest = s->ch[0];
+            two.cand_num = rest.cand_num = 1;
+            pvs_char_set_code(&two, 0, 0x93F1);
+            pvs_char_set_code(&rest, 0, leg);
+            if (own_cell) {  // a two in cell 6, an eight in cell 7
+                two.x = 6 * 32 + 6;
+                two.width = 20;
+                rest.x = 7 * 32 + 4;
+                rest.width = 24;
+            } else {  // a one in cell 6; the bar of a six at the top of cell 7 and its legs under it
+                two.x = 6 * 32 + 14;
+                two.width = 26;
+                rest.x = 7 * 32 + 12;
+                rest.width = 16;
+            }
+            s->char_num = 8;
+            pvs_post_column_numerals(s.get());
+            const std::string read = own_cell ? "二" + postcard::to_utf8({leg}) : "一六";
+            EXPECT_EQ(text_of(*s, false), "東京都渋谷区" + read) << leg;
+        }
+}
+
+// Characters off one grid (proportional, or cut badly): the reading stays.
+TEST(Normalise, ColumnNumeralsNeedOneGrid)
+{
+    auto s = make("東京都渋谷区二二", false, PVS_CAT_ADDRESS);
+    s->ref_height = 30;
+    const int x[8] = {3, 35, 80, 99, 131, 163, 195, 221}, w[8] = {26, 26, 26, 26, 26, 26, 22, 12};
+    for (int k = 0; k < 8; ++k) {
+        s->ch[k].x = x[k];
+        s->ch[k].width = w[k];
+    }
+    pvs_post_column_numerals(s.get());
+    EXPECT_EQ(text_of(*s, false), "東京都渋谷区二二");
+}
 
 }  // namespace

@@ -527,6 +527,18 @@ TEST(PostCards, VerticalLongMarksReadAsBracketsOrLongMarks)
     EXPECT_TRUE(has(tel, "TEL: 0612346031"));
 }
 
+// A vertical telephone number whose keyword was misread and whose upright dashes were read as
+// quotes or carets is still a number: the groups stay apart as hyphens keep them.
+TEST(PostCards, VerticalNumberWithoutKeywordDashesReadAsMarks)
+{
+    const char *const lines[] = {"M銛078~754`~7093", "M銛078`754'7093", "M銛078^754\"7093", "靱話〇七八`七五四`七〇九三"};
+    for (const char *line : lines) {
+        const auto fields = fields_of(vertical_card("渡辺  葵", "〒九八〇ー八三九九  宮城県仙台市青葉区本町二ー二ー七") +
+                                      "S 135 130 40 440 : " + line + "\n");
+        EXPECT_TRUE(has(fields, "TEL: 0787547093")) << line;
+    }
+}
+
 // A kanji one beside another kanji of a vertical string, read as a wave, is the kanji one again: the
 // name keeps it.
 TEST(PostCards, VerticalKanjiOneReadAsWave)

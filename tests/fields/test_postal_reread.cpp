@@ -54,6 +54,16 @@ struct CardEngine {
         EXPECT_EQ(mo_set_language(mem.h, 9, card.data(), word.data(), nullptr), MO_OK);
         EXPECT_EQ(mo_ocr_all_init(mem.h, 0), MO_OK);
     }
+
+    // A blank page of the given size under the engine, for the re-reads to cut from.
+    void blank_page(int width, int height)
+    {
+        page.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 235);
+        mo_ptr_set(&p->image.page, page.data());
+        p->image.page_width = width;
+        p->image.page_height = height;
+    }
+    std::vector<MO_UINT8> page;
 };
 
 // String record of the mark and three stand-in characters over the rendered line.
@@ -164,10 +174,7 @@ TEST(PostalReread, EmptySecondSlotLeavesThePresetAlone)
 TEST(PostalReread, GuardsAgainstZeroDivisorsAndPagesEdges)
 {
     CardEngine e;
-    std::vector<MO_UINT8> page(200 * 80, 235);
-    mo_ptr_set(&e.p->image.page, page.data());
-    e.p->image.page_width = 200;
-    e.p->image.page_height = 80;
+    e.blank_page(200, 80);
     LineTruth line;
     line.chars.resize(1);
     line.chars[0].box = {cv::Point2d(150, 20), cv::Point2d(170, 20), cv::Point2d(170, 60), cv::Point2d(150, 60)};
@@ -268,10 +275,7 @@ TEST(PostalReread, JapaneseRulesNeedOptionBit0x80)
     EXPECT_EQ(std::memcmp(&before, &list[0], sizeof before), 0);
     // under the second-pass preset the mark string becomes a postal code and the preset comes back
     ASSERT_EQ(mo_set_language(e.mem.h, 9, e.card.data(), e.word.data(), nullptr), MO_OK);
-    std::vector<MO_UINT8> page(300 * 80, 235);
-    mo_ptr_set(&e.p->image.page, page.data());
-    e.p->image.page_width = 300;
-    e.p->image.page_height = 80;
+    e.blank_page(300, 80);
     const PVS_PRESET_GROUP preset = e.p->preset;
     list[1].category = PVS_CAT_NAME;
     EXPECT_EQ(pvs_post_multi_conv_unknown_jpn(list.data(), 0xFFFF & ~PVS_CAT_NAME, &count, 50, s, e.p), PVS_OK);
@@ -319,10 +323,7 @@ PVS_STRING text_string(const std::string &utf8, MO_UINT16 category = 0)
 TEST(JapaneseRules, AddressUnitsAndPostalMarksInsideStrings)
 {
     CardEngine e;
-    std::vector<MO_UINT8> page(1000 * 80, 235);
-    mo_ptr_set(&e.p->image.page, page.data());
-    e.p->image.page_width = 1000;
-    e.p->image.page_height = 80;
+    e.blank_page(1000, 80);
     std::vector<PVS_STRING> list(PVS_LIST_STRINGS);
     for (auto &s : list)
         pvs_string_reset(&s);
@@ -344,6 +345,42 @@ TEST(JapaneseRules, AddressUnitsAndPostalMarksInsideStrings)
     EXPECT_EQ(list[3].category, PVS_CAT_ZIPCODE);
     EXPECT_EQ(list[3].keyword_len, 2);
     EXPECT_EQ(list[4].char_num, 6);
+}
+
+}  // namespace
+
+namespace {
+
+// An address whose city unit was misread still opens with its prefecture.
+TEST(JapaneseRules, PrefectureOpensAnAddress)
+{
+    CardEngine e;
+    e.blank_page(1000, 80);
+    const struct {
+        const char *text;
+        MO_UINT16 category;
+    } cases[] = {
+        {"石川県金沢術広坂九-一五-一二", PVS_CAT_ADDRESS},
+        {"神奈川県横浜術西区", PVS_CAT_ADDRESS},
+        {"東京都渋谷谷神南", PVS_CAT_ADDRESS},
+        {"北海道札幌", PVS_CAT_ADDRESS},
+        {"京都府", 0},              // the unit and nothing after it
+        {"山本県太", 0},            // four characters
+        {"首都圏営業本部", 0},      // the unit second
+        {"ABC県営業", 0},           // single-byte name
+        {"大阪府X1", 0},            // single-byte after the unit
+        {"調査研究県民課", 0},      // the unit too far in
+    };
+    PVS_SRCH_HANDLE *s = static_cast<PVS_SRCH_HANDLE *>(mo_hb_srch(e.mem.h));
+    for (const auto &c : cases) {
+        std::vector<PVS_STRING> list(PVS_LIST_STRINGS);
+        for (auto &str : list)
+            pvs_string_reset(&str);
+        list[0] = text_string(c.text);
+        MO_INT32 count = 1;
+        ASSERT_EQ(pvs_post_multi_conv_unknown_jpn(list.data(), PVS_CAT_ADDRESS, &count, 50, s, e.p), 0) << c.text;
+        EXPECT_EQ(list[0].category, c.category) << c.text;
+    }
 }
 
 }  // namespace

@@ -119,6 +119,21 @@ TEST(TwoLines, JoinsByCategoryAndLength)
          {"大阪府大阪市淀川区西宮原七丁目1番23号", {290, 600, 900, 34}, PVS_CAT_ADDRESS},
          {"ヤマブキ第3ビル12階", {290, 642, 420, 34}, 0},
          true},
+        {"AddressTakesNoTelephoneLine",
+         9,
+         {"広島県広島市中区紙屋町七ー一六ー一〇", {290, 600, 700, 34}, PVS_CAT_ADDRESS},
+         {"叨話082~r727~2185", {290, 642, 560, 34}, 0},
+         false},
+        {"AddressTakesNoTelephoneLineOfNumerals",
+         9,
+         {"広島県広島市中区紙屋町一ー一五ー一六", {290, 600, 700, 34}, PVS_CAT_ADDRESS},
+         {"黽話〇八二ー九二三ー幺ニミ五", {290, 642, 560, 34}, 0},
+         false},
+        {"AddressSecondLineOfHouseNumbers",
+         9,
+         {"広島県広島市中区紙屋町", {290, 600, 440, 34}, PVS_CAT_ADDRESS},
+         {"一ー一五ー一六ヤマブキ第3ビル12階", {290, 642, 680, 34}, 0},
+         true},
         {"AddressNextIsWholeKeyword",
          9,
          {"大阪府大阪市淀川区西宮原七丁目1番23号", {290, 600, 900, 34}, PVS_CAT_ADDRESS},
@@ -218,6 +233,28 @@ TEST(TwoLines, JoinsByCategoryAndLength)
             EXPECT_EQ(k.text(0), a) << c.name;
             EXPECT_EQ(k.text(1), b) << c.name;
         }
+    }
+}
+
+// The keyword of a telephone number cut off it stays apart from the address above it.
+TEST(TwoLines, AddressTakesNoKeywordCutOffATelephoneNumber)
+{
+    const struct {
+        int x;          // where the number starts
+        bool cut_off;   // one detection entry with the keyword
+        bool apart;     // the keyword stays apart from the address
+    } cases[] = {{380, true, true}, {380, false, true}, {700, false, false}};
+    for (const auto &c : cases) {
+        Card k(9, {{"広島県広島市中区紙屋町七ー一六ー一〇", {290, 600, 700, 34}, PVS_CAT_ADDRESS},
+                   {"四話", {290, 642, 80, 34}, 0},
+                   {"082-301-7224", {c.x, 642, 300, 34}, PVS_CAT_TEL}});
+        if (c.cut_off) k.post()[2].string_index = k.post()[1].string_index;
+        const std::string label = k.text(1);
+        ASSERT_EQ(mo_post_reaches_two_lines(k.h, PVS_CAT_ADDRESS), MO_OK);
+        if (c.apart)
+            EXPECT_EQ(k.text(1), label) << c.x;
+        else
+            EXPECT_EQ(k.post()[1].char_num, 0) << c.x;  // a line of its own with a number continues the address
     }
 }
 
