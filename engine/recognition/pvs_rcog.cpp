@@ -694,21 +694,24 @@ int32_t pvs_rcog_thin(uint8_t* out, const uint8_t* image, int width, int height,
     return 0;
 }
 
+bool pvs_rcog_common_kanji(uint16_t code)
+{
+    return code >= 0x889F && code <= 0x9872;
+}
+
+bool pvs_rcog_rare_kanji(uint16_t code)
+{
+    return (code >= 0x989F && code <= 0x9FFC) || (code >= 0xE040 && code <= 0xEAA4);
+}
+
 namespace {
 
-// A character drawn heavier than any weight the dictionaries learnt (mean stroke above
-// PVS_HEAVY_STROKE % of the line's character height) is read again with its strokes thinned
-// toward PVS_TRAINED_STROKE %, cut to its ink; the reading with the better first score stays.
-int32_t read_heavy(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image, int width, int height,
-                   const uint8_t shape[4], int pass)
+// Reads the character again with steps rings of its edge taken away, cut to its ink; the thinned
+// reading stands when keep(first code, first score) holds, else the first reading is put back.
+template <typename Keep>
+int32_t read_thinned(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image, int width, int height, int steps,
+                     const uint8_t shape[4], int pass, Keep keep)
 {
-    const int32_t M = ctx->line->max_height;
-    if (slot->cand_num <= 0 || width < 2 || height < 2 || width * height > PVS_HEAVY_AREA || M < 16) return 0;
-    const int32_t stroke = pvs_rcog_stroke(image, width, height);  // sixteenths of a pixel
-    if (100 * stroke <= 16 * PVS_HEAVY_STROKE * M) return 0;
-    const int32_t excess = stroke - 16 * PVS_TRAINED_STROKE * M / 100;
-    int steps = (excess + 16) / 32;
-    steps = steps < 1 ? 1 : steps > 3 ? 3 : steps;
     uint8_t thin[PVS_HEAVY_AREA], crop[PVS_HEAVY_AREA];
     int32_t ink[4] = {0, 0, 0, 0};  // x, y, width, height
     int32_t rc = pvs_rcog_thin(thin, image, width, height, steps, ink);
@@ -719,19 +722,54 @@ int32_t read_heavy(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image, int 
     PVS_CANDIDATE kept[PVS_CAND_MAX];
     const int32_t kept_num = clamp_i(slot->cand_num, 0, PVS_CAND_MAX);
     std::memcpy(kept, work->cand, sizeof kept);
-    const int32_t kept_score = pvs_be16(work->cand[0].score);
     uint8_t feature[PVS_FEATURE_MAX];
     rc = pvs_rcog_extract(work, &ctx->dic->header, crop, ink[2], ink[3], ctx->vertical, feature, ctx->kernels);
     if (rc == 0)
         rc = pvs_rcog_bayes(feature, work->first, PVS_CAND_MAX, shape, ctx->dic, work->cand, slot, ctx->option, ctx,
                             pass, &ctx->line->layout);
     if (rc != 0) return rc;
-    const bool better = slot->cand_num > 0 && pvs_be16(work->cand[0].score) < kept_score;
-    if (!better) {
+    if (slot->cand_num <= 0 || !keep(pvs_be16(work->cand[0].code), pvs_be16(work->cand[0].score))) {
         std::memcpy(work->cand, kept, sizeof kept);
         slot->cand_num = kept_num;
     }
     return 0;
+}
+
+bool thinnable(const PVS_CHAR* slot, int width, int height)
+{
+    return slot->cand_num > 0 && width >= 2 && height >= 2 && width * height <= PVS_HEAVY_AREA;
+}
+
+// A character drawn heavier than any weight the dictionaries learnt (mean stroke above
+// PVS_HEAVY_STROKE % of the line's character height) is read again with its strokes thinned
+// toward PVS_TRAINED_STROKE %; the reading with the better first score stays.
+int32_t read_heavy(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image, int width, int height,
+                   const uint8_t shape[4], int pass)
+{
+    const int32_t M = ctx->line->max_height;
+    if (!thinnable(slot, width, height) || M < 16) return 0;
+    const int32_t stroke = pvs_rcog_stroke(image, width, height);  // sixteenths of a pixel
+    if (100 * stroke <= 16 * PVS_HEAVY_STROKE * M) return 0;
+    const int32_t excess = stroke - 16 * PVS_TRAINED_STROKE * M / 100;
+    int steps = (excess + 16) / 32;
+    steps = steps < 1 ? 1 : steps > 3 ? 3 : steps;
+    const int32_t first = pvs_be16(ctx->work->cand[0].score);
+    return read_thinned(ctx, slot, image, width, height, steps, shape, pass,
+                        [first](uint16_t, int32_t score) { return score < first; });
+}
+
+// A character read as a rarely printed kanji (JIS level 2) is read again one ring thinner: the
+// stroke weight of a heavy or blurred common kanji fills its counters like the many strokes of a
+// rare one. The thinned reading stands when it is a common kanji (level 1) scoring at most
+// PVS_RARE_MARGIN worse; a rare kanji that reads as itself, or as no common one, stays.
+int32_t read_rare(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image, int width, int height,
+                  const uint8_t shape[4], int pass)
+{
+    if (!thinnable(slot, width, height) || !pvs_rcog_rare_kanji(pvs_be16(ctx->work->cand[0].code))) return 0;
+    const int32_t first = pvs_be16(ctx->work->cand[0].score);
+    return read_thinned(ctx, slot, image, width, height, 1, shape, pass, [first](uint16_t code, int32_t score) {
+        return pvs_rcog_common_kanji(code) && score <= first + PVS_RARE_MARGIN;
+    });
 }
 
 }  // namespace
@@ -804,6 +842,8 @@ int32_t pvs_recognition(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image,
             // (with the store, the second pass takes the first stage of the box as the first left it)
             if (rc == 0 && !flat && !(ctx->option & PVS_OPT_STORE))
                 rc = read_heavy(ctx, slot, read, rw, rh, shape, pass);
+            if (rc == 0 && !flat && !(ctx->option & PVS_OPT_STORE))
+                rc = read_rare(ctx, slot, read, rw, rh, shape, pass);
             if (rc != 0) return rc;
             if (pass == 1 && (ctx->option & PVS_OPT_STORE) && store.count <= PVS_STORE_BOXES - 1) {
                 store.entry[store.count].box = *box;

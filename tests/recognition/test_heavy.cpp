@@ -71,4 +71,35 @@ TEST(HeavyType, ThinningTakesRingsAndKeepsHolesOpen)
     EXPECT_NE(pvs_rcog_thin(out.data(), thin.data(), 200, 64, 1, box), 0);
 }
 
+// Shift-JIS kanji of JIS level 1 are the common ones; level 2 (0x989F on, the rows after 0xE040
+// too) the rare ones; kana, marks, letters and the codes between the levels are neither.
+TEST(RareKanji, LevelsOfShiftJisCodes)
+{
+    struct Case {
+        uint16_t code;
+        bool common, rare;
+    };
+    const Case cases[] = {
+        {0x889F, true, false},   // 亜, first of level 1
+        {0x8FEE, true, false},   // 情
+        {0x9872, true, false},   // 腕, last of level 1
+        {0x889E, false, false},  // below level 1
+        {0x9873, false, false},  // between the levels
+        {0x989F, false, true},   // 弌, first of level 2
+        {0x9689, true, false},   // 哩 is level 1 in row 0x96
+        {0xE672, false, true},   // 誡
+        {0x9FFC, false, true},   // 滌, last of the 0x9F rows
+        {0xE040, false, true},   // 漾, first of the 0xE0 rows
+        {0xEAA4, false, true},   // 熙, last of level 2
+        {0xEAA5, false, false},  // past level 2
+        {0x82A0, false, false},  // hiragana
+        {0x8341, false, false},  // katakana
+        {0x0041, false, false},  // A
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pvs_rcog_common_kanji(c.code), c.common) << std::hex << c.code;
+        EXPECT_EQ(pvs_rcog_rare_kanji(c.code), c.rare) << std::hex << c.code;
+    }
+}
+
 }  // namespace
