@@ -7,6 +7,7 @@
 #include "pvs_category.h"
 #include "pvs_partial.h"
 #include "pvs_rules_jp.h"
+#include "pvs_words.h"
 
 const PVS_POSTAL_ROW pvs_postal_rows[PVS_POSTAL_ROWS] = {
     {220, 1, {100, 100, 100}}, {260, 2, {50, 50, 100}}, {300, 3, {42, 14, 42}}, {1000, 3, {40, 20, 40}}};
@@ -291,6 +292,8 @@ MO_INT32 pvs_post_multi_conv_unknown_jpn(PVS_STRING *list, MO_UINT16 request, MO
             MO_INT32 found = 0;
             const MO_INT32 at = pvs_post_check_city_keyword(&str, 1, str.char_num - 1, &found);
             if (at < 0) return at;
+            // no unit read (the city's misread): a prefecture's name that opens the string
+            if (!found && (rc = pvs_post_opens_with_prefecture(&str, s, &found)) < 0) return rc;
             if (found) {
                 str.category = PVS_CAT_ADDRESS;
                 str.keyword_len = 1;

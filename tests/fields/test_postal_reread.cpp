@@ -316,16 +316,26 @@ PVS_STRING text_string(const std::string &utf8, MO_UINT16 category = 0)
     return s;
 }
 
+// A card engine over a blank page of 1000 x 80 and an empty post list.
+struct RuleBench {
+    CardEngine e;
+    std::vector<MO_UINT8> page = std::vector<MO_UINT8>(1000 * 80, 235);
+    std::vector<PVS_STRING> list = std::vector<PVS_STRING>(PVS_LIST_STRINGS);
+    RuleBench()
+    {
+        mo_ptr_set(&e.p->image.page, page.data());
+        e.p->image.page_width = 1000;
+        e.p->image.page_height = 80;
+        for (auto &s : list)
+            pvs_string_reset(&s);
+    }
+};
+
 TEST(JapaneseRules, AddressUnitsAndPostalMarksInsideStrings)
 {
-    CardEngine e;
-    std::vector<MO_UINT8> page(1000 * 80, 235);
-    mo_ptr_set(&e.p->image.page, page.data());
-    e.p->image.page_width = 1000;
-    e.p->image.page_height = 80;
-    std::vector<PVS_STRING> list(PVS_LIST_STRINGS);
-    for (auto &s : list)
-        pvs_string_reset(&s);
+    RuleBench b;
+    CardEngine &e = b.e;
+    std::vector<PVS_STRING> &list = b.list;
     list[0] = text_string("品川区西五反田");
     list[1] = text_string("市場調査部");
     list[2] = text_string("本社〒1410031");
@@ -344,6 +354,35 @@ TEST(JapaneseRules, AddressUnitsAndPostalMarksInsideStrings)
     EXPECT_EQ(list[3].category, PVS_CAT_ZIPCODE);
     EXPECT_EQ(list[3].keyword_len, 2);
     EXPECT_EQ(list[4].char_num, 6);
+}
+
+// A string whose city unit is misread still names an address when a place name holding a
+// prefecture opens it; a prefecture alone, a prefecture's own body and a string with no prefecture
+// end stay open.
+TEST(JapaneseRules, PrefectureOpensAnAddressWithoutItsUnit)
+{
+    struct Case {
+        const char *text;
+        MO_UINT16 category;
+    };
+    const Case cases[] = {
+        {"石川県金沢怖広坂9-15-12", PVS_CAT_ADDRESS},
+        {"東京都渋谷区神南4-6-8", PVS_CAT_ADDRESS},
+        {"京都府京都巾中京通3-16-14", PVS_CAT_ADDRESS},
+        {"石川県金", 0},
+        {"石川県立図書館", 0},
+        {"京都大学研究所", 0},
+        {"吉岡美穂子様", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        RuleBench b;
+        b.list[0] = text_string(c.text);
+        PVS_SRCH_HANDLE *s = static_cast<PVS_SRCH_HANDLE *>(mo_hb_srch(b.e.mem.h));
+        MO_INT32 count = 1;
+        ASSERT_EQ(pvs_post_multi_conv_unknown_jpn(b.list.data(), PVS_CAT_ADDRESS, &count, 50, s, b.e.p), 0);
+        EXPECT_EQ(b.list[0].category, c.category);
+    }
 }
 
 }  // namespace
