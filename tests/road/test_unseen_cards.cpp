@@ -118,7 +118,7 @@ struct Floor {
 const Floor kFloors[] = {
     {"jp-horizontal", "clean", "all", 95.0},
     {"jp-horizontal", "clean", "TEL", 96.0},
-    {"jp-horizontal", "clean", "FAX", 87.0},
+    {"jp-horizontal", "clean", "FAX", 90.0},
     {"jp-horizontal", "clean", "E-MAIL", 93.0},
     {"jp-horizontal", "clean", "URL", 96.0},
     {"jp-horizontal", "clean", "ZIPCODE", 96.0},
