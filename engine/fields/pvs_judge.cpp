@@ -43,6 +43,11 @@ bool is_digit(MO_UINT16 c)
 {
     return c >= '0' && c <= '9';
 }
+// the single-byte and the full-width hyphen-minus
+bool hyphen(MO_UINT16 c)
+{
+    return c == '-' || c == 0x817C;
+}
 bool is_letter(MO_UINT16 c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -299,7 +304,10 @@ MO_INT32 pvs_post_check_zipcode_validstr(const PVS_STRING *str, MO_INT32 first, 
     };
     for (MO_INT32 i = first; i <= last; ++i) {
         const PVS_CHAR *c = &str->ch[i];
-        const MO_INT32 cands = c->cut_id > cut_limit ? 0 : (cands_of(c) < kZipCands ? cands_of(c) : kZipCands);
+        MO_INT32 cands = c->cut_id > cut_limit ? 0 : (cands_of(c) < kZipCands ? cands_of(c) : kZipCands);
+        // a hyphen read first is a separator, no digit behind it: the hyphens of a house number
+        // such as 9-15-12 would count as ones and make it pass for a postal code
+        if (cands > 1 && hyphen(first_code(str, i))) cands = 1;
         bool matched = false;
         for (MO_INT32 k = 0; k < cands && !matched; ++k) {
             const MO_UINT16 code = pvs_char_code(c, k);

@@ -356,6 +356,18 @@ bool stem_between(const PVS_CHAR *a, const PVS_CHAR *c, const PVS_CHAR *b)
     return overlaps(a) && overlaps(b);
 }
 
+// Character k - 1 is the flag of the stem at k cut off from it: a mark no taller than a third of
+// the stem, within the stem's upper half and ending no farther than the stem's width before it.
+bool flag_of_stem(const PVS_STRING *s, MO_INT32 k)
+{
+    if (k < 1) return false;
+    const PVS_CHAR *f = &s->ch[k - 1], *c = &s->ch[k];
+    if (f->width < 1 || f->height < 1 || 3 * f->height > c->height) return false;
+    const MO_INT32 gap = c->x - (f->x + f->width);
+    return gap >= -f->width && gap <= c->width && f->y >= c->y - f->height &&
+           2 * (f->y + f->height) <= 2 * c->y + c->height;
+}
+
 }  // namespace
 
 void pvs_post_norm_tel(PVS_STRING *s, MO_INT32 vertical, MO_INT32 latin)
@@ -393,8 +405,9 @@ void pvs_post_norm_tel(PVS_STRING *s, MO_INT32 vertical, MO_INT32 latin)
             const MO_INT32 d = digit_of(code);
             if (d >= 0) {
                 // "l" and "d" are digits only beside a digit or a separator, or right after the "+"
-                // of a country code
-                if (letter_digit(code) && !((k > 0 && (number_char(first(s, k - 1)) || first(s, k - 1) == 0x002B)) ||
+                // of a country code; the flag of a thin 1 cut off before it stands aside
+                const MO_INT32 b = !vertical && flag_of_stem(s, k) ? k - 2 : k - 1;
+                if (letter_digit(code) && !((b >= 0 && (number_char(first(s, b)) || first(s, b) == 0x002B)) ||
                                             (k + 1 < n && number_char(first(s, k + 1)))))
                     break;
                 if (nd >= PVS_NORM_TEL_DIGITS) continue;

@@ -7,6 +7,7 @@
 #include "pvs_category.h"
 #include "pvs_partial.h"
 #include "pvs_rules_jp.h"
+#include "pvs_words.h"
 
 const PVS_POSTAL_ROW pvs_postal_rows[PVS_POSTAL_ROWS] = {
     {220, 1, {100, 100, 100}}, {260, 2, {50, 50, 100}}, {300, 3, {42, 14, 42}}, {1000, 3, {40, 20, 40}}};
@@ -49,28 +50,6 @@ MO_INT32 widen_box(PVS_STRING *s, MO_INT32 page_length, bool vertical)
     for (MO_INT32 k = 0; k < n; ++k)
         s->ch[k].x += shift;
     return shift;
-}
-
-// Units of a prefecture: metropolis, circuit, urban and rural prefecture.
-constexpr MO_UINT16 kPrefectureUnits[4] = {0x9373, 0x93B9, 0x957B, 0x8CA7};
-// Kanji of the longest prefecture name before its unit.
-constexpr MO_INT32 kPrefectureName = 3;
-
-// An address opens with its prefecture: a name of two or three kanji and its unit, then more of
-// the address in double-byte characters.
-bool prefecture_head(const PVS_STRING &s)
-{
-    for (MO_INT32 k = 2; k <= kPrefectureName && k + 2 < s.char_num && k < PVS_CHARS; ++k) {
-        bool unit = false;
-        for (const MO_UINT16 u : kPrefectureUnits)
-            unit = unit || first(&s, k) == u;
-        if (!unit) continue;
-        bool wide = true;
-        for (MO_INT32 i = 0; i <= k + 2 && wide; ++i)
-            wide = (first(&s, i) >> 8) != 0;
-        if (wide) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -272,6 +251,88 @@ void house_number_beside_address(PVS_STRING *list, MO_INT32 count)
     }
 }
 
+// The house number that ends an across address: the single-byte characters after its last
+// double-byte one, at least three, a digit and a hyphen among them. *from: where it starts;
+// *hyphens: its hyphens.
+bool trailing_house_number(const PVS_STRING *s, MO_INT32 *from, MO_INT32 *hyphens)
+{
+    const MO_INT32 n = s->char_num;
+    MO_INT32 k = n;
+    while (k > 0 && !pvs_post_wide(first(s, k - 1)))
+        --k;
+    if (k == 0 || n - k < 3) return false;
+    bool digit = false;
+    *hyphens = 0;
+    for (MO_INT32 j = k; j < n; ++j) {
+        const MO_UINT16 c = first(s, j);
+        digit = digit || (c >= '0' && c <= '9');
+        if (c == '-') ++*hyphens;
+    }
+    *from = k;
+    return digit && *hyphens > 0;
+}
+
+// Digits and hyphens only, no two hyphens together nor at either end; the hyphens counted.
+bool house_number_reading(const PVS_STRING *s, MO_INT32 from, MO_INT32 *hyphens)
+{
+    *hyphens = 0;
+    bool after_digit = false;
+    for (MO_INT32 j = from; j < s->char_num; ++j) {
+        const MO_UINT16 c = first(s, j);
+        if (c == '-') {
+            if (!after_digit) return false;
+            ++*hyphens;
+            after_digit = false;
+        } else if (c >= '0' && c <= '9') {
+            after_digit = true;
+        } else {
+            return false;
+        }
+    }
+    return after_digit;
+}
+
+// The highest (worst) first score of the characters from from on.
+MO_INT32 worst_score(const PVS_STRING *s, MO_INT32 from)
+{
+    MO_INT32 worst = 0;
+    for (MO_INT32 j = from; j < s->char_num; ++j) {
+        const MO_INT32 score = pvs_char_score(&s->ch[j], 0);
+        if (score > worst) worst = score;
+    }
+    return worst;
+}
+
+// A house number in a light face is read poorly among kanji (a thin 3 as 5, an 8 cut in two halves
+// read as braces): each across address reads its house number again under the digit preset, and
+// takes that reading when it is digits and hyphens alone with the hyphens the address had; a
+// house number read so already gives way only to a reading whose worst character scores better.
+MO_INT32 reread_house_numbers(PVS_HANDLE *p, PVS_STRING *list, MO_INT32 count)
+{
+    PVS_PRESET_GROUP saved;
+    const MO_INT32 preset = pvs_post_digit_preset(p, &saved);
+    if (preset != 0) return preset < 0 ? preset : PVS_OK;
+    MO_INT32 rc = PVS_OK;
+    for (MO_INT32 i = 0; i < count && rc == PVS_OK; ++i) {
+        PVS_STRING &a = list[i];
+        MO_INT32 from = 0, hyphens = 0, read_hyphens = 0;
+        if (a.category != PVS_CAT_ADDRESS || a.scale <= 0 || !trailing_house_number(&a, &from, &hyphens)) continue;
+        PVS_STRING *rec = part_record(p, 0);
+        if (rec == nullptr) {
+            rc = PVS_ERR_POST_NULL;
+            break;
+        }
+        memcpy(rec, &a, sizeof *rec);
+        if (pvs_post_result_part_ocr(p, rec, from, a.char_num - from, 1, kAreaPercents, 100, 0) != PVS_OK) continue;
+        if (!house_number_reading(rec, from, &read_hyphens) || read_hyphens != hyphens) continue;
+        MO_INT32 had = 0;
+        if (house_number_reading(&a, from, &had) && worst_score(rec, from) >= worst_score(&a, from)) continue;
+        memcpy(&a, rec, sizeof a);
+    }
+    pvs_post_restore_preset(p, &saved);
+    return rc;
+}
+
 }  // namespace
 
 MO_INT32 pvs_post_multi_conv_unknown_jpn(PVS_STRING *list, MO_UINT16 request, MO_INT32 *count, MO_INT32 room,
@@ -313,14 +374,18 @@ MO_INT32 pvs_post_multi_conv_unknown_jpn(PVS_STRING *list, MO_UINT16 request, MO
             MO_INT32 found = 0;
             const MO_INT32 at = pvs_post_check_city_keyword(&str, 1, str.char_num - 1, &found);
             if (at < 0) return at;
-            if (!found) found = prefecture_head(str) ? 1 : 0;
+            // no unit read (the city's misread): a prefecture's name that opens the string
+            if (!found && (rc = pvs_post_opens_with_prefecture(&str, s, &found)) < 0) return rc;
             if (found) {
                 str.category = PVS_CAT_ADDRESS;
                 str.keyword_len = 1;
             }
         }
     }
-    if ((request & PVS_CAT_ADDRESS) && p->line.vertical == 0) house_number_beside_address(list, *count);
+    if ((request & PVS_CAT_ADDRESS) && p->line.vertical == 0) {
+        house_number_beside_address(list, *count);
+        if ((rc = reread_house_numbers(p, list, *count)) < 0) return rc;
+    }
     const MO_INT32 n = *count;
 
     // area codes of vertical telephone numbers

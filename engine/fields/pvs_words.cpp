@@ -415,6 +415,7 @@ bool prefecture_ahead(const PVS_STRING *s, MO_INT32 from)
     return prefecture_end(s, from) > 0;
 }
 constexpr MO_UINT16 kPostalMark = 0x81A7, kWideSpace = 0x8140;
+constexpr MO_UINT16 kPrefectural = 0x97A7, kPrefectureOffice = 0x92A1;
 
 // Characters read in a word with an odd one: three among thousands of place names, two among the
 // few hundred keywords.
@@ -592,4 +593,21 @@ MO_INT32 pvs_post_fix_words(PVS_STRING *s, PVS_SRCH_HANDLE *h)
     default:
         return PVS_OK;
     }
+}
+
+MO_INT32 pvs_post_opens_with_prefecture(PVS_STRING *s, PVS_SRCH_HANDLE *h, MO_INT32 *found)
+{
+    if (s == nullptr || h == nullptr || found == nullptr) return PVS_ERR_POST_NULL;
+    if (pvs_post_bad_count(s)) return PVS_ERR_POST_RANGE;
+    *found = 0;
+    const MO_INT32 end = prefecture_end(s, 0);
+    if (end == 0 || end >= s->char_num) return PVS_OK;
+    // a prefecture's own body or school (県立, 都庁) names no address
+    const MO_UINT16 next = pvs_post_first(s, end);
+    if (next == kPrefectural || next == kPrefectureOffice) return PVS_OK;
+    MO_INT32 len = 0;
+    const MO_INT32 r = pvs_post_word_at(s, 0, PVS_CAT_ADDRESS, 0, h, &len);
+    if (r < 0) return r;
+    *found = len >= end ? 1 : 0;
+    return PVS_OK;
 }

@@ -56,4 +56,9 @@ void pvs_post_join_pieces(PVS_STRING *s, MO_INT32 k);
  * their keywords). 0 or an error. */
 MO_INT32 pvs_post_fix_words(PVS_STRING *s, PVS_SRCH_HANDLE *h);
 
+/* *found: the string opens with a place name of the dictionary (near forms count as in
+ * pvs_post_word_at) that holds a prefecture of three or four characters, ending in 都道府県, and
+ * more characters follow that prefecture, not 立 or 庁 (its own bodies). 0 or an error. */
+MO_INT32 pvs_post_opens_with_prefecture(PVS_STRING *s, PVS_SRCH_HANDLE *h, MO_INT32 *found);
+
 #endif

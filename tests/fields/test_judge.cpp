@@ -79,6 +79,9 @@ TEST(JudgeRuns, PostalCodeRun)
         {"141東京", 0},                              // three digits without the mark
         {"〒141-0031 東京都", 1}, {"l11-1l11", 0},   // six of "l" and "1"
         {"12-3456", 0},
+        {"広坂9{-|1}15{-|1}12", 0},                  // a house number: its hyphens have a one behind
+        {"9{-|1}{-|1}1{-|1}8{-|1}9", 0},             // hyphens read first are no digits
+        {"141{-|1}0031", 1},                         // the hyphen of a postal code still counts
     };
     for (const auto &c : cases) {
         auto s = make(c.text);

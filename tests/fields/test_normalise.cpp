@@ -440,6 +440,43 @@ TEST(Normalise, ThinStemBetweenDigitsReadsAsOne)
     }
 }
 
+// A thin 1 at the end of a number whose flag was cut off as a mark of its own, its stem read "l"
+// first: the mark before it stands aside, so the stem follows a digit and reads 1. A mark low on
+// the stem, tall, far before it, or on a vertical line is no flag.
+TEST(Normalise, FlagCutOffAThinOneStandsAside)
+{
+    struct Case {
+        const char *name;
+        int x, y, width, height;  // the box of the mark before the stem
+        bool vertical;
+        const char *expect;
+    };
+    const Case cases[] = {
+        {"FlagAtTheTop", 235, 4, 5, 5, false, "0761445461"},
+        {"FlagTouchingTheStem", 236, 2, 6, 6, false, "0761445461"},
+        {"MarkLowOnTheStem", 235, 26, 5, 5, false, "076144546"},
+        {"TallMark", 235, 4, 5, 20, false, "076144546"},
+        {"MarkFarBefore", 225, 4, 5, 5, false, "076144546"},
+        {"VerticalLine", 235, 4, 5, 5, true, "076144546"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = make("076-144-546{゛|`}{l|1}", false, PVS_CAT_FAX);
+        ASSERT_EQ(s->char_num, 13);
+        PVS_CHAR &mark = s->ch[11], &stem = s->ch[12];
+        mark.x = c.x;
+        mark.y = c.y;
+        mark.width = c.width;
+        mark.height = c.height;
+        stem.x = 240;
+        stem.y = 0;
+        stem.width = 6;
+        stem.height = 36;
+        pvs_post_norm_tel(s.get(), c.vertical, 0);
+        EXPECT_EQ(text_of(*s, false), c.expect);
+    }
+}
+
 // A kanji cut in two pieces, one read as a single-byte sign: the two lie within about one kanji's
 // box (the one before them); two kanji, or pieces spread wider, are two characters.
 TEST(Normalise, PiecesOfOneKanjiJoin)

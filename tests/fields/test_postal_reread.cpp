@@ -66,8 +66,8 @@ struct CardEngine {
     std::vector<MO_UINT8> page;
 };
 
-// String record of the mark and three stand-in characters over the rendered line.
-PVS_STRING mark_string(const LineTruth &line, const Bounds &b)
+// An empty string record of the second pass over the page box b.
+PVS_STRING boxed_string(const Bounds &b)
 {
     PVS_STRING s{};
     pvs_string_reset(&s);
@@ -81,6 +81,13 @@ PVS_STRING mark_string(const LineTruth &line, const Bounds &b)
     s.box_height = b.y1 - b.y0 + 1;
     s.length = s.box_width;
     s.ref_height = s.box_height;
+    return s;
+}
+
+// String record of the mark and three stand-in characters over the rendered line.
+PVS_STRING mark_string(const LineTruth &line, const Bounds &b)
+{
+    PVS_STRING s = boxed_string(b);
     s.char_num = 4;
     const Bounds mark = bounds_of(line.chars[0].box);
     const int rest = mark.x1 + 1 - b.x0;
@@ -320,13 +327,23 @@ PVS_STRING text_string(const std::string &utf8, MO_UINT16 category = 0)
     return s;
 }
 
+// A card engine over a blank page of 1000 x 80 and an empty post list.
+struct RuleBench {
+    CardEngine e;
+    std::vector<PVS_STRING> list = std::vector<PVS_STRING>(PVS_LIST_STRINGS);
+    RuleBench()
+    {
+        e.blank_page(1000, 80);
+        for (auto &s : list)
+            pvs_string_reset(&s);
+    }
+};
+
 TEST(JapaneseRules, AddressUnitsAndPostalMarksInsideStrings)
 {
-    CardEngine e;
-    e.blank_page(1000, 80);
-    std::vector<PVS_STRING> list(PVS_LIST_STRINGS);
-    for (auto &s : list)
-        pvs_string_reset(&s);
+    RuleBench b;
+    CardEngine &e = b.e;
+    std::vector<PVS_STRING> &list = b.list;
     list[0] = text_string("品川区西五反田");
     list[1] = text_string("市場調査部");
     list[2] = text_string("本社〒1410031");
@@ -345,6 +362,128 @@ TEST(JapaneseRules, AddressUnitsAndPostalMarksInsideStrings)
     EXPECT_EQ(list[3].category, PVS_CAT_ZIPCODE);
     EXPECT_EQ(list[3].keyword_len, 2);
     EXPECT_EQ(list[4].char_num, 6);
+}
+
+// A string whose city unit is misread still names an address when a place name holding a
+// prefecture opens it; a prefecture alone, a prefecture's own body and a string with no prefecture
+// end stay open.
+TEST(JapaneseRules, PrefectureOpensAnAddressWithoutItsUnit)
+{
+    struct Case {
+        const char *text;
+        MO_UINT16 category;
+    };
+    const Case cases[] = {
+        {"石川県金沢怖広坂9-15-12", PVS_CAT_ADDRESS},
+        {"東京都渋谷区神南4-6-8", PVS_CAT_ADDRESS},
+        {"京都府京都巾中京通3-16-14", PVS_CAT_ADDRESS},
+        {"石川県金", 0},
+        {"石川県立図書館", 0},
+        {"京都大学研究所", 0},
+        {"吉岡美穂子様", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        RuleBench b;
+        b.list[0] = text_string(c.text);
+        PVS_SRCH_HANDLE *s = static_cast<PVS_SRCH_HANDLE *>(mo_hb_srch(b.e.mem.h));
+        MO_INT32 count = 1;
+        ASSERT_EQ(pvs_post_multi_conv_unknown_jpn(b.list.data(), PVS_CAT_ADDRESS, &count, 50, s, b.e.p), 0);
+        EXPECT_EQ(b.list[0].category, c.category);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An address string over a rendered line: one character per inked character of the line, its box
+// from the line truth, its first reading from reading (scored score).
+PVS_STRING address_string(const LineTruth &line, const std::string &reading, int score)
+{
+    const Bounds b = bounds_of(line.box);
+    PVS_STRING s = boxed_string(b);
+    s.category = PVS_CAT_ADDRESS;
+    const std::vector<std::uint16_t> codes = postcard::to_codes(reading);
+    int k = 0;
+    for (const CharTruth &t : line.chars) {
+        if (t.blank || k >= static_cast<int>(codes.size())) continue;
+        const Bounds c = bounds_of(t.box);
+        PVS_CHAR &ch = s.ch[k];
+        ch.cand_num = 1;
+        ch.reserved = -1;
+        ch.buf = k;
+        pvs_char_set_code(&ch, 0, codes[k]);
+        pvs_char_set_score(&ch, 0, score);
+        ch.x = c.x0 - b.x0;
+        ch.y = c.y0 - b.y0;
+        ch.width = c.x1 - c.x0 + 1;
+        ch.height = c.y1 - c.y0 + 1;
+        ++k;
+    }
+    s.char_num = k;
+    return s;
+}
+
+std::string first_readings(const PVS_STRING &s)
+{
+    std::vector<std::uint16_t> codes;
+    for (int k = 0; k < s.char_num; ++k)
+        codes.push_back(pvs_char_code(&s.ch[k], 0));
+    return postcard::to_utf8(codes);
+}
+
+// The house number that ends an across address is read again from the page through the digit
+// group: a thin 3 read as 5 and an 8 read as a brace come right, while a house number read with
+// confidence, one that holds no hyphen and a string that is no address keep their readings.
+TEST(JapaneseRules, HouseNumberOfAnAddressReadAgainThroughTheDigitGroup)
+{
+    struct Case {
+        const char *name;
+        const char *printed;
+        const char *read;
+        int score;
+        MO_UINT16 category;
+        const char *expect;
+    };
+    const Case cases[] = {
+        {"ThreeAndEightMisread", "石川県金沢市広坂3-8-13", "石川県金沢市広坂5-}-15", 390, PVS_CAT_ADDRESS,
+         "石川県金沢市広坂3-8-13"},
+        {"LastThreeReadFive", "広島県広島市中区紙屋町7-10-3", "広島県広島市中区紙屋町7-10-5", 390, PVS_CAT_ADDRESS,
+         "広島県広島市中区紙屋町7-10-3"},
+        {"ConfidentReadingStays", "広島県広島市中区紙屋町7-10-3", "広島県広島市中区紙屋町7-10-5", 0, PVS_CAT_ADDRESS,
+         "広島県広島市中区紙屋町7-10-5"},
+        {"NoHyphenStays", "石川県金沢市広坂3813", "石川県金沢市広坂5}15", 390, PVS_CAT_ADDRESS,
+         "石川県金沢市広坂5}15"},
+        {"OtherFieldStays", "石川県金沢市広坂3-8-13", "石川県金沢市広坂5-}-15", 390, PVS_CAT_COMPANY,
+         "石川県金沢市広坂5-}-15"},
+    };
+    FontSet fonts;
+    for (const char *font : {"ipaexg", "vlgothic", "takao-gothic"}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(font) + " " + c.name);
+            LineSpec spec;
+            spec.text = c.printed;
+            spec.font = font;
+            spec.pixelSize = 32;
+            Page page;
+            std::string error;
+            ASSERT_TRUE(renderLinePage(spec, 24, 235, Degradation{}, fonts, &page, &error)) << error;
+            RuleBench b;
+            mo_ptr_set(&b.e.p->image.page, page.image.data);
+            b.e.p->image.page_width = page.image.cols;
+            b.e.p->image.page_height = page.image.rows;
+            b.e.p->line.vertical = 0;
+            b.list[0] = address_string(page.lines[0], c.read, c.score);
+            b.list[0].category = c.category;
+            const PVS_PRESET_GROUP before = b.e.p->preset;
+            PVS_SRCH_HANDLE *s = static_cast<PVS_SRCH_HANDLE *>(mo_hb_srch(b.e.mem.h));
+            MO_INT32 count = 1;
+            ASSERT_EQ(pvs_post_multi_conv_unknown_jpn(b.list.data(), PVS_CAT_ADDRESS, &count, 50, s, b.e.p), 0);
+            EXPECT_EQ(std::memcmp(&before, &b.e.p->preset, sizeof before), 0) << "preset put back";
+            EXPECT_EQ(first_readings(b.list[0]), c.expect);
+        }
+    }
 }
 
 }  // namespace

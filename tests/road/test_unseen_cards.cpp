@@ -109,13 +109,13 @@ struct Floor {
 
 // What the set reaches now, a little below (the aims are above; the report prints the gaps).
 const Floor kFloors[] = {
-    {"jp-horizontal", "clean", "all", 94.0},
+    {"jp-horizontal", "clean", "all", 95.0},
     {"jp-horizontal", "clean", "TEL", 96.0},
-    {"jp-horizontal", "clean", "FAX", 87.0},
+    {"jp-horizontal", "clean", "FAX", 90.0},
     {"jp-horizontal", "clean", "E-MAIL", 93.0},
     {"jp-horizontal", "clean", "URL", 96.0},
     {"jp-horizontal", "clean", "ZIPCODE", 96.0},
-    {"jp-horizontal", "clean", "ADDRESS", 84.0},
+    {"jp-horizontal", "clean", "ADDRESS", 93.0},
     {"jp-horizontal", "clean", "NAME", 96.0},
     {"jp-horizontal", "clean", "COMPANY", 93.0},
     {"jp-horizontal", "clean", "DEPARTMENT", 87.0},
