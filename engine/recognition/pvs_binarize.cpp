@@ -407,6 +407,42 @@ bool pvs_bin_restore_noisy(uint8_t* grey, uint8_t* scratch, int W, int H)
     return true;
 }
 
+int32_t pvs_bin_faint(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, int keep, const PVS_KERNELS* kernels)
+{
+    const PVS_KERNELS& kern = kernels ? *kernels : pvs_kernels_scalar;
+    if (!grey || !bin || !gain) return PVS_ERR_BIN_MISSING;
+    if (!size_ok(W, H)) return PVS_ERR_BIN_RANGE;
+    uint16_t step = 1;
+    int32_t rc = pvs_binarize(grey, W, H, bin, gain, &step, keep, PVS_SCALE_ONE, false, &kern, true);
+    if (rc != 0) return rc;
+    const int count = W * H;
+    const int paper = pvs_bin_paper_level(grey, count);
+    int64_t above = 0, spread = 0;
+    for (int i = 0; i < count; ++i) {
+        if (grey[i] <= paper) continue;
+        ++above;
+        spread += grey[i] - paper;
+    }
+    const int deviation = above ? static_cast<int>(spread / above) : 0;
+    const int t = paper - PVS_BIN_FAINT_DEVIATIONS * deviation;
+    for (int i = 0; i < count; ++i)
+        if (grey[i] < t) bin[i] = 0;
+    int32_t specks = 0;
+    return pvs_bin_isocount(bin, W, H, &specks, keep, &kern);
+}
+
+int pvs_bin_paper_level(const uint8_t* grey, int count)
+{
+    int32_t hist[256];
+    std::memset(hist, 0, sizeof hist);
+    for (int i = 0; i < count; ++i)
+        ++hist[grey[i]];
+    int level = 0;
+    for (int32_t seen = hist[0]; 2 * seen < count && level < 255;)
+        seen += hist[++level];
+    return level;
+}
+
 void pvs_bin_narrow(uint8_t* low, uint8_t* high, int windows)
 {
     if (!low || !high) return;

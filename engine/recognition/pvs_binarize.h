@@ -44,6 +44,17 @@ bool pvs_bin_noisy(const uint8_t* grey, int W, int H);
 // The smoothing and unsharp mask of a noisy line image: false, grey unchanged, for a clean one.
 // scratch holds W x H bytes.
 bool pvs_bin_restore_noisy(uint8_t* grey, uint8_t* scratch, int W, int H);
+// A binarisation that keeps faint strokes (the hairlines of a high-contrast face, blurred and
+// grey on a photograph): the line binarised as a noisy line read at its own size, then every pixel
+// darker than the paper by more than PVS_BIN_FAINT_DEVIATIONS times the paper's mean deviation made
+// ink as well, specks of fewer than keep pixels cleared. The paper is the line's median grey, its
+// deviation the mean distance of the lighter pixels from it. 0 or an error; bin holds 0 ink,
+// 1 background.
+constexpr int PVS_BIN_FAINT_DEVIATIONS = 3;
+int32_t pvs_bin_faint(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, int keep,
+                      const PVS_KERNELS* kernels = nullptr);
+// The median grey of count pixels: the paper of a line image, which paper fills more than half of.
+int pvs_bin_paper_level(const uint8_t* grey, int count);
 // The low and high tables of the windows of a line image drawn larger moved together.
 void pvs_bin_narrow(uint8_t* low, uint8_t* high, int windows);
 // Low and high threshold tables of the m windows of n-column blocks, from the sharpened grey. 0 or an error.

@@ -140,9 +140,47 @@ int32_t stage_start(PVS_HANDLE* p)
     return 0;
 }
 
+// The reading in the line's work kept aside, or put back.
+void keep_aside(PVS_HANDLE* p, FirstReading* kept)
+{
+    const PVS_LINE_STATE& lr = p->line.lr;
+    kept->work = p->line.work;
+    std::memcpy(kept->char_buf, p->line.char_buf, sizeof kept->char_buf);
+    kept->result = lr.result;
+    kept->italic = lr.italic;
+    kept->band_top = lr.band_top;
+    kept->max_height = p->line.rcog.max_height;
+}
+void take_back(PVS_HANDLE* p, const FirstReading* kept)
+{
+    PVS_LINE_STATE& lr = p->line.lr;
+    p->line.work = kept->work;
+    std::memcpy(p->line.char_buf, kept->char_buf, sizeof kept->char_buf);
+    lr.result = kept->result;
+    lr.italic = kept->italic;
+    lr.band_top = kept->band_top;
+    p->line.rcog.max_height = kept->max_height;
+}
+
+// The line read once more from its source grey, as the reading `next` (2 or 3) of it.
+int32_t read_again(PVS_HANDLE* p, const uint8_t* source, uint8_t* grey, int32_t next)
+{
+    PVS_LINE_STATE& lr = p->line.lr;
+    const int32_t rc = begin_reading(p);
+    if (rc != 0) return rc;
+    std::memcpy(grey, source, static_cast<size_t>(lr.grey_w * lr.grey_h));
+    p->image.store.count = 0;
+    p->image.store.cursor = 0;
+    lr.reread = next;
+    p->line.state = PVS_LS_BIN;
+    return 0;
+}
+
 // Stage 1536 of a line read twice: after the first reading it is kept aside and the line is
 // binarised again as one read at its own size; after the second the reading of the lower mean
-// first score stays (the first on a tie).
+// first score stays (the first on a tie). When that one is junk, the line is read a third time
+// from a binarisation that keeps faint strokes, which stays when it reads no junk and scores no
+// worse.
 int32_t stage_reread(PVS_HANDLE* p)
 {
     PVS_LINE_STATE& lr = p->line.lr;
@@ -151,28 +189,17 @@ int32_t stage_reread(PVS_HANDLE* p)
     uint8_t* grey = line_grey(p);
     if (!first || !source || !grey) return kLineMissing;
     if (lr.reread == 1) {
-        first->work = p->line.work;
-        std::memcpy(first->char_buf, p->line.char_buf, sizeof first->char_buf);
-        first->result = lr.result;
-        first->italic = lr.italic;
-        first->band_top = lr.band_top;
-        first->max_height = p->line.rcog.max_height;
-        const int32_t rc = begin_reading(p);
-        if (rc != 0) return rc;
-        std::memcpy(grey, source, static_cast<size_t>(lr.grey_w * lr.grey_h));
-        p->image.store.count = 0;
-        p->image.store.cursor = 0;
-        lr.reread = 2;
-        p->line.state = PVS_LS_BIN;
-        return 0;
+        keep_aside(p, first);
+        return read_again(p, source, grey, 2);
     }
-    if (pvs_first_reading_stays(&first->work, &p->line.work)) {
-        p->line.work = first->work;
-        std::memcpy(p->line.char_buf, first->char_buf, sizeof first->char_buf);
-        lr.result = first->result;
-        lr.italic = first->italic;
-        lr.band_top = first->band_top;
-        p->line.rcog.max_height = first->max_height;
+    if (lr.reread == 2) {
+        if (pvs_first_reading_stays(&first->work, &p->line.work)) take_back(p, first);
+        if (pvs_reading_junk(&p->line.work)) {
+            keep_aside(p, first);
+            return read_again(p, source, grey, 3);
+        }
+    } else if (!pvs_reading_clear(&p->line.work)) {
+        take_back(p, first);
     }
     lr.reread = 0;
     p->line.state = p->line.work.char_num > 0 ? PVS_LS_BEFORE_SPACE : 0;
@@ -384,6 +411,41 @@ bool pvs_first_reading_stays(const PVS_STRING* first, const PVS_STRING* second)
     if (n2 == 0) return true;
     if (n1 == 0) return false;
     return s1 * n2 <= s2 * n1;
+}
+
+namespace {
+
+// Characters read (spaces apart) and among them marks and one-stroke letters.
+void junk_count(const PVS_STRING* s, int* read, int* junk)
+{
+    *read = 0;
+    *junk = 0;
+    for (int k = 0; k < s->char_num && k < PVS_CHARS; ++k) {
+        const PVS_CHAR& c = s->ch[k];
+        if (c.cand_num <= 0) continue;
+        const uint16_t code = pvs_char_code(&c, 0);
+        if (code == ' ') continue;
+        ++*read;
+        const bool letter = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
+        const bool digit = code >= '0' && code <= '9';
+        if ((code < 0x80 && !letter && !digit) || code == 'l' || code == 'I' || code == 'i' || code == '1') ++*junk;
+    }
+}
+
+}  // namespace
+
+bool pvs_reading_junk(const PVS_STRING* s)
+{
+    int read = 0, junk = 0;
+    junk_count(s, &read, &junk);
+    return read >= PVS_JUNK_LEAST && 2 * junk > read;
+}
+
+bool pvs_reading_clear(const PVS_STRING* s)
+{
+    int read = 0, junk = 0;
+    junk_count(s, &read, &junk);
+    return read >= PVS_JUNK_LEAST && 2 * junk <= read;
 }
 
 int32_t pvs_sideproj(int32_t* top, int32_t* height, const uint8_t* image, int W, int H)
@@ -873,9 +935,14 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
         // A noisy line (a photograph's) is restored first at any scale, unless cut as Latin (small Latin
         // letters lose more to the smoothing than the blur costs them) or read once for the calibration.
         const int32_t scale = lr.reread == 2 ? PVS_SCALE_ONE : p->line.work.scale;
-        rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep, scale, lr.reread == 1,
-                          pvs_kernels_for(p->kernel_level),
-                          keep != PVS_SPECK_KEEP_LATIN && !(p->preset.option & PVS_OPT_ONE_READING));
+        if (lr.reread == 3) {
+            rc = pvs_bin_faint(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, keep, pvs_kernels_for(p->kernel_level));
+            if (rc == 0) p->line.state = PVS_LS_BIN;
+        } else {
+            rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep, scale, lr.reread == 1,
+                              pvs_kernels_for(p->kernel_level),
+                              keep != PVS_SPECK_KEEP_LATIN && !(p->preset.option & PVS_OPT_ONE_READING));
+        }
         // A noisy line read twice for Latin letters alone loses the blots that lie apart from its
         // strokes (kanji and kana keep their thin marks).
         if (rc == 0 && lr.reread != 0 && (p->preset.class_mask & kWideClasses) == 0 &&
@@ -959,7 +1026,7 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
     }
     if (rc < 0) return rc;
     // A second reading that ends early still meets the choice.
-    if (p->line.state == 0 && lr.reread == 2) p->line.state = PVS_LS_AFTER_PASS2;
+    if (p->line.state == 0 && lr.reread >= 2) p->line.state = PVS_LS_AFTER_PASS2;
     if (p->line.state == 0) return lr.result;
     return 0;
 }

@@ -12,6 +12,14 @@ MO_INT32 pvs_linerecog(PVS_HANDLE *p);
 /* Of two readings of one line, whether the first stays: its mean first score over the slots with
  * a score is not above the second's, or the second has no such slot. */
 bool pvs_first_reading_stays(const PVS_STRING *first, const PVS_STRING *second);
+/* Whether a reading is junk: at least PVS_JUNK_LEAST characters, more than half of them marks and
+ * one-stroke letters (l I i 1): what a line of a high-contrast face leaves when only its stems
+ * come out of the binarisation. */
+constexpr int PVS_JUNK_LEAST = 4;
+bool pvs_reading_junk(const PVS_STRING *s);
+/* Whether a reading is clear of junk: at least PVS_JUNK_LEAST characters, at most half of them
+ * marks and one-stroke letters. */
+bool pvs_reading_clear(const PVS_STRING *s);
 #endif
 
 #endif

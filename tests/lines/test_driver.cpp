@@ -380,6 +380,41 @@ TEST(LineDriver, ReadingOfTheLowerMeanFirstScoreStays)
     }
 }
 
+TEST(LineDriver, JunkReadingsAreMarksAndOneStrokeLetters)
+{
+    // First candidates of a reading ('~' a slot without candidates); junk: four characters or
+    // more, more than half of them marks or l I i 1; clear: four or more, at most half.
+    const struct {
+        const char* text;
+        bool junk, clear;
+    } cases[] = {
+        {"ll:::::::::lt::sr", true, false},
+        {"(iliil\\::l:", true, false},
+        {"Human Resources", false, true},
+        {"https://oakshaft.net/contact", false, true},
+        {"Illinois", true, false},  // a word of stems is junk too: read again, it stays unless clear
+        {"l:i", false, false},      // too short to tell
+        {"a:b:", false, true},      // half: not junk
+        {"a:b::", true, false},
+        {"l l : :", true, false},   // four characters: spaces do not count
+        {"l l :", false, false},
+        {"~~~~~ab", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        PVS_STRING s{};
+        const std::string text = c.text;
+        s.char_num = static_cast<int32_t>(text.size());
+        for (size_t k = 0; k < text.size(); ++k) {
+            PVS_CHAR& ch = s.ch[k];
+            ch.cand_num = text[k] == '~' ? 0 : 1;
+            pvs_char_set_code(&ch, 0, static_cast<uint16_t>(static_cast<uint8_t>(text[k])));
+        }
+        EXPECT_EQ(pvs_reading_junk(&s), c.junk) << c.text;
+        EXPECT_EQ(pvs_reading_clear(&s), c.clear) << c.text;
+    }
+}
+
 TEST(LineDriver, ErrorsEndTheLine)
 {
     Rig rig(linetest::kLatin, dic());

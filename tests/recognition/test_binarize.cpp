@@ -563,3 +563,82 @@ TEST(Binarize, ThinBlotsApartFromThickStrokesCleared)
     EXPECT_EQ(pvs_bin_drop_thin_blots(small.data(), 4, 4, &cleared), PVS_ERR_BIN_RANGE);
     EXPECT_EQ(pvs_bin_drop_thin_blots(nullptr, 64, 20, &cleared), PVS_ERR_BIN_MISSING);
 }
+
+TEST(Binarize, PaperLevelIsTheMedianGrey)
+{
+    struct Case {
+        std::vector<uint8_t> grey;
+        int paper;
+    };
+    const Case cases[] = {
+        {{200, 200, 200, 10, 10}, 200},
+        {{10, 200, 10, 200}, 10},  // half and half: the darker half's top
+        {{255, 255, 0}, 255},
+        {{0, 0, 0}, 0},
+        {{5, 9, 7, 6, 8}, 7},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pvs_bin_paper_level(c.grey.data(), static_cast<int>(c.grey.size())), c.paper) << c.grey.size();
+}
+
+namespace {
+
+// Two dark stems joined at the top by a hairline a few grey levels under the paper, on a noisy
+// ground: a blurred stroke of a high-contrast face on a photograph.
+Line faint_arch(int hairline, uint32_t seed)
+{
+    Line l(60, 30, 200);
+    l.rect(20, 8, 4, 16, 60);
+    l.rect(36, 8, 4, 16, 60);
+    l.rect(24, 8, 12, 2, static_cast<uint8_t>(hairline));
+    for (uint8_t& v : l.grey)
+        v = static_cast<uint8_t>(v + static_cast<int>(next_random(&seed) % 7) - 3);
+    return l;
+}
+
+int ink_in_rows(const Line& l, int x0, int x1, int y0, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += l.bin[y * l.W + x] == 0;
+    return n;
+}
+
+}  // namespace
+
+TEST(Binarize, FaintStrokesKeptByTheFaintBinarisation)
+{
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        Line plain = faint_arch(180, seed);
+        ASSERT_EQ(plain.run(nullptr, PVS_SPECK_KEEP_LATIN, PVS_SCALE_ONE, false, true), 0);
+        Line faint = faint_arch(180, seed);
+        int32_t gain = 0;
+        ASSERT_EQ(pvs_bin_faint(faint.grey.data(), faint.W, faint.H, faint.bin.data(), &gain, PVS_SPECK_KEEP_LATIN),
+                  0);
+        // the plain binarisation keeps the stems alone; the faint one the hairline too, in most
+        // columns of its middle (the restoration's halo lightens it beside the stems)
+        EXPECT_EQ(ink_in_rows(plain, 24, 36, 6, 12), 0) << seed;
+        int columns = 0;
+        for (int x = 27; x < 34; ++x)
+            columns += ink_in_rows(faint, x, x + 1, 6, 12) > 0;
+        EXPECT_GE(columns, 6) << seed;
+        EXPECT_GE(ink_in_rows(faint, 20, 24, 12, 24), 4 * 10) << seed;
+        // and the ground stays paper: away from the strokes no ink
+        EXPECT_EQ(ink_in_rows(faint, 0, 14, 0, 30) + ink_in_rows(faint, 46, 60, 0, 30), 0) << seed;
+        EXPECT_EQ(ink_in_rows(faint, 0, 60, 0, 4) + ink_in_rows(faint, 0, 60, 28, 30), 0) << seed;
+        for (uint8_t v : faint.bin)
+            ASSERT_LE(v, 1);
+    }
+}
+
+TEST(Binarize, FaintErrors)
+{
+    std::vector<uint8_t> g(100 * 100, 200), b(100 * 100);
+    int32_t gain = 0;
+    EXPECT_EQ(pvs_bin_faint(g.data(), 4, 20, b.data(), &gain, PVS_SPECK_KEEP), PVS_ERR_BIN_RANGE);
+    EXPECT_EQ(pvs_bin_faint(g.data(), 20, 65, b.data(), &gain, PVS_SPECK_KEEP), PVS_ERR_BIN_RANGE);
+    EXPECT_EQ(pvs_bin_faint(nullptr, 20, 20, b.data(), &gain, PVS_SPECK_KEEP), PVS_ERR_BIN_MISSING);
+    EXPECT_EQ(pvs_bin_faint(g.data(), 20, 20, nullptr, &gain, PVS_SPECK_KEEP), PVS_ERR_BIN_MISSING);
+    EXPECT_EQ(pvs_bin_faint(g.data(), 20, 20, b.data(), nullptr, PVS_SPECK_KEEP), PVS_ERR_BIN_MISSING);
+}
