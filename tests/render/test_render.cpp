@@ -11,6 +11,7 @@
 #include <cmath>
 #include <unistd.h>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 using namespace vantrel::render;
 
@@ -554,3 +555,49 @@ TEST(RenderPage, ShapesAndBands)
 }
 
 }  // namespace
+
+// A stem five pixels wide with a one-pixel bar out of its middle, and a frame of even strokes.
+TEST(HairlineThinning, ThinsOnlyStrokesThinnerThanTheStems)
+{
+    cv::Mat contrast = cv::Mat::zeros(40, 60, CV_8U);
+    for (int x : {5, 20, 35, 50}) {
+        contrast(cv::Rect(x, 4, 5, 32)).setTo(255);
+    }
+    contrast(cv::Rect(10, 20, 10, 1)).setTo(255);
+    EXPECT_EQ(stemWidth(contrast), 5);
+    EXPECT_GT(hairlineShare(contrast, 0.6), 0);
+
+    cv::Mat thinned = contrast.clone();
+    thinHairlines(thinned, {0.6, 0.3});
+    EXPECT_NEAR(thinned.at<uint8_t>(20, 14), 77, 1);  // the bar keeps 0.3 of its ink
+    EXPECT_EQ(cv::countNonZero(thinned(cv::Rect(0, 0, 60, 20)) != contrast(cv::Rect(0, 0, 60, 20))), 0);
+    EXPECT_EQ(cv::countNonZero(thinned(cv::Rect(20, 0, 40, 40)) != contrast(cv::Rect(20, 0, 40, 40))), 0);
+
+    cv::Mat even = cv::Mat::zeros(40, 40, CV_8U);
+    cv::rectangle(even, cv::Rect(5, 5, 30, 30), cv::Scalar(255), 4);
+    const cv::Mat before = even.clone();
+    EXPECT_EQ(hairlineShare(even, 0.6), 0);
+    thinHairlines(even, {0.6, 0.3});
+    EXPECT_EQ(cv::countNonZero(even != before), 0);
+    thinHairlines(even, {0.0, 0.3});  // fraction 0: no change
+    EXPECT_EQ(cv::countNonZero(even != before), 0);
+}
+
+// A line drawn with the thinning loses ink only where the face's strokes are thin.
+TEST(HairlineThinning, LineOfAFaceOfThinStrokesLosesInk)
+{
+    FontSet fonts;
+    std::string error;
+    LineSpec line;
+    line.text = "Hamburgefonstiv 0123";
+    line.font = "noto-serif";
+    line.pixelSize = 40;
+    Page plain, thinned;
+    ASSERT_TRUE(renderLinePage(line, 8, 235, {}, fonts, &plain, &error)) << error;
+    line.hairlines = {0.6, 0.2};
+    ASSERT_TRUE(renderLinePage(line, 8, 235, {}, fonts, &thinned, &error)) << error;
+    ASSERT_EQ(plain.image.size(), thinned.image.size());
+    const int inkPlain = cv::countNonZero(plain.image < 128), inkThinned = cv::countNonZero(thinned.image < 128);
+    EXPECT_LT(inkThinned, inkPlain);
+    EXPECT_GT(inkThinned, inkPlain / 2);
+}

@@ -23,6 +23,7 @@ const char* const kUsage =
     "options for pages: --truth OUT.json --margin PX --surround GREY --turn 0|90|180|270 --rotate DEG\n"
     "  --keystone F --keystone-side F --contrast F --gamma F --invert --blur SIGMA --noise SIGMA\n"
     "  --salt F --jpeg QUALITY --noise-seed N --photo SEED (random photo-like degradation)\n"
+    "  --hairlines F[:KEEP] (strokes thinner than F of the stem width keep KEEP of their ink, 0.5 by default)\n"
     "The image is PNG, or JPEG when OUT ends in .jpg. A font FILE is a path with a '/'.\n"
     "  --help  this text\n";
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
     Degradation d;
     bool photo = false;
     long long photoSeed = 0;
+    HairlineThinning hairlines;
     while (args.next()) {
         if (args.operand()) {
             return args.refuse();
@@ -156,6 +158,13 @@ int main(int argc, char** argv)
         } else if (a == "--noise-seed") {
             ok = integer(&n);
             d.seed = uint64_t(n);
+        } else if (a == "--hairlines") {
+            std::string v;
+            ok = value(&v);
+            const size_t colon = v.find(':');
+            ok = ok && toDouble(v.substr(0, colon), &hairlines.fraction) && hairlines.fraction >= 0.0 &&
+                 (colon == std::string::npos || (toDouble(v.substr(colon + 1), &hairlines.keep) &&
+                                                 hairlines.keep >= 0.0 && hairlines.keep <= 1.0));
         } else if (a == "--photo") {
             photo = integer(&photoSeed);
             ok = photo;
@@ -228,6 +237,9 @@ int main(int argc, char** argv)
             const uint64_t noiseSeed = d.seed == 1 ? card.pageSpec.degradation.seed : d.seed;
             card.pageSpec.degradation = d;
             card.pageSpec.degradation.seed = noiseSeed;
+            for (LineSpec& line : card.pageSpec.lines) {
+                line.hairlines = hairlines;
+            }
             ok = renderPage(card.pageSpec, fonts, &page, &error);
             fields = card.fields;
         }
@@ -240,6 +252,7 @@ int main(int argc, char** argv)
         line.font = font;
         line.pixelSize = int(height);
         line.direction = vertical ? Direction::Vertical : Direction::Horizontal;
+        line.hairlines = hairlines;
         ok = renderLinePage(line, int(padding), 235, d, fonts, &page, &error);
     }
     if (!ok) {

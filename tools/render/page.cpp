@@ -103,10 +103,12 @@ cv::Rect turnBox(const cv::Rect& r)
 // The line as drawn: shaped in its direction, or shaped horizontally and turned when sideways.
 RenderedLine shapeLine(Font& font, const LineSpec& ls)
 {
+    RenderedLine line = font.renderLine(fromUtf8(ls.text), ls.pixelSize,
+                                        ls.sideways ? Direction::Horizontal : ls.direction, ls.features);
+    thinHairlines(line.coverage, ls.hairlines);
     if (!ls.sideways) {
-        return font.renderLine(fromUtf8(ls.text), ls.pixelSize, ls.direction, ls.features);
+        return line;
     }
-    RenderedLine line = font.renderLine(fromUtf8(ls.text), ls.pixelSize, Direction::Horizontal, ls.features);
     if (!line.coverage.empty()) {
         cv::rotate(line.coverage, line.coverage, cv::ROTATE_90_CLOCKWISE);
     }
@@ -118,6 +120,24 @@ RenderedLine shapeLine(Font& font, const LineSpec& ls)
     }
     line.direction = Direction::Vertical;
     return line;
+}
+
+// The part of the coverage that strokes thinner than the thinning's fraction of the stem width
+// hold: the coverage less its opening by a square of that side (at least 2, at most the stem).
+cv::Mat thinStrokes(const cv::Mat& coverage, double fraction, cv::Mat* thick)
+{
+    const int stem = stemWidth(coverage);
+    if (stem < 2 || fraction <= 0.0) {
+        return {};
+    }
+    const int side = std::clamp(int(std::lround(fraction * stem)), 2, stem);
+    // Erosion over the square right and below, dilation over the square left and above: an even
+    // side shifts nothing.
+    const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, {side, side});
+    cv::Mat eroded;
+    cv::erode(coverage, eroded, square, cv::Point(0, 0), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::dilate(eroded, *thick, square, cv::Point(side - 1, side - 1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    return coverage - *thick;
 }
 
 // Pixel box to its outline in pixel-centre coordinates.
@@ -415,6 +435,52 @@ bool lineInkMask(const PageSpec& pageSpec, int line, FontSet& fonts, cv::Mat* ma
     }
     *mask = page.image;
     return true;
+}
+
+int stemWidth(const cv::Mat& coverage)
+{
+    std::vector<int> runs;
+    for (int y = 0; y < coverage.rows; ++y) {
+        const uint8_t* row = coverage.ptr<uint8_t>(y);
+        int run = 0;
+        for (int x = 0; x <= coverage.cols; ++x) {
+            if (x < coverage.cols && row[x] >= 128) {
+                ++run;
+            } else if (run > 0) {
+                runs.push_back(run);
+                run = 0;
+            }
+        }
+    }
+    if (runs.empty()) {
+        return 0;
+    }
+    std::nth_element(runs.begin(), runs.begin() + long(runs.size() / 2), runs.end());
+    return runs[runs.size() / 2];
+}
+
+void thinHairlines(cv::Mat& coverage, const HairlineThinning& t)
+{
+    if (coverage.empty() || t.fraction <= 0.0) {
+        return;
+    }
+    cv::Mat thick;
+    const cv::Mat thin = thinStrokes(coverage, t.fraction, &thick);
+    if (thin.empty()) {
+        return;
+    }
+    cv::addWeighted(thick, 1.0, thin, std::clamp(t.keep, 0.0, 1.0), 0.0, coverage);
+}
+
+int hairlineShare(const cv::Mat& coverage, double fraction)
+{
+    if (coverage.empty()) {
+        return 0;
+    }
+    cv::Mat thick;
+    const cv::Mat thin = thinStrokes(coverage, fraction, &thick);
+    const double all = cv::sum(coverage)[0];
+    return thin.empty() || all <= 0.0 ? 0 : int(std::lround(1000.0 * cv::sum(thin)[0] / all));
 }
 
 bool renderLinePage(LineSpec line, int padding, int background, const Degradation& degradation, FontSet& fonts,

@@ -24,6 +24,22 @@ private:
     std::map<std::string, std::unique_ptr<Font>> fonts_;
 };
 
+// Thin strokes made thinner, as a face of high stroke contrast looks at small sizes: strokes
+// thinner than `fraction` of the line's stem width keep `keep` of their coverage (broken or gone
+// once binarised), the thicker ones stay as they are. fraction 0: no change.
+struct HairlineThinning {
+    double fraction = 0.0;
+    double keep = 0.5;
+};
+
+// Typical stem width of a coverage image in pixels: the median run of ink (coverage >= 128)
+// along the rows; 0 without ink.
+int stemWidth(const cv::Mat& coverage);
+// Applies the thinning to a coverage image (CV_8U, 0 no ink .. 255 full ink) in place.
+void thinHairlines(cv::Mat& coverage, const HairlineThinning& t);
+// Share of a coverage image's ink (in 1/1000) that the thinning's fraction takes for thin strokes.
+int hairlineShare(const cv::Mat& coverage, double fraction);
+
 struct LineSpec {
     std::string text;    // UTF-8
     std::string font;    // registry id
@@ -38,6 +54,7 @@ struct LineSpec {
     int ground = -1;                    // grey of a band behind the line; -1: none
     std::string field;                  // card field the line shows ("NAME", "TEL", ...), "" for none
     std::vector<std::string> features;  // shaping features over the defaults ("liga=1", "vert=0")
+    HairlineThinning hairlines;         // thin strokes thinned further
 };
 
 // Applied in this order: table margin, quarter turn, rotation and keystone,

@@ -249,6 +249,13 @@ std::vector<Option> buildTable()
             },
             0, 32),
       count("--latin-clean-max-px", &O::latinCleanMaxPx, "26", "... at em sizes of 16 to N pixels (16-64)", {}, 16, 64),
+      count("--reps-latin-hairline", &O::repsLatinHairline, "0",
+            "line sets of every upright Latin face of thin strokes, printed clean with those strokes thinner or broken, "
+            "for the Latin dictionary alone (at most 16)",
+            [](const O& o, std::ostream& os) {
+              if (o.repsLatinHairline) os << "; Latin hairlines " << o.repsLatinHairline;
+            },
+            0, 16),
       count("--reps-latin-enlarged", &O::repsLatinEnlarged, "2",
             "line sets of every upright Latin face drawn larger as the line cut draws small strings (at most 32)",
             [](const O& o, std::ostream& os) {

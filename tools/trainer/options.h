@@ -88,6 +88,7 @@ struct Options {
     int repsLatinWider{};        // line sets of every face of the wider Latin families (Latin dictionary alone)
     int repsLatinMono{};         // line sets of every monospaced Latin face (Latin dictionary alone)
     int latinAloneMaxPx{};       // ... the upright ones at em sizes of 16 to this many pixels
+    int repsLatinHairline{};     // line sets of the upright Latin faces of thin strokes, thinned further (Latin alone)
     int repsLatinClean{};        // line sets of every upright Latin face without degradation, Latin dictionary alone
     int latinCleanMaxPx{};       // ... at em sizes of 16 to this many pixels
     int repsLatinEnlarged{};   // line sets of every upright Latin face drawn larger as the line cut draws small strings

@@ -60,6 +60,12 @@ std::vector<Job> planJobs(const std::vector<Pool>& pools, const std::vector<Clas
                     j.line.clean = pool.clean;
                     j.line.vertical = pool.vertical;
                     j.line.enlarged = pool.enlarged;
+                    if (pool.hairlines) {
+                        // Strokes under a half to four fifths of the stem width keep a fifth to
+                        // three fifths of their ink: gone, broken or whole once binarised.
+                        j.line.hairlines.fraction = 0.5 + 0.3 * rng.below(1024) / 1023.0;
+                        j.line.hairlines.keep = 0.2 + 0.4 * rng.below(1024) / 1023.0;
+                    }
                     j.line.enlargedAsRead = pool.enlarged && o.latinEnlargedBinarise;
                     j.line.narrowStops = o.latinNarrowStops && j.role == kTrain && pool.lines == &kLatinLines;
                     if (j.role == kTrain && pool.lines == &kLatinLines) {
@@ -104,6 +110,19 @@ std::vector<std::vector<Sample>> runJobs(const std::vector<Job>& jobs, const std
     for (int l : lostPer)
         *lost += l;
     return out;
+}
+
+// Whether a face draws strokes thin against its stems: at least 4 % of the ink of a line of its
+// small letters and digits at 48 pixels lies in strokes under 60 % of the stem width (most sans
+// faces of even strokes stay under it, the regular serif faces of the training lists lie above).
+bool hasHairlines(const render::FontInfo& info, const std::string& fontRoot)
+{
+    std::string err;
+    const std::unique_ptr<render::Font> font = render::Font::open(info, &err, fontRoot);
+    if (!font) return false;
+    const render::RenderedLine line =
+        font->renderLine(U"abcdefghmnopqrsuvwxy0123456789", 48, render::Direction::Horizontal);
+    return render::hairlineShare(line.coverage, 0.6) >= 40;
 }
 
 }  // namespace
@@ -325,6 +344,26 @@ void planLines(const Options& o, const FontLists& fonts, Plan& plan)
                      o.repsLatinMono, true, 16, 50, kTrain, nullptr, false, false, true});
     pools.push_back({"held-out monospaced Latin lines", fonts.laMonoHeld, latinClasses, 2 * std::max(1, o.repsEval),
                      true, 16, 50, kEval, nullptr});
+    // Upright Latin faces of thin strokes printed clean with those strokes thinner still or broken,
+    // as the binariser leaves a face of high stroke contrast at card sizes, for the Latin
+    // dictionary alone (last of all): a letter falls apart at its hairlines ('d' as "rl", 'w' as
+    // "vv") and the classifier learns the pieces' union as the letter.
+    // The plain bars ('I', 'l', '1', '|', '!') stay out: without their serifs they look alike and
+    // only their heights tell them apart, which the lines of every other face teach.
+    std::vector<render::FontInfo> hairlineFonts;
+    if (o.repsLatinHairline > 0) {
+        for (const auto* list : {&laTrain, &laFurther})
+            for (const render::FontInfo& f : *list)
+                if (hasHairlines(f, o.fontRoot)) hairlineFonts.push_back(f);
+        std::fprintf(stderr, "vantrel-train: %zu faces of thin strokes\n", hairlineFonts.size());
+    }
+    std::vector<uint32_t> hairlineClasses;
+    for (uint32_t c : latinClasses)
+        if (std::u32string_view(U"Il1|!").find(defs[c].ch) == std::u32string_view::npos) hairlineClasses.push_back(c);
+    pools.push_back({"Latin lines with thinned hairlines", hairlineFonts, hairlineClasses, o.repsLatinHairline, true,
+                     16, 50, kTrain, nullptr, false, false, true});
+    pools.back().clean = true;
+    pools.back().hairlines = true;
     plan.jobs = planJobs(pools, defs, o, o.fontRoot);
 }
 

@@ -158,9 +158,10 @@ bool renderJobLine(render::Font& font, const std::vector<ClassDef>& defs, const 
         }
         text.push_back(job.alternate && alternateForm(ch) ? alternateForm(ch) : ch);
     }
-    const render::RenderedLine line = job.vertical
-                                          ? turnedVerticalLine(font, defs, job)
-                                          : font.renderLine(text, job.px, render::Direction::Horizontal, features);
+    render::RenderedLine line = job.vertical
+                                    ? turnedVerticalLine(font, defs, job)
+                                    : font.renderLine(text, job.px, render::Direction::Horizontal, features);
+    if (!job.vertical) render::thinHairlines(line.coverage, job.hairlines);
     if (line.inkBox.empty() || line.coverage.empty()) return false;
 
     render::Rng rng(job.seed);

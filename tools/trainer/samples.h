@@ -10,6 +10,7 @@
 #include "pvs_string.h"
 #include "recognition/pvs_dic.h"
 #include "render/font.h"
+#include "render/page.h"
 #include <opencv2/core.hpp>
 
 namespace vantrel::train {
@@ -44,6 +45,7 @@ struct LineJob {
     std::u32string clipped;      // characters also taken with the right end of their box cut off (Sample::copy)
     int clippedMaxHeight = 256;  // ... on lines whose maximum character height is under this
     bool clean = false;          // printed as on a clean page: no blur, noise, JPEG, contrast or gamma
+    render::HairlineThinning hairlines;  // thin strokes thinned further (horizontal lines)
     bool vertical = false;       // a vertical line as line recognition turns it: a quarter turn counter-clockwise
     bool enlarged = false;       // drawn larger as the line cut draws a string under 26 pixels across
     // ... binarised as the line recogniser binarises a string drawn larger (threshold tables moved

@@ -92,6 +92,7 @@ struct Pool {
     bool cardShapes = false;  // Japanese among digits: the card dictionary's shape models of those and '-' alone
     bool enlarged = false;    // lines drawn larger as the line cut draws a string under 26 pixels across
     bool ligatures = false;   // ligatures among small letters: the ligatures' samples alone train
+    bool hairlines = false;   // thin strokes thinned further, by a random share of the stem width
 };
 
 struct Job {
