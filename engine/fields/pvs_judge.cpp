@@ -582,16 +582,26 @@ MO_INT32 pvs_post_category_e_mail(PVS_STRING *str, PVS_HANDLE *p)
     note(at, at_k);
     bool dot = false, broken = false;
     MO_INT32 dot_ch = -1, dot_k = 0;
+    // a comma read first between the host's small letters and a last label of two or three of them
+    // is its dot read low ("asahina,com"), unless the dot stands among its candidates
+    auto low_dot = [&](MO_INT32 i, MO_INT32 cands) {
+        if (pvs_char_code(&str->ch[i], 0) != ',' || at_k != 0 || i <= at + 1 || !is_lower(first_code(str, i - 1)))
+            return false;
+        for (MO_INT32 k = 1; k < cands; ++k)
+            if (pvs_char_code(&str->ch[i], k) == '.') return false;
+        MO_INT32 j = i + 1;
+        while (j < n && is_lower(first_code(str, j)))
+            ++j;
+        return j - i - 1 >= 2 && j - i - 1 <= 3 && (j == n || first_code(str, j) == '.');
+    };
     for (MO_INT32 i = at + 1; i < n; ++i) {
         const PVS_CHAR *c = &str->ch[i];
         if (wide(pvs_char_code(c, 0))) continue;
-        // a comma between the small letters of the host is its dot read low ("asahina,com")
-        if (pvs_char_code(c, 0) == ',' && at_k == 0 && i > at + 1 && i + 2 < n && is_lower(first_code(str, i - 1)) &&
-            is_lower(first_code(str, i + 1)) && is_lower(first_code(str, i + 2))) {
+        const MO_INT32 cands = latin ? cands_of(c) : (cands_of(c) > 0 ? 1 : 0);
+        if (low_dot(i, cands)) {
             dot = true;
             continue;
         }
-        const MO_INT32 cands = latin ? cands_of(c) : (cands_of(c) > 0 ? 1 : 0);
         MO_INT32 taken = -1;
         for (MO_INT32 k = 0; k < cands && taken < 0; ++k)
             if (pvs_post_check_valid_char_email(pvs_char_code(c, k))) taken = k;

@@ -602,9 +602,9 @@ MO_INT32 pvs_post_opens_with_prefecture(PVS_STRING *s, PVS_SRCH_HANDLE *h, MO_IN
     *found = 0;
     const MO_INT32 end = prefecture_end(s, 0);
     if (end == 0 || end >= s->char_num) return PVS_OK;
-    // a prefecture's own body or school (県立, 都庁) names no address
+    // a prefecture's own body or school (県立, 都庁) names no address, nor does single-byte text after it
     const MO_UINT16 next = pvs_post_first(s, end);
-    if (next == kPrefectural || next == kPrefectureOffice) return PVS_OK;
+    if (next == kPrefectural || next == kPrefectureOffice || (next >> 8) == 0) return PVS_OK;
     MO_INT32 len = 0;
     const MO_INT32 r = pvs_post_word_at(s, 0, PVS_CAT_ADDRESS, 0, h, &len);
     if (r < 0) return r;

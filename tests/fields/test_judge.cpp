@@ -245,6 +245,8 @@ TEST(JudgeEmail, Addresses)
         {"doe@acmecom", 1, true, "doe@acmecom"},    // a generic domain of three letters
         {"doe@acme-gr,oupjp", 1, false, ""},        // a mark no host holds inside it
         {"doe@acme{,|.:140}com", 1, true, "doe@acme.com"},                    // remembered dot
+        {"doe@acme,com", 1, true, "doe@acme,com"},        // a dot read low before the last label
+        {"doe@acme,co.jp", 8, true, "doe@acme,co.jp"},
         {"doe@acme com", 1, true, "doe@acme com"},                            // a space before two letters
         {"abc", 1, false, ""},
     };
