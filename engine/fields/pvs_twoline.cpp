@@ -55,6 +55,13 @@ MO_INT32 average_score(const PVS_STRING &s)
     return avg;
 }
 
+// A narrow stroke read as a letter or sign of its own: on a Japanese card, before a kanji, the
+// left part of that kanji split off.
+bool stray_stroke(MO_UINT16 c)
+{
+    return c == 'i' || c == 'l' || c == 'I' || c == '1' || c == '|' || c == '!';
+}
+
 bool ascii_letter(MO_UINT16 c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -285,6 +292,8 @@ MO_INT32 accepts(const JoinContext &c, MO_INT32 a, MO_INT32 b, const PVS_LINE_BO
     case PVS_CAT_DEPARTMENT:
     case PVS_CAT_TITLE: {
         if (!under || !left_aligned) return PVS_OK;
+        // a line that opens with a kanji split in two starts a field of its own
+        if (!c.latin && B.char_num >= 2 && stray_stroke(first(B, 0)) && (first(B, 1) >> 8) != 0) return PVS_OK;
         // On a Latin card a capitalised line of the title's size under a complete title, or one
         // that names a department, is the department: it stays a line of its own.
         if (c.latin && A.category == PVS_CAT_TITLE && bcat == 0 && B.char_num > 0 && capital(first(B, 0)) &&

@@ -118,7 +118,7 @@ const Floor kFloors[] = {
     {"jp-horizontal", "clean", "ADDRESS", 93.5},
     {"jp-horizontal", "clean", "NAME", 96.5},
     {"jp-horizontal", "clean", "COMPANY", 93.5},
-    {"jp-horizontal", "clean", "DEPARTMENT", 81.0},
+    {"jp-horizontal", "clean", "DEPARTMENT", 87.0},
     {"jp-horizontal", "clean", "TITLE", 90.5},
     {"jp-horizontal", "photo", "all", 93.5},
     {"jp-horizontal", "photo", "TEL", 93.5},
