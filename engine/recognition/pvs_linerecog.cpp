@@ -179,8 +179,9 @@ int32_t read_again(PVS_HANDLE* p, const uint8_t* source, uint8_t* grey, int32_t 
 // Stage 1536 of a line read twice: after the first reading it is kept aside and the line is
 // binarised again as one read at its own size; after the second the reading of the lower mean
 // first score stays (the first on a tie). When that one is junk, the line is read a third time
-// from a binarisation that keeps faint strokes, which stays when it reads no junk and scores no
-// worse.
+// from a binarisation that keeps faint strokes, which stays when it reads no junk and, if the junk
+// held kanji or kana, holds some too (heavy strokes of a column read across run together there
+// into blots read as small letters).
 int32_t stage_reread(PVS_HANDLE* p)
 {
     PVS_LINE_STATE& lr = p->line.lr;
@@ -198,7 +199,8 @@ int32_t stage_reread(PVS_HANDLE* p)
             keep_aside(p, first);
             return read_again(p, source, grey, 3);
         }
-    } else if (!pvs_reading_clear(&p->line.work)) {
+    } else if (!pvs_reading_clear(&p->line.work) ||
+               (pvs_reading_wide(&first->work) && !pvs_reading_wide(&p->line.work))) {
         take_back(p, first);
     }
     lr.reread = 0;
@@ -439,6 +441,13 @@ bool pvs_reading_junk(const PVS_STRING* s)
     int read = 0, junk = 0;
     junk_count(s, &read, &junk);
     return read >= PVS_JUNK_LEAST && 2 * junk > read;
+}
+
+bool pvs_reading_wide(const PVS_STRING* s)
+{
+    for (int k = 0; k < s->char_num && k < PVS_CHARS; ++k)
+        if (s->ch[k].cand_num > 0 && pvs_char_code(&s->ch[k], 0) >= 0x100) return true;
+    return false;
 }
 
 bool pvs_reading_clear(const PVS_STRING* s)

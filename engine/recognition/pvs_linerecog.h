@@ -17,6 +17,8 @@ bool pvs_first_reading_stays(const PVS_STRING *first, const PVS_STRING *second);
  * come out of the binarisation. */
 constexpr int PVS_JUNK_LEAST = 4;
 bool pvs_reading_junk(const PVS_STRING *s);
+/* Whether a reading holds a double-byte character (kanji, kana, a wide sign). */
+bool pvs_reading_wide(const PVS_STRING *s);
 /* Whether a reading is clear of junk: at least PVS_JUNK_LEAST characters, at most half of them
  * marks and one-stroke letters. */
 bool pvs_reading_clear(const PVS_STRING *s);

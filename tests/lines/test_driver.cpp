@@ -1,6 +1,9 @@
 // The line driver: stage order, empty and set-aside lines, single pass, vertical lines, long lines.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "lines_fixture.h"
 #include "recognition/pvs_binarize.h"
 
@@ -412,6 +415,33 @@ TEST(LineDriver, JunkReadingsAreMarksAndOneStrokeLetters)
         }
         EXPECT_EQ(pvs_reading_junk(&s), c.junk) << c.text;
         EXPECT_EQ(pvs_reading_clear(&s), c.clear) << c.text;
+    }
+}
+
+TEST(LineDriver, WideReadingsHoldADoubleByteCharacter)
+{
+    // First codes of a reading, 0 a slot without candidates. A column of kanji read across comes
+    // out as junk with kanji and kana among its marks; a line of stems alone as single bytes.
+    const struct {
+        std::vector<uint16_t> codes;
+        bool wide;
+    } cases[] = {
+        {{'I', 'l', ':', ':', 'I', '-'}, false},
+        {{'I', '<', 'E', 0x9DF7, '!', 'G', 'E', 'l'}, true},    // a kanji among the marks
+        {{':', ':', 0x8352, 'I', '~'}, true},                  // a katakana
+        {{'a', 'e', 0x817C, 'u'}, true},                       // a full-width sign
+        {{'l', 0, 'I', ':'}, false},                           // nothing read in the empty slot
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        PVS_STRING s{};
+        s.char_num = static_cast<int32_t>(c.codes.size());
+        for (size_t k = 0; k < c.codes.size(); ++k) {
+            PVS_CHAR& ch = s.ch[k];
+            ch.cand_num = c.codes[k] == 0 ? 0 : 1;
+            pvs_char_set_code(&ch, 0, c.codes[k] == 0 ? 0x889F : c.codes[k]);
+        }
+        EXPECT_EQ(pvs_reading_wide(&s), c.wide) << c.codes.size() << " codes";
     }
 }
 

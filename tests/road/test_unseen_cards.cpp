@@ -146,7 +146,7 @@ const Floor kFloors[] = {
     {"jp-vertical", "photo", "E-MAIL", 78.0},
     {"jp-vertical", "photo", "URL", 74.5},
     {"jp-vertical", "photo", "ZIPCODE", 87.0},
-    {"jp-vertical", "photo", "ADDRESS", 62.0},
+    {"jp-vertical", "photo", "ADDRESS", 65.5},
     {"jp-vertical", "photo", "NAME", 93.5},
     {"jp-vertical", "photo", "COMPANY", 93.5},
     {"jp-vertical", "photo", "DEPARTMENT", 81.0},
