@@ -407,7 +407,8 @@ bool pvs_bin_restore_noisy(uint8_t* grey, uint8_t* scratch, int W, int H)
     return true;
 }
 
-int32_t pvs_bin_faint(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, int keep, const PVS_KERNELS* kernels)
+int32_t pvs_bin_faint(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, int keep, const PVS_KERNELS* kernels,
+                      int least_deviation)
 {
     const PVS_KERNELS& kern = kernels ? *kernels : pvs_kernels_scalar;
     if (!grey || !bin || !gain) return PVS_ERR_BIN_MISSING;
@@ -423,7 +424,8 @@ int32_t pvs_bin_faint(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, 
         ++above;
         spread += grey[i] - paper;
     }
-    const int deviation = above ? static_cast<int>(spread / above) : 0;
+    int deviation = above ? static_cast<int>(spread / above) : 0;
+    if (deviation < least_deviation) deviation = least_deviation;
     const int t = paper - PVS_BIN_FAINT_DEVIATIONS * deviation;
     for (int i = 0; i < count; ++i)
         if (grey[i] < t) bin[i] = 0;

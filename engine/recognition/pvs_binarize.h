@@ -51,8 +51,12 @@ bool pvs_bin_restore_noisy(uint8_t* grey, uint8_t* scratch, int W, int H);
 // deviation the mean distance of the lighter pixels from it. 0 or an error; bin holds 0 ink,
 // 1 background.
 constexpr int PVS_BIN_FAINT_DEVIATIONS = 3;
+// least_deviation is the least deviation counted: clean paper has none, and its every shaded
+// edge pixel is no stroke.
 int32_t pvs_bin_faint(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, int keep,
-                      const PVS_KERNELS* kernels = nullptr);
+                      const PVS_KERNELS* kernels = nullptr, int least_deviation = 0);
+// The least deviation of a clean line's faint binarisation: its threshold 36 greys below the paper.
+constexpr int PVS_BIN_CLEAN_DEVIATION = 12;
 // The median grey of count pixels: the paper of a line image, which paper fills more than half of.
 int pvs_bin_paper_level(const uint8_t* grey, int count);
 // The low and high tables of the windows of a line image drawn larger moved together.

@@ -31,7 +31,7 @@ typedef struct PVS_LINE_STATE {
     MO_INT32 next_start;   /* next start given by a cut-out */
     MO_INT32 pass_done;    /* the pass of the current stage has ended */
     MO_INT32 second_ready; /* the second pass has been set up */
-    MO_INT32 reread;       /* 1 first of two readings, 2 second, 0 one reading */
+    MO_INT32 reread;       /* 1 first of two readings, 2 second, 3 faint, 4 first of a clean line, 5 its faint one, 0 one reading */
 } PVS_LINE_STATE;
 
 #ifdef __cplusplus

@@ -79,6 +79,10 @@ int32_t begin_reading(PVS_HANDLE* p)
 // size. The source grey waits in the second half of the first plane, the first reading in the
 // second half of the line-image buffer (such a line image fills less than half of either).
 constexpr uint32_t kHalfPlane = PVS_LINE_MAX_ALONG * PVS_LINE_MAX_ACROSS / 2;
+// Readings of a clean Latin line: the first, then (letters in pieces) one that keeps faint strokes.
+constexpr int32_t kCleanFirst = 4;
+constexpr int32_t kCleanFaint = 5;
+constexpr uint32_t kDigitClass = 0x2u;
 struct FirstReading {
     PVS_STRING work;
     uint8_t char_buf[PVS_CHARS][PVS_CHAR_BUF_BYTES];
@@ -96,12 +100,26 @@ FirstReading* first_reading(PVS_HANDLE* p)
         pvs_mem_at(p, p->line.line_work + PVS_LW_LINE_IMAGE + kHalfPlane, sizeof(FirstReading)));
 }
 
-bool reads_twice(PVS_HANDLE* p, const uint8_t* grey, int w, int h)
+// Whether a horizontal Latin line may be read more than once (room for its grey and a reading).
+bool may_read_again(PVS_HANDLE* p, int w, int h)
 {
     const uint32_t option = p->preset.option;
     return p->line.vertical == 0 && (option & PVS_OPT_LATIN_CUTS) && !(option & PVS_OPT_ONE_READING) &&
            p->line.line_image == p->line.line_work + PVS_LW_LINE_IMAGE && static_cast<uint32_t>(w * h) <= kHalfPlane &&
-           pvs_bin_noisy(grey, w, h) && saved_grey(p) && first_reading(p);
+           saved_grey(p) && first_reading(p);
+}
+
+bool reads_twice(PVS_HANDLE* p, const uint8_t* grey, int w, int h)
+{
+    return may_read_again(p, w, h) && pvs_bin_noisy(grey, w, h);
+}
+
+// A clean line read for letters (not for kanji and kana, not for digits alone) may be read a
+// second time, from the binarisation that keeps faint strokes.
+bool reads_clean_faint(PVS_HANDLE* p, int w, int h)
+{
+    const uint32_t classes = p->preset.class_mask;
+    return (classes & kWideClasses) == 0 && (classes & ~kDigitClass) != 0 && may_read_again(p, w, h);
 }
 
 // Stage 256: dictionary, grey copy, quarter turn of a vertical line.
@@ -125,6 +143,9 @@ int32_t stage_start(PVS_HANDLE* p)
         if (reads_twice(p, grey, w, h)) {
             std::memcpy(saved_grey(p), grey, static_cast<size_t>(w * h));
             lr.reread = 1;
+        } else if (reads_clean_faint(p, w, h)) {
+            std::memcpy(saved_grey(p), grey, static_cast<size_t>(w * h));
+            lr.reread = kCleanFirst;
         }
     } else {
         // A quarter turn counter-clockwise: new row k, column j = old row j, column w - 1 - k.
@@ -182,6 +203,9 @@ int32_t read_again(PVS_HANDLE* p, const uint8_t* source, uint8_t* grey, int32_t 
 // from a binarisation that keeps faint strokes, which stays when it reads no junk and, if the junk
 // held kanji or kana, holds some too (heavy strokes of a column read across run together there
 // into blots read as small letters).
+// A clean line of Latin letters whose reading shows letters in pieces once monospaced cells are
+// joined is read again from that binarisation; the new reading stays only when it shows fewer
+// pieces and scores better.
 int32_t stage_reread(PVS_HANDLE* p)
 {
     PVS_LINE_STATE& lr = p->line.lr;
@@ -189,11 +213,22 @@ int32_t stage_reread(PVS_HANDLE* p)
     const uint8_t* source = saved_grey(p);
     uint8_t* grey = line_grey(p);
     if (!first || !source || !grey) return kLineMissing;
+    if (lr.reread >= kCleanFirst) {
+        if (lr.reread == kCleanFirst && pvs_reading_broken(&p->line.work) > 0) {
+            keep_aside(p, first);
+            return read_again(p, source, grey, kCleanFaint);
+        }
+        if (lr.reread == kCleanFaint && (pvs_reading_broken(&p->line.work) >= pvs_reading_broken(&first->work) ||
+                                         pvs_first_reading_stays(&first->work, &p->line.work)))
+            take_back(p, first);
+        lr.reread = 0;
+        p->line.state = p->line.work.char_num > 0 ? PVS_LS_SPACE : 0;
+        return 0;
+    }
     if (lr.reread == 1) {
         keep_aside(p, first);
         return read_again(p, source, grey, 2);
-    }
-    if (lr.reread == 2) {
+    } else if (lr.reread == 2) {
         if (pvs_first_reading_stays(&first->work, &p->line.work)) take_back(p, first);
         if (pvs_reading_junk(&p->line.work)) {
             keep_aside(p, first);
@@ -434,6 +469,26 @@ void junk_count(const PVS_STRING* s, int* read, int* junk)
     }
 }
 
+// Marks that card text hardly ever holds inside a word: what a letter leaves when its hairlines
+// drop out of the binarisation.
+bool odd_mark(uint16_t code)
+{
+    switch (code) {
+    case ':': case ';': case '[': case ']': case '{': case '}': case '\\': case '|': case '~': case '<':
+    case '>': case '!': case '^': case '`':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Letters, digits and the marks above: what surrounds a letter in pieces.
+bool word_sign(uint16_t code)
+{
+    return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9') ||
+           odd_mark(code);
+}
+
 }  // namespace
 
 bool pvs_reading_junk(const PVS_STRING* s)
@@ -448,6 +503,21 @@ bool pvs_reading_wide(const PVS_STRING* s)
     for (int k = 0; k < s->char_num && k < PVS_CHARS; ++k)
         if (s->ch[k].cand_num > 0 && pvs_char_code(&s->ch[k], 0) >= 0x100) return true;
     return false;
+}
+
+int pvs_reading_broken(const PVS_STRING* s)
+{
+    int pieces = 0;
+    const int n = s->char_num < PVS_CHARS ? s->char_num : PVS_CHARS;
+    for (int k = 0; k < n; ++k) {
+        if (s->ch[k].cand_num <= 0) continue;
+        const uint16_t code = pvs_char_code(&s->ch[k], 0);
+        if (!odd_mark(code)) continue;
+        const bool before = k > 0 && s->ch[k - 1].cand_num > 0 && word_sign(pvs_char_code(&s->ch[k - 1], 0));
+        const bool after = k + 1 < n && s->ch[k + 1].cand_num > 0 && word_sign(pvs_char_code(&s->ch[k + 1], 0));
+        if (before && after) ++pieces;
+    }
+    return pieces;
 }
 
 bool pvs_reading_clear(const PVS_STRING* s)
@@ -944,8 +1014,9 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
         // A noisy line (a photograph's) is restored first at any scale, unless cut as Latin (small Latin
         // letters lose more to the smoothing than the blur costs them) or read once for the calibration.
         const int32_t scale = lr.reread == 2 ? PVS_SCALE_ONE : p->line.work.scale;
-        if (lr.reread == 3) {
-            rc = pvs_bin_faint(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, keep, pvs_kernels_for(p->kernel_level));
+        if (lr.reread == 3 || lr.reread == kCleanFaint) {
+            rc = pvs_bin_faint(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, keep, pvs_kernels_for(p->kernel_level),
+                               lr.reread == kCleanFaint ? PVS_BIN_CLEAN_DEVIATION : 0);
             if (rc == 0) p->line.state = PVS_LS_BIN;
         } else {
             rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep, scale, lr.reread == 1,
@@ -954,7 +1025,7 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
         }
         // A noisy line read twice for Latin letters alone loses the blots that lie apart from its
         // strokes (kanji and kana keep their thin marks).
-        if (rc == 0 && lr.reread != 0 && (p->preset.class_mask & kWideClasses) == 0 &&
+        if (rc == 0 && lr.reread != 0 && lr.reread < kCleanFirst && (p->preset.class_mask & kWideClasses) == 0 &&
             (p->line.state & kStepMask) == 0) {
             int32_t cleared = 0;
             rc = pvs_bin_drop_thin_blots(bin, lr.grey_w, lr.grey_h, &cleared);
@@ -986,7 +1057,7 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
         if (p->line.state != PVS_LS_PASS2 && (p->line.state & kStageMask) != PVS_LS_PASS2) lr.second_ready = 0;
         break;
     case PVS_LS_AFTER_PASS2:
-        if (lr.reread != 0) {
+        if ((lr.reread != 0 && lr.reread < kCleanFirst) || (lr.reread == kCleanFaint && p->line.work.char_num == 0)) {
             rc = stage_reread(p);
             break;
         }
@@ -1003,6 +1074,7 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
             if (rc == 0) rc = pvs_corr_stems(band, lr.band_w, lr.band_h, &p->line.work);
         }
         if (rc == 0) p->line.state = PVS_LS_SPACE;
+        if (rc == 0 && lr.reread >= kCleanFirst) rc = stage_reread(p);
         break;
     case PVS_LS_SPACE:
         if ((p->preset.option & PVS_OPT_SPACES) && p->line.work.char_num > 1) {
@@ -1035,7 +1107,7 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
     }
     if (rc < 0) return rc;
     // A second reading that ends early still meets the choice.
-    if (p->line.state == 0 && lr.reread >= 2) p->line.state = PVS_LS_AFTER_PASS2;
+    if (p->line.state == 0 && lr.reread >= 2 && lr.reread != kCleanFirst) p->line.state = PVS_LS_AFTER_PASS2;
     if (p->line.state == 0) return lr.result;
     return 0;
 }

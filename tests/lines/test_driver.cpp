@@ -383,6 +383,19 @@ TEST(LineDriver, ReadingOfTheLowerMeanFirstScoreStays)
     }
 }
 
+// A reading of first candidates only, '~' a slot without candidates.
+PVS_STRING reading_of(const std::string& text)
+{
+    PVS_STRING s{};
+    s.char_num = static_cast<int32_t>(text.size());
+    for (size_t k = 0; k < text.size(); ++k) {
+        PVS_CHAR& ch = s.ch[k];
+        ch.cand_num = text[k] == '~' ? 0 : 1;
+        pvs_char_set_code(&ch, 0, static_cast<uint16_t>(static_cast<uint8_t>(text[k])));
+    }
+    return s;
+}
+
 TEST(LineDriver, JunkReadingsAreMarksAndOneStrokeLetters)
 {
     // First candidates of a reading ('~' a slot without candidates); junk: four characters or
@@ -405,14 +418,7 @@ TEST(LineDriver, JunkReadingsAreMarksAndOneStrokeLetters)
         {"", false, false},
     };
     for (const auto& c : cases) {
-        PVS_STRING s{};
-        const std::string text = c.text;
-        s.char_num = static_cast<int32_t>(text.size());
-        for (size_t k = 0; k < text.size(); ++k) {
-            PVS_CHAR& ch = s.ch[k];
-            ch.cand_num = text[k] == '~' ? 0 : 1;
-            pvs_char_set_code(&ch, 0, static_cast<uint16_t>(static_cast<uint8_t>(text[k])));
-        }
+        const PVS_STRING s = reading_of(c.text);
         EXPECT_EQ(pvs_reading_junk(&s), c.junk) << c.text;
         EXPECT_EQ(pvs_reading_clear(&s), c.clear) << c.text;
     }
@@ -442,6 +448,32 @@ TEST(LineDriver, WideReadingsHoldADoubleByteCharacter)
             pvs_char_set_code(&ch, 0, c.codes[k] == 0 ? 0x889F : c.codes[k]);
         }
         EXPECT_EQ(pvs_reading_wide(&s), c.wide) << c.codes.size() << " codes";
+    }
+}
+
+TEST(LineDriver, BrokenLettersAreOddMarksInsideWords)
+{
+    // First candidates of a reading ('~' a slot without candidates) and its letters in pieces:
+    // marks seldom found in card text with a letter, digit or such mark on both sides.
+    const struct {
+        const char* text;
+        int pieces;
+    } cases[] = {
+        {"144II 1\\rllitftelrl Lane", 1},
+        {"Fa:1 +1 5o; ;;; o::;", 4},
+        {"O:.c}1n:.d La:1e", 2},  // a colon before a full stop is no piece
+        {"Human Resources", 0},
+        {"https://oakshaft.net/contact", 0},  // a colon before a slash
+        {"Tel: +1 503 555 0127", 0},          // a colon before a space
+        {"a.b-c@d.e (f) g, h & i", 0},        // ordinary marks
+        {":a", 0},                            // at the ends of the line
+        {"a:", 0},
+        {"a:~", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        const PVS_STRING s = reading_of(c.text);
+        EXPECT_EQ(pvs_reading_broken(&s), c.pieces) << c.text;
     }
 }
 

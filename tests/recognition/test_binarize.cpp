@@ -632,6 +632,32 @@ TEST(Binarize, FaintStrokesKeptByTheFaintBinarisation)
     }
 }
 
+TEST(Binarize, CleanPaperKeepsShadedEdgesOutOfTheFaintBinarisation)
+{
+    // Clean white paper, dark stems, a hairline of 160 and edge shading of 240: with no least
+    // deviation every shade below the paper is ink; with a clean line's least the hairline is and
+    // the shading is not.
+    const auto line = [] {
+        Line l(60, 30, 255);
+        l.rect(20, 8, 4, 16, 20);
+        l.rect(36, 8, 4, 16, 20);
+        l.rect(24, 8, 12, 2, 160);
+        l.rect(19, 8, 1, 16, 240);
+        l.rect(40, 8, 1, 16, 240);
+        return l;
+    };
+    Line bare = line(), clean = line();
+    int32_t gain = 0;
+    ASSERT_EQ(pvs_bin_faint(bare.grey.data(), bare.W, bare.H, bare.bin.data(), &gain, PVS_SPECK_KEEP_LATIN), 0);
+    ASSERT_EQ(pvs_bin_faint(clean.grey.data(), clean.W, clean.H, clean.bin.data(), &gain, PVS_SPECK_KEEP_LATIN,
+                            nullptr, PVS_BIN_CLEAN_DEVIATION),
+              0);
+    EXPECT_EQ(ink_in_rows(bare, 19, 20, 8, 24), 16);
+    EXPECT_EQ(ink_in_rows(clean, 19, 20, 8, 24) + ink_in_rows(clean, 40, 41, 8, 24), 0);
+    EXPECT_EQ(ink_in_rows(clean, 24, 36, 8, 10), 12 * 2);
+    EXPECT_EQ(ink_in_rows(clean, 20, 24, 8, 24), 4 * 16);
+}
+
 TEST(Binarize, FaintErrors)
 {
     std::vector<uint8_t> g(100 * 100, 200), b(100 * 100);
