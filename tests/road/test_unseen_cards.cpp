@@ -109,7 +109,7 @@ struct Floor {
 
 // What the set reaches now, a little below (the aims are above; the report prints the gaps).
 const Floor kFloors[] = {
-    {"jp-horizontal", "clean", "all", 94.5},
+    {"jp-horizontal", "clean", "all", 95.0},
     {"jp-horizontal", "clean", "TEL", 96.5},
     {"jp-horizontal", "clean", "FAX", 90.5},
     {"jp-horizontal", "clean", "E-MAIL", 93.5},
@@ -141,7 +141,7 @@ const Floor kFloors[] = {
     {"jp-vertical", "clean", "COMPANY", 93.5},
     {"jp-vertical", "clean", "DEPARTMENT", 87.0},
     {"jp-vertical", "clean", "TITLE", 90.5},
-    {"jp-vertical", "photo", "all", 83.5},
+    {"jp-vertical", "photo", "all", 84.0},
     {"jp-vertical", "photo", "TEL", 87.0},
     {"jp-vertical", "photo", "E-MAIL", 78.0},
     {"jp-vertical", "photo", "URL", 74.5},
@@ -151,7 +151,7 @@ const Floor kFloors[] = {
     {"jp-vertical", "photo", "COMPANY", 93.5},
     {"jp-vertical", "photo", "DEPARTMENT", 81.0},
     {"jp-vertical", "photo", "TITLE", 84.0},
-    {"latin", "clean", "all", 86.5},
+    {"latin", "clean", "all", 88.0},
     {"latin", "clean", "TEL", 87.0},
     {"latin", "clean", "FAX", 90.5},
     {"latin", "clean", "E-MAIL", 71.5},
