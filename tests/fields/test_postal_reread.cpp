@@ -462,13 +462,13 @@ TEST(JapaneseRules, HouseNumberOfAnAddressReadAgainThroughTheDigitGroup)
     for (const char *font : {"ipaexg", "vlgothic", "takao-gothic"}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(font) + " " + c.name);
-            LineSpec spec;
-            spec.text = c.printed;
-            spec.font = font;
-            spec.pixelSize = 32;
+            LineSpec line;
+            line.text = c.printed;
+            line.font = font;
+            line.pixelSize = 32;
             Page page;
             std::string error;
-            ASSERT_TRUE(renderLinePage(spec, 24, 235, Degradation{}, fonts, &page, &error)) << error;
+            ASSERT_TRUE(renderLinePage(line, 24, 235, Degradation{}, fonts, &page, &error)) << error;
             RuleBench b;
             mo_ptr_set(&b.e.p->image.page, page.image.data);
             b.e.p->image.page_width = page.image.cols;
