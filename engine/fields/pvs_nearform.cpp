@@ -8,6 +8,7 @@
 #include "dictionary/pvs_wordcorr.h"
 #include "pvs_corr.h"
 #include "pvs_judge.h"
+#include "pvs_town.h"
 #include "pvs_words.h"
 #include "recognition/pvs_dic.h"
 
@@ -597,6 +598,10 @@ MO_INT32 pvs_post_fix_near_shapes(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH
     switch (s->category) {
     case PVS_CAT_COMPANY:
         return fix_company(s, image, h);
+    case PVS_CAT_ADDRESS: {
+        MO_INT32 mended = 0;
+        return pvs_post_fix_town(s, image, h, &mended);
+    }
     case PVS_CAT_DEPARTMENT:
     case PVS_CAT_TITLE: {
         const MO_INT32 r = drop_stray_letters(s, h);

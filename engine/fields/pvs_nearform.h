@@ -31,7 +31,8 @@ MO_INT32 pvs_post_word_near_shape(PVS_STRING *s, MO_INT32 from, MO_INT32 end, MO
  * department keyword the first candidates spell), a keyword as pvs_post_word_near_shape finds it,
  * else such a stem before a department keyword, else a keyword whose first character no candidate
  * holds, read badly; a department's last character read badly may stand for a unit drawn alike.
- * COMPANY: the word of its kind beside its form. 0 or an error. */
+ * COMPANY: the word of its kind beside its form. ADDRESS: the town after its place names, as
+ * pvs_post_fix_town puts it back. 0 or an error. */
 MO_INT32 pvs_post_fix_near_shapes(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h);
 
 /* A string read from character from to its end as department and title keywords (mask), and stems

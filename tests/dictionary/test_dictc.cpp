@@ -2,10 +2,12 @@
 // round trip of a compiled source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
 #include "dict_fixture.h"
+#include "extract.h"
 
 namespace {
 
@@ -186,6 +188,49 @@ TEST(Compiler, CommandLineRefusesABadSource)
         << text;
     EXPECT_FALSE(fs::exists(out));
     fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// Towns come under their municipality without the prefecture, behind the town mark; a row's notes,
+// Kyoto's street directions and block numbers are no town's name.
+TEST(Compiler, TownsComeUnderTheirMunicipality)
+{
+    const std::string zip = ";; okuri-nasi entries.\n"
+                            "1500000 /東京都渋谷区/\n"
+                            "1500041 /東京都渋谷区神南/\n"
+                            "1500042 /東京都渋谷区宇田川町/\n"
+                            "6048000 /京都府京都市中京区/\n"
+                            "6048002 /京都府京都市中京区木屋町通三条下る石屋町/\n"
+                            "6048003 /京都府京都市中京区橋下町/\n"
+                            "0600000 /北海道札幌市中央区/\n"
+                            "0600001 /北海道札幌市中央区北一条西/\n"
+                            "0600042 /北海道札幌市中央区大通西（１～１９丁目）/\n"
+                            "0600050 /北海道札幌市中央区南九条西１２丁目/\n"
+                            "9990000 /山形県東置賜郡高畠町/\n"
+                            "9992101 /山形県東置賜郡高畠町糠野目/\n";
+    const auto words = dictc::extract_places(zip, {});
+    const std::set<std::string> got(words.begin(), words.end());
+    for (const char *town : {"\x01渋谷区神南", "\x01渋谷区宇田川町", "\x01京都市中京区橋下町", "\x01札幌市中央区北一条西",
+                             "\x01東置賜郡高畠町糠野目"})
+        EXPECT_EQ(got.count(town), 1u) << town + 1;
+    for (const char *name : {"東京都渋谷区", "渋谷区", "京都市中京区", "中京区", "高畠町"})
+        EXPECT_EQ(got.count(name), 1u) << name;
+    size_t towns = 0;
+    for (const std::string &w : words) {
+        if (w[0] != '\x01') continue;
+        ++towns;
+        EXPECT_EQ(w.find("下る"), std::string::npos) << w.substr(1);
+        EXPECT_EQ(w.find("（"), std::string::npos) << w.substr(1);
+        EXPECT_EQ(w.find("丁目"), std::string::npos) << w.substr(1);
+        EXPECT_EQ(w.find("東京都"), std::string::npos) << w.substr(1);
+    }
+    EXPECT_EQ(towns, 5u);
+    // a town's name that is excluded as a word stays out
+    const auto less = dictc::extract_places(zip, {"\x01渋谷区神南"});
+    EXPECT_EQ(std::count(less.begin(), less.end(), std::string("\x01渋谷区神南")), 0);
 }
 
 }  // namespace

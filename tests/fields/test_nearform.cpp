@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fields/pvs_nearform.h"
+#include "fields/pvs_town.h"
 #include "interface/mo_ptr.h"
 #include "post_fixture.h"
 
@@ -100,22 +101,35 @@ PVS_STRING blank(MO_UINT16 category)
     return s;
 }
 
+// A string of the category read as text gives it (as Case::text), a character each 20 pixels.
+PVS_STRING read_as(MO_UINT16 category, const char *text)
+{
+    PVS_STRING s = blank(category);
+    const auto cs = parse(text);
+    s.char_num = static_cast<MO_INT32>(cs.size());
+    for (size_t k = 0; k < cs.size(); ++k)
+        postcard::set_char(&s.ch[k], cs[k].cands, static_cast<int>(k), static_cast<int>(k) * 20, 18, 36);
+    return s;
+}
+
+// The first candidates of a string.
+std::string firsts(const PVS_STRING &s)
+{
+    std::vector<std::uint16_t> read;
+    for (int k = 0; k < s.char_num; ++k)
+        read.push_back(pvs_char_code(&s.ch[k], 0));
+    return postcard::to_utf8(read);
+}
+
 TEST_P(NearShapeKeywords, PutBackOnlyAnUnambiguousKeyword)
 {
     ASSERT_FALSE(card_dictionary().empty());
     const Case &c = GetParam();
     PostEngine e(8);
     PVS_SRCH_HANDLE *h = pvs_post_srch(e.pvs());
-    PVS_STRING s = blank(c.category);
-    const auto cs = parse(c.text);
-    s.char_num = static_cast<MO_INT32>(cs.size());
-    for (size_t k = 0; k < cs.size(); ++k)
-        postcard::set_char(&s.ch[k], cs[k].cands, static_cast<int>(k), static_cast<int>(k) * 20, 18, 36);
+    PVS_STRING s = read_as(c.category, c.text);
     ASSERT_EQ(pvs_post_fix_near_shapes(&s, card_dictionary().data(), h), PVS_OK);
-    std::vector<std::uint16_t> read;
-    for (int k = 0; k < s.char_num; ++k)
-        read.push_back(pvs_char_code(&s.ch[k], 0));
-    EXPECT_EQ(postcard::to_utf8(read), c.expect);
+    EXPECT_EQ(firsts(s), c.expect);
 }
 
 constexpr MO_UINT16 kDept = PVS_CAT_DEPARTMENT, kTitle = PVS_CAT_TITLE, kCompany = PVS_CAT_COMPANY;
@@ -176,11 +190,7 @@ TEST_P(NearShapeCategory, OnlyAWholeRunOfKeywords)
     const Whole &c = GetParam();
     PostEngine e(8);
     PVS_SRCH_HANDLE *h = pvs_post_srch(e.pvs());
-    PVS_STRING s = blank(0);
-    const auto cs = parse(c.text);
-    s.char_num = static_cast<MO_INT32>(cs.size());
-    for (size_t k = 0; k < cs.size(); ++k)
-        postcard::set_char(&s.ch[k], cs[k].cands, static_cast<int>(k), static_cast<int>(k) * 20, 18, 36);
+    PVS_STRING s = read_as(0, c.text);
     if (c.pieces) {
         s.ch[s.char_num - 2].width = 8;
         s.ch[s.char_num - 1].x = s.ch[s.char_num - 2].x + 10;
@@ -191,10 +201,7 @@ TEST_P(NearShapeCategory, OnlyAWholeRunOfKeywords)
     ASSERT_EQ(pvs_post_near_shape_category(&s, c.from, c.mask, card_dictionary().data(), h, &category, &len), PVS_OK);
     EXPECT_EQ(category, c.category);
     EXPECT_EQ(len > 0, c.category != 0);
-    std::vector<std::uint16_t> read;
-    for (int k = 0; k < s.char_num; ++k)
-        read.push_back(pvs_char_code(&s.ch[k], 0));
-    EXPECT_EQ(postcard::to_utf8(read), c.expect);
+    EXPECT_EQ(firsts(s), c.expect);
 }
 
 constexpr MO_UINT16 kBoth = kDept | kTitle;
@@ -253,5 +260,53 @@ TEST(NearShapeKeywords, RefusesBadArguments)
     s.char_num = 0;
     EXPECT_EQ(pvs_post_fix_near_shapes(&s, nullptr, h), PVS_OK);
 }
+
+}  // namespace
+
+namespace {
+
+struct TownCase {
+    const char *name;
+    const char *text;  // as Case::text
+    const char *expect;
+    bool mended;
+};
+
+class TownAfterPlaces : public testing::TestWithParam<TownCase> {};
+
+TEST_P(TownAfterPlaces, OnlyTheOneTownWithinOneCharacter)
+{
+    ASSERT_FALSE(card_dictionary().empty());
+    const TownCase &c = GetParam();
+    PostEngine e(8);
+    PVS_SRCH_HANDLE *h = pvs_post_srch(e.pvs());
+    PVS_STRING s = read_as(PVS_CAT_ADDRESS, c.text);
+    MO_INT32 mended = -1;
+    ASSERT_EQ(pvs_post_fix_town(&s, card_dictionary().data(), h, &mended), PVS_OK);
+    EXPECT_EQ(firsts(s), c.expect);
+    EXPECT_EQ(mended, c.mended ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TownAfterPlaces,
+    testing::Values(
+        // the town's character among the candidates, behind the first
+        TownCase{"Candidate", "東京都港区西麻{希:200|布:260}三-一-二", "東京都港区西麻布三-一-二", true},
+        // a near shape of the read one in the templates
+        TownCase{"NearShape", "東京都中央区日木橋1-2-3", "東京都中央区日本橋1-2-3", true},
+        // read far worse than the town's other characters
+        TownCase{"ReadBadly", "大阪府大阪市北区梅{困:300}1-2-3", "大阪府大阪市北区梅田1-2-3", true},
+        TownCase{"EndsTheString", "東京都港区西麻{希:200|布:260}", "東京都港区西麻布", true},
+        // the prefecture read as anything: the names from the first one read
+        TownCase{"PrefectureLost", "{兵:44}{納:485}M横浜市中区元{可:300|町:320}1-2-3", "兵納M横浜市中区元町1-2-3", true},
+        // stays: a town read whole (its numerals too), one read well unlike any town, two towns
+        // fitting alike, no house number after it, no municipality before it
+        TownCase{"TownReadStays", "東京都港区六本木六-一-二", "東京都港区六本木六-一-二", false},
+        TownCase{"NumeralTownReadStays", "東京都千代田区三番町1-2", "東京都千代田区三番町1-2", false},
+        TownCase{"UnlikeReadWellStays", "東京都港区西麻{鳥:40}三-一-二", "東京都港区西麻鳥三-一-二", false},
+        TownCase{"TwoTownsStay", "東京都新宿区{土:50|上:120|下:130}落合1-2-3", "東京都新宿区土落合1-2-3", false},
+        TownCase{"NoHouseNumberStays", "東京都港区西麻{希:200|布:260}ビル", "東京都港区西麻希ビル", false},
+        TownCase{"NoMunicipalityStays", "東京都西麻{希:200|布:260}三-一-二", "東京都西麻希三-一-二", false}),
+    [](const testing::TestParamInfo<TownCase> &i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -100,6 +100,36 @@ std::string ascii_variant(const std::string &s)
     return changed ? out : std::string();
 }
 
+// Towns are kept apart from the other place names under a mark no reading of a card holds, so
+// that the walks over the place names never meet them.
+const std::string kTownMark = "\x01";
+
+// Characters of a town's name at most.
+constexpr size_t kTownChars = 8;
+
+// A town's name as a card prints it: no directions along Kyoto's streets, no parenthesised notes,
+// lists, floors or block numbers, at most kTownChars characters.
+bool plain_town(const std::string &town)
+{
+    static const char *const NOT_IN_NAME[] = {"上る", "下る", "東入", "西入", "（", "(", "、", "「", "〜",
+                                              "～", "・", "以下", "番地", "丁目", "階", "地階", "次の"};
+    if (town.empty()) return false;
+    for (const char *x : NOT_IN_NAME)
+        if (town.find(x) != std::string::npos) return false;
+    size_t chars = 0;
+    for (const char c : town) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x80) return false;  // digits and Latin letters name no town
+        if ((u & 0xC0u) != 0x80u) ++chars;
+    }
+    // full-width digits
+    for (size_t i = 0; i + 2 < town.size(); ++i)
+        if (static_cast<unsigned char>(town[i]) == 0xEF && static_cast<unsigned char>(town[i + 1]) == 0xBC &&
+            static_cast<unsigned char>(town[i + 2]) >= 0x90 && static_cast<unsigned char>(town[i + 2]) <= 0x99)
+            return false;
+    return chars <= kTownChars;
+}
+
 }  // namespace
 
 NameLists extract_names(const std::string &csv)
@@ -159,17 +189,25 @@ std::vector<std::string> extract_places(const std::string &zip, const std::set<s
         }
         return false;
     };
+    std::map<std::string, std::string> municipalities;  // full name -> name without its prefecture
     std::set<std::string> words;
+    // rows below the municipalities: a town each
+    std::vector<std::string> town_rows;
     std::istringstream in(zip);
     std::string line;
     while (std::getline(in, line)) {
         const size_t sp = line.find(' ');
-        if (line.empty() || line[0] == ';' || sp == std::string::npos || sp < 2 || line.compare(sp - 2, 2, "00") != 0) {
+        if (line.empty() || line[0] == ';' || sp == std::string::npos || sp < 2) {
             continue;
         }
+        const bool municipality_row = line.compare(sp - 2, 2, "00") == 0;
         std::istringstream vs(line.substr(sp + 1));
         std::string v;
         while (std::getline(vs, v, '/')) {
+            if (!municipality_row) {
+                if (!v.empty()) town_rows.push_back(v);
+                continue;
+            }
             if (v.empty() || !is_municipality(v)) {
                 continue;
             }
@@ -195,6 +233,7 @@ std::vector<std::string> extract_places(const std::string &zip, const std::set<s
             words.insert(prefecture);
             words.insert(v);
             words.insert(rest);
+            municipalities[v] = rest;
             // district and town: the town alone too
             const size_t gun = rest.find("郡");
             if (gun != std::string::npos && gun + 3 < rest.size()) {
@@ -207,6 +246,16 @@ std::vector<std::string> extract_places(const std::string &zip, const std::set<s
                 words.insert(prefecture + rest.substr(0, shi + 3));
                 words.insert(rest.substr(shi + 3));
             }
+        }
+    }
+    // towns: the rest of a row after its municipality's full name, under the municipality
+    for (const std::string &v : town_rows) {
+        for (size_t end = v.size(); end > 0; --end) {
+            const auto m = municipalities.find(v.substr(0, end));
+            if (m == municipalities.end()) continue;
+            const std::string town = v.substr(end);
+            if (plain_town(town)) words.insert(kTownMark + m->second + town);
+            break;
         }
     }
     std::vector<std::string> out;

@@ -19,8 +19,10 @@ struct NameLists {
 // dictionary CSV (EUC-JP): surface, ids, cost, four part-of-speech columns, ..., reading.
 NameLists extract_names(const std::string &csv_utf8);
 
-// Municipality-level place names (prefecture, municipality, both joined, city
-// and ward) from a postal-code dictionary, minus the excluded words.
+// Place names from a postal-code dictionary, minus the excluded words: the
+// municipality level (prefecture, municipality, both joined, city and ward) and
+// each town under its municipality without the prefecture, behind the mark
+// U+0001 ("\x01渋谷区神南").
 std::vector<std::string> extract_places(const std::string &zipcode_utf8, const std::set<std::string> &exclude);
 
 // Writes "reading<TAB>notation" lines.

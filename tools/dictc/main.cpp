@@ -154,7 +154,7 @@ int run(int argc, char **argv)
             }
         }
         const auto words = dictc::extract_places(dictc::to_utf8(slurp(zipcode), "EUC-JISX0213"), exclude);
-        std::string tsv = "# municipality-level place names, address continuation category\n";
+        std::string tsv = "# place names (municipalities, towns behind the mark U+0001), address continuation category\n";
         for (const std::string &w : words) {
             tsv += w + "\t0801\n";
         }
