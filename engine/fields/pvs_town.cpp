@@ -84,7 +84,29 @@ struct Towns {
     MO_INT32 found;    // mends of that likeness
     MO_INT32 odd;      // the odd character's place in the string
     MO_UINT16 code;    // the town's character there
+    MO_INT32 split;    // towns read whole but for one character cut in two, the pieces in one box
+    MO_INT32 split_at;  // the first piece's place in the string
+    MO_UINT16 split_code;
 };
+
+// The town of len characters read in len + 1 with one of its characters cut in two pieces that lie
+// within one character's box, the others read.
+void split_town(Towns *t, const MO_UINT16 *town, MO_INT32 len)
+{
+    const MO_INT32 end = t->at + len + 1;
+    if (end > t->s->char_num || (end < t->s->char_num && !after_town(pvs_post_first(t->s, end)))) return;
+    MO_INT32 j = 0;
+    while (j < len && town[j] == pvs_post_first(t->s, t->at + j))
+        ++j;
+    if (j == len) return;
+    for (MO_INT32 k = j + 1; k < len; ++k)
+        if (town[k] != pvs_post_first(t->s, t->at + k + 1)) return;
+    if (!pvs_post_within_one(t->s, t->at + j)) return;
+    if (t->split > 0 && t->split_at == t->at + j && t->split_code == town[j]) return;
+    ++t->split;
+    t->split_at = t->at + j;
+    t->split_code = town[j];
+}
 
 // Whether code is a near shape of read in the recognition dictionary, either way.
 bool near_shape(const MO_UINT8 *image, MO_UINT16 read, MO_UINT16 code)
@@ -122,6 +144,7 @@ bool town_word(void *context, const PVS_SRCH_HANDLE *h)
     if (len > kTownLongest || t->at + len > t->s->char_num) return false;
     MO_UINT16 category = 0;
     if (pvs_post_dstng_get_category(&category, h) < 0 || (category & PVS_CAT_ADDRESS) == 0) return false;
+    split_town(t, h->reading + t->key_len, len);
     const MO_INT32 end = t->at + len;
     if (end < t->s->char_num && !after_town(pvs_post_first(t->s, end))) return false;
     MO_INT32 odd = -1;
@@ -185,8 +208,16 @@ MO_INT32 pvs_post_fix_town(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE
         if (h->result_len <= 0) continue;
         if ((r = pvs_srch_each_prefixed(h, key, kTownWords, town_word, &t)) < 0) return r;
         if (!t.any) continue;
-        if (t.whole || t.best == kUnlike || t.found != 1) return PVS_OK;
-        pvs_post_put_first(&s->ch[t.odd], t.code);
+        if (t.whole) return PVS_OK;
+        if (t.best != kUnlike) {
+            if (t.found != 1) return PVS_OK;
+            pvs_post_put_first(&s->ch[t.odd], t.code);
+        } else {
+            // no town one character off: one with a character cut in two
+            if (t.split != 1) return PVS_OK;
+            pvs_post_join_pieces(s, t.split_at);
+            pvs_post_put_first(&s->ch[t.split_at], t.split_code);
+        }
         *mended = 1;
         return PVS_OK;
     }

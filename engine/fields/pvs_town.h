@@ -11,8 +11,10 @@
  * or stand before a house number, a separator or a space, and the town's character must be one the
  * read one may stand for: a candidate of it, else a near shape in the recognition dictionary image
  * (either way), else any when the read one is scored worse than the town's other characters by
- * more than a near form's gap; only the towns of the surest such kind count. *mended: 1 when a
- * character changed. 0 or an error. */
+ * more than a near form's gap; only the towns of the surest such kind count. With no such town,
+ * exactly one town read whole but for one character cut in two pieces that lie together within
+ * one character's box: the pieces become that character. *mended: 1 when the string changed.
+ * 0 or an error. */
 MO_INT32 pvs_post_fix_town(PVS_STRING *s, const MO_UINT8 *image, PVS_SRCH_HANDLE *h, MO_INT32 *mended);
 
 #endif

@@ -333,10 +333,15 @@ MO_INT32 pvs_post_word_suffix_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, 
 
 bool pvs_post_pieces_of_one(const PVS_STRING *s, MO_INT32 k)
 {
+    return pvs_post_within_one(s, k) &&
+           !(pvs_post_wide(pvs_post_first(s, k)) && pvs_post_wide(pvs_post_first(s, k + 1)));
+}
+
+bool pvs_post_within_one(const PVS_STRING *s, MO_INT32 k)
+{
     if (s == nullptr || pvs_post_bad_count(s) || k < 1 || k + 1 >= s->char_num) return false;
     const PVS_CHAR *a = &s->ch[k], *b = &s->ch[k + 1], *ref = &s->ch[k - 1];
     if (!pvs_post_wide(pvs_char_code(ref, 0)) || ref->width <= 0 || ref->height <= 0) return false;
-    if (pvs_post_wide(pvs_char_code(a, 0)) && pvs_post_wide(pvs_char_code(b, 0))) return false;
     const MO_INT32 x0 = a->x < b->x ? a->x : b->x, y0 = a->y < b->y ? a->y : b->y;
     const MO_INT32 x1 = a->x + a->width > b->x + b->width ? a->x + a->width : b->x + b->width;
     const MO_INT32 y1 = a->y + a->height > b->y + b->height ? a->y + a->height : b->y + b->height;

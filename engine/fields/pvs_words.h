@@ -48,6 +48,9 @@ MO_INT32 pvs_post_word_suffix_off(PVS_STRING *s, MO_INT32 from, MO_UINT16 mask, 
 /* Characters k and k + 1, one of them single-byte at least, lie together within a box no larger
  * than a quarter more than the double-byte character before them: pieces of one character. */
 bool pvs_post_pieces_of_one(const PVS_STRING *s, MO_INT32 k);
+/* The same box test alone: characters k and k + 1 of any kind lie together within one character's
+ * box (a kanji cut in two, both halves read as kanji or kana). */
+bool pvs_post_within_one(const PVS_STRING *s, MO_INT32 k);
 /* Characters k and k + 1 become one, in k's slot and with k's candidates over their joint box. */
 void pvs_post_join_pieces(PVS_STRING *s, MO_INT32 k);
 

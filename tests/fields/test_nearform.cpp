@@ -270,6 +270,7 @@ struct TownCase {
     const char *text;  // as Case::text
     const char *expect;
     bool mended;
+    MO_INT32 pieces = -1;  // this character and the next share one character's cell
 };
 
 class TownAfterPlaces : public testing::TestWithParam<TownCase> {};
@@ -281,6 +282,11 @@ TEST_P(TownAfterPlaces, OnlyTheOneTownWithinOneCharacter)
     PostEngine e(8);
     PVS_SRCH_HANDLE *h = pvs_post_srch(e.pvs());
     PVS_STRING s = read_as(PVS_CAT_ADDRESS, c.text);
+    if (c.pieces >= 0) {
+        s.ch[c.pieces].width = 8;
+        s.ch[c.pieces + 1].x = s.ch[c.pieces].x + 10;
+        s.ch[c.pieces + 1].width = 8;
+    }
     MO_INT32 mended = -1;
     ASSERT_EQ(pvs_post_fix_town(&s, card_dictionary().data(), h, &mended), PVS_OK);
     EXPECT_EQ(firsts(s), c.expect);
@@ -298,6 +304,8 @@ INSTANTIATE_TEST_SUITE_P(
         TownCase{"ReadBadly", "大阪府大阪市北区梅{困:300}1-2-3", "大阪府大阪市北区梅田1-2-3", true},
         TownCase{"EndsTheString", "東京都港区西麻{希:200|布:260}", "東京都港区西麻布", true},
         // the prefecture read as anything: the names from the first one read
+        // one of its characters cut in two pieces within one character's cell
+        TownCase{"CutInTwo", "東京都港区西麻ナ巾三-一-二", "東京都港区西麻布三-一-二", true, 7},
         TownCase{"PrefectureLost", "{兵:44}{納:485}M横浜市中区元{可:300|町:320}1-2-3", "兵納M横浜市中区元町1-2-3", true},
         // stays: a town read whole (its numerals too), one read well unlike any town, two towns
         // fitting alike, no house number after it, no municipality before it
@@ -306,6 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         TownCase{"UnlikeReadWellStays", "東京都港区西麻{鳥:40}三-一-二", "東京都港区西麻鳥三-一-二", false},
         TownCase{"TwoTownsStay", "東京都新宿区{土:50|上:120|下:130}落合1-2-3", "東京都新宿区土落合1-2-3", false},
         TownCase{"NoHouseNumberStays", "東京都港区西麻{希:200|布:260}ビル", "東京都港区西麻希ビル", false},
+        TownCase{"TwoCharactersApartStay", "東京都港区西麻ナ巾三-一-二", "東京都港区西麻ナ巾三-一-二", false},
         TownCase{"NoMunicipalityStays", "東京都西麻{希:200|布:260}三-一-二", "東京都西麻希三-一-二", false}),
     [](const testing::TestParamInfo<TownCase> &i) { return std::string(i.param.name); });
 

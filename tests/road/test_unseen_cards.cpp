@@ -136,7 +136,7 @@ const Floor kFloors[] = {
     {"jp-vertical", "clean", "E-MAIL", 93.5},
     {"jp-vertical", "clean", "URL", 93.5},
     {"jp-vertical", "clean", "ZIPCODE", 93.5},
-    {"jp-vertical", "clean", "ADDRESS", 90.5},
+    {"jp-vertical", "clean", "ADDRESS", 93.5},
     {"jp-vertical", "clean", "NAME", 96.5},
     {"jp-vertical", "clean", "COMPANY", 93.5},
     {"jp-vertical", "clean", "DEPARTMENT", 87.0},
