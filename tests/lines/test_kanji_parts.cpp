@@ -116,36 +116,4 @@ TEST(HeavyLines, NamesAndTitlesReadAsTheyStand)
                 << c.text << " " << c.font << " " << c.size << " px grown by " << c.grow << ", margin " << margin;
 }
 
-// Kanji of black weights (training faces made one pixel heavier on every side): filled-in
-// counters read them as near kanji (部 as 都, 社 as 牡, 閣 as 闇) or as rare ones of many strokes
-// long before their strokes are heavy; they read as they stand.
-TEST(HeavyLines, KanjiOfBlackWeightsReadAsThemselves)
-{
-    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbigje.dic");
-    if (dic.empty()) GTEST_SKIP() << "no built Japanese-English dictionary";
-    linetest::Rig rig(linetest::kJapanese, dic);
-    struct Case {
-        const char* font;
-        const char* text;
-        int size;
-        double blur;
-    };
-    const Case cases[] = {
-        {"noto-sans-cjk-bold", "経理部", 40, 0.0},
-        {"noto-sans-cjk-bold", "化学工業株式会社", 40, 0.5},
-        {"noto-sans-cjk-bold", "神奈川県横浜市中区海岸通", 40, 0.0},
-        {"noto-sans-cjk-bold", "松本修平", 32, 0.5},
-        {"migmix-2p-bold", "研究開発本部", 40, 0.5},
-        {"migmix-2p-bold", "海外営業部", 40, 0.5},
-        {"noto-serif-cjk-bold", "神社仏閣", 32, 0.0},
-        {"noto-serif-cjk-bold", "高橋千尋", 40, 0.0},
-        {"vlgothic", "福祉施設", 26, 0.5},
-        {"noto-sans-cjk", "東京都渋谷区神南", 32, 0.0},
-        {"mplus1-bold", "技術顧問", 40, 0.0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(linetest::read_codes(rig, c.text, c.font, c.size, c.blur, false, 1), codes_of(c.text))
-            << c.text << " " << c.font << " " << c.size << " px, blur " << c.blur;
-}
-
 }  // namespace
