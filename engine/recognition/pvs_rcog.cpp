@@ -704,6 +704,11 @@ bool pvs_rcog_rare_kanji(uint16_t code)
     return (code >= 0x989F && code <= 0x9FFC) || (code >= 0xE040 && code <= 0xEAA4);
 }
 
+bool pvs_rcog_any_kanji(uint16_t code)
+{
+    return pvs_rcog_common_kanji(code) || pvs_rcog_rare_kanji(code);
+}
+
 namespace {
 
 // Reads the character again with steps rings of its edge taken away, cut to its ink; the thinned
@@ -742,20 +747,27 @@ bool thinnable(const PVS_CHAR* slot, int width, int height)
 
 // A character drawn heavier than any weight the dictionaries learnt (mean stroke above
 // PVS_HEAVY_STROKE % of the line's character height) is read again with its strokes thinned
-// toward PVS_TRAINED_STROKE %; the reading with the better first score stays.
+// toward PVS_TRAINED_STROKE %; the reading with the better first score stays. A kanji of a black
+// weight fills its counters from a lighter stroke on (above PVS_TRAINED_STROKE %, read as a near
+// kanji: 部 as 都, 社 as 牡): it is read thinned as well, and the thinned reading stands only as a
+// kanji scoring better (a kana read thinned may score better as a kanji: カ as 力).
 int32_t read_heavy(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image, int width, int height,
                    const uint8_t shape[4], int pass)
 {
     const int32_t M = ctx->line->max_height;
     if (!thinnable(slot, width, height) || M < 16) return 0;
     const int32_t stroke = pvs_rcog_stroke(image, width, height);  // sixteenths of a pixel
-    if (100 * stroke <= 16 * PVS_HEAVY_STROKE * M) return 0;
+    const bool heavy = 100 * stroke > 16 * PVS_HEAVY_STROKE * M;
+    const bool kanji = !heavy && 100 * stroke > 16 * PVS_TRAINED_STROKE * M &&
+                       pvs_rcog_any_kanji(pvs_be16(ctx->work->cand[0].code));
+    if (!heavy && !kanji) return 0;
     const int32_t excess = stroke - 16 * PVS_TRAINED_STROKE * M / 100;
     int steps = (excess + 16) / 32;
     steps = steps < 1 ? 1 : steps > 3 ? 3 : steps;
     const int32_t first = pvs_be16(ctx->work->cand[0].score);
-    return read_thinned(ctx, slot, image, width, height, steps, shape, pass,
-                        [first](uint16_t, int32_t score) { return score < first; });
+    return read_thinned(ctx, slot, image, width, height, steps, shape, pass, [first, kanji](uint16_t code, int32_t score) {
+        return score < first && (!kanji || pvs_rcog_any_kanji(code));
+    });
 }
 
 // A character read as a rarely printed kanji (JIS level 2) is read again one ring thinner: the

@@ -114,7 +114,8 @@ int32_t pvs_rcog_rank(const uint8_t* table, int32_t w);
 int32_t pvs_rcog_get_highline(const PVS_RCOG_CTX* ctx, int pass, int32_t* H, int32_t* second, int32_t* T);
 
 // Heavy type: characters of at most PVS_HEAVY_AREA pixels whose mean stroke is above
-// PVS_HEAVY_STROKE % of the line's character height are read thinned as well.
+// PVS_HEAVY_STROKE % of the line's character height are read thinned as well; read as a kanji,
+// from PVS_TRAINED_STROKE % on.
 constexpr int PVS_HEAVY_AREA = 64 * 96;
 constexpr int32_t PVS_HEAVY_STROKE = 15, PVS_TRAINED_STROKE = 11;
 // Rarely printed kanji: a character read as a JIS level-2 kanji is read one ring thinner as well,
@@ -123,6 +124,8 @@ constexpr int32_t PVS_RARE_MARGIN = 20;
 // Shift-JIS codes of the JIS level-1 kanji (the common ones) and of the level-2 kanji.
 bool pvs_rcog_common_kanji(uint16_t code);
 bool pvs_rcog_rare_kanji(uint16_t code);
+// Either of them.
+bool pvs_rcog_any_kanji(uint16_t code);
 // Mean stroke width of a character image (0 ink) in sixteenths of a pixel: twice its ink over
 // its ink's edge length; 0 without ink.
 int32_t pvs_rcog_stroke(const uint8_t* image, int width, int height);

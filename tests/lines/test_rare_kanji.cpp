@@ -33,6 +33,19 @@ TEST(RareKanji, CommonKanjiOfHeavierWeightsReadAsThemselves)
         {"vlgothic", "千尋", 32, 0.5},                    {"migmix-1p", "千尋", 32, 0.5},
         {"migmix-2p-bold", "総務部", 32, 0.5},            {"droid-fallback", "品質保証部", 32, 0.5},
         {"droid-fallback", "品質保証部", 32, 0.9},
+        // Kanji of black weights whose counters fill in long before their strokes are heavy, read
+        // as near kanji or rare ones (部 as 都, 閣 as 闇, 社 as 牡) before.
+        {"noto-sans-cjk-bold", "経理部", 40, 0.0},
+        {"noto-sans-cjk-bold", "化学工業株式会社", 40, 0.5},
+        {"noto-sans-cjk-bold", "神奈川県横浜市中区海岸通", 40, 0.0},
+        {"noto-sans-cjk-bold", "松本修平", 32, 0.5},
+        {"migmix-2p-bold", "研究開発本部", 40, 0.5},
+        {"migmix-2p-bold", "海外営業部", 40, 0.5},
+        {"noto-serif-cjk-bold", "神社仏閣", 32, 0.0},
+        {"noto-serif-cjk-bold", "高橋千尋", 40, 0.0},
+        {"vlgothic", "福祉施設", 26, 0.5},
+        {"noto-sans-cjk", "東京都渋谷区神南", 32, 0.0},
+        {"mplus1-bold", "技術顧問", 40, 0.0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(linetest::read_codes(rig, c.text, c.font, c.size, c.blur, false, 1), codes_of(c.text))
