@@ -139,14 +139,15 @@ bool kanji_numeral(MO_UINT16 code)
     return !single_byte(code) && digit_of(code) >= 0;
 }
 
-// A bar that reads as a one: the kanji one (a flat bar), or '1', 'l', 'I' and '|' (a standing bar).
+// A bar that reads as a one: the kanji one (a flat bar), or '1', 'l', 'I', '|' and 'i' (a standing
+// bar, with a speck of the photograph's noise over it).
 bool flat_one(MO_UINT16 code)
 {
     return code == 0x88EA;
 }
 bool standing_one(MO_UINT16 code)
 {
-    return code == 0x0031 || code == 0x006C || code == 0x0049 || code == 0x007C || code == 0x8754;
+    return code == 0x0031 || code == 0x006C || code == 0x0049 || code == 0x007C || code == 0x8754 || code == 0x0069;
 }
 
 // A bar between two digits of the other kind: a standing one between kanji numerals, the kanji one

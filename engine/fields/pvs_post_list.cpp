@@ -410,13 +410,15 @@ MO_INT32 pvs_post_dstng_judgment(PVS_HANDLE *p, MO_INT32 a, MO_INT32 *result)
     }
     if (c == 0 || c == PVS_CAT_NAME) {
         // wide characters, and on an open string signs too: a column of upright digits read across
-        // the first time comes out as signs and stray kana
-        MO_INT32 wide = 0;
+        // the first time comes out as signs and stray kana; an open string with a third of wide
+        // characters among its letters is such a column too (a Latin run set sideways holds none)
+        MO_INT32 wide = 0, double_byte = 0;
         for (MO_INT32 i = 0; i < s->char_num; ++i) {
             const MO_UINT16 code = pvs_char_code(&s->ch[i], 0);
             if (!single_byte(code) || (c == 0 && sign(code))) ++wide;
+            if (!single_byte(code)) ++double_byte;
         }
-        if (wide >= s->char_num / 2) clear();
+        if (wide >= s->char_num / 2 || (c == 0 && 3 * double_byte >= s->char_num)) clear();
     }
     return PVS_OK;
 }

@@ -407,6 +407,18 @@ bool pvs_bin_restore_noisy(uint8_t* grey, uint8_t* scratch, int W, int H)
     return true;
 }
 
+// The mean distance of the pixels lighter than the paper from it: the paper's noise.
+static int paper_deviation(const uint8_t* grey, int count, int paper)
+{
+    int64_t above = 0, spread = 0;
+    for (int i = 0; i < count; ++i) {
+        if (grey[i] <= paper) continue;
+        ++above;
+        spread += grey[i] - paper;
+    }
+    return above ? static_cast<int>(spread / above) : 0;
+}
+
 int32_t pvs_bin_faint(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, int keep, const PVS_KERNELS* kernels,
                       int least_deviation)
 {
@@ -418,19 +430,39 @@ int32_t pvs_bin_faint(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, 
     if (rc != 0) return rc;
     const int count = W * H;
     const int paper = pvs_bin_paper_level(grey, count);
-    int64_t above = 0, spread = 0;
-    for (int i = 0; i < count; ++i) {
-        if (grey[i] <= paper) continue;
-        ++above;
-        spread += grey[i] - paper;
-    }
-    int deviation = above ? static_cast<int>(spread / above) : 0;
+    int deviation = paper_deviation(grey, count, paper);
     if (deviation < least_deviation) deviation = least_deviation;
     const int t = paper - PVS_BIN_FAINT_DEVIATIONS * deviation;
     for (int i = 0; i < count; ++i)
         if (grey[i] < t) bin[i] = 0;
     int32_t specks = 0;
     return pvs_bin_isocount(bin, W, H, &specks, keep, &kern);
+}
+
+void pvs_bin_clear_paper_noise(const uint8_t* grey, int count, uint8_t* bin)
+{
+    const int median = pvs_bin_paper_level(grey, count);
+    // A line whose commonest light grey (over runs of five, white clipped by the sharpening apart)
+    // lies well above its median is mostly strokes (a short blurred string): its median is no paper.
+    int32_t hist[256];
+    std::memset(hist, 0, sizeof hist);
+    for (int i = 0; i < count; ++i)
+        ++hist[grey[i]];
+    int common = median;
+    int32_t best = -1;
+    for (int g = median; g < 253; ++g) {
+        int32_t run = 0;
+        for (int d = -2; d <= 2; ++d)
+            run += g + d >= 0 ? hist[g + d] : 0;
+        if (run > best) {
+            best = run;
+            common = g;
+        }
+    }
+    if (common - median > PVS_BIN_PAPER_SPREAD) return;
+    const int t = median - PVS_BIN_NOISE_DEVIATIONS * paper_deviation(grey, count, median);
+    for (int i = 0; i < count; ++i)
+        if (grey[i] > t) bin[i] = 1;
 }
 
 int pvs_bin_paper_level(const uint8_t* grey, int count)

@@ -57,6 +57,12 @@ int32_t pvs_bin_faint(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, 
                       const PVS_KERNELS* kernels = nullptr, int least_deviation = 0);
 // The least deviation of a clean line's faint binarisation: its threshold 36 greys below the paper.
 constexpr int PVS_BIN_CLEAN_DEVIATION = 12;
+// Ink of a restored noisy line lighter than the paper less PVS_BIN_NOISE_DEVIATIONS times its
+// mean deviation is the paper's noise: made background.
+// The paper is the line's median grey (its deviation as in pvs_bin_faint); a line whose
+// commonest light grey lies more than PVS_BIN_PAPER_SPREAD above it is left as it is.
+constexpr int PVS_BIN_NOISE_DEVIATIONS = 3, PVS_BIN_PAPER_SPREAD = 12;
+void pvs_bin_clear_paper_noise(const uint8_t* grey, int count, uint8_t* bin);
 // The median grey of count pixels: the paper of a line image, which paper fills more than half of.
 int pvs_bin_paper_level(const uint8_t* grey, int count);
 // The low and high tables of the windows of a line image drawn larger moved together.

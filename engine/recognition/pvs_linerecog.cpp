@@ -1019,9 +1019,13 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
                                lr.reread == kCleanFaint ? PVS_BIN_CLEAN_DEVIATION : 0);
             if (rc == 0) p->line.state = PVS_LS_BIN;
         } else {
+            const bool restore = keep != PVS_SPECK_KEEP_LATIN && !(p->preset.option & PVS_OPT_ONE_READING);
+            // A noisy column (a photograph's, its strokes light) loses the noise its windows took for ink.
+            const bool column_noise = restore && p->line.vertical && (p->line.state & kStepMask) == 1 &&
+                                      pvs_bin_noisy(grey, lr.grey_w, lr.grey_h);
             rc = pvs_binarize(grey, lr.grey_w, lr.grey_h, bin, &lr.gain, &p->line.state, keep, scale, lr.reread == 1,
-                              pvs_kernels_for(p->kernel_level),
-                              keep != PVS_SPECK_KEEP_LATIN && !(p->preset.option & PVS_OPT_ONE_READING));
+                              pvs_kernels_for(p->kernel_level), restore);
+            if (rc == 0 && column_noise) pvs_bin_clear_paper_noise(grey, lr.grey_w * lr.grey_h, bin);
         }
         // A noisy line read twice for Latin letters alone loses the blots that lie apart from its
         // strokes (kanji and kana keep their thin marks).

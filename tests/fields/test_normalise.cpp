@@ -308,6 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
         // among kanji numerals, an upright dash read as the kanji one among Arabic digits
         Request{"JapaneseAddressStandingBars", 8, 8, "広島県広島市中区紙屋町一Ⅰ一五l一六",
                 "広島県広島市中区紙屋町一ー一五ー一六"},
+        // a speck of the photograph's noise over the bar: read as 'i'
+        Request{"JapaneseAddressStandingBarWithSpeck", 8, 8, "石川県金沢市広坂六-一i九", "石川県金沢市広坂六-一ー九"},
         Request{"JapaneseAddressFlatBars", 8, 8, "広島県広島市中区紙屋町1一15一16", "広島県広島市中区紙屋町1-15-16"},
         Request{"JapaneseAddressKanjiOnesStay", 8, 8, "広島県広島市中区紙屋町一ー一一ー一一",
                 "広島県広島市中区紙屋町一ー一一ー一一"},

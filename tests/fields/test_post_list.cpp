@@ -135,8 +135,9 @@ TEST(PostGetters, JudgementOfASetAsideString)
 TEST(PostGetters, OpenStringOfSignsIsReadAgain)
 {
     // An open string read across a column of upright digits comes out as signs and stray kana or
-    // radicals: read again when signs and wide characters make half of it. A Latin line with a few
-    // signs stays; on a NAME string only wide characters count.
+    // radicals: read again when signs and wide characters make half of it, or wide characters alone
+    // a third. A Latin line with a few signs or one wide character stays; on a NAME string only
+    // wide characters count.
     struct Case {
         std::vector<MO_UINT16> text;
         MO_UINT16 category;
@@ -148,6 +149,11 @@ TEST(PostGetters, OpenStringOfSignsIsReadAgain)
         {w("info_hase@kaede.ac.jp"), 0, 0},
         {w("Sales Dept., West Area"), 0, 0},
         {w("=^^=^*F?=m^`n`="), PVS_CAT_NAME, 0},
+        {{0x88D1, '1', '9', 0x815A, 0x81AB, 0x8352, '{', 0x82AD, 0x815B, 'I', 'H', 't', 'r', 'l', 0x815B, 't', 'r',
+          'l', '{', 0x82AD, 'H', 'l'},
+         0,
+         -1},
+        {{'O', 's', 'a', 'k', 'a', ' ', 0x815B, ' ', 'K', 'o', 'b', 'e', ' ', 'B', 'r', 'a', 'n', 'c', 'h'}, 0, 0},
     };
     for (const Case &c : cases) {
         Posted e;

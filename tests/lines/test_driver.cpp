@@ -195,6 +195,32 @@ TEST(LineDriver, VerticalLineIsTurnedAndReadOnce)
     EXPECT_EQ(rig.p->line.rcog.unusable, 1);
 }
 
+TEST(LineDriver, NoisyColumnOfLightStrokesReadWithoutItsPaperNoise)
+{
+    // Five hollow squares of two-pixel strokes, grey 140, down a 28-wide column of paper 185 with
+    // noise of +-12 greys (a photographed card in a light face): the noise the windows take for
+    // ink is cleared, and the column reads five characters where the squares stand.
+    const int W = 28, H = 5 * 28 + 8;
+    std::vector<uint8_t> grey(static_cast<size_t>(W * H), 185);
+    for (int k = 0; k < 5; ++k)
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                if (y < 2 || y >= 18 || x < 2 || x >= 18) grey[(6 + 28 * k + y) * W + 4 + x] = 140;
+    uint32_t seed = 12345;
+    for (uint8_t& v : grey) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<uint8_t>(v + static_cast<int>((seed >> 16) % 25) - 12);
+    }
+    Rig rig(linetest::kJapanese, dic());
+    ASSERT_EQ(rig.run(grey, W, H, 1), 0);
+    const std::vector<const PVS_CHAR*> marks = marks_of(rig);
+    ASSERT_EQ(marks.size(), 5u);
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_NEAR(marks[k]->x, 6 + 28 * k, 1) << k;
+        EXPECT_NEAR(marks[k]->width, 20, 2) << k;
+    }
+}
+
 TEST(LineDriver, MoreThanHundredCharactersGiveTheNotice)
 {
     Rig rig(linetest::kLatin, dic());

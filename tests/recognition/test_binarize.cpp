@@ -581,6 +581,32 @@ TEST(Binarize, PaperLevelIsTheMedianGrey)
         EXPECT_EQ(pvs_bin_paper_level(c.grey.data(), static_cast<int>(c.grey.size())), c.paper) << c.grey.size();
 }
 
+TEST(Binarize, PaperNoiseClearedFromNoisyLines)
+{
+    // Paper of 176 and 184 in turn, blurred strokes of 100 to 147 across the top rows, and ink
+    // wherever the windows could have taken it: ink lighter than the paper (the median) less three
+    // deviations goes. A line of mostly strokes, whose commonest light grey lies well above its
+    // median, keeps its ink.
+    struct Case {
+        int stroke_rows;  // of 20
+        bool cleared;
+    };
+    for (const Case c : {Case{4, true}, Case{14, false}}) {
+        Line l(40, 20, 0);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x)
+                l.grey[y * 40 + x] = static_cast<uint8_t>(y < c.stroke_rows ? 100 + x * 48 / 40 : (x + y) % 2 ? 184 : 176);
+        for (uint8_t& v : l.bin)
+            v = 0;
+        pvs_bin_clear_paper_noise(l.grey.data(), 40 * 20, l.bin.data());
+        int stroke_ink = 0;
+        for (int i = 0; i < 40 * c.stroke_rows; ++i)
+            stroke_ink += l.bin[i] == 0;
+        EXPECT_EQ(stroke_ink, 40 * c.stroke_rows) << c.stroke_rows;
+        EXPECT_EQ(l.ink(), c.cleared ? 40 * c.stroke_rows : 40 * 20) << c.stroke_rows;
+    }
+}
+
 namespace {
 
 // Two dark stems joined at the top by a hairline a few grey levels under the paper, on a noisy
