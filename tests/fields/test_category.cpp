@@ -198,6 +198,21 @@ TEST(CategoryCard, JapaneseCardStrings)
         check(c, {{"〒141-0031", PVS_CAT_ZIPCODE}, {" 東京都品川区西五反田9-8-7", PVS_CAT_ADDRESS}}, "postal code");
     }
     {
+        // a lone digit before a city is a misread kanji of the address, no postal code: the
+        // address keeps its prefecture
+        Card c(9);
+        c.add("広K県広8市中区紙屋町2-10-5");
+        ASSERT_EQ(c.decide(), 0);
+        check(c, {{"広K県広8市中区紙屋町2-10-5", PVS_CAT_ADDRESS}}, "digit among the place names");
+    }
+    {
+        // a postal code of three digits still stands before its address
+        Card c(9);
+        c.add("〒141 東京都品川区西五反田9-8-7");
+        ASSERT_EQ(c.decide(), 0);
+        check(c, {{"〒141", PVS_CAT_ZIPCODE}, {" 東京都品川区西五反田9-8-7", PVS_CAT_ADDRESS}}, "short postal code");
+    }
+    {
         // a number without its keyword, after a label string
         Card c(9);
         c.add("お問合せ 03-1234-5678");
