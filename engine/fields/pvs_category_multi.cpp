@@ -445,7 +445,8 @@ MO_INT32 decide_string(PVS_STRING *list, MO_INT32 *count, MO_INT32 room, MO_UINT
     MO_INT32 r;
     Cut cut;
     // 0. a scheme misread before "www." ("hHps://www.") read as one first: the keyword cut would
-    // leave it a part of no category
+    // leave it a part of no category; a "www" read in pieces after the scheme is put back before
+    pvs_post_www_in_pieces(str);
     for (MO_INT32 at = 6; at <= 8 && at + 4 <= str->char_num; ++at)
         if (first_code(str, at) == 'w' && first_code(str, at + 1) == 'w' && first_code(str, at + 2) == 'w' &&
             first_code(str, at + 3) == '.') {

@@ -280,6 +280,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "https://www.northgate-analytics.example"},
         Request{"LatinUrlLabelCut", 1, 4, "Web www.northgate-analytics.example", "www.northgate-analytics.example"},
         Request{"LatinUrlShort", 1, 4, "www.ab.cd", ""}, Request{"JapaneseUrlShort", 8, 4, "www.ab.cd", "www.ab.cd"},
+        // the "www" of heavy type read in pieces, flat marks among them where its joins fill in,
+        // also with the scheme's t's joined; a label of pieces without such a mark stays
+        Request{"JapaneseUrlWwwInPieces", 8, 4, "hMp://vr=ー。kotobuki-group。com/recruit/",
+                "http://www.kotobuki-group.com/recruit/"},
+        Request{"JapaneseUrlWwwOfFlatMarks", 8, 4, "https://==ー.minato.ne.jp/", "https://www.minato.ne.jp/"},
+        Request{"JapaneseUrlWwwOfTwoPieces", 8, 4, "http://v=.kaede.co.jp/", "http://www.kaede.co.jp/"},
+        Request{"JapaneseUrlLabelOfLettersStays", 8, 4, "https://ir.kaede.co.jp/", "https://ir.kaede.co.jp/"},
         Request{"LatinEmail", 1, 2, "rebecca@northgate.example", "rebecca@northgate.example"},
         Request{"LatinEmailLabel", 1, 2, "E-mail:mia@orchidinteriors.example", "mia@orchidinteriors.example"},
         Request{"JapaneseEmailLabel", 8, 2, "E-mail:okada@tsubame.example", "okada@tsubame.example"},
