@@ -144,7 +144,7 @@ const Floor kFloors[] = {
     {"jp-vertical", "photo", "all", 84.0},
     {"jp-vertical", "photo", "TEL", 87.0},
     {"jp-vertical", "photo", "E-MAIL", 78.0},
-    {"jp-vertical", "photo", "URL", 74.5},
+    {"jp-vertical", "photo", "URL", 77.5},
     {"jp-vertical", "photo", "ZIPCODE", 87.0},
     {"jp-vertical", "photo", "ADDRESS", 65.5},
     {"jp-vertical", "photo", "NAME", 93.5},
