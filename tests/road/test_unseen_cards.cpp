@@ -135,7 +135,7 @@ const Floor kFloors[] = {
     {"jp-vertical", "clean", "TEL", 96.5},
     {"jp-vertical", "clean", "E-MAIL", 93.5},
     {"jp-vertical", "clean", "URL", 93.5},
-    {"jp-vertical", "clean", "ZIPCODE", 93.5},
+    {"jp-vertical", "clean", "ZIPCODE", 96.5},
     {"jp-vertical", "clean", "ADDRESS", 90.5},
     {"jp-vertical", "clean", "NAME", 96.5},
     {"jp-vertical", "clean", "COMPANY", 93.5},
