@@ -412,6 +412,43 @@ INSTANTIATE_TEST_SUITE_P(
                 "第一介画班長"}),
     [](const testing::TestParamInfo<Request> &i) { return std::string(i.param.name); });
 
+// The prefecture before a city read right, one of its characters read badly and its suffix in two
+// pieces that share one character's box ("兵納ハM神戸市"): the pieces become one and the prefecture
+// of that city is put back. Pieces wider than a character stay as read.
+TEST(Normalise, PrefectureWithItsSuffixInPieces)
+{
+    struct Case {
+        const char *name;
+        int piece_width;  // of each of the two pieces, on a 25-pixel pitch
+        const char *expect;
+    };
+    const Case cases[] = {
+        {"PiecesOfOne", 12, "兵庫県神戸市中央区三宮町1-19-16"},
+        {"TwoCharactersStay", 24, "兵納ハM神戸市中央区三宮町1-19-16"},
+    };
+    for (const Case &k : cases) {
+        PostEngine e(8);
+        const auto cs = parse("兵{納:300}ハM神戸市中央区三宮町1-19-16", false);
+        for (int i = 0; i < 3; ++i)
+            e.add_string(posttest::w("x"), {100, 100 + 60 * i, 600, 40});
+        PVS_STRING *s = &e.raw()[1];
+        s->char_num = static_cast<MO_INT32>(cs.size());
+        int x = 0;
+        for (size_t c = 0; c < cs.size(); ++c) {
+            const bool piece = c == 2 || c == 3;
+            const int width = piece ? k.piece_width : 24;
+            postcard::set_char(&s->ch[c], cs[c].cands, static_cast<int>(c), x, width, 24);
+            x += piece && k.piece_width < 24 ? 13 : 25;
+        }
+        ASSERT_EQ(mo_post(e.h, 0, 0, 8, 1, 1), MO_OK);
+        int at = -1;
+        for (int u = 0; u < e.post_count(); ++u)
+            if (e.post()[u].string_index == 1) at = u;
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(postcard::to_utf8(e.text_of(at)), k.expect) << k.name;
+    }
+}
+
 // A box with no digit among its candidates between two digits of an across number is a thin 1 when
 // it holds one upright stem: as tall as its neighbours (18 x 36 at the top of the line) and narrow.
 TEST(Normalise, ThinStemBetweenDigitsReadsAsOne)
