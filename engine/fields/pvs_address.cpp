@@ -12,6 +12,8 @@ namespace {
 const char *const kTopLevel[] = {"com", "net", "org", "edu", "gov", "info", "biz", "jp", "uk", "de", "fr", "it", "es",
                                  "nl",  "ch",  "at",  "be",  "se",  "no",   "dk",  "fi", "ie", "us", "ca", "au", "nz",
                                  "cn",  "kr",  "tw",  "hk",  "sg",  "in",   "eu",  "io", "co", "tv", "me"};
+/* Pieces the three letters of "www" are read as at most: two for each. */
+constexpr MO_INT32 kWwwPiecesMost = 6;
 const char *const kSecondLevel[] = {"co", "ne", "or", "ac", "go", "ed", "gr", "lg", "ad", "org", "gov", "com", "net"};
 
 MO_INT32 count_of(const PVS_STRING *s)
@@ -607,6 +609,49 @@ bool pvs_post_scheme_before(PVS_STRING *s, MO_INT32 cut)
         return true;
     }
     return false;
+}
+
+bool pvs_post_www_in_pieces(PVS_STRING *s)
+{
+    if (s == nullptr) return false;
+    const MO_INT32 n = count_of(s);
+    /* the host after a scheme of four to six characters ("http:", "hMps:") and its two slashes */
+    MO_INT32 host = 0;
+    for (MO_INT32 i = 4; i <= 6 && i + 1 < n && host == 0; ++i)
+        if (code_at(s, i) == '/' && code_at(s, i + 1) == '/') host = i + 2;
+    if (host == 0) return false;
+    /* a dot, read at either width */
+    auto dot = [](MO_UINT16 c) { return c == '.' || c == 0x8142 || c == 0x8144; };
+    /* the three strokes of a heavy w run together: read as v, u, r or stems, and as flat marks where
+     * their joins fill in ("vr=ー", "==ー") */
+    auto flat = [](MO_UINT16 c) { return c == '=' || c == '~' || c == 0x815B || c == 0x8181 || c == 0x8160; };
+    auto piece = [&](MO_UINT16 c) {
+        return flat(c) || c == '-' || strchr("wWvVuUriIl", c) != nullptr;
+    };
+    MO_INT32 end = host, marks = 0;
+    while (end < n && end - host <= kWwwPiecesMost && !dot(code_at(s, end))) {
+        const MO_UINT16 c = code_at(s, end);
+        if (c == 0 || c > 0xFF ? !flat(c) : !piece(c)) return false;
+        marks += flat(c) ? 1 : 0;
+        ++end;
+    }
+    /* a label no host holds, of two to six pieces, before a dot and the host's next letter */
+    const MO_INT32 len = end - host;
+    if (marks == 0 || len < 2 || len > kWwwPiecesMost || end + 1 >= n) return false;
+    const MO_UINT16 next = code_at(s, end + 1);
+    if (!lower_letter(next) && !upper_letter(next) && !digit(next)) return false;
+    /* the three letters share the pieces' box, so that no gap is left where pieces went */
+    const MO_INT32 left = s->ch[host].x, right = s->ch[end - 1].x + s->ch[end - 1].width;
+    if (len == 2 && !insert_char(s, host, host, 'w')) return false;
+    if (len > 3) pvs_post_remove_chars(s, host + 3, len - 3);
+    for (MO_INT32 k = 0; k < 3; ++k) {
+        PVS_CHAR *c = &s->ch[host + k];
+        set_reading(s, host + k, 'w');
+        c->x = left + k * (right - left) / 3;
+        c->width = left + (k + 1) * (right - left) / 3 - c->x;
+    }
+    set_reading(s, host + 3, '.');
+    return true;
 }
 
 bool pvs_post_at_sign_in_pieces(PVS_STRING *s)

@@ -19,6 +19,11 @@ bool pvs_post_at_sign_in_pieces(PVS_STRING *s);
  * true is returned; otherwise nothing changes. */
 bool pvs_post_scheme_before(PVS_STRING *s, MO_INT32 cut);
 
+/* A web address whose "www" after the scheme's slashes was read as pieces of no host label, flat
+ * marks among them ("hMp://vr=ー。", "https://==ー."): the label becomes "www" and its dot "." and
+ * true is returned; otherwise nothing changes. */
+bool pvs_post_www_in_pieces(PVS_STRING *s);
+
 /* Whether the host of a mail address starting at from, read without any dot (one trailing mark
  * aside), lost the dot before its top-level domain ("kotobuki-groupjp"), as the repair mends it. */
 bool pvs_post_host_lost_dot(const PVS_STRING *s, MO_INT32 from);

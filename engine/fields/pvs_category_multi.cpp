@@ -17,6 +17,8 @@ namespace {
 typedef MO_UINT16 Word[6];
 
 const Word kCityJ[] = {{0x938C, 0x8B9E, 0x9373}, {0x93B9}, {0x957B}, {0x8CA7}, {0x8E73}, {0x8BE6}, {0x8C53}};
+// Digits of the shortest postal code.
+constexpr MO_INT32 kPostalDigitsLeast = 3;
 const Word kCityC[] = {{0xCAA1}, {0xD6DD}, {0xCAD0}};
 const Word kCompanyDepartJ[] = {{0x834A, 0x8393, 0x8370, 0x836A},
                                 {0x835A, 0x8393, 0x835E, 0x815B},
@@ -443,7 +445,8 @@ MO_INT32 decide_string(PVS_STRING *list, MO_INT32 *count, MO_INT32 room, MO_UINT
     MO_INT32 r;
     Cut cut;
     // 0. a scheme misread before "www." ("hHps://www.") read as one first: the keyword cut would
-    // leave it a part of no category
+    // leave it a part of no category; a "www" read in pieces after the scheme is put back before
+    pvs_post_www_in_pieces(str);
     for (MO_INT32 at = 6; at <= 8 && at + 4 <= str->char_num; ++at)
         if (first_code(str, at) == 'w' && first_code(str, at + 1) == 'w' && first_code(str, at + 2) == 'w' &&
             first_code(str, at + 3) == '.') {
@@ -549,6 +552,12 @@ MO_INT32 decide_string(PVS_STRING *list, MO_INT32 *count, MO_INT32 room, MO_UINT
                 for (MO_INT32 d = e - 1; d >= 2; --d) {
                     const MO_UINT16 f = first_code(str, d);
                     if (wide(f) || !is_digit(f)) continue;
+                    // a postal code holds three digits at least: a lone digit among the place
+                    // names is one of their kanji misread ("広K県広8市"), and the address goes on
+                    MO_INT32 digits = 0;
+                    for (MO_INT32 k = 0; k <= d; ++k)
+                        digits += !wide(first_code(str, k)) && is_digit(first_code(str, k)) ? 1 : 0;
+                    if (digits < kPostalDigitsLeast) break;
                     str->category = PVS_CAT_ZIPCODE;
                     str->keyword_len = 0;
                     if (cut.column == 0 || d + 1 < cut.column) {

@@ -531,6 +531,7 @@ void pvs_post_norm_zip(PVS_STRING *s)
 
 MO_INT32 pvs_post_norm_url(PVS_STRING *s, const PVS_NORM_LISTS *l, MO_INT32 latin, PVS_HANDLE *p)
 {
+    pvs_post_www_in_pieces(s);
     const MO_INT32 n = chars_of(s);
     // the earliest keyword decides, so a keyword inside the address never cuts away its scheme
     MO_INT32 cut = -1;

@@ -47,6 +47,17 @@ bool sign(MO_UINT16 c)
     return single_byte(c) && !alnum && c != ' ';
 }
 
+// What a column read across leaves among letters: kanji, kana, their repeat marks and the
+// sideways eight (the long mark stays out: a Latin line reads its hyphens as one).
+bool column_stray(MO_UINT16 c)
+{
+    return c >= 0x889F || (c >= 0x829F && c <= 0x82F1) || (c >= 0x8340 && c <= 0x8396) ||
+           (c >= 0x8152 && c <= 0x8155) || c == 0x8187;
+}
+
+// Strays that make an open string a column read across.
+constexpr MO_INT32 kColumnStrays = 2;
+
 }  // namespace
 
 MO_INT32 pvs_post_get_str_num(PVS_HANDLE *p, MO_INT32 *count)
@@ -410,15 +421,18 @@ MO_INT32 pvs_post_dstng_judgment(PVS_HANDLE *p, MO_INT32 a, MO_INT32 *result)
     }
     if (c == 0 || c == PVS_CAT_NAME) {
         // wide characters, and on an open string signs too: a column of upright digits read across
-        // the first time comes out as signs and stray kana; an open string with a third of wide
-        // characters among its letters is such a column too (a Latin run set sideways holds none)
-        MO_INT32 wide = 0, double_byte = 0;
+        // the first time comes out as signs and stray kana; on an open string, kanji or kana among
+        // its letters, or a third of wide characters, make it such a column too (a Latin line read
+        // across holds none of its own)
+        MO_INT32 wide = 0, double_byte = 0, stray = 0;
         for (MO_INT32 i = 0; i < s->char_num; ++i) {
             const MO_UINT16 code = pvs_char_code(&s->ch[i], 0);
             if (!single_byte(code) || (c == 0 && sign(code))) ++wide;
             if (!single_byte(code)) ++double_byte;
+            if (column_stray(code)) ++stray;
         }
-        if (wide >= s->char_num / 2 || (c == 0 && 3 * double_byte >= s->char_num)) clear();
+        const bool open_column = c == 0 && (stray >= kColumnStrays || 3 * double_byte >= s->char_num);
+        if (wide >= s->char_num / 2 || open_column) clear();
     }
     return PVS_OK;
 }

@@ -2,6 +2,8 @@
 // among the first candidates of a stretch of the string replaces the first candidates' reading.
 #include "pvs_words.h"
 
+#include <string.h>
+
 #include "dictionary/pvs_wordcorr.h"
 #include "pvs_corr.h"
 #include "pvs_judge.h"
@@ -456,8 +458,25 @@ MO_INT32 prefecture_before(PVS_STRING *s, MO_INT32 from, MO_INT32 city, PVS_SRCH
 {
     OneOff o = one_off_at(s, from, PVS_CAT_ADDRESS, 0, 2);
     o.lead = city - from;
-    const MO_INT32 e = each_word_opening(&o, h, prefecture_before_word);
+    MO_INT32 e = each_word_opening(&o, h, prefecture_before_word);
     if (e < 0) return e;
+    // none: a character of the prefecture read in two pieces ("兵納ハM神戸市", its 県 as ハ and M)
+    // counts as one, and the pieces become one when a prefecture then fits
+    for (MO_INT32 k = from + 1; o.best_len == 0 && k + 1 < city; ++k) {
+        if (!pvs_post_pieces_of_one(s, k)) continue;
+        const PVS_CHAR first = s->ch[k], second = s->ch[k + 1];
+        pvs_post_join_pieces(s, k);
+        o = one_off_at(s, from, PVS_CAT_ADDRESS, 0, 2);
+        o.lead = city - 1 - from;
+        if ((e = each_word_opening(&o, h, prefecture_before_word)) < 0) return e;
+        if (o.best_len > 0 && !o.ambiguous) break;
+        // no prefecture with them joined either: the pieces stand as read
+        memmove(&s->ch[k + 2], &s->ch[k + 1], sizeof(PVS_CHAR) * static_cast<size_t>(s->char_num - k - 1));
+        s->ch[k] = first;
+        s->ch[k + 1] = second;
+        ++s->char_num;
+        o.best_len = 0;
+    }
     if (o.best_len == 0 || o.ambiguous) return PVS_OK;
     for (MO_INT32 k = 0; k < o.lead; ++k)
         if (!pvs_post_promote(&s->ch[from + k], o.best[k]) && pvs_post_first(s, from + k) != o.best[k])

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dictionary/pvs_wordcorr.h"
+#include "fields/pvs_address.h"
 #include "fields/pvs_category.h"
 #include "post_fixture.h"
 
@@ -198,6 +199,21 @@ TEST(CategoryCard, JapaneseCardStrings)
         check(c, {{"〒141-0031", PVS_CAT_ZIPCODE}, {" 東京都品川区西五反田9-8-7", PVS_CAT_ADDRESS}}, "postal code");
     }
     {
+        // a lone digit before a city is a misread kanji of the address, no postal code: the
+        // address keeps its prefecture
+        Card c(9);
+        c.add("広K県広8市中区紙屋町2-10-5");
+        ASSERT_EQ(c.decide(), 0);
+        check(c, {{"広K県広8市中区紙屋町2-10-5", PVS_CAT_ADDRESS}}, "digit among the place names");
+    }
+    {
+        // a postal code of three digits still stands before its address
+        Card c(9);
+        c.add("〒141 東京都品川区西五反田9-8-7");
+        ASSERT_EQ(c.decide(), 0);
+        check(c, {{"〒141", PVS_CAT_ZIPCODE}, {" 東京都品川区西五反田9-8-7", PVS_CAT_ADDRESS}}, "short postal code");
+    }
+    {
         // a number without its keyword, after a label string
         Card c(9);
         c.add("お問合せ 03-1234-5678");
@@ -242,6 +258,28 @@ TEST(CategoryCard, ColumnNumberWithUprightDashesAndAMisreadLabel)
         for (int u = 0; u < c.count(); ++u)
             if (c.post()[u].category == PVS_CAT_TEL) tel = true;
         EXPECT_EQ(tel, k.tel) << k.text << " " << k.vertical;
+    }
+}
+
+TEST(CategoryCard, WwwInPiecesSharesTheirBox)
+{
+    // the three letters put back take the pieces' box between them, leaving no gap that a later
+    // cut would take for a space
+    Card c(9);
+    PVS_STRING *str = c.add("hMp://vr=ー。kotobuki.example/");
+    const int left = str->ch[6].x, right = str->ch[9].x + str->ch[9].width;
+    ASSERT_TRUE(pvs_post_www_in_pieces(str));
+    EXPECT_EQ(c.text(0).substr(0, 11), "hMp://www.k");
+    EXPECT_EQ(str->ch[6].x, left);
+    for (int k = 6; k < 8; ++k)
+        EXPECT_EQ(str->ch[k].x + str->ch[k].width, str->ch[k + 1].x) << k;
+    EXPECT_EQ(str->ch[8].x + str->ch[8].width, right);
+    // letters alone, or no dot after the label: nothing changes
+    for (const char *kept : {"https://vvr.kotobuki.example/", "https://v=ー"}) {
+        Card d(9);
+        PVS_STRING *other = d.add(kept);
+        EXPECT_FALSE(pvs_post_www_in_pieces(other)) << kept;
+        EXPECT_EQ(d.text(0), kept);
     }
 }
 

@@ -280,6 +280,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "https://www.northgate-analytics.example"},
         Request{"LatinUrlLabelCut", 1, 4, "Web www.northgate-analytics.example", "www.northgate-analytics.example"},
         Request{"LatinUrlShort", 1, 4, "www.ab.cd", ""}, Request{"JapaneseUrlShort", 8, 4, "www.ab.cd", "www.ab.cd"},
+        // the "www" of heavy type read in pieces, flat marks among them where its joins fill in,
+        // also with the scheme's t's joined; a label of pieces without such a mark stays
+        Request{"JapaneseUrlWwwInPieces", 8, 4, "hMp://vr=ー。kotobuki-group。com/recruit/",
+                "http://www.kotobuki-group.com/recruit/"},
+        Request{"JapaneseUrlWwwOfFlatMarks", 8, 4, "https://==ー.minato.ne.jp/", "https://www.minato.ne.jp/"},
+        Request{"JapaneseUrlWwwOfTwoPieces", 8, 4, "http://v=.kaede.co.jp/", "http://www.kaede.co.jp/"},
+        Request{"JapaneseUrlLabelOfLettersStays", 8, 4, "https://ir.kaede.co.jp/", "https://ir.kaede.co.jp/"},
         Request{"LatinEmail", 1, 2, "rebecca@northgate.example", "rebecca@northgate.example"},
         Request{"LatinEmailLabel", 1, 2, "E-mail:mia@orchidinteriors.example", "mia@orchidinteriors.example"},
         Request{"JapaneseEmailLabel", 8, 2, "E-mail:okada@tsubame.example", "okada@tsubame.example"},
@@ -406,6 +413,43 @@ INSTANTIATE_TEST_SUITE_P(
         Request{"DepartmentKeywordFirstCharacterOffWithoutAUnitStays", 8, 256, "第一{介:300|仝:350}画班長",
                 "第一介画班長"}),
     [](const testing::TestParamInfo<Request> &i) { return std::string(i.param.name); });
+
+// The prefecture before a city read right, one of its characters read badly and its suffix in two
+// pieces that share one character's box ("兵納ハM神戸市"): the pieces become one and the prefecture
+// of that city is put back. Pieces wider than a character stay as read.
+TEST(Normalise, PrefectureWithItsSuffixInPieces)
+{
+    struct Case {
+        const char *name;
+        int piece_width;  // of each of the two pieces, on a 25-pixel pitch
+        const char *expect;
+    };
+    const Case cases[] = {
+        {"PiecesOfOne", 12, "兵庫県神戸市中央区三宮町1-19-16"},
+        {"TwoCharactersStay", 24, "兵納ハM神戸市中央区三宮町1-19-16"},
+    };
+    for (const Case &k : cases) {
+        PostEngine e(8);
+        const auto cs = parse("兵{納:300}ハM神戸市中央区三宮町1-19-16", false);
+        for (int i = 0; i < 3; ++i)
+            e.add_string(posttest::w("x"), {100, 100 + 60 * i, 600, 40});
+        PVS_STRING *s = &e.raw()[1];
+        s->char_num = static_cast<MO_INT32>(cs.size());
+        int x = 0;
+        for (size_t c = 0; c < cs.size(); ++c) {
+            const bool piece = c == 2 || c == 3;
+            const int width = piece ? k.piece_width : 24;
+            postcard::set_char(&s->ch[c], cs[c].cands, static_cast<int>(c), x, width, 24);
+            x += piece && k.piece_width < 24 ? 13 : 25;
+        }
+        ASSERT_EQ(mo_post(e.h, 0, 0, 8, 1, 1), MO_OK);
+        int at = -1;
+        for (int u = 0; u < e.post_count(); ++u)
+            if (e.post()[u].string_index == 1) at = u;
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(postcard::to_utf8(e.text_of(at)), k.expect) << k.name;
+    }
+}
 
 // A box with no digit among its candidates between two digits of an across number is a thin 1 when
 // it holds one upright stem: as tall as its neighbours (18 x 36 at the top of the line) and narrow.

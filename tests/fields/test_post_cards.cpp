@@ -84,15 +84,22 @@ TEST(PostCards, FixtureFormat)
     (void)squeeze;
 }
 
+// The fixture card of that name in tests/fields/cards run through both calls.
+void run_named_card(const std::string &name, postcard::Card *card, postcard::RunResult *r)
+{
+    std::string error;
+    ASSERT_TRUE(postcard::load_card(std::string(VANTREL_SOURCE_DIR) + "/tests/fields/cards/" + name, card, &error))
+        << error;
+    *r = postcard::run_card(*card, VANTREL_RESOURCE_DIR);
+    ASSERT_EQ(r->status, 0) << r->failed_call;
+}
+
 // The second call of the Japanese flow covers the strings that the first call split off.
 TEST(PostCards, SplitBeforeTheAddressKeepsItsAddress)
 {
     postcard::Card card;
-    std::string error;
-    const std::string path = std::string(VANTREL_SOURCE_DIR) + "/tests/fields/cards/jp-09-split-before-address.card";
-    ASSERT_TRUE(postcard::load_card(path, &card, &error)) << error;
-    const postcard::RunResult r = postcard::run_card(card, VANTREL_RESOURCE_DIR);
-    ASSERT_EQ(r.status, 0) << r.failed_call;
+    postcard::RunResult r;
+    ASSERT_NO_FATAL_FAILURE(run_named_card("jp-09-split-before-address.card", &card, &r));
     bool address = false;
     for (const postcard::Field &f : r.fields)
         if (f.category == 8) {
@@ -107,6 +114,17 @@ TEST(PostCards, SplitBeforeTheAddressKeepsItsAddress)
             EXPECT_EQ(s.found, s.expected);
         }
     }
+}
+
+// A vertical card of heavy type: a kanji of the address read as a digit and the "www" of the web
+// address read in pieces; every field comes out whole.
+TEST(PostCards, HeavyVerticalCardKeepsAddressAndWebAddress)
+{
+    postcard::Card card;
+    postcard::RunResult r;
+    ASSERT_NO_FATAL_FAILURE(run_named_card("jp-10-web-pieces-vertical.card", &card, &r));
+    for (const postcard::Score &s : postcard::score_card(card, r))
+        EXPECT_EQ(s.found, s.expected) << s.category;
 }
 
 // Reported fields of a card written inline, as "CATEGORY text" lines.

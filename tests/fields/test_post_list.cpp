@@ -136,8 +136,8 @@ TEST(PostGetters, OpenStringOfSignsIsReadAgain)
 {
     // An open string read across a column of upright digits comes out as signs and stray kana or
     // radicals: read again when signs and wide characters make half of it, or wide characters alone
-    // a third. A Latin line with a few signs or one wide character stays; on a NAME string only
-    // wide characters count.
+    // a third, or when two kanji or kana stand among its letters. A Latin line with a few signs or
+    // one wide character stays; on a NAME string only wide characters count.
     struct Case {
         std::vector<MO_UINT16> text;
         MO_UINT16 category;
@@ -154,6 +154,18 @@ TEST(PostGetters, OpenStringOfSignsIsReadAgain)
          0,
          -1},
         {{'O', 's', 'a', 'k', 'a', ' ', 0x815B, ' ', 'K', 'o', 'b', 'e', ' ', 'B', 'r', 'a', 'n', 'c', 'h'}, 0, 0},
+        // letters mostly, but two or more kanji, kana, repeat marks or sideways eights among them
+        {{'i', 'i', 0x9544, 'o', 0x8187, 't', '`', ':', 'l', 'r', '~', 'r', 'I', 't', '~', 'l', 'r', '1', 0x8187, 'o',
+          's', 'r'},
+         0,
+         -1},
+        {{'{', '#', 0x937A, 'o', 'r', 0x8160, 'u', 0x8154, 'l', 'm', '=', '1', 'r', 0x8155, 'l', 'm', 'v', 't', 'c',
+          'o', 't', 'o'},
+         0,
+         -1},
+        // one such character, or wide marks a Latin line reads its dots and hyphens as, stay
+        {{'S', 'a', 'l', 'e', 's', ' ', 0x9594, ' ', 'W', 'e', 's', 't', ' ', 'A', 'r', 'e', 'a'}, 0, 0},
+        {{'w', 'w', 'w', 0x8142, 'k', 'a', 'e', 'd', 'e', 0x815B, 'g', 'r', 'o', 'u', 'p', 0x8142, 'n', 'e', 't'}, 0, 0},
     };
     for (const Case &c : cases) {
         Posted e;
