@@ -26,4 +26,17 @@ MO_UINT16 pvs_post_two_pieces(MO_UINT16 first, MO_UINT16 second);
  * A word that two keywords fit equally well is left. *words: words changed. 0 or an error. */
 MO_INT32 pvs_post_lookalike_keywords(PVS_STRING *s, MO_UINT16 mask, bool lift, PVS_SRCH_HANDLE *h, MO_INT32 *words);
 
+/* Title keywords read with letters wrong, for a card that shows no title: among the uncategorised
+ * Latin strings of the first count of list (no e-mail or web address, at most five words, no digits
+ * but inside the word), the word nearest a title keyword of six or more letters (the title
+ * keywords of h beginning with a capital, one line each, less those that end a longer one) by edits
+ * of one letter each - a letter for another, one missing or extra, two read as one or one as two -
+ * at most one edit for a keyword of six or seven letters and two for a longer one, nearer that
+ * keyword than any other and not its plural. The word
+ * takes the keyword's letters (in the case of the keyword's form whose case the word keeps best),
+ * the read letters kept as second candidates. *position: the string mended, -1 none; the
+ * search handle's keyword list is overwritten. 0 or an error. */
+#define PVS_MISREAD_TITLE_MIN_LETTERS 6
+MO_INT32 pvs_post_misread_title(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDLE *h, MO_INT32 *position);
+
 #endif

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dictionary/pvs_wordcorr.h"
+#include "fields/pvs_corr.h"
 #include "fields/pvs_judge.h"
 #include "fields/pvs_lookalike.h"
 #include "post_fixture.h"
@@ -605,4 +606,55 @@ TEST(JudgeKeywords, LookAlikeLettersLiftedAndPairsMadeOne)
             read += static_cast<char>(pvs_char_code(&s->ch[k], 0));
         EXPECT_EQ(read, c.want) << c.text;
     }
+}
+
+// A card without a title: the word nearest a title keyword by one edit (two in a keyword of eight or
+// more letters), a letter for another, one missing or extra, or two read as one and one as two,
+// takes the keyword's letters; the read letters stay as second candidates.
+TEST(JudgeKeywords, TitleKeywordReadWithLettersWrong)
+{
+    Searcher j(1);
+    struct {
+        std::vector<const char *> texts;
+        int position;
+        const char *want;  // the string mended, as it reads after
+    } const cases[] = {
+        {{"Lucas Castiglione", "Vice PresMent", "Human Resoumes"}, 1, "Vice President"},  // id read as one
+        {{"Prmident"}, 0, "President"},                                                // es read as one
+        {{"Oilice 1Ianager"}, 0, "Oilice Manager"},                     // one read as two
+        {{"Lead Scientst"}, 0, "Lead Scientist"},                       // a letter missing
+        {{"Prmidnt", "Senior Dirrector"}, 1, "Senior Director"},        // the nearest of the card
+        {{"SALES MANAGFR"}, 0, "SALES MANAGER"},                        // the case of the word
+        {{"Directcr"}, -1, ""},  // as near Director as Directeur (c read for eu)
+        {{"Prsdnt"}, -1, ""},                                           // too many edits
+        {{"Lena Owens"}, -1, ""},                                       // keywords of five letters are not read so
+        {{"Harbor Partners"}, -1, ""},                                  // a keyword's plural
+        {{"Manager 12"}, -1, ""},                                       // a number beside it
+        {{"nanager@harbor.example"}, -1, ""},                           // an e-mail address
+    };
+    for (const auto &c : cases) {
+        std::vector<PVS_STRING> list(c.texts.size());
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            list[i] = *make(c.texts[i], 25);
+        MO_INT32 at = -2;
+        ASSERT_EQ(pvs_post_misread_title(list.data(), static_cast<MO_INT32>(list.size()), j.s, &at), 0)
+            << c.texts[0];
+        EXPECT_EQ(at, c.position) << c.texts[0];
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            std::string read;
+            for (int k = 0; k < list[i].char_num; ++k)
+                read += static_cast<char>(pvs_char_code(&list[i].ch[k], 0));
+            EXPECT_EQ(read, static_cast<int>(i) == at ? std::string(c.want) : std::string(c.texts[i])) << c.texts[0];
+        }
+    }
+    // the letter read stays a candidate; a category given keeps the string out
+    std::vector<PVS_STRING> list(1, *make("Prmident", 25));
+    MO_INT32 at = -1;
+    ASSERT_EQ(pvs_post_misread_title(list.data(), 1, j.s, &at), 0);
+    ASSERT_EQ(at, 0);
+    EXPECT_EQ(pvs_corr_find(&list[0].ch[2], 'm'), 1);
+    list[0] = *make("Prmident", 25);
+    list[0].category = PVS_CAT_DEPARTMENT;
+    ASSERT_EQ(pvs_post_misread_title(list.data(), 1, j.s, &at), 0);
+    EXPECT_EQ(at, -1);
 }

@@ -150,6 +150,20 @@ TEST(LatinRules, AddressesByDigitsAndTheNextLines)
     EXPECT_EQ(l.s[3].category, PVS_CAT_ADDRESS);  // the next line has digits in its second half
     EXPECT_EQ(l.s[5].category, 0);
     EXPECT_EQ(l.s[6].category, 0);
+    // a line set apart above the address by a blank band is of another block
+    List far({"Field Operations Team", "1379 Whitfield Lane", "Boston, MA 02110"});
+    far.stack({0, 0, 0}, {30, 30, 30});
+    far.s[1].box_y = far.s[0].box_y + 30 + 120;
+    far.s[2].box_y = far.s[1].box_y + 30 + 18;
+    pvs_post_latin_address(far.s.data(), far.n());
+    EXPECT_EQ(far.s[0].category, 0);
+    EXPECT_EQ(far.s[1].category, PVS_CAT_ADDRESS);
+    List near({"Field Operations Team", "1379 Whitfield Lane", "Boston, MA 02110"});
+    near.stack({0, 0, 0}, {30, 30, 30});
+    near.s[1].box_y = near.s[0].box_y + 30 + 40;  // a line and a third apart
+    near.s[2].box_y = near.s[1].box_y + 30 + 18;
+    pvs_post_latin_address(near.s.data(), near.n());
+    EXPECT_EQ(near.s[0].category, PVS_CAT_ADDRESS);
 }
 
 TEST(LatinRules, TallestNameAndUpperCaseStart)

@@ -161,7 +161,7 @@ const Floor kFloors[] = {
     {"latin", "clean", "COMPANY", 87.0},
     {"latin", "clean", "DEPARTMENT", 87.0},
     {"latin", "clean", "TITLE", 96.5},
-    {"latin", "photo", "all", 81.5},
+    {"latin", "photo", "all", 82.0},
     {"latin", "photo", "TEL", 96.5},
     {"latin", "photo", "FAX", 87.0},
     {"latin", "photo", "E-MAIL", 71.5},
@@ -170,7 +170,7 @@ const Floor kFloors[] = {
     {"latin", "photo", "NAME", 84.0},
     {"latin", "photo", "COMPANY", 87.0},
     {"latin", "photo", "DEPARTMENT", 81.0},
-    {"latin", "photo", "TITLE", 68.5},
+    {"latin", "photo", "TITLE", 74.5},
 };
 
 TEST(UnseenCards, SetIsFixedAndComplete)
