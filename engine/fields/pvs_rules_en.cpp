@@ -537,6 +537,29 @@ void pvs_post_latin_address(PVS_STRING *list, MO_INT32 count)
             digits_in(list[i + 2], chars_of(list[i + 2]) / 2) > 0)
             s.category = PVS_CAT_ADDRESS;
     }
+    // a street line with its house number just over an address line (bottom up, so that lines
+    // over it follow)
+    for (MO_INT32 i = n - 1; i >= 0; --i) {
+        PVS_STRING &s = list[i];
+        if (s.category != 0 || chars_of(s) < 6 || digits_in(s, 0) == 0 || !has_upper(s, 0)) continue;
+        // a word of letters, and few signs a street line does not hold (a line read as junk)
+        MO_INT32 run = 0, longest = 0, signs = 0;
+        for (MO_INT32 k = 0; k < chars_of(s); ++k) {
+            const MO_UINT16 c = first(s, k);
+            run = letter(c) ? run + 1 : 0;
+            longest = run > longest ? run : longest;
+            if (!letter(c) && !digit(c) && c != ' ' && c != ',' && c != '.' && c != '-' && c != '#' && c != '/')
+                ++signs;
+        }
+        if (longest < 3 || 5 * signs > chars_of(s)) continue;
+        for (MO_INT32 j = 0; j < n; ++j) {
+            const PVS_STRING &b = list[j];
+            if (j == i || b.category != PVS_CAT_ADDRESS || chars_of(b) < 1 || b.box_y <= s.box_y) continue;
+            if (!next_line(s, b) || b.box_x >= s.box_x + s.box_width || s.box_x >= b.box_x + b.box_width) continue;
+            s.category = PVS_CAT_ADDRESS;
+            break;
+        }
+    }
 }
 
 void pvs_post_tallest_name(PVS_STRING *list, MO_INT32 count)

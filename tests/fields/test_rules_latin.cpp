@@ -166,6 +166,38 @@ TEST(LatinRules, AddressesByDigitsAndTheNextLines)
     EXPECT_EQ(near.s[0].category, PVS_CAT_ADDRESS);
 }
 
+TEST(LatinRules, StreetLineJustOverAnAddressLine)
+{
+    // street lines with one digit over a city line taken as the address; a telephone line to the
+    // right comes between them in the list
+    struct Case {
+        const char *street;
+        int gap;  // page pixels between the lines
+        int x;    // left edge of the street line
+        MO_UINT16 expect;
+    } const cases[] = {
+        {"8 Riffle Court", 18, 100, PVS_CAT_ADDRESS},
+        {"Flat 4, Harbor Court", 18, 100, PVS_CAT_ADDRESS},
+        {"8 Riffle Court", 120, 100, 0},          // a blank band between
+        {"8 Riffle Court", 18, 900, 0},           // beside the address, not over it
+        {"Harbor Court", 18, 100, 0},             // no number
+        {"ii.l 2 \\`l:iti::", 18, 100, 0},      // read as junk
+    };
+    for (const Case &c : cases) {
+        List l({c.street, "Phone +1 415 555 0610", "Oakland, CA 94612"});
+        l.stack({0, PVS_CAT_TEL, PVS_CAT_ADDRESS}, {30, 30, 30});
+        for (int i = 0; i < 3; ++i) {
+            l.s[i].box_x = i == 1 ? 900 : 100;
+            l.s[i].box_width = 400;
+        }
+        l.s[0].box_x = c.x;
+        l.s[1].box_y = l.s[0].box_y;
+        l.s[2].box_y = l.s[0].box_y + 30 + c.gap;
+        pvs_post_latin_address(l.s.data(), l.n());
+        EXPECT_EQ(l.s[0].category, c.expect) << c.street << " gap " << c.gap << " x " << c.x;
+    }
+}
+
 TEST(LatinRules, TallestNameAndUpperCaseStart)
 {
     List l({"Northgate Analytics", "rebecca alvarez", "Senior Scientist", "Kim Li"});
