@@ -288,9 +288,10 @@ MO_INT32 pvs_post_lookalike_keywords(PVS_STRING *s, MO_UINT16 mask, bool lift, P
 
 namespace {
 
-// Title keywords gathered from the search handle's dictionary into its keyword list.
+// Keywords of a category gathered from the search handle's dictionary into its keyword list.
 struct Titles {
     PVS_SRCH_HANDLE *h;
+    MO_UINT16 mask = PVS_CAT_TITLE;
     MO_INT32 n = 0;
     MO_INT32 len[PVS_SRCH_KEYWORDS];
 };
@@ -307,7 +308,7 @@ bool gather_title(void *context, const PVS_SRCH_HANDLE *h)
     for (MO_INT32 k = 0; k < len; ++k)
         if (!ascii_letter(h->reading[k])) return false;
     MO_UINT16 category = 0;
-    if (pvs_post_dstng_get_category(&category, h) < 0 || (category & PVS_CAT_TITLE) == 0 ||
+    if (pvs_post_dstng_get_category(&category, h) < 0 || (category & t->mask) == 0 ||
         (category & PVS_CAT_KEYWORD_FLAGS) == PVS_CAT_WHOLE)
         return false;
     for (MO_INT32 k = 0; k < len; ++k)
@@ -324,7 +325,7 @@ MO_INT32 gather_titles(Titles *t)
         const MO_INT32 r = pvs_srch_each_prefixed(t->h, key, kEntriesPerCapital, gather_title, t);
         if (r < 0) return r;
     }
-    // a long keyword is kept by its last letters as well: the tail is no title of its own
+    // a long keyword is kept by its last letters as well: the tail is no keyword of its own
     MO_INT32 kept = 0;
     for (MO_INT32 q = 0; q < t->n; ++q) {
         bool tail = false;
@@ -414,25 +415,30 @@ struct TitleFit {
     bool ambiguous = false;
 };
 
-// Whether the word is the keyword's plural ("Partners", "Consultants"): a word of its own.
-bool plural(const MO_UINT16 *w, MO_INT32 len, const MO_UINT16 *k, MO_INT32 n)
+// Whether the word is the keyword with a letter more or less at its end ("Partners", "Office" for
+// "Officer", "Operation"): a word of its own, not a misreading.
+bool end_letter_apart(const MO_UINT16 *w, MO_INT32 len, const MO_UINT16 *k, MO_INT32 n)
 {
-    if (len != n + 1 || folded(w[n]) != 's') return false;
-    for (MO_INT32 i = 0; i < n; ++i)
+    if (len - n != 1 && n - len != 1) return false;
+    const MO_INT32 shorter = len < n ? len : n;
+    for (MO_INT32 i = 0; i < shorter; ++i)
         if (folded(w[i]) != folded(k[i])) return false;
     return true;
 }
 
 // The title keyword nearest the word of len codes (folded texts that differ make a tie ambiguous).
-void nearest_title(const Titles &t, const MO_UINT16 *w, MO_INT32 len, Alignment *a, TitleFit *fit)
+void nearest_title(const Titles &t, const MO_UINT16 *w, MO_INT32 len, MO_INT32 most, Alignment *a, TitleFit *fit)
 {
     for (MO_INT32 q = 0; q < t.n; ++q) {
         const MO_INT32 n = t.len[q];
-        const MO_INT32 allowed = edits_allowed(n);
+        const MO_INT32 allowed = edits_allowed(n) < most ? edits_allowed(n) : most;
         if (len > n + allowed || len < n - allowed) continue;
         const MO_INT32 cost = a->align(w, len, t.h->keywords[q], n);
         const MO_INT32 edits = cost / kEditCost;
-        if (edits < 1 || edits > allowed || plural(w, len, t.h->keywords[q], n)) continue;
+        if (edits < 1 || edits > allowed || end_letter_apart(w, len, t.h->keywords[q], n)) continue;
+        // nor a word whose end and the keyword's are not one letter each ("Officc" is no "Officer",
+        // "Strategic" no "Strategy")
+        if (a->edit[len][n] != kKeep && a->edit[len][n] != kSwap) continue;
         if (fit->keyword >= 0 && edits > fit->edits) continue;
         if (fit->keyword >= 0 && edits == fit->edits) {
             bool same = n == t.len[fit->keyword];
@@ -452,12 +458,21 @@ void nearest_title(const Titles &t, const MO_UINT16 *w, MO_INT32 len, Alignment 
 // The word of s at from (len characters) spelt as keyword q.
 void mend_word(PVS_STRING *s, MO_INT32 from, MO_INT32 len, const Titles &t, MO_INT32 q, Alignment *a)
 {
-    const MO_UINT16 *k = t.h->keywords[q];
     const MO_INT32 n = t.len[q];
     MO_UINT16 w[kWordMost];
-    for (MO_INT32 i = 0; i < len; ++i)
+    MO_INT32 capitals = 0, small = 0;
+    for (MO_INT32 i = 0; i < len; ++i) {
         w[i] = pvs_post_first(s, from + i);
-    a->align(w, len, k, n);
+        capitals += w[i] >= 'A' && w[i] <= 'Z';
+        small += w[i] >= 'a' && w[i] <= 'z';
+    }
+    // a word printed in capitals keeps them
+    MO_UINT16 k[kTitleChars];
+    for (MO_INT32 j = 0; j < n; ++j) {
+        const MO_UINT16 c = t.h->keywords[q][j];
+        k[j] = capitals > 2 * small && c >= 'a' && c <= 'z' ? static_cast<MO_UINT16>(c - 'a' + 'A') : c;
+    }
+    a->align(w, len, t.h->keywords[q], n);
     PVS_CHAR made[kTitleChars];
     MO_INT32 i = len, j = n;
     while (j > 0) {
@@ -502,6 +517,54 @@ void mend_word(PVS_STRING *s, MO_INT32 from, MO_INT32 len, const Titles &t, MO_I
     s->char_num += n - len;
 }
 
+constexpr MO_INT32 kWordsMost = 6;
+
+// The words of s, runs of word characters, at most kWordsMost (more: kWordsMost + 1). The count.
+MO_INT32 words_of(const PVS_STRING &s, MO_INT32 *from, MO_INT32 *len)
+{
+    MO_INT32 words = 0;
+    for (MO_INT32 k = 0; k < s.char_num;) {
+        if (!word_char(pvs_post_first(&s, k))) {
+            ++k;
+            continue;
+        }
+        MO_INT32 e = k;
+        while (e < s.char_num && word_char(pvs_post_first(&s, e)))
+            ++e;
+        if (words == kWordsMost) return words + 1;
+        from[words] = k;
+        len[words++] = e - k;
+        k = e;
+    }
+    return words;
+}
+
+// The nearest keyword of the word of s at from (len characters) with digits digits, mostly letters;
+// a fit without a keyword when there is none.
+TitleFit word_fit(const PVS_STRING &s, MO_INT32 from, MO_INT32 len, MO_INT32 digits, MO_INT32 most, const Titles &t,
+                  Alignment *a)
+{
+    TitleFit fit;
+    if (len < PVS_MISREAD_TITLE_MIN_LETTERS - 1 || len > kWordMost) return fit;
+    // a word between spaces: a sign beside it may be a piece of its letters
+    const MO_UINT16 before = from > 0 ? pvs_post_first(&s, from - 1) : ' ';
+    const MO_UINT16 after = from + len < s.char_num ? pvs_post_first(&s, from + len) : ' ';
+    if (before != ' ' || (after != ' ' && after != ',' && after != '.')) return fit;
+    MO_UINT16 w[kWordMost];
+    MO_INT32 letters = 0, inside = 0;
+    for (MO_INT32 k = 0; k < len; ++k) {
+        w[k] = pvs_post_first(&s, from + k);
+        letters += ascii_letter(w[k]);
+        inside += w[k] >= '0' && w[k] <= '9';
+    }
+    if (inside != digits || 2 * letters <= len) return fit;
+    nearest_title(t, w, len, most, a, &fit);
+    if (fit.ambiguous) fit.keyword = -1;
+    fit.from = from;
+    fit.len = len;
+    return fit;
+}
+
 bool title_string(const PVS_STRING &s)
 {
     if (s.category != 0 || s.char_num < PVS_MISREAD_TITLE_MIN_LETTERS - 1 || s.char_num > 40) return false;
@@ -531,41 +594,16 @@ MO_INT32 pvs_post_misread_title(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDL
     for (MO_INT32 i = 0; i < count; ++i) {
         const PVS_STRING &s = list[i];
         if (!title_string(s)) continue;
-        // words: runs of word characters; a title has few and no number
-        MO_INT32 from[6], len[6], words = 0, digits = 0;
-        for (MO_INT32 k = 0; k < s.char_num;) {
-            if (!word_char(pvs_post_first(&s, k))) {
-                ++k;
-                continue;
-            }
-            MO_INT32 e = k;
-            while (e < s.char_num && word_char(pvs_post_first(&s, e)))
-                ++e;
-            if (words == 6) break;
-            from[words] = k;
-            len[words++] = e - k;
-            k = e;
-        }
+        // a title has few words and no number
+        MO_INT32 from[kWordsMost], len[kWordsMost], digits = 0;
+        const MO_INT32 words = words_of(s, from, len);
         if (words > 5) continue;
         for (MO_INT32 k = 0; k < s.char_num; ++k)
             digits += pvs_post_first(&s, k) >= '0' && pvs_post_first(&s, k) <= '9';
         for (MO_INT32 q = 0; q < words; ++q) {
-            if (len[q] < PVS_MISREAD_TITLE_MIN_LETTERS - 1 || len[q] > kWordMost) continue;
-            MO_UINT16 w[kWordMost];
-            MO_INT32 letters = 0, inside = 0;
-            for (MO_INT32 k = 0; k < len[q]; ++k) {
-                w[k] = pvs_post_first(&s, from[q] + k);
-                letters += ascii_letter(w[k]);
-                inside += w[k] >= '0' && w[k] <= '9';
-            }
-            if (inside != digits || 2 * letters <= len[q]) continue;
-            TitleFit fit;
-            nearest_title(t, w, len[q], &a, &fit);
-            if (fit.keyword < 0 || fit.ambiguous) continue;
-            if (best.keyword >= 0 && fit.edits >= best.edits) continue;
+            TitleFit fit = word_fit(s, from[q], len[q], digits, 2, t, &a);
+            if (fit.keyword < 0 || (best.keyword >= 0 && fit.edits >= best.edits)) continue;
             fit.string = i;
-            fit.from = from[q];
-            fit.len = len[q];
             best = fit;
         }
     }
@@ -574,5 +612,38 @@ MO_INT32 pvs_post_misread_title(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDL
     if (s->char_num - best.len + t.len[best.keyword] > PVS_CHARS) return PVS_OK;
     mend_word(s, best.from, best.len, t, best.keyword, &a);
     *position = best.string;
+    return PVS_OK;
+}
+
+MO_INT32 pvs_post_misread_keywords(PVS_STRING *s, MO_UINT16 mask, PVS_SRCH_HANDLE *h, MO_INT32 *words)
+{
+    if (s == nullptr || h == nullptr || words == nullptr) return PVS_ERR_POST_NULL;
+    *words = 0;
+    if (pvs_post_bad_count(s) || address_string(s)) return pvs_post_bad_count(s) ? PVS_ERR_POST_RANGE : PVS_OK;
+    for (MO_INT32 k = 0; k < s->char_num; ++k)
+        if (pvs_post_wide(pvs_post_first(s, k))) return PVS_OK;
+    MO_INT32 from[kWordsMost], len[kWordsMost];
+    const MO_INT32 n = words_of(*s, from, len);
+    if (n > kWordsMost) return PVS_OK;
+    bool open = false;
+    for (MO_INT32 q = 0; q < n && !open; ++q)
+        open = len[q] >= PVS_MISREAD_TITLE_MIN_LETTERS - 1;
+    if (!open) return PVS_OK;
+    Titles t;
+    t.h = h;
+    t.mask = mask;
+    const MO_INT32 r = gather_titles(&t);
+    if (r < 0) return r;
+    Alignment a;
+    // from the last word, so that a word mended leaves the places of the earlier ones
+    for (MO_INT32 q = n - 1; q >= 0; --q) {
+        MO_INT32 digits = 0;
+        for (MO_INT32 k = from[q]; k < from[q] + len[q]; ++k)
+            digits += pvs_post_first(s, k) >= '0' && pvs_post_first(s, k) <= '9';
+        const TitleFit fit = word_fit(*s, from[q], len[q], digits, 1, t, &a);
+        if (fit.keyword < 0 || s->char_num - fit.len + t.len[fit.keyword] > PVS_CHARS) continue;
+        mend_word(s, fit.from, fit.len, t, fit.keyword, &a);
+        ++*words;
+    }
     return PVS_OK;
 }

@@ -628,7 +628,9 @@ TEST(JudgeKeywords, TitleKeywordReadWithLettersWrong)
         {{"Directcr"}, -1, ""},  // as near Director as Directeur (c read for eu)
         {{"Prsdnt"}, -1, ""},                                           // too many edits
         {{"Lena Owens"}, -1, ""},                                       // keywords of five letters are not read so
-        {{"Harbor Partners"}, -1, ""},                                  // a keyword's plural
+        {{"Harbor Partners"}, -1, ""},                                  // a keyword and a letter at its end
+        {{"Head Office"}, -1, ""},                                      // a keyword less its last letter
+        {{"Head Officc"}, -1, ""},                                      // nor one that runs on past its end
         {{"Manager 12"}, -1, ""},                                       // a number beside it
         {{"nanager@harbor.example"}, -1, ""},                           // an e-mail address
     };
@@ -657,4 +659,38 @@ TEST(JudgeKeywords, TitleKeywordReadWithLettersWrong)
     list[0].category = PVS_CAT_DEPARTMENT;
     ASSERT_EQ(pvs_post_misread_title(list.data(), 1, j.s, &at), 0);
     EXPECT_EQ(at, -1);
+}
+
+// Words of a department or title one edit from a keyword take its letters; a word printed in
+// capitals keeps them.
+TEST(JudgeKeywords, KeywordWordsReadWithOneEdit)
+{
+    Searcher j(1);
+    struct {
+        const char *text;
+        int words;
+        const char *want;
+    } const cases[] = {
+        {"Qpality Assurance Division", 1, "Quality Assurance Division"},
+        {"Quality Assumnce Division", 1, "Quality Assurance Division"},  // ra read as one
+        {"Marketing Depanment", 1, "Marketing Department"},
+        {"MARKETING DEPANMENT", 1, "MARKETING DEPARTMENT"},
+        {"Field Sevice Manager", 1, "Field Service Manager"},
+        {"Lfarketing Depanment", 2, "Marketing Department"},               // both words, the first from two
+        {"Officc Manager", 0, "Officc Manager"},                          // a keyword running on past it
+        {"Field Operation", 0, "Field Operation"},                        // a keyword less its last letter
+        {"Strategic Planning", 0, "Strategic Planning"},                  // its end is no letter of Strategy
+        {"O_uality Assurance", 0, "O_uality Assurance"},                  // a sign beside the word
+        {"sales@qpality.example", 0, "sales@qpality.example"},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.text, 25);
+        MO_INT32 words = -1;
+        ASSERT_EQ(pvs_post_misread_keywords(s.get(), PVS_CAT_TITLE | PVS_CAT_DEPARTMENT, j.s, &words), 0) << c.text;
+        EXPECT_EQ(words, c.words) << c.text;
+        std::string read;
+        for (int k = 0; k < s->char_num; ++k)
+            read += static_cast<char>(pvs_char_code(&s->ch[k], 0));
+        EXPECT_EQ(read, c.want) << c.text;
+    }
 }
