@@ -339,6 +339,30 @@ MO_UINT16 capital_of_digit(MO_UINT16 d)
     }
 }
 
+// The digit a letter or sign in a number is drawn like, or 0.
+MO_UINT16 digit_of_letter(MO_UINT16 c)
+{
+    if (bar(c)) return '1';
+    if (round_letter(c)) return '0';
+    switch (c) {
+    case 'z':
+    case 'Z':
+        return '2';
+    case 'S':
+        return '5';
+    case 'G':
+    case 'b':
+        return '6';
+    case 'B':
+        return '8';
+    case 'g':
+    case 'q':
+        return '9';
+    default:
+        return 0;
+    }
+}
+
 // The words of a string: first character and length, at most n of them; the count.
 MO_INT32 words_of(const PVS_STRING *s, MO_INT32 *at, MO_INT32 *len, MO_INT32 n)
 {
@@ -388,6 +412,22 @@ void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed)
     MO_INT32 count = 0;
     const MO_INT32 a = at[words - 2], al = len[words - 2], b = at[words - 1], bl = len[words - 1];
     auto code = [&](MO_INT32 k) { return pvs_post_first(s, k); };
+    // five characters after a state of two capitals that follows a comma, or that hold two digits,
+    // are a ZIP code: letters drawn like digits read as them
+    if (al == 2 && bl == 5 && capital(code(a)) && capital(code(a + 1))) {
+        MO_INT32 real = 0, drawn = 0;
+        for (MO_INT32 k = b; k < b + bl; ++k) {
+            real += digit(code(k));
+            drawn += !digit(code(k)) && digit_of_letter(code(k)) != 0;
+        }
+        const bool comma = (a >= 1 && code(a - 1) == ',') || (a >= 2 && code(a - 1) == ' ' && code(a - 2) == ',');
+        if (drawn > 0 && real + drawn == bl && (comma || real >= 2))
+            for (MO_INT32 k = b; k < b + bl; ++k) {
+                if (digit(code(k))) continue;
+                make_first(&s->ch[k], digit_of_letter(code(k)));
+                ++count;
+            }
+    }
     // a state and a ZIP code
     bool zip = bl == 5 || (bl == 10 && code(b + 5) == '-');
     for (MO_INT32 k = 0; k < bl && zip; ++k)
@@ -422,5 +462,22 @@ void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed)
             made += as_digit(s, k);
         if (made > 0 || digits) count += made + as_digit(s, b);
     }
+    // the house number opening the address: a word of digits and bars, rounds or z's, at least one
+    // a digit
+    MO_INT32 end = 0;
+    while (end < s->char_num && code(end) != ' ' && code(end) != ',')
+        ++end;
+    MO_INT32 real = 0, drawn = 0;
+    for (MO_INT32 k = 0; k < end; ++k) {
+        const MO_UINT16 c = code(k);
+        real += digit(c);
+        drawn += bar(c) || round_letter(c) || c == 'z' || c == 'Z';
+    }
+    if (end <= 5 && end < s->char_num && real > 0 && drawn > 0 && real + drawn == end)
+        for (MO_INT32 k = 0; k < end; ++k) {
+            if (digit(code(k))) continue;
+            make_first(&s->ch[k], digit_of_letter(code(k)));
+            ++count;
+        }
     if (changed != nullptr) *changed = count;
 }
