@@ -519,7 +519,14 @@ void mend_word(PVS_STRING *s, MO_INT32 from, MO_INT32 len, const Titles &t, MO_I
 
 constexpr MO_INT32 kWordsMost = 6;
 
-// The words of s, runs of word characters, at most kWordsMost (more: kWordsMost + 1). The count.
+// A sign a piece of a letter is read as ("Scieni.ist"), taken into a word between word characters.
+bool piece_sign(MO_UINT16 c)
+{
+    return c == '.' || c == ',' || c == ';' || c == ':' || c == '\'' || c == '`';
+}
+
+// The words of s, runs of word characters and signs between them, at most kWordsMost (more:
+// kWordsMost + 1). The count.
 MO_INT32 words_of(const PVS_STRING &s, MO_INT32 *from, MO_INT32 *len)
 {
     MO_INT32 words = 0;
@@ -529,7 +536,9 @@ MO_INT32 words_of(const PVS_STRING &s, MO_INT32 *from, MO_INT32 *len)
             continue;
         }
         MO_INT32 e = k;
-        while (e < s.char_num && word_char(pvs_post_first(&s, e)))
+        while (e < s.char_num &&
+               (word_char(pvs_post_first(&s, e)) || (piece_sign(pvs_post_first(&s, e)) && e + 1 < s.char_num &&
+                                                     word_char(pvs_post_first(&s, e + 1)))))
             ++e;
         if (words == kWordsMost) return words + 1;
         from[words] = k;

@@ -28,7 +28,8 @@ MO_INT32 pvs_post_lookalike_keywords(PVS_STRING *s, MO_UINT16 mask, bool lift, P
 
 /* Title keywords read with letters wrong, for a card that shows no title: among the uncategorised
  * Latin strings of the first count of list (no e-mail or web address, at most five words, no digits
- * but inside the word), the word between spaces nearest a title keyword of six or more letters
+ * but inside the word), the word between spaces (a dot, comma, colon or stroke between two of its
+ * characters counts in it, a piece of a letter) nearest a title keyword of six or more letters
  * (the title keywords of h beginning with a capital, less those that end a longer one) by edits of
  * one letter each - a letter for another, one missing or extra, two read as one or one as two - at
  * most one edit for a keyword of six or seven letters and two for a longer one, nearer that keyword

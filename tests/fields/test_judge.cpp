@@ -623,6 +623,7 @@ TEST(JudgeKeywords, TitleKeywordReadWithLettersWrong)
         {{"Prmident"}, 0, "President"},                                                // es read as one
         {{"Oilice 1Ianager"}, 0, "Oilice Manager"},                     // one read as two
         {{"Lead Scientst"}, 0, "Lead Scientist"},                       // a letter missing
+        {{"Lead Scieni.ist"}, 0, "Lead Scientist"},                     // a letter read with a dot
         {{"Prmidnt", "Senior Dirrector"}, 1, "Senior Director"},        // the nearest of the card
         {{"SALES MANAGFR"}, 0, "SALES MANAGER"},                        // the case of the word
         {{"Directcr"}, -1, ""},  // as near Director as Directeur (c read for eu)
