@@ -218,6 +218,14 @@ TEST(LetterCase, PostalCodesAtTheEndOfAnAddress)
         {"z347 Riffle Court", "2347 Riffle Court"},
         {"Il Riffle Court", "Il Riffle Court"},                       // no digit in the word
         {"Suite 4 Riffle Court", "Suite 4 Riffle Court"},
+        // the postal code apart from the town
+        {"1 Kings Road CardiffCF10 1FT", "1 Kings Road Cardiff CF10 1FT"},
+        {"2 Mill Lane LeedsLS2 7HF", "2 Mill Lane Leeds LS2 7HF"},
+        {"1 Kings Road Cardiff. CF10 1FT", "1 Kings Road Cardiff CF10 1FT"},
+        {"12 Elm Street Boston. MA 02110", "12 Elm Street Boston, MA 02110"},
+        {"12 Elm St. CF10 1FT", "12 Elm St. CF10 1FT"},               // an abbreviation keeps its dot
+        {"9 Harbor Blvd. MA 02110", "9 Harbor Blvd. MA 02110"},
+        {"1 Kings Road EC1A 1BB", "1 Kings Road EC1A 1BB"},
     };
     for (const auto &c : cases) {
         auto s = make(c.read, c.read, 20, 28);
