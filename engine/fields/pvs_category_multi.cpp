@@ -7,6 +7,7 @@
 #include "pvs_address.h"
 #include "pvs_category.h"
 #include "pvs_housenum.h"
+#include "pvs_lookalike.h"
 #include "pvs_nearform.h"
 #include "pvs_rules_en.h"
 #include "pvs_rules_jp.h"
@@ -817,6 +818,15 @@ MO_INT32 pvs_post_multi_dstng_category_list(PVS_STRING *list, MO_INT32 *count, M
             companies += list[j].category == PVS_CAT_COMPANY;
         for (MO_INT32 j = 0; j < *count && j < PVS_LIST_STRINGS; ++j)
             if ((r = pvs_post_multi_dstng_dep_title(list, count, room, dt, &companies, 0, j, p, s)) < 0) return r;
+        // a card without a title: a title keyword read with a letter or two wrong
+        bool titled = false;
+        for (MO_INT32 j = 0; j < *count; ++j)
+            titled = titled || list[j].category == PVS_CAT_TITLE;
+        if (latin && (dt & PVS_CAT_TITLE) && !titled) {
+            MO_INT32 at = -1;
+            if ((r = pvs_post_misread_title(list, *count, s, &at)) < 0) return r;
+            if (at >= 0) list[at].category = PVS_CAT_TITLE;
+        }
         if (opt80) {
             MO_UINT16 present = 0;
             for (MO_INT32 j = 0; j < *count; ++j)

@@ -1,6 +1,8 @@
 // Latin letters decided by their size and their word.
 #include "pvs_lettercase.h"
 
+#include <string.h>
+
 #include "pvs_corr.h"
 #include "pvs_judge.h"
 #include "pvs_lookalike.h"
@@ -339,6 +341,30 @@ MO_UINT16 capital_of_digit(MO_UINT16 d)
     }
 }
 
+// The digit a letter or sign in a number is drawn like, or 0.
+MO_UINT16 digit_of_letter(MO_UINT16 c)
+{
+    if (bar(c)) return '1';
+    if (round_letter(c)) return '0';
+    switch (c) {
+    case 'z':
+    case 'Z':
+        return '2';
+    case 'S':
+        return '5';
+    case 'G':
+    case 'b':
+        return '6';
+    case 'B':
+        return '8';
+    case 'g':
+    case 'q':
+        return '9';
+    default:
+        return 0;
+    }
+}
+
 // The words of a string: first character and length, at most n of them; the count.
 MO_INT32 words_of(const PVS_STRING *s, MO_INT32 *at, MO_INT32 *len, MO_INT32 n)
 {
@@ -376,18 +402,109 @@ MO_INT32 as_digit(PVS_STRING *s, MO_INT32 k)
     return 1;
 }
 
+// Whether the characters from..to-1 may be a number: digits, or letters drawn like digits.
+bool number_like(const PVS_STRING *s, MO_INT32 from, MO_INT32 to)
+{
+    for (MO_INT32 k = from; k < to; ++k)
+        if (!digit(pvs_post_first(s, k)) && digit_of_letter(pvs_post_first(s, k)) == 0) return false;
+    return to > from;
+}
+
+// The postal code stands apart from the town before it: an outward code glued to the town
+// ("CardiffCF10 1FT") gets its space, a dot read between the town and the code goes ("Cardiff.
+// CF10 1FT"), and before a state and a ZIP code is the comma ("Boston. MA 02110"). The count of
+// characters changed.
+MO_INT32 part_town(PVS_STRING *s)
+{
+    auto code = [&](MO_INT32 k) { return pvs_post_first(s, k); };
+    const MO_INT32 n = s->char_num;
+    MO_INT32 b = n;  // the last word
+    while (b > 0 && code(b - 1) != ' ')
+        --b;
+    if (b < 2 || n - b < 3) return 0;
+    MO_INT32 a = b - 1;  // the word before it
+    while (a > 0 && code(a - 1) != ' ')
+        --a;
+    const MO_INT32 bl = n - b, al = b - 1 - a;
+    const bool inward = bl == 3 && number_like(s, b, b + 1) && capital(code(b + 1)) && capital(code(b + 2));
+    const bool zip = bl == 5 && number_like(s, b, n);
+    // the code's first word: one or two capitals, then digits (or letters drawn like them)
+    auto outward_at = [&](MO_INT32 from, MO_INT32 to) {
+        MO_INT32 k = from;
+        while (k < to && k - from < 2 && capital(code(k)))
+            ++k;
+        return k > from && to - k >= 1 && to - k <= 2 && number_like(s, k, to);
+    };
+    // a dot after a town's name, no abbreviation ("St.", "Blvd."): four letters or more, a vowel
+    // after the first
+    bool town_dot = a >= 3 && code(a - 1) == ' ' && code(a - 2) == '.' && small_letter(code(a - 3));
+    if (town_dot) {
+        MO_INT32 t = a - 2, vowel = 0;
+        while (t > 0 && (small_letter(code(t - 1)) || capital(code(t - 1)))) {
+            --t;
+            vowel += t < a - 3 && one_of("aeiouy", lower(code(t + 1)));
+        }
+        town_dot = a - 2 - t >= 4 && vowel > 0;
+    }
+    if (inward && town_dot && al >= 2 && al <= 4 && outward_at(a, a + al)) {
+        pvs_post_remove_chars(s, a - 2, 1);
+        return 1;
+    }
+    if (zip && town_dot && al == 2 && capital(code(a)) && capital(code(a + 1))) {
+        make_first(&s->ch[a - 2], ',');
+        return 1;
+    }
+    if (!inward || n >= PVS_CHARS) return 0;
+    // glued: a small letter, then the outward code to the word's end
+    for (MO_INT32 k = b - 3; k >= a + 2 && k >= b - 5; --k) {
+        if (!small_letter(code(k - 1)) || !outward_at(k, b - 1)) continue;
+        memmove(&s->ch[k + 1], &s->ch[k], sizeof(PVS_CHAR) * static_cast<size_t>(n - k));
+        PVS_CHAR *c = &s->ch[k];
+        const MO_INT32 buf = c->buf, x = c->x;
+        memset(c, 0, sizeof *c);
+        c->cand_num = 1;
+        pvs_char_set_code(c, 0, 0x0020);
+        c->reserved = -1;
+        c->buf = buf;
+        c->x = x;
+        s->char_num = n + 1;
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed)
 {
     if (changed != nullptr) *changed = 0;
     if (s == nullptr || pvs_post_bad_count(s)) return;
+    const MO_INT32 parted = part_town(s);
     MO_INT32 at[3], len[3];
     const MO_INT32 words = words_of(s, at, len, 3);
-    if (words < 2) return;
-    MO_INT32 count = 0;
+    if (words < 2) {
+        if (changed != nullptr) *changed = parted;
+        return;
+    }
+    MO_INT32 count = parted;
     const MO_INT32 a = at[words - 2], al = len[words - 2], b = at[words - 1], bl = len[words - 1];
     auto code = [&](MO_INT32 k) { return pvs_post_first(s, k); };
+    // five characters after a state of two capitals that follows a comma, or that hold two digits,
+    // are a ZIP code: letters drawn like digits read as them
+    if (al == 2 && bl == 5 && capital(code(a)) && capital(code(a + 1))) {
+        MO_INT32 real = 0, drawn = 0;
+        for (MO_INT32 k = b; k < b + bl; ++k) {
+            real += digit(code(k));
+            drawn += !digit(code(k)) && digit_of_letter(code(k)) != 0;
+        }
+        const bool comma = (a >= 1 && code(a - 1) == ',') || (a >= 2 && code(a - 1) == ' ' && code(a - 2) == ',');
+        if (drawn > 0 && real + drawn == bl && (comma || real >= 2))
+            for (MO_INT32 k = b; k < b + bl; ++k) {
+                if (digit(code(k))) continue;
+                make_first(&s->ch[k], digit_of_letter(code(k)));
+                ++count;
+            }
+    }
     // a state and a ZIP code
     bool zip = bl == 5 || (bl == 10 && code(b + 5) == '-');
     for (MO_INT32 k = 0; k < bl && zip; ++k)
@@ -422,5 +539,22 @@ void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed)
             made += as_digit(s, k);
         if (made > 0 || digits) count += made + as_digit(s, b);
     }
+    // the house number opening the address: a word of digits and bars, rounds or z's, at least one
+    // a digit
+    MO_INT32 end = 0;
+    while (end < s->char_num && code(end) != ' ' && code(end) != ',')
+        ++end;
+    MO_INT32 real = 0, drawn = 0;
+    for (MO_INT32 k = 0; k < end; ++k) {
+        const MO_UINT16 c = code(k);
+        real += digit(c);
+        drawn += bar(c) || round_letter(c) || c == 'z' || c == 'Z';
+    }
+    if (end <= 5 && end < s->char_num && real > 0 && drawn > 0 && real + drawn == end)
+        for (MO_INT32 k = 0; k < end; ++k) {
+            if (digit(code(k))) continue;
+            make_first(&s->ch[k], digit_of_letter(code(k)));
+            ++count;
+        }
     if (changed != nullptr) *changed = count;
 }

@@ -29,10 +29,16 @@ typedef enum PVS_WORD_DIGITS {
  * characters changed. */
 void pvs_post_word_digits(PVS_STRING *s, PVS_WORD_DIGITS where, MO_INT32 *changed);
 
-/* Postal codes at the end of a Latin address: a state of two capitals before a five-digit ZIP code
- * (digits drawn like capitals read as them: 0 O, 1 I, 5 S, 8 B, 2 Z, 6 G); the outward code before
- * an inward code (a digit and two capitals) holds digits after its first two characters (bars read
- * 1, rounds 0), and the inward code starts with one. *changed: characters changed. */
+/* Postal codes at the end of a Latin address: the code stands apart from the town before it (an
+ * outward code glued to a small letter gets a space; a dot after a town of four letters or more
+ * with a vowel goes before an outward code and becomes the comma before a state); five characters after a state of two capitals that
+ * follows a comma or that hold two digits are a ZIP code (letters drawn like digits read as them:
+ * bars 1, rounds 0, z 2, S 5, G b 6, B 8, g q 9); a state of two capitals before a five-digit ZIP
+ * code (digits drawn like capitals read as them: 0 O, 1 I, 5 S, 8 B, 2 Z, 6 G); the outward code
+ * before an inward code (a digit and two capitals) holds digits after its first two characters
+ * (bars read 1, rounds 0), and the inward code starts with one. The house number that opens the
+ * address, a word of at most five digits, bars, rounds and z's with one digit at least, reads
+ * digits. *changed: characters changed. */
 void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed);
 
 #endif

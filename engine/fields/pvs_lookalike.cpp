@@ -2,6 +2,9 @@
 // word where each letter may stand for the others of its shape class.
 #include "pvs_lookalike.h"
 
+#include <stdint.h>
+#include <string.h>
+
 #include "dictionary/pvs_wordcorr.h"
 #include "pvs_corr.h"
 #include "pvs_judge.h"
@@ -279,6 +282,377 @@ MO_INT32 pvs_post_lookalike_keywords(PVS_STRING *s, MO_UINT16 mask, bool lift, P
             }
         }
         start = end;
+    }
+    return PVS_OK;
+}
+
+namespace {
+
+// Keywords of a category gathered from the search handle's dictionary into its keyword list.
+struct Titles {
+    PVS_SRCH_HANDLE *h;
+    MO_UINT16 mask = PVS_CAT_TITLE;
+    MO_INT32 n = 0;
+    MO_INT32 len[PVS_SRCH_KEYWORDS];
+};
+
+constexpr MO_INT32 kTitleChars = PVS_SRCH_KEYWORD_CHARS - 1;
+// Entries read per capital: the rule entries all begin with one capital.
+constexpr MO_INT32 kEntriesPerCapital = 4000;
+
+bool gather_title(void *context, const PVS_SRCH_HANDLE *h)
+{
+    Titles *t = static_cast<Titles *>(context);
+    const MO_INT32 len = h->reading_len;
+    if (len < PVS_MISREAD_TITLE_MIN_LETTERS || len > kTitleChars) return false;
+    for (MO_INT32 k = 0; k < len; ++k)
+        if (!ascii_letter(h->reading[k])) return false;
+    MO_UINT16 category = 0;
+    if (pvs_post_dstng_get_category(&category, h) < 0 || (category & t->mask) == 0 ||
+        (category & PVS_CAT_KEYWORD_FLAGS) == PVS_CAT_WHOLE)
+        return false;
+    for (MO_INT32 k = 0; k < len; ++k)
+        t->h->keywords[t->n][k] = h->reading[k];
+    t->h->keywords[t->n][len] = 0;
+    t->len[t->n] = len;
+    return ++t->n == PVS_SRCH_KEYWORDS;
+}
+
+MO_INT32 gather_titles(Titles *t)
+{
+    for (MO_UINT16 c = 'A'; c <= 'Z' && t->n < PVS_SRCH_KEYWORDS; ++c) {
+        const MO_UINT16 key[2] = {c, 0};
+        const MO_INT32 r = pvs_srch_each_prefixed(t->h, key, kEntriesPerCapital, gather_title, t);
+        if (r < 0) return r;
+    }
+    // a long keyword is kept by its last letters as well: the tail is no keyword of its own
+    MO_INT32 kept = 0;
+    for (MO_INT32 q = 0; q < t->n; ++q) {
+        bool tail = false;
+        for (MO_INT32 o = 0; o < t->n && !tail; ++o) {
+            const MO_INT32 shift = t->len[o] - t->len[q];
+            if (shift <= 0) continue;
+            tail = true;
+            for (MO_INT32 k = 0; k < t->len[q] && tail; ++k)
+                tail = t->h->keywords[q][k] == t->h->keywords[o][shift + k];
+        }
+        if (tail) continue;
+        if (kept != q) {
+            memcpy(t->h->keywords[kept], t->h->keywords[q], sizeof t->h->keywords[q]);
+            t->len[kept] = t->len[q];
+        }
+        ++kept;
+    }
+    t->n = kept;
+    return PVS_OK;
+}
+
+// Edit costs: a letter of the other case, an edit; a word's case costs stay under one edit.
+constexpr MO_INT32 kEditCost = 64, kCaseOnly = 1;
+constexpr MO_INT32 kWordMost = 24;
+
+MO_UINT16 folded(MO_UINT16 c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<MO_UINT16>(c - 'A' + 'a') : c;
+}
+
+enum Edit : MO_UINT8 { kKeep, kSwap, kExtra, kMissing, kTwoForOne, kOneForTwo };
+
+// Cheapest alignment of read codes w (m) with keyword k (n): costs and the edit reaching each cell.
+struct Alignment {
+    MO_INT32 cost[kWordMost + 1][kTitleChars + 1];
+    MO_UINT8 edit[kWordMost + 1][kTitleChars + 1];
+
+    MO_INT32 align(const MO_UINT16 *w, MO_INT32 m, const MO_UINT16 *k, MO_INT32 n)
+    {
+        for (MO_INT32 i = 0; i <= m; ++i)
+            for (MO_INT32 j = 0; j <= n; ++j) {
+                MO_INT32 best = i == 0 && j == 0 ? 0 : INT32_MAX;
+                MO_UINT8 how = kKeep;
+                auto offer = [&](MO_INT32 c, Edit e) {
+                    if (c < best) {
+                        best = c;
+                        how = e;
+                    }
+                };
+                if (i > 0 && j > 0) {
+                    const MO_UINT16 a = w[i - 1], b = k[j - 1];
+                    const MO_INT32 step = a == b ? 0 : (folded(a) == folded(b) ? kCaseOnly : kEditCost);
+                    offer(cost[i - 1][j - 1] + step, step < kEditCost ? kKeep : kSwap);
+                }
+                if (i > 0) offer(cost[i - 1][j] + kEditCost, kExtra);
+                if (j > 0) offer(cost[i][j - 1] + kEditCost, kMissing);
+                if (i > 1 && j > 0) offer(cost[i - 2][j - 1] + kEditCost, kTwoForOne);
+                if (i > 0 && j > 1) offer(cost[i - 1][j - 2] + kEditCost, kOneForTwo);
+                cost[i][j] = best;
+                edit[i][j] = how;
+            }
+        return cost[m][n];
+    }
+};
+
+// Edits allowed in a keyword of n letters.
+MO_INT32 edits_allowed(MO_INT32 n)
+{
+    return n >= 8 ? 2 : 1;
+}
+
+// A character taking code, the read code kept as its second candidate.
+void take(PVS_CHAR *c, MO_UINT16 code)
+{
+    if (pvs_char_code(c, 0) == code) return;
+    pvs_post_second_candidate(c, code);
+    pvs_corr_lift(c, 1);
+}
+
+}  // namespace
+
+namespace {
+
+struct TitleFit {
+    MO_INT32 string = -1, from = 0, len = 0;  // the word
+    MO_INT32 keyword = -1, edits = 0, cost = 0;
+    bool ambiguous = false;
+};
+
+// Whether the word is the keyword with a letter more or less at its end ("Partners", "Office" for
+// "Officer", "Operation"): a word of its own, not a misreading.
+bool end_letter_apart(const MO_UINT16 *w, MO_INT32 len, const MO_UINT16 *k, MO_INT32 n)
+{
+    if (len - n != 1 && n - len != 1) return false;
+    const MO_INT32 shorter = len < n ? len : n;
+    for (MO_INT32 i = 0; i < shorter; ++i)
+        if (folded(w[i]) != folded(k[i])) return false;
+    return true;
+}
+
+// The title keyword nearest the word of len codes (folded texts that differ make a tie ambiguous).
+void nearest_title(const Titles &t, const MO_UINT16 *w, MO_INT32 len, MO_INT32 most, Alignment *a, TitleFit *fit)
+{
+    for (MO_INT32 q = 0; q < t.n; ++q) {
+        const MO_INT32 n = t.len[q];
+        const MO_INT32 allowed = edits_allowed(n) < most ? edits_allowed(n) : most;
+        if (len > n + allowed || len < n - allowed) continue;
+        const MO_INT32 cost = a->align(w, len, t.h->keywords[q], n);
+        const MO_INT32 edits = cost / kEditCost;
+        if (edits < 1 || edits > allowed || end_letter_apart(w, len, t.h->keywords[q], n)) continue;
+        // nor a word whose end and the keyword's are not one letter each ("Officc" is no "Officer",
+        // "Strategic" no "Strategy")
+        if (a->edit[len][n] != kKeep && a->edit[len][n] != kSwap) continue;
+        if (fit->keyword >= 0 && edits > fit->edits) continue;
+        if (fit->keyword >= 0 && edits == fit->edits) {
+            bool same = n == t.len[fit->keyword];
+            for (MO_INT32 k = 0; k < n && same; ++k)
+                same = folded(t.h->keywords[q][k]) == folded(t.h->keywords[fit->keyword][k]);
+            if (!same) fit->ambiguous = true;
+            if (!same || cost >= fit->cost) continue;
+        } else {
+            fit->ambiguous = false;
+        }
+        fit->keyword = q;
+        fit->edits = edits;
+        fit->cost = cost;
+    }
+}
+
+// The word of s at from (len characters) spelt as keyword q.
+void mend_word(PVS_STRING *s, MO_INT32 from, MO_INT32 len, const Titles &t, MO_INT32 q, Alignment *a)
+{
+    const MO_INT32 n = t.len[q];
+    MO_UINT16 w[kWordMost];
+    MO_INT32 capitals = 0, small = 0;
+    for (MO_INT32 i = 0; i < len; ++i) {
+        w[i] = pvs_post_first(s, from + i);
+        capitals += w[i] >= 'A' && w[i] <= 'Z';
+        small += w[i] >= 'a' && w[i] <= 'z';
+    }
+    // a word printed in capitals keeps them
+    MO_UINT16 k[kTitleChars];
+    for (MO_INT32 j = 0; j < n; ++j) {
+        const MO_UINT16 c = t.h->keywords[q][j];
+        k[j] = capitals > 2 * small && c >= 'a' && c <= 'z' ? static_cast<MO_UINT16>(c - 'a' + 'A') : c;
+    }
+    a->align(w, len, t.h->keywords[q], n);
+    PVS_CHAR made[kTitleChars];
+    MO_INT32 i = len, j = n;
+    while (j > 0) {
+        const PVS_CHAR &near = s->ch[from + (i > 0 ? i - 1 : 0)];
+        switch (a->edit[i][j]) {
+        case kExtra:
+            --i;
+            continue;
+        case kMissing:
+            made[--j] = near;
+            made[j].cand_num = 1;
+            pvs_char_set_code(&made[j], 0, k[j]);
+            continue;
+        case kTwoForOne:
+            made[j - 1] = s->ch[from + i - 2];
+            made[j - 1].width = near.x + near.width - made[j - 1].x;
+            take(&made[j - 1], k[j - 1]);
+            i -= 2;
+            --j;
+            continue;
+        case kOneForTwo:
+            made[j - 1] = near;
+            made[j - 2] = near;
+            made[j - 2].width = near.width / 2;
+            made[j - 1].x = near.x + near.width / 2;
+            made[j - 1].width = near.width - near.width / 2;
+            take(&made[j - 1], k[j - 1]);
+            take(&made[j - 2], k[j - 2]);
+            --i;
+            j -= 2;
+            continue;
+        default:
+            made[j - 1] = near;
+            take(&made[j - 1], k[j - 1]);
+            --i;
+            --j;
+        }
+    }
+    const MO_INT32 tail = s->char_num - from - len;
+    memmove(&s->ch[from + n], &s->ch[from + len], sizeof(PVS_CHAR) * static_cast<size_t>(tail));
+    memcpy(&s->ch[from], made, sizeof(PVS_CHAR) * static_cast<size_t>(n));
+    s->char_num += n - len;
+}
+
+constexpr MO_INT32 kWordsMost = 6;
+
+// A sign a piece of a letter is read as ("Scieni.ist"), taken into a word between word characters.
+bool piece_sign(MO_UINT16 c)
+{
+    return c == '.' || c == ',' || c == ';' || c == ':' || c == '\'' || c == '`';
+}
+
+// The words of s, runs of word characters and signs between them, at most kWordsMost (more:
+// kWordsMost + 1). The count.
+MO_INT32 words_of(const PVS_STRING &s, MO_INT32 *from, MO_INT32 *len)
+{
+    MO_INT32 words = 0;
+    for (MO_INT32 k = 0; k < s.char_num;) {
+        if (!word_char(pvs_post_first(&s, k))) {
+            ++k;
+            continue;
+        }
+        MO_INT32 e = k;
+        while (e < s.char_num &&
+               (word_char(pvs_post_first(&s, e)) || (piece_sign(pvs_post_first(&s, e)) && e + 1 < s.char_num &&
+                                                     word_char(pvs_post_first(&s, e + 1)))))
+            ++e;
+        if (words == kWordsMost) return words + 1;
+        from[words] = k;
+        len[words++] = e - k;
+        k = e;
+    }
+    return words;
+}
+
+// The nearest keyword of the word of s at from (len characters) with digits digits, mostly letters;
+// a fit without a keyword when there is none.
+TitleFit word_fit(const PVS_STRING &s, MO_INT32 from, MO_INT32 len, MO_INT32 digits, MO_INT32 most, const Titles &t,
+                  Alignment *a)
+{
+    TitleFit fit;
+    if (len < PVS_MISREAD_TITLE_MIN_LETTERS - 1 || len > kWordMost) return fit;
+    // a word between spaces: a sign beside it may be a piece of its letters
+    const MO_UINT16 before = from > 0 ? pvs_post_first(&s, from - 1) : ' ';
+    const MO_UINT16 after = from + len < s.char_num ? pvs_post_first(&s, from + len) : ' ';
+    if (before != ' ' || (after != ' ' && after != ',' && after != '.')) return fit;
+    MO_UINT16 w[kWordMost];
+    MO_INT32 letters = 0, inside = 0;
+    for (MO_INT32 k = 0; k < len; ++k) {
+        w[k] = pvs_post_first(&s, from + k);
+        letters += ascii_letter(w[k]);
+        inside += w[k] >= '0' && w[k] <= '9';
+    }
+    if (inside != digits || 2 * letters <= len) return fit;
+    nearest_title(t, w, len, most, a, &fit);
+    if (fit.ambiguous) fit.keyword = -1;
+    fit.from = from;
+    fit.len = len;
+    return fit;
+}
+
+bool title_string(const PVS_STRING &s)
+{
+    if (s.category != 0 || s.char_num < PVS_MISREAD_TITLE_MIN_LETTERS - 1 || s.char_num > 40) return false;
+    if (pvs_post_bad_count(&s) || address_string(&s)) return false;
+    for (MO_INT32 k = 0; k < s.char_num; ++k)
+        if (pvs_post_wide(pvs_post_first(&s, k))) return false;
+    return true;
+}
+
+}  // namespace
+
+MO_INT32 pvs_post_misread_title(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDLE *h, MO_INT32 *position)
+{
+    if (list == nullptr || h == nullptr || position == nullptr) return PVS_ERR_POST_NULL;
+    *position = -1;
+    if (count < 1 || count > PVS_LIST_STRINGS) return PVS_ERR_POST_RANGE;
+    bool open = false;
+    for (MO_INT32 i = 0; i < count && !open; ++i)
+        open = title_string(list[i]);
+    if (!open) return PVS_OK;
+    Titles t;
+    t.h = h;
+    MO_INT32 r = gather_titles(&t);
+    if (r < 0) return r;
+    Alignment a;
+    TitleFit best;
+    for (MO_INT32 i = 0; i < count; ++i) {
+        const PVS_STRING &s = list[i];
+        if (!title_string(s)) continue;
+        // a title has few words and no number
+        MO_INT32 from[kWordsMost], len[kWordsMost], digits = 0;
+        const MO_INT32 words = words_of(s, from, len);
+        if (words > 5) continue;
+        for (MO_INT32 k = 0; k < s.char_num; ++k)
+            digits += pvs_post_first(&s, k) >= '0' && pvs_post_first(&s, k) <= '9';
+        for (MO_INT32 q = 0; q < words; ++q) {
+            TitleFit fit = word_fit(s, from[q], len[q], digits, 2, t, &a);
+            if (fit.keyword < 0 || (best.keyword >= 0 && fit.edits >= best.edits)) continue;
+            fit.string = i;
+            best = fit;
+        }
+    }
+    if (best.keyword < 0) return PVS_OK;
+    PVS_STRING *s = &list[best.string];
+    if (s->char_num - best.len + t.len[best.keyword] > PVS_CHARS) return PVS_OK;
+    mend_word(s, best.from, best.len, t, best.keyword, &a);
+    *position = best.string;
+    return PVS_OK;
+}
+
+MO_INT32 pvs_post_misread_keywords(PVS_STRING *s, MO_UINT16 mask, PVS_SRCH_HANDLE *h, MO_INT32 *words)
+{
+    if (s == nullptr || h == nullptr || words == nullptr) return PVS_ERR_POST_NULL;
+    *words = 0;
+    if (pvs_post_bad_count(s) || address_string(s)) return pvs_post_bad_count(s) ? PVS_ERR_POST_RANGE : PVS_OK;
+    for (MO_INT32 k = 0; k < s->char_num; ++k)
+        if (pvs_post_wide(pvs_post_first(s, k))) return PVS_OK;
+    MO_INT32 from[kWordsMost], len[kWordsMost];
+    const MO_INT32 n = words_of(*s, from, len);
+    if (n > kWordsMost) return PVS_OK;
+    bool open = false;
+    for (MO_INT32 q = 0; q < n && !open; ++q)
+        open = len[q] >= PVS_MISREAD_TITLE_MIN_LETTERS - 1;
+    if (!open) return PVS_OK;
+    Titles t;
+    t.h = h;
+    t.mask = mask;
+    const MO_INT32 r = gather_titles(&t);
+    if (r < 0) return r;
+    Alignment a;
+    // from the last word, so that a word mended leaves the places of the earlier ones
+    for (MO_INT32 q = n - 1; q >= 0; --q) {
+        MO_INT32 digits = 0;
+        for (MO_INT32 k = from[q]; k < from[q] + len[q]; ++k)
+            digits += pvs_post_first(s, k) >= '0' && pvs_post_first(s, k) <= '9';
+        const TitleFit fit = word_fit(*s, from[q], len[q], digits, 1, t, &a);
+        if (fit.keyword < 0 || s->char_num - fit.len + t.len[fit.keyword] > PVS_CHARS) continue;
+        mend_word(s, fit.from, fit.len, t, fit.keyword, &a);
+        ++*words;
     }
     return PVS_OK;
 }

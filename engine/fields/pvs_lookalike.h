@@ -26,4 +26,26 @@ MO_UINT16 pvs_post_two_pieces(MO_UINT16 first, MO_UINT16 second);
  * A word that two keywords fit equally well is left. *words: words changed. 0 or an error. */
 MO_INT32 pvs_post_lookalike_keywords(PVS_STRING *s, MO_UINT16 mask, bool lift, PVS_SRCH_HANDLE *h, MO_INT32 *words);
 
+/* Title keywords read with letters wrong, for a card that shows no title: among the uncategorised
+ * Latin strings of the first count of list (no e-mail or web address, at most five words, no digits
+ * but inside the word), the word between spaces (a dot, comma, colon or stroke between two of its
+ * characters counts in it, a piece of a letter) nearest a title keyword of six or more letters
+ * (the title keywords of h beginning with a capital, less those that end a longer one) by edits of
+ * one letter each - a letter for another, one missing or extra, two read as one or one as two - at
+ * most one edit for a keyword of six or seven letters and two for a longer one, nearer that keyword
+ * than any other, and not the keyword with a letter more or less at its end (a word of its own:
+ * "Partners", "Office") nor a word whose last letter does not stand for the keyword's last
+ * ("Strategic" for "Strategy"). The word takes the keyword's letters (in the case of the keyword's form
+ * whose case the word keeps best; a word printed in capitals keeps them), the read letters kept as
+ * second candidates. *position: the string mended, -1 none; the search handle's keyword list is
+ * overwritten. 0 or an error. */
+#define PVS_MISREAD_TITLE_MIN_LETTERS 6
+MO_INT32 pvs_post_misread_title(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDLE *h, MO_INT32 *position);
+
+/* The words of a Latin string (not an e-mail or web address, at most six words) one edit, as above,
+ * from a keyword of mask of six or more letters, nearer it than any other and not the keyword with a
+ * letter more or less at its end, take the keyword's letters as above. *words: words mended; the search handle's keyword
+ * list is overwritten. 0 or an error. */
+MO_INT32 pvs_post_misread_keywords(PVS_STRING *s, MO_UINT16 mask, PVS_SRCH_HANDLE *h, MO_INT32 *words);
+
 #endif

@@ -147,6 +147,14 @@ bool capital_name(const PVS_STRING &s)
     return sep >= 3 && name_word(s, 0, sep) && name_word(s, sep + 1, n);
 }
 
+// Whether b, which follows a in the list, is no further below a than one and a half lines: lines of
+// one address are set close; a blank band parts blocks of another kind.
+bool next_line(const PVS_STRING &a, const PVS_STRING &b)
+{
+    const MO_INT32 line = a.box_height > b.box_height ? a.box_height : b.box_height;
+    return 2 * (b.box_y - (a.box_y + a.box_height)) <= 3 * line;
+}
+
 // Lowest page height of the strings with one of the bits, or -1 when there is none.
 MO_INT32 lowest_height(const PVS_STRING *list, MO_INT32 count, MO_UINT16 bits)
 {
@@ -517,7 +525,7 @@ void pvs_post_latin_address(PVS_STRING *list, MO_INT32 count)
             s.category = PVS_CAT_ADDRESS;
             continue;
         }
-        if (i + 1 >= n || list[i + 1].category != 0) continue;
+        if (i + 1 >= n || list[i + 1].category != 0 || !next_line(s, list[i + 1])) continue;
         const PVS_STRING &next = list[i + 1];
         const MO_INT32 half = chars_of(next) / 2;
         if (chars_of(next) > 9 && has_upper(next, 0) && digits_in(next, half) > 0) {
@@ -525,9 +533,32 @@ void pvs_post_latin_address(PVS_STRING *list, MO_INT32 count)
             continue;
         }
         if (chars_of(next) > 12 && has_upper(next, 0) && digits_in(next, half) == 0 && i + 2 < n &&
-            list[i + 2].category == 0 && has_upper(list[i + 2], 0) &&
+            list[i + 2].category == 0 && next_line(next, list[i + 2]) && has_upper(list[i + 2], 0) &&
             digits_in(list[i + 2], chars_of(list[i + 2]) / 2) > 0)
             s.category = PVS_CAT_ADDRESS;
+    }
+    // a street line with its house number just over an address line (bottom up, so that lines
+    // over it follow)
+    for (MO_INT32 i = n - 1; i >= 0; --i) {
+        PVS_STRING &s = list[i];
+        if (s.category != 0 || chars_of(s) < 6 || digits_in(s, 0) == 0 || !has_upper(s, 0)) continue;
+        // a word of letters, and few signs a street line does not hold (a line read as junk)
+        MO_INT32 run = 0, longest = 0, signs = 0;
+        for (MO_INT32 k = 0; k < chars_of(s); ++k) {
+            const MO_UINT16 c = first(s, k);
+            run = letter(c) ? run + 1 : 0;
+            longest = run > longest ? run : longest;
+            if (!letter(c) && !digit(c) && c != ' ' && c != ',' && c != '.' && c != '-' && c != '#' && c != '/')
+                ++signs;
+        }
+        if (longest < 3 || 5 * signs > chars_of(s)) continue;
+        for (MO_INT32 j = 0; j < n; ++j) {
+            const PVS_STRING &b = list[j];
+            if (j == i || b.category != PVS_CAT_ADDRESS || chars_of(b) < 1 || b.box_y <= s.box_y) continue;
+            if (!next_line(s, b) || b.box_x >= s.box_x + s.box_width || s.box_x >= b.box_x + b.box_width) continue;
+            s.category = PVS_CAT_ADDRESS;
+            break;
+        }
     }
 }
 

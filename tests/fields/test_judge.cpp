@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "dictionary/pvs_wordcorr.h"
+#include "fields/pvs_corr.h"
 #include "fields/pvs_judge.h"
 #include "fields/pvs_lookalike.h"
 #include "post_fixture.h"
@@ -599,6 +600,94 @@ TEST(JudgeKeywords, LookAlikeLettersLiftedAndPairsMadeOne)
         auto s = make(c.text, 25);
         MO_INT32 words = -1;
         ASSERT_EQ(pvs_post_lookalike_keywords(s.get(), mask, c.lift, j.s, &words), 0) << c.text;
+        EXPECT_EQ(words, c.words) << c.text;
+        std::string read;
+        for (int k = 0; k < s->char_num; ++k)
+            read += static_cast<char>(pvs_char_code(&s->ch[k], 0));
+        EXPECT_EQ(read, c.want) << c.text;
+    }
+}
+
+// A card without a title: the word nearest a title keyword by one edit (two in a keyword of eight or
+// more letters), a letter for another, one missing or extra, or two read as one and one as two,
+// takes the keyword's letters; the read letters stay as second candidates.
+TEST(JudgeKeywords, TitleKeywordReadWithLettersWrong)
+{
+    Searcher j(1);
+    struct {
+        std::vector<const char *> texts;
+        int position;
+        const char *want;  // the string mended, as it reads after
+    } const cases[] = {
+        {{"Lucas Castiglione", "Vice PresMent", "Human Resoumes"}, 1, "Vice President"},  // id read as one
+        {{"Prmident"}, 0, "President"},                                                // es read as one
+        {{"Oilice 1Ianager"}, 0, "Oilice Manager"},                     // one read as two
+        {{"Lead Scientst"}, 0, "Lead Scientist"},                       // a letter missing
+        {{"Lead Scieni.ist"}, 0, "Lead Scientist"},                     // a letter read with a dot
+        {{"Prmidnt", "Senior Dirrector"}, 1, "Senior Director"},        // the nearest of the card
+        {{"SALES MANAGFR"}, 0, "SALES MANAGER"},                        // the case of the word
+        {{"Directcr"}, -1, ""},  // as near Director as Directeur (c read for eu)
+        {{"Prsdnt"}, -1, ""},                                           // too many edits
+        {{"Lena Owens"}, -1, ""},                                       // keywords of five letters are not read so
+        {{"Harbor Partners"}, -1, ""},                                  // a keyword and a letter at its end
+        {{"Head Office"}, -1, ""},                                      // a keyword less its last letter
+        {{"Head Officc"}, -1, ""},                                      // nor one that runs on past its end
+        {{"Manager 12"}, -1, ""},                                       // a number beside it
+        {{"nanager@harbor.example"}, -1, ""},                           // an e-mail address
+    };
+    for (const auto &c : cases) {
+        std::vector<PVS_STRING> list(c.texts.size());
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            list[i] = *make(c.texts[i], 25);
+        MO_INT32 at = -2;
+        ASSERT_EQ(pvs_post_misread_title(list.data(), static_cast<MO_INT32>(list.size()), j.s, &at), 0)
+            << c.texts[0];
+        EXPECT_EQ(at, c.position) << c.texts[0];
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            std::string read;
+            for (int k = 0; k < list[i].char_num; ++k)
+                read += static_cast<char>(pvs_char_code(&list[i].ch[k], 0));
+            EXPECT_EQ(read, static_cast<int>(i) == at ? std::string(c.want) : std::string(c.texts[i])) << c.texts[0];
+        }
+    }
+    // the letter read stays a candidate; a category given keeps the string out
+    std::vector<PVS_STRING> list(1, *make("Prmident", 25));
+    MO_INT32 at = -1;
+    ASSERT_EQ(pvs_post_misread_title(list.data(), 1, j.s, &at), 0);
+    ASSERT_EQ(at, 0);
+    EXPECT_EQ(pvs_corr_find(&list[0].ch[2], 'm'), 1);
+    list[0] = *make("Prmident", 25);
+    list[0].category = PVS_CAT_DEPARTMENT;
+    ASSERT_EQ(pvs_post_misread_title(list.data(), 1, j.s, &at), 0);
+    EXPECT_EQ(at, -1);
+}
+
+// Words of a department or title one edit from a keyword take its letters; a word printed in
+// capitals keeps them.
+TEST(JudgeKeywords, KeywordWordsReadWithOneEdit)
+{
+    Searcher j(1);
+    struct {
+        const char *text;
+        int words;
+        const char *want;
+    } const cases[] = {
+        {"Qpality Assurance Division", 1, "Quality Assurance Division"},
+        {"Quality Assumnce Division", 1, "Quality Assurance Division"},  // ra read as one
+        {"Marketing Depanment", 1, "Marketing Department"},
+        {"MARKETING DEPANMENT", 1, "MARKETING DEPARTMENT"},
+        {"Field Sevice Manager", 1, "Field Service Manager"},
+        {"Lfarketing Depanment", 2, "Marketing Department"},               // both words, the first from two
+        {"Officc Manager", 0, "Officc Manager"},                          // a keyword running on past it
+        {"Field Operation", 0, "Field Operation"},                        // a keyword less its last letter
+        {"Strategic Planning", 0, "Strategic Planning"},                  // its end is no letter of Strategy
+        {"O_uality Assurance", 0, "O_uality Assurance"},                  // a sign beside the word
+        {"sales@qpality.example", 0, "sales@qpality.example"},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.text, 25);
+        MO_INT32 words = -1;
+        ASSERT_EQ(pvs_post_misread_keywords(s.get(), PVS_CAT_TITLE | PVS_CAT_DEPARTMENT, j.s, &words), 0) << c.text;
         EXPECT_EQ(words, c.words) << c.text;
         std::string read;
         for (int k = 0; k < s->char_num; ++k)

@@ -209,6 +209,23 @@ TEST(LetterCase, PostalCodesAtTheEndOfAnAddress)
         {"4 HIGH STREET BOLI IOO", "4 HIGH STREET BOLI IOO"},          // three letters open no outward code
         {"Leeds L52 7HF", "Leeds L52 7HF"},                            // a digit is left
         {"100 Main Street", "100 Main Street"},
+        // a ZIP code after a state that follows a comma or holds two digits; a house number
+        {"Boston, MA ozllo", "Boston, MA 02110"},
+        {"1212 Elm Lane Austin TX 787ol", "1212 Elm Lane Austin TX 78701"},
+        {"Austin TX 7oIol", "Austin TX 7oIol"},                       // one digit, no comma
+        {"Boston, MA ozllx", "Boston, MA ozllx"},                     // a letter drawn like no digit
+        {"I93I Whitfield Lane", "1931 Whitfield Lane"},
+        {"z347 Riffle Court", "2347 Riffle Court"},
+        {"Il Riffle Court", "Il Riffle Court"},                       // no digit in the word
+        {"Suite 4 Riffle Court", "Suite 4 Riffle Court"},
+        // the postal code apart from the town
+        {"1 Kings Road CardiffCF10 1FT", "1 Kings Road Cardiff CF10 1FT"},
+        {"2 Mill Lane LeedsLS2 7HF", "2 Mill Lane Leeds LS2 7HF"},
+        {"1 Kings Road Cardiff. CF10 1FT", "1 Kings Road Cardiff CF10 1FT"},
+        {"12 Elm Street Boston. MA 02110", "12 Elm Street Boston, MA 02110"},
+        {"12 Elm St. CF10 1FT", "12 Elm St. CF10 1FT"},               // an abbreviation keeps its dot
+        {"9 Harbor Blvd. MA 02110", "9 Harbor Blvd. MA 02110"},
+        {"1 Kings Road EC1A 1BB", "1 Kings Road EC1A 1BB"},
     };
     for (const auto &c : cases) {
         auto s = make(c.read, c.read, 20, 28);

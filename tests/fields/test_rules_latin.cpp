@@ -150,6 +150,52 @@ TEST(LatinRules, AddressesByDigitsAndTheNextLines)
     EXPECT_EQ(l.s[3].category, PVS_CAT_ADDRESS);  // the next line has digits in its second half
     EXPECT_EQ(l.s[5].category, 0);
     EXPECT_EQ(l.s[6].category, 0);
+    // a line set apart above the address by a blank band is of another block
+    List far({"Field Operations Team", "1379 Whitfield Lane", "Boston, MA 02110"});
+    far.stack({0, 0, 0}, {30, 30, 30});
+    far.s[1].box_y = far.s[0].box_y + 30 + 120;
+    far.s[2].box_y = far.s[1].box_y + 30 + 18;
+    pvs_post_latin_address(far.s.data(), far.n());
+    EXPECT_EQ(far.s[0].category, 0);
+    EXPECT_EQ(far.s[1].category, PVS_CAT_ADDRESS);
+    List near({"Field Operations Team", "1379 Whitfield Lane", "Boston, MA 02110"});
+    near.stack({0, 0, 0}, {30, 30, 30});
+    near.s[1].box_y = near.s[0].box_y + 30 + 40;  // a line and a third apart
+    near.s[2].box_y = near.s[1].box_y + 30 + 18;
+    pvs_post_latin_address(near.s.data(), near.n());
+    EXPECT_EQ(near.s[0].category, PVS_CAT_ADDRESS);
+}
+
+TEST(LatinRules, StreetLineJustOverAnAddressLine)
+{
+    // street lines with one digit over a city line taken as the address; a telephone line to the
+    // right comes between them in the list
+    struct Case {
+        const char *street;
+        int gap;  // page pixels between the lines
+        int x;    // left edge of the street line
+        MO_UINT16 expect;
+    } const cases[] = {
+        {"8 Riffle Court", 18, 100, PVS_CAT_ADDRESS},
+        {"Flat 4, Harbor Court", 18, 100, PVS_CAT_ADDRESS},
+        {"8 Riffle Court", 120, 100, 0},          // a blank band between
+        {"8 Riffle Court", 18, 900, 0},           // beside the address, not over it
+        {"Harbor Court", 18, 100, 0},             // no number
+        {"ii.l 2 \\`l:iti::", 18, 100, 0},      // read as junk
+    };
+    for (const Case &c : cases) {
+        List l({c.street, "Phone +1 415 555 0610", "Oakland, CA 94612"});
+        l.stack({0, PVS_CAT_TEL, PVS_CAT_ADDRESS}, {30, 30, 30});
+        for (int i = 0; i < 3; ++i) {
+            l.s[i].box_x = i == 1 ? 900 : 100;
+            l.s[i].box_width = 400;
+        }
+        l.s[0].box_x = c.x;
+        l.s[1].box_y = l.s[0].box_y;
+        l.s[2].box_y = l.s[0].box_y + 30 + c.gap;
+        pvs_post_latin_address(l.s.data(), l.n());
+        EXPECT_EQ(l.s[0].category, c.expect) << c.street << " gap " << c.gap << " x " << c.x;
+    }
 }
 
 TEST(LatinRules, TallestNameAndUpperCaseStart)
