@@ -195,6 +195,16 @@ bool pvs_latin_bar(uint16_t code);
 // A box read as a bar (l, 1, I or |) drawn as a dotted stem (pvs_stem_shape) is an i: i becomes
 // its first candidate (pvs_put_first). True when the box changed.
 bool pvs_dotted_bar(PVS_CHAR* box, const uint8_t* band, int W, int H);
+// Whether a dot stands over the box's stem in the band above its top (the box trims a small dot
+// apart from a wide letter off): empty rows, then a blob over the stem no larger than two stems
+// and half the stem's height, then nothing up to the band's top.
+bool pvs_bar_dot_above(const uint8_t* band, int W, int H, const PVS_CHAR* box);
+// A box read as a bar (1 or |) or a letter with a dot above it (pvs_bar_dot_above) is an i, or j
+// when the candidates rank j first: it becomes the first candidate. True when the box changed.
+bool pvs_dot_above_bar(PVS_CHAR* box, const uint8_t* band, int W, int H);
+// The letter a dotted stem read as c stands for: i or j as c's later candidates rank them, i when
+// they hold neither.
+uint16_t pvs_dotted_letter(const PVS_CHAR* c);
 // Upright Latin lines: a box read with a first score of PVS_LATIN_PAIR_DOUBT or more (and below
 // PVS_LATIN_WHOLE_DOUBT, so taken at once) may hold a narrow letter and the start of the next (t and
 // e read as H, i and n as b). A forced box so read gives way to the narrower box of a later cut point

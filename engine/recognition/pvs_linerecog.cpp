@@ -978,7 +978,7 @@ int32_t pvs_lrecog_core(PVS_HANDLE* p, int pass)
     slot = cut;
     slot.buf = buf;
     slot.cut_id = chosen;
-    if (p->line.vertical == 0) pvs_dotted_bar(&slot, band, W, H);
+    if (p->line.vertical == 0 && !pvs_dotted_bar(&slot, band, W, H)) pvs_dot_above_bar(&slot, band, W, H);
     if (buf >= 0 && buf < PVS_CHARS) {
         uint8_t* dst = p->line.char_buf[buf];
         std::memset(dst, 0, PVS_CHAR_BUF_BYTES);

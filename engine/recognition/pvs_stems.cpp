@@ -124,16 +124,7 @@ int32_t pvs_corr_stems(const uint8_t* band, int W, int H, PVS_STRING* s)
         if (!read_as_bar(code) && !lower_code(code) && !(code >= 'A' && code <= 'Z')) continue;
         const int32_t shape = pvs_stem_shape(band, W, H, c);
         if (shape == PVS_STEM_DOTTED && code != 'i' && code != 'j') {
-            // i or j, as the candidates rank them; i when they hold neither.
-            uint16_t dotted = 'i';
-            for (int i = 1; i < c->cand_num && i < PVS_CAND_MAX; ++i) {
-                const uint16_t other = pvs_char_code(c, i);
-                if (other == 'i' || other == 'j') {
-                    dotted = other;
-                    break;
-                }
-            }
-            pvs_put_first(c, dotted);
+            pvs_put_first(c, pvs_dotted_letter(c));
         } else if (shape == PVS_STEM_TOP_BAR && code == '1' && (lower_code(code_at(k - 1)) || lower_code(code_at(k + 1)))) {
             pvs_put_first(c, 'l');
         }

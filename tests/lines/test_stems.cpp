@@ -194,3 +194,79 @@ TEST(StemCorrection, Errors)
 }
 
 }  // namespace
+
+namespace {
+
+// A monospaced i whose box the cut trimmed to its stem (kTrimmedI, its arm, stem and foot) and
+// the four rows over it; the box starts under them.
+const std::vector<std::string> kTrimmedI = {".####.....", "....##....", "....##....", "....##....",
+                                            "....##....", "....##....", "....##....", "..######.."};
+
+struct AboveCase {
+    const char* name;
+    std::vector<std::string> above;
+    bool dot;
+    int left = -1, width = 0;  // the box's columns when not the glyph's own
+};
+
+std::vector<std::string> trimmed_i(const std::vector<std::string>& above)
+{
+    std::vector<std::string> rows = above;
+    rows.insert(rows.end(), kTrimmedI.begin(), kTrimmedI.end());
+    return rows;
+}
+
+class BarDotAbove : public ::testing::TestWithParam<AboveCase> {};
+
+TEST_P(BarDotAbove, Found)
+{
+    const AboveCase& t = GetParam();
+    Drawn d(trimmed_i(t.above));
+    ASSERT_EQ(d.s.char_num, 1);
+    PVS_CHAR& c = d.s.ch[0];
+    c.y = 4;
+    c.height = static_cast<int>(kTrimmedI.size());
+    if (t.left >= 0) {
+        c.x = t.left;
+        c.width = t.width;
+    }
+    EXPECT_EQ(pvs_bar_dot_above(d.band.data(), d.W, d.H, &c), t.dot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, BarDotAbove,
+    ::testing::Values(AboveCase{"DotOverTheStem", {"....##....", "....##....", "..........", ".........."}, true},
+                      AboveCase{"NothingAbove", {"..........", "..........", "..........", ".........."}, false},
+                      // A mark wider than two stems, or a second one over the first, is no dot.
+                      AboveCase{"WideMarkAbove", {".########.", "..........", "..........", ".........."}, false},
+                      AboveCase{"TwoMarksAbove", {"....##....", "..........", "....##....", ".........."}, false},
+                      // A blob off the stem's columns is not its dot.
+                      AboveCase{"BlobBesideTheStem", {"........#.", "........#.", "..........", ".........."},
+                                false},
+                      // A stroke of the neighbour that runs on into the box's columns over it.
+                      AboveCase{"NeighbourStroke",
+                                {"######....", "######....", "..........", ".........."},
+                                false,
+                                2,
+                                6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BarDotAbove, BarReadingBecomesI)
+{
+    Drawn d(trimmed_i({"....##....", "....##....", "..........", ".........."}));
+    PVS_CHAR& c = d.s.ch[0];
+    c.y = 4;
+    c.height = static_cast<int>(kTrimmedI.size());
+    d.read(0, "l1t");
+    EXPECT_TRUE(pvs_dot_above_bar(&c, d.band.data(), d.W, d.H));
+    EXPECT_EQ(d.text(), "i");
+    // So does a letter read for the stem with its arm and foot; a sign keeps its reading.
+    d.read(0, "Lxz");
+    EXPECT_TRUE(pvs_dot_above_bar(&c, d.band.data(), d.W, d.H));
+    EXPECT_EQ(d.text(), "i");
+    d.read(0, "!1");
+    EXPECT_FALSE(pvs_dot_above_bar(&c, d.band.data(), d.W, d.H));
+    EXPECT_EQ(d.text(), "!");
+}
+
+}  // namespace
