@@ -381,6 +381,20 @@ int32_t pvs_corr_stems(const uint8_t* band, int W, int H, PVS_STRING* s);
 // Monospaced lines (an even cell pitch): two boxes within one cell that read as one letter
 // under the line's score limit become that letter. Boxes in band rows. 0 or an error.
 int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H);
+// Upright Latin lines: two or three adjacent boxes each at most half the line's highest character
+// wide, at most a quarter of it apart and together no wider than it (a letter of high-contrast type
+// whose hairlines are lost: d read as rl, n as :1, w as tv), of which one reads with a first score
+// of PVS_PIECE_WEAK or more, become one letter when their joined box reads as a letter or digit,
+// not a bar, at least PVS_PIECE_MARGIN below the worst of them (the lowest such reading of two or
+// three). Boxes in band rows. 0 or an error.
+constexpr int32_t PVS_PIECE_WEAK = 80;
+constexpr int32_t PVS_PIECE_MARGIN = 10;
+int32_t pvs_join_pieces(PVS_HANDLE* p, const uint8_t* band, int W, int H);
+// Reads a box of the band (hidden ink as ink) as one character into *out; false when the box
+// leaves the band or the character-image buffer, or the classifier does not take it.
+bool pvs_read_band_box(PVS_HANDLE* p, PVS_CHAR* out, const uint8_t* band, int W, int H, const PVS_BOX& box, int pass);
+// Slot k of s becomes `whole` (keeping its buffer and cut) and the n - 1 slots after it go.
+void pvs_join_slots(PVS_STRING* s, int k, int n, const PVS_CHAR& whole);
 
 // Driver pieces.
 // Ink rows of a line: *top the first (-1 none) and *height of the band.

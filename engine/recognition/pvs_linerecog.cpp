@@ -1081,7 +1081,15 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
         if (rc == 0 && lr.reread >= kCleanFirst) rc = stage_reread(p);
         break;
     case PVS_LS_SPACE:
-        if ((p->preset.option & PVS_OPT_SPACES) && p->line.work.char_num > 1) {
+        // Letters in pieces joined once the line's reading is chosen (the pieces decide whether a
+        // clean line is read again), not in a single reading (the trainer's calibration).
+        if (!p->line.vertical && !lr.italic && (p->preset.option & PVS_OPT_LATIN_CUTS) && !pvs_card_preset(p) &&
+            !(p->preset.option & PVS_OPT_ONE_READING)) {
+            const uint8_t* bin = line_bin(p);
+            if (!bin) return kBinMissing;
+            rc = pvs_join_pieces(p, bin + lr.band_top * lr.band_w, lr.band_w, lr.band_h);
+        }
+        if (rc == 0 && (p->preset.option & PVS_OPT_SPACES) && p->line.work.char_num > 1) {
             rc = pvs_insertspace(&p->line.work, lr.italic, p->line.char_buf);
             if (rc > 0) {
                 if (lr.result == 0) lr.result = rc;

@@ -140,8 +140,7 @@ int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H)
     if (s->char_num < 2) return 0;
     bool together[PVS_CHARS] = {};
     const int32_t pitch = pvs_cell_pieces(s, 0, s->char_num - 1, together);
-    uint8_t* image = pvs_char_image(p);
-    if (pitch <= 0 || !image) return 0;
+    if (pitch <= 0) return 0;
     const int pass = p->line.rcog.unusable ? 1 : 0;
     const int32_t limit = p->line.lr.score_limit > 0 ? p->line.lr.score_limit : 185;
     for (int k = 0; k + 1 < s->char_num; ++k) {
@@ -156,27 +155,16 @@ int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H)
         const int32_t top = std::min(a.y, b.y);
         const int32_t bottom = std::max(a.y + a.height, b.y + b.height);
         const PVS_BOX box{a.x, top, right - a.x, bottom - top};
-        if (box.x < 0 || box.y < 0 || box.w < 2 || box.h < 2 || box.x + box.w > W || box.y + box.h > H ||
-            static_cast<uint32_t>(box.w * box.h) > PVS_CHAR_IMAGE_BYTES)
-            continue;
-        for (int r = 0; r < box.h; ++r)
-            for (int c = 0; c < box.w; ++c)
-                image[r * box.w + c] = band[(box.y + r) * W + box.x + c] == 1 ? 1 : 0;
         PVS_CHAR whole{};
         // A box the classifier does not take (too tall for it) is no letter of one cell.
-        if (pvs_line_classify(p, &whole, image, &box, pass) != 0) continue;
+        if (!pvs_read_band_box(p, &whole, band, W, H, box, pass)) continue;
         // Pieces of one cell are no two letters in monospaced type: their union needs but read
         // under half as much again as the limit.
         const int32_t bar = together[k] ? limit + limit / 2 : limit;
         if (whole.cand_num <= 0 || pvs_char_score(&whole, 0) >= bar || pvs_latin_bar(pvs_char_code(&whole, 0)))
             continue;
         // The pair becomes one character in a's slot.
-        PVS_CHAR& into = s->ch[k];
-        const int32_t buf = into.buf, cut = into.cut_id;
-        into = whole;
-        into.buf = buf;
-        into.cut_id = cut;
-        pvs_drop_slot(s, k + 1);
+        pvs_join_slots(s, k, 2, whole);
         // A third piece of the cell is tried with the joined pair.
         for (int i = k + 1; i + 1 < PVS_CHARS; ++i)
             together[i - 1] = together[i];

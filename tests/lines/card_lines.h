@@ -57,15 +57,17 @@ inline bool start_line(PVS_HANDLE* p, const vantrel::render::Page& page, const v
 // First candidates (engine codes) of a line rendered in a registry face, read alone; spaces, full
 // width ones too, dropped. Empty when it fails. A vertical line is drawn as a column. `grow`: the
 // ink thickened by that many pixels on every side (a heavier weight of the face); `margin`: page
-// pixels round the line's box.
+// pixels round the line's box; `hairlines`: the face's thin strokes thinned further.
 inline std::vector<uint16_t> read_codes(Rig& rig, const std::string& text, const char* font, int size, double blur,
-                                        bool vertical = false, int grow = 0, int margin = 2)
+                                        bool vertical = false, int grow = 0, int margin = 2,
+                                        vantrel::render::HairlineThinning hairlines = {})
 {
     vantrel::render::FontSet fonts;
     vantrel::render::LineSpec line;
     line.text = text;
     line.font = font;
     line.pixelSize = size;
+    line.hairlines = hairlines;
     if (vertical) line.direction = vantrel::render::Direction::Vertical;
     vantrel::render::Degradation d;
     d.blur = blur;

@@ -1,0 +1,79 @@
+// Letters of high-contrast type whose hairlines are lost fall into narrow pieces that read as
+// letters of their own (d as "rl", n as ":1", m as ":11", w as "tv"); such pieces are read again
+// as one letter. Pairs of real letters that the pieces look like (r and l, l and u, v and v, l and
+// l) stay two letters in ordinary faces.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "card_lines.h"
+
+namespace {
+
+using namespace vantrel::render;
+
+std::string read_line(linetest::Rig& rig, const std::string& text, const char* font, int size,
+                      HairlineThinning hairlines = {})
+{
+    std::string out;
+    for (uint16_t c : linetest::read_codes(rig, text, font, size, 0.0, false, 0, 2, hairlines))
+        out += c > 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    return out;
+}
+
+std::string without_spaces(std::string t)
+{
+    t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+    return t;
+}
+
+// Lines of serif faces that may be tuned on, their hairlines thinned to a fifth of their ink,
+// whose letters fall into pieces at these sizes.
+TEST(LettersInPieces, AreReadAsOneLetter)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
+    linetest::Rig rig(linetest::kLatin, dic);
+    const HairlineThinning thin{0.6, 0.2};
+    const struct {
+        const char* font;
+        int size;
+        const char* text;
+    } cases[] = {
+        {"p052", 28, "Marketing Department Cardiff"},
+        {"p052", 34, "Web Development Advisor"},
+        {"texgyre-bonum", 28, "Chief Hardware Developer"},
+        {"texgyre-bonum", 34, "Marketing Department Cardiff"},
+        {"texgyre-pagella", 28, "Web Development Advisor"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read_line(rig, c.text, c.font, c.size, thin), without_spaces(c.text)) << c.font << " " << c.size;
+}
+
+// Real pairs that pieces look like (r and l, l and u, v and v, l and l, d and w, v and i) stay
+// two letters in ordinary faces.
+TEST(LettersInPieces, RealPairsStayApart)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
+    linetest::Rig rig(linetest::kLatin, dic);
+    const char* const pairs = "world blue savvy hill";
+    const char* const more = "Marked holds bow dwell vivid";
+    const struct {
+        const char* font;
+        int size;
+        const char* text;
+    } cases[] = {
+        {"dejavu-serif", 30, pairs}, {"freeserif", 30, pairs},       {"noto-serif", 22, pairs},
+        {"noto-serif", 30, pairs},   {"p052", 22, pairs},            {"p052", 30, pairs},
+        {"c059", 30, pairs},         {"dejavu-serif", 22, more},     {"dejavu-serif", 30, more},
+        {"freeserif", 22, more},     {"liberation-serif", 22, more}, {"liberation-serif", 30, more},
+        {"noto-serif", 30, more},    {"p052", 22, more},             {"c059", 22, more},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read_line(rig, c.text, c.font, c.size), without_spaces(c.text)) << c.font << " " << c.size;
+}
+
+}  // namespace
