@@ -423,6 +423,32 @@ MO_INT32 lost_dot(const PVS_STRING *s, MO_INT32 from, MO_INT32 end)
     return -1;
 }
 
+/* A dot run into the i after it reads as a capital J ("clifftopJo" for "clifftop.io"): in a host
+ * [from, end) with no dot, a J after two small letters or digits and before the rest of a known
+ * top-level domain that opens with i is the pair. Its place, or -1. */
+MO_INT32 dot_in_j(const PVS_STRING *s, MO_INT32 from, MO_INT32 end)
+{
+    if (find_code(s, from, end, '.') >= 0) return -1;
+    for (MO_INT32 j = end - 2; j - from >= 2; --j) {
+        if (code_at(s, j) != 'J') continue;
+        const MO_UINT16 a = code_at(s, j - 1), b = code_at(s, j - 2);
+        if (!(lower_letter(a) || digit(a)) || !(lower_letter(b) || digit(b))) return -1;
+        for (const char *top : kTopLevel)
+            if (top[0] == 'i' && reads_as(s, j + 1, end, top + 1)) return j;
+        return -1;
+    }
+    return -1;
+}
+
+/* The J a dot and an i ran into becomes the two. */
+void split_dot_j(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
+{
+    const MO_INT32 j = dot_in_j(s, from, *to);
+    if (j < 0 || !insert_char(s, j + 1, j, 'i')) return;
+    set_reading(s, j, '.');
+    ++*to;
+}
+
 /* The host [from, to): a dot lost before its top-level domain, or a stray character after it. */
 void host_ending(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
 {
@@ -548,6 +574,7 @@ void pvs_post_repair_address(PVS_STRING *s, bool mail)
     commas(s, mail ? 0 : host, end);
     strokes(s, 0, n);
     if (mail) underscores(s, 0, host);
+    split_dot_j(s, host, &end);
     lower_host(s, host, end);
     host_marks(s, host, &end);
     hyphen_before_top(s, host, end);
@@ -717,11 +744,13 @@ HostLabels labels_of(const PVS_STRING *s, MO_INT32 from, MO_INT32 to)
     return l;
 }
 
-/* The mends that make label a of s and label b of t one reading; false when they differ otherwise. */
+/* The mends that make label a of s and label b of t one reading; false when they differ otherwise.
+ * top: the two are the hosts' last labels. */
 bool align_labels(PVS_STRING *s, MO_INT32 a0, MO_INT32 a1, PVS_STRING *t, MO_INT32 b0, MO_INT32 b1, HostMend *out,
-                  MO_INT32 *count)
+                  MO_INT32 *count, bool top)
 {
     const MO_INT32 start = *count;
+    const bool known_a = top && known(s, a0, a1, kTopLevel) != 0, known_b = top && known(t, b0, b1, kTopLevel) != 0;
     MO_INT32 p = a0, q = b0, changes = 0;
     auto add = [&](PVS_STRING *w, MO_INT32 at, MO_INT32 kind, MO_UINT16 code) {
         if (*count >= kMaxMends) return false;
@@ -736,14 +765,18 @@ bool align_labels(PVS_STRING *s, MO_INT32 a0, MO_INT32 a1, PVS_STRING *t, MO_INT
             continue;
         }
         bool ok = true;
+        const bool a_allows = pvs_corr_find(&s->ch[p], cb) >= 0, b_allows = pvs_corr_find(&t->ch[q], ca) >= 0;
         if (pvs_post_lookalike(ca, cb)) {
             /* the reading both allow, else the better scored one; equal scores decide nothing */
-            const bool a_allows = pvs_corr_find(&s->ch[p], cb) >= 0, b_allows = pvs_corr_find(&t->ch[q], ca) >= 0;
             const MO_UINT16 sa = pvs_char_score(&s->ch[p], 0), sb = pvs_char_score(&t->ch[q], 0);
             if (a_allows != b_allows)
                 ok = a_allows ? add(s, p, 0, cb) : add(t, q, 0, ca);
             else if (sa != sb)
                 ok = sa < sb ? add(t, q, 0, ca) : add(s, p, 0, cb);
+            ++p, ++q;
+        } else if (top && known_a != known_b && (known_a ? b_allows : a_allows)) {
+            /* a top-level domain of other letters that a candidate makes the known one ("to" for "io") */
+            ok = known_a ? add(t, q, 0, ca) : add(s, p, 0, cb);
             ++p, ++q;
         } else if (p + 1 < a1 && two_pieces(s, p) == cb) {
             ok = add(s, p, 1, cb);
@@ -790,7 +823,7 @@ bool pvs_post_host_lost_dot(const PVS_STRING *s, MO_INT32 from)
     if (end > from && !address_char(code_at(s, end - 1))) --end;
     for (MO_INT32 i = from; i < end; ++i)
         if (!address_char(code_at(s, i))) return false;
-    return lost_dot(s, from, end) >= 0;
+    return lost_dot(s, from, end) >= 0 || dot_in_j(s, from, end) >= 0;
 }
 
 bool pvs_post_agree_hosts(PVS_STRING *mail, PVS_STRING *web)
@@ -810,7 +843,7 @@ bool pvs_post_agree_hosts(PVS_STRING *mail, PVS_STRING *web)
     HostMend mends[kMaxMends];
     MO_INT32 count = 0, agreed = 0;
     for (MO_INT32 i = a.count - 1, j = b.count - 1; i >= 0 && j >= 0; --i, --j) {
-        if (!align_labels(mail, a.from[i], a.to[i], web, b.from[j], b.to[j], mends, &count)) break;
+        if (!align_labels(mail, a.from[i], a.to[i], web, b.from[j], b.to[j], mends, &count, i == a.count - 1)) break;
         ++agreed;
     }
     /* the domain under its top level agrees, not the top level alone */

@@ -25,7 +25,8 @@ bool pvs_post_scheme_before(PVS_STRING *s, MO_INT32 cut);
 bool pvs_post_www_in_pieces(PVS_STRING *s);
 
 /* Whether the host of a mail address starting at from, read without any dot (one trailing mark
- * aside), lost the dot before its top-level domain ("kotobuki-groupjp"), as the repair mends it. */
+ * aside), lost the dot before its top-level domain ("kotobuki-groupjp") or ran it into the i
+ * after it ("clifftopJo"), as the repair mends it. */
 bool pvs_post_host_lost_dot(const PVS_STRING *s, MO_INT32 from);
 
 /* The mail host and the web host of one card, read apart, usually name one domain: labels that

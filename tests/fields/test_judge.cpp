@@ -244,6 +244,8 @@ TEST(JudgeEmail, Addresses)
         {"doe@acme-groupjp", 1, true, "doe@acme-groupjp"},  // a hyphenated host lost its dot
         {"doe@acme-groupJp:", 8, true, "doe@acme-groupJp:"},
         {"doe@acmecom", 1, true, "doe@acmecom"},    // a generic domain of three letters
+        {"doe@acmeJo", 1, true, "doe@acmeJo"},      // its dot and the i after it read as one J
+        {"doe@acmeJa", 1, false, ""},                // no known domain after the J
         {"doe@acme-gr,oupjp", 1, false, ""},        // a mark no host holds inside it
         {"doe@acme{,|.:140}com", 1, true, "doe@acme.com"},                    // remembered dot
         {"doe@acme,com", 1, true, "doe@acme,com"},        // a dot read low before the last label
