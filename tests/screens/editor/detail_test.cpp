@@ -202,6 +202,8 @@ TEST_F(DetailTest, FavouriteSendsOnlyTheTagChange)
     click(QStringLiteral("favoriteButton"));
     ASSERT_TRUE(waitUntil([&] { return detail->favoriteTint() == CardDetailViewController::kFavoriteTint; }, 10000));
     EXPECT_TRUE(card->isFavorited());
+    // the tag change reaches the server by the background upload, after the local save
+    ASSERT_TRUE(waitUntil([&] { return server->callCount("updateNote") >= 1; }, 10000));
     EXPECT_EQ(server->callCount("updateNote"), 1);
     const edam::Note after = serverNotes().front();
     EXPECT_EQ(tagNamesOf(after), QStringList{QStringLiteral("Favorites")});
@@ -212,6 +214,8 @@ TEST_F(DetailTest, FavouriteSendsOnlyTheTagChange)
     click(QStringLiteral("favoriteButton"));
     ASSERT_TRUE(waitUntil([&] { return detail->favoriteTint() == CardDetailViewController::kPlainTint; }, 10000));
     EXPECT_FALSE(card->isFavorited());
+    ASSERT_TRUE(waitUntil([&] { return server->callCount("updateNote") >= 2; }, 10000));
+    EXPECT_EQ(server->callCount("updateNote"), 2);
     EXPECT_TRUE(tagNamesOf(serverNotes().front()).isEmpty());
 }
 
