@@ -52,6 +52,17 @@ constexpr MO_INT32 kFormLead = 2;
 // Forms of this many characters or more: the rest of a shorter one is no form of its own.
 constexpr MO_INT32 kFormMin = 4;
 
+// Column `at` lies in an address: an at sign or the slashes of a scheme stand before it (a form
+// read in a host, "sarl" in "software", names no company).
+bool in_address(const PVS_STRING *s, MO_INT32 at)
+{
+    for (MO_INT32 i = 0; i < at; ++i) {
+        const MO_UINT16 c = first_code(s, i);
+        if (c == '@' || (c == '/' && i + 1 < at && first_code(s, i + 1) == '/')) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 MO_INT32 pvs_post_srch_kwd_company(PVS_SRCH_HANDLE *s, MO_INT32 *count)
@@ -89,7 +100,7 @@ MO_INT32 pvs_post_category_company_eng(PVS_STRING *str, PVS_SRCH_HANDLE *s, MO_I
                     if (folded(pvs_char_code(c, k)) == folded(kw[j])) which[j] = k;
                 if (which[j] < 0) break;
             }
-            if (j < len) continue;
+            if (j < len || in_address(str, i)) continue;
             str->category = PVS_CAT_COMPANY_CUT;
             str->keyword_len = len;
             *column = i + len;

@@ -821,9 +821,10 @@ int32_t pvs_recognition(PVS_RCOG_CTX* ctx, PVS_CHAR* slot, const uint8_t* image,
     if (!found) {
         // A box one pixel thin across the line and at least a third of the line's height long is
         // a flat mark (the hyphen or underscore of a light face, the long bar of a vertical column):
-        // it is read with that row doubled, so that it keeps its place in the line. Other boxes one
-        // pixel thin are read as nothing.
-        const int32_t least = ctx->line->max_height / 3;
+        // it is read with that row doubled, so that it keeps its place in the line. Across, a
+        // quarter will do: the hairline hyphen of a high-contrast face is a short bar. Other boxes
+        // one pixel thin are read as nothing.
+        const int32_t least = ctx->line->max_height / (ctx->vertical ? 3 : 4);
         const bool flat = ctx->vertical ? box->w == 1 && box->h >= 2 && box->h >= least
                                         : box->h == 1 && box->w >= 2 && box->w >= least;
         if (!flat && (box->w == 1 || box->h == 1)) {

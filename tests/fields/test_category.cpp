@@ -74,6 +74,30 @@ TEST(CategoryOne, LatinCompanyKeywordFromALaterCandidate)
     EXPECT_LT(pvs_post_check_join_company(c.post(), nullptr, 3, c.s, c.pvs()), 0);
 }
 
+TEST(CategoryOne, LatinCompanyFormReadInAnAddressNamesNoCompany)
+{
+    // "soft" may read as the form "sarl" by its later candidates: in a mail or web host, after the
+    // at sign or a scheme's slashes, it names no company; before them it does.
+    const struct {
+        const char *text;
+        MO_INT32 found;
+    } cases[] = {
+        {"E mail: l.duffy@silverleaf s{o|a:130}{f|r:130}{t|l:130}ware.net", 0},
+        {"https://silverleaf-s{o|a:130}{f|r:130}{t|l:130}ware.net/contact", 0},
+        {"Silverleaf S{o|a:130}{f|r:130}{t|l:130}", 1},
+        {"Silverleaf S{o|a:130}{f|r:130}{t|l:130} sales@silverleaf.fr", 1},
+    };
+    for (const auto &k : cases) {
+        Card c(1);
+        PVS_STRING *str = c.add(k.text);
+        MO_INT32 column = -1, found = -1;
+        ASSERT_EQ(pvs_post_category_company_eng(str, c.s, &column, c.pvs(), &found), 0) << k.text;
+        EXPECT_EQ(found, k.found) << k.text;
+        // an address keeps its letters
+        if (!k.found) EXPECT_EQ(c.text(0).find("sarl"), std::string::npos) << k.text;
+    }
+}
+
 TEST(CategoryOne, OneStringInOrder)
 {
     struct {

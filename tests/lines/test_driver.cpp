@@ -120,7 +120,9 @@ TEST(LineDriver, MarkOnePixelThinAcrossTheLineIsReadAsACharacter)
 {
     // Two letters with a bar one pixel thick between them, as the hyphen or underscore of a light
     // face: along a horizontal line, or across a vertical column (its long bar), the bar keeps a
-    // character of its own; a bar one pixel thin along the line is no mark of either.
+    // character of its own; a bar one pixel thin along the line is no mark of either. Along a line
+    // a bar a quarter of the letters' height long is the hairline hyphen of a high-contrast face; a
+    // shorter one, or one as short across a column, is no mark.
     const struct {
         linetest::Preset preset;
         bool vertical;
@@ -130,6 +132,8 @@ TEST(LineDriver, MarkOnePixelThinAcrossTheLineIsReadAsACharacter)
         {linetest::kLatin, false, 11, 6, 1, true},     {linetest::kLatin, false, 18, 7, 1, true},
         {linetest::kJapanese, false, 11, 9, 1, true},
         {linetest::kJapanese, true, 4, 1, 12, true},   {linetest::kLatin, false, 8, 1, 6, false},
+        {linetest::kLatin, false, 11, 4, 1, true},     {linetest::kLatin, false, 11, 3, 1, false},
+        {linetest::kJapanese, true, 4, 1, 4, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "preset " << c.preset.id << (c.vertical ? ", vertical" : "") << ", bar "
