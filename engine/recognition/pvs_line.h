@@ -389,7 +389,7 @@ int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H);
 // three). Boxes in band rows. 0 or an error.
 constexpr int32_t PVS_PIECE_WEAK = 80;
 constexpr int32_t PVS_PIECE_MARGIN = 10;
-int32_t pvs_join_pieces(PVS_HANDLE* p, const uint8_t* band, int W, int H);
+int32_t pvs_join_broken(PVS_HANDLE* p, const uint8_t* band, int W, int H);
 // Reads a box of the band (hidden ink as ink) as one character into *out; false when the box
 // leaves the band or the character-image buffer, or the classifier does not take it.
 bool pvs_read_band_box(PVS_HANDLE* p, PVS_CHAR* out, const uint8_t* band, int W, int H, const PVS_BOX& box, int pass);

@@ -122,7 +122,7 @@ TEST(PostCards, HeavyVerticalCardKeepsAddressAndWebAddress)
 {
     postcard::Card card;
     postcard::RunResult r;
-    ASSERT_NO_FATAL_FAILURE(run_named_card("jp-10-web-pieces-vertical.card", &card, &r));
+    ASSERT_NO_FATAL_FAILURE(run_named_card("jp-10-web-split-www-vertical.card", &card, &r));
     for (const postcard::Score &s : postcard::score_card(card, r))
         EXPECT_EQ(s.found, s.expected) << s.category;
 }

@@ -16,7 +16,7 @@ bool narrow_piece(const PVS_CHAR& c, int32_t M)
 
 }  // namespace
 
-int32_t pvs_join_pieces(PVS_HANDLE* p, const uint8_t* band, int W, int H)
+int32_t pvs_join_broken(PVS_HANDLE* p, const uint8_t* band, int W, int H)
 {
     if (!p || !band) return pvs_missing(PVS_M_CORR);
     PVS_STRING* s = &p->line.work;
