@@ -1,8 +1,6 @@
 // Latin letters decided by their size and their word.
 #include "pvs_lettercase.h"
 
-#include <string.h>
-
 #include "pvs_corr.h"
 #include "pvs_judge.h"
 #include "pvs_lookalike.h"
@@ -458,17 +456,7 @@ MO_INT32 part_town(PVS_STRING *s)
     // glued: a small letter, then the outward code to the word's end
     for (MO_INT32 k = b - 3; k >= a + 2 && k >= b - 5; --k) {
         if (!small_letter(code(k - 1)) || !outward_at(k, b - 1)) continue;
-        memmove(&s->ch[k + 1], &s->ch[k], sizeof(PVS_CHAR) * static_cast<size_t>(n - k));
-        PVS_CHAR *c = &s->ch[k];
-        const MO_INT32 buf = c->buf, x = c->x;
-        memset(c, 0, sizeof *c);
-        c->cand_num = 1;
-        pvs_char_set_code(c, 0, 0x0020);
-        c->reserved = -1;
-        c->buf = buf;
-        c->x = x;
-        s->char_num = n + 1;
-        return 1;
+        return pvs_post_insert_space(s, k) ? 1 : 0;
     }
     return 0;
 }

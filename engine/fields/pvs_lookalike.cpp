@@ -405,10 +405,6 @@ void take(PVS_CHAR *c, MO_UINT16 code)
     pvs_corr_lift(c, 1);
 }
 
-}  // namespace
-
-namespace {
-
 struct TitleFit {
     MO_INT32 string = -1, from = 0, len = 0;  // the word
     MO_INT32 keyword = -1, edits = 0, cost = 0;

@@ -58,6 +58,17 @@ bool column_stray(MO_UINT16 c)
 // Strays that make an open string a column read across.
 constexpr MO_INT32 kColumnStrays = 2;
 
+// An inserted space: one candidate, no cut, the given buffer and left edge.
+void make_space(PVS_CHAR *c, MO_INT32 buf, MO_INT32 x)
+{
+    memset(c, 0, sizeof *c);
+    c->cand_num = 1;
+    pvs_char_set_code(c, 0, 0x0020);
+    c->reserved = -1;
+    c->buf = buf;
+    c->x = x;
+}
+
 }  // namespace
 
 MO_INT32 pvs_post_get_str_num(PVS_HANDLE *p, MO_INT32 *count)
@@ -186,20 +197,24 @@ void pvs_post_remove_chars(PVS_STRING *s, MO_INT32 at, MO_INT32 n)
     s->char_num = count - n;
 }
 
+bool pvs_post_insert_space(PVS_STRING *s, MO_INT32 at)
+{
+    const MO_INT32 n = s->char_num;
+    if (n < 0 || n >= PVS_CHARS || at < 0 || at >= n) return false;
+    memmove(&s->ch[at + 1], &s->ch[at], sizeof(PVS_CHAR) * static_cast<size_t>(n - at));
+    const PVS_CHAR *next = &s->ch[at + 1];
+    make_space(&s->ch[at], next->buf, next->x);
+    s->char_num = n + 1;
+    return true;
+}
+
 bool pvs_post_append_string(PVS_STRING *d, const PVS_STRING *s, MO_INT32 space)
 {
     const MO_INT32 gap = space ? 1 : 0;
     if (d->char_num < 0 || s->char_num < 0 || d->char_num + gap + s->char_num > PVS_CHARS) return false;
     MO_INT32 n = d->char_num;
     if (gap) {
-        PVS_CHAR *c = &d->ch[n];
-        const PVS_CHAR *prev = n > 0 ? &d->ch[n - 1] : nullptr;
-        memset(c, 0, sizeof *c);
-        c->cand_num = 1;
-        pvs_char_set_code(c, 0, 0x0020);
-        c->reserved = -1;
-        c->cut_id = 0;
-        c->buf = prev ? prev->buf : 0;
+        make_space(&d->ch[n], n > 0 ? d->ch[n - 1].buf : 0, 0);
         ++n;
     }
     if (s->char_num > 0) memcpy(&d->ch[n], &s->ch[0], sizeof(PVS_CHAR) * s->char_num);

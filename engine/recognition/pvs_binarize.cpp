@@ -407,6 +407,22 @@ bool pvs_bin_restore_noisy(uint8_t* grey, uint8_t* scratch, int W, int H)
     return true;
 }
 
+static void grey_histogram(const uint8_t* grey, int count, int32_t hist[256])
+{
+    std::memset(hist, 0, 256 * sizeof(int32_t));
+    for (int i = 0; i < count; ++i)
+        ++hist[grey[i]];
+}
+
+// The median grey of a histogram of count pixels.
+static int median_grey(const int32_t hist[256], int count)
+{
+    int level = 0;
+    for (int32_t seen = hist[0]; 2 * seen < count && level < 255;)
+        seen += hist[++level];
+    return level;
+}
+
 // The mean distance of the pixels lighter than the paper from it: the paper's noise.
 static int paper_deviation(const uint8_t* grey, int count, int paper)
 {
@@ -441,13 +457,11 @@ int32_t pvs_bin_faint(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, 
 
 void pvs_bin_clear_paper_noise(const uint8_t* grey, int count, uint8_t* bin)
 {
-    const int median = pvs_bin_paper_level(grey, count);
+    int32_t hist[256];
+    grey_histogram(grey, count, hist);
+    const int median = median_grey(hist, count);
     // A line whose commonest light grey (over runs of five, white clipped by the sharpening apart)
     // lies well above its median is mostly strokes (a short blurred string): its median is no paper.
-    int32_t hist[256];
-    std::memset(hist, 0, sizeof hist);
-    for (int i = 0; i < count; ++i)
-        ++hist[grey[i]];
     int common = median;
     int32_t best = -1;
     for (int g = median; g < 253; ++g) {
@@ -468,13 +482,8 @@ void pvs_bin_clear_paper_noise(const uint8_t* grey, int count, uint8_t* bin)
 int pvs_bin_paper_level(const uint8_t* grey, int count)
 {
     int32_t hist[256];
-    std::memset(hist, 0, sizeof hist);
-    for (int i = 0; i < count; ++i)
-        ++hist[grey[i]];
-    int level = 0;
-    for (int32_t seen = hist[0]; 2 * seen < count && level < 255;)
-        seen += hist[++level];
-    return level;
+    grey_histogram(grey, count, hist);
+    return median_grey(hist, count);
 }
 
 void pvs_bin_narrow(uint8_t* low, uint8_t* high, int windows)
