@@ -435,6 +435,14 @@ static int paper_deviation(const uint8_t* grey, int count, int paper)
     return above ? static_cast<int>(spread / above) : 0;
 }
 
+int pvs_bin_faint_threshold(const uint8_t* grey, int count, int least_deviation)
+{
+    const int paper = pvs_bin_paper_level(grey, count);
+    int deviation = paper_deviation(grey, count, paper);
+    if (deviation < least_deviation) deviation = least_deviation;
+    return paper - PVS_BIN_FAINT_DEVIATIONS * deviation;
+}
+
 int32_t pvs_bin_faint(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, int keep, const PVS_KERNELS* kernels,
                       int least_deviation)
 {
@@ -445,10 +453,7 @@ int32_t pvs_bin_faint(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, 
     int32_t rc = pvs_binarize(grey, W, H, bin, gain, &step, keep, PVS_SCALE_ONE, false, &kern, true);
     if (rc != 0) return rc;
     const int count = W * H;
-    const int paper = pvs_bin_paper_level(grey, count);
-    int deviation = paper_deviation(grey, count, paper);
-    if (deviation < least_deviation) deviation = least_deviation;
-    const int t = paper - PVS_BIN_FAINT_DEVIATIONS * deviation;
+    const int t = pvs_bin_faint_threshold(grey, count, least_deviation);
     for (int i = 0; i < count; ++i)
         if (grey[i] < t) bin[i] = 0;
     int32_t specks = 0;

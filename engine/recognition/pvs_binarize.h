@@ -55,6 +55,8 @@ constexpr int PVS_BIN_FAINT_DEVIATIONS = 3;
 // edge pixel is no stroke.
 int32_t pvs_bin_faint(uint8_t* grey, int W, int H, uint8_t* bin, int32_t* gain, int keep,
                       const PVS_KERNELS* kernels = nullptr, int least_deviation = 0);
+// The grey below which pvs_bin_faint makes a pixel of count pixels of grey ink.
+int pvs_bin_faint_threshold(const uint8_t* grey, int count, int least_deviation = 0);
 // The least deviation of a clean line's faint binarisation: its threshold 36 greys below the paper.
 constexpr int PVS_BIN_CLEAN_DEVIATION = 12;
 // Ink of a restored noisy line lighter than the paper less PVS_BIN_NOISE_DEVIATIONS times its

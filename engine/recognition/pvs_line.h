@@ -389,7 +389,17 @@ int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H);
 // three). Boxes in band rows. 0 or an error.
 constexpr int32_t PVS_PIECE_WEAK = 80;
 constexpr int32_t PVS_PIECE_MARGIN = 10;
-int32_t pvs_join_broken(PVS_HANDLE* p, const uint8_t* band, int W, int H);
+// With the line's source grey (a clean line), slots up to three quarters of the highest character
+// wide, together up to a quarter more than it, are first read together when the grey's faint
+// strokes (darker than `faint`) join their ink, as that ink and those strokes. That reading stays
+// when it is a letter or digit, not a bar, that fits its word (a digit beside a digit or a capital,
+// a small letter beside a small letter, a capital at a word's start or among capitals and digits),
+// scores less than PVS_FAINT_SLACK above the worst slot and, unless a slot holds an odd mark, at
+// most PVS_FAINT_MOST. The line is swept again after a join, at most PVS_FAINT_SWEEPS times.
+constexpr int32_t PVS_FAINT_SLACK = 40, PVS_FAINT_MOST = 120;
+constexpr int PVS_FAINT_SWEEPS = 3;
+int32_t pvs_join_broken(PVS_HANDLE* p, const uint8_t* band, int W, int H, const uint8_t* grey = nullptr,
+                        int faint = 0);
 // Reads a box of the band (hidden ink as ink) as one character into *out; false when the box
 // leaves the band or the character-image buffer, or the classifier does not take it.
 bool pvs_read_band_box(PVS_HANDLE* p, PVS_CHAR* out, const uint8_t* band, int W, int H, const PVS_BOX& box, int pass);

@@ -469,24 +469,11 @@ void junk_count(const PVS_STRING* s, int* read, int* junk)
     }
 }
 
-// Marks that card text hardly ever holds inside a word: what a letter leaves when its hairlines
-// drop out of the binarisation.
-bool odd_mark(uint16_t code)
-{
-    switch (code) {
-    case ':': case ';': case '[': case ']': case '{': case '}': case '\\': case '|': case '~': case '<':
-    case '>': case '!': case '^': case '`':
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Letters, digits and the marks above: what surrounds a letter in pieces.
+// Letters, digits and odd marks: what surrounds a letter in pieces.
 bool word_sign(uint16_t code)
 {
     return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9') ||
-           odd_mark(code);
+           pvs_odd_mark(code);
 }
 
 }  // namespace
@@ -505,6 +492,17 @@ bool pvs_reading_wide(const PVS_STRING* s)
     return false;
 }
 
+bool pvs_odd_mark(uint16_t code)
+{
+    switch (code) {
+    case ':': case ';': case '[': case ']': case '{': case '}': case '\\': case '|': case '~': case '<':
+    case '>': case '!': case '^': case '`':
+        return true;
+    default:
+        return false;
+    }
+}
+
 int pvs_reading_broken(const PVS_STRING* s)
 {
     int pieces = 0;
@@ -512,7 +510,7 @@ int pvs_reading_broken(const PVS_STRING* s)
     for (int k = 0; k < n; ++k) {
         if (s->ch[k].cand_num <= 0) continue;
         const uint16_t code = pvs_char_code(&s->ch[k], 0);
-        if (!odd_mark(code)) continue;
+        if (!pvs_odd_mark(code)) continue;
         const bool before = k > 0 && s->ch[k - 1].cand_num > 0 && word_sign(pvs_char_code(&s->ch[k - 1], 0));
         const bool after = k + 1 < n && s->ch[k + 1].cand_num > 0 && word_sign(pvs_char_code(&s->ch[k + 1], 0));
         if (before && after) ++pieces;
@@ -1087,7 +1085,12 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
             !(p->preset.option & PVS_OPT_ONE_READING)) {
             const uint8_t* bin = line_bin(p);
             if (!bin) return kBinMissing;
-            rc = pvs_join_broken(p, bin + lr.band_top * lr.band_w, lr.band_w, lr.band_h);
+            // A clean line's source grey (kept for its faint reading) gives back the hairlines.
+            const uint8_t* source = reads_clean_faint(p, lr.grey_w, lr.grey_h) ? saved_grey(p) : nullptr;
+            if (source && pvs_bin_noisy(source, lr.grey_w, lr.grey_h)) source = nullptr;
+            const int faint = source ? pvs_bin_faint_threshold(source, lr.grey_w * lr.grey_h, PVS_BIN_CLEAN_DEVIATION) : 0;
+            rc = pvs_join_broken(p, bin + lr.band_top * lr.band_w, lr.band_w, lr.band_h,
+                                 source ? source + lr.band_top * lr.grey_w : nullptr, faint);
         }
         if (rc == 0 && (p->preset.option & PVS_OPT_SPACES) && p->line.work.char_num > 1) {
             rc = pvs_insertspace(&p->line.work, lr.italic, p->line.char_buf);

@@ -22,6 +22,9 @@ bool pvs_reading_wide(const PVS_STRING *s);
 /* Whether a reading is clear of junk: at least PVS_JUNK_LEAST characters, at most half of them
  * marks and one-stroke letters. */
 bool pvs_reading_clear(const PVS_STRING *s);
+/* Marks that card text hardly ever holds inside a word (: ; [ ] { } \\ | ~ < > ! ^ `): what a letter
+ * leaves when its hairlines drop out of the binarisation. */
+bool pvs_odd_mark(uint16_t code);
 /* Letters in pieces in a reading: marks seldom found inside a word (: ; [ ] { } \ | ~ < > ! ^ `)
  * with a letter, digit or such mark on both sides. */
 int pvs_reading_broken(const PVS_STRING *s);

@@ -77,3 +77,63 @@ TEST(LettersInPieces, RealPairsStayApart)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vantrel::render;
+
+struct ThinCase {
+    double keep;  // share of a hairline's ink kept
+    const char* font;
+    int size;
+    const char* text;
+};
+
+void expect_read(const std::vector<ThinCase>& cases)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
+    linetest::Rig rig(linetest::kLatin, dic);
+    for (const ThinCase& c : cases)
+        EXPECT_EQ(read_line(rig, c.text, c.font, c.size, HairlineThinning{0.6, c.keep}), without_spaces(c.text))
+            << c.font << " " << c.size << " keep " << c.keep;
+}
+
+// Clean lines of serif faces that may be tuned on, their hairlines too light for the line's
+// threshold but darker than the faint one: letters that fall into fragments the band join leaves
+// (h read as l1 or II, m as n1, d as rl, w as tv, r as :-) are joined by the hairlines of the
+// line's grey.
+TEST(FaintHairlines, JoinTheLettersTheyHold)
+{
+    expect_read({
+        {0.25, "p052", 24, "Chesham Road SG6 0HW"},
+        {0.25, "p052", 24, "Sydney 2000 Chadwick"},
+        {0.25, "p052", 28, "Cowley Shaw 0800 Dyson"},
+        {0.25, "c059", 24, "Dowd Hayward 2080 BD7"},
+        {0.25, "caladea", 24, "Chesham Road SG6 0HW"},
+        {0.25, "texgyre-bonum", 24, "Sydney 2000 Chadwick"},
+        {0.25, "urw-bookman", 24, "Hudson Wyndham CH20 5SW"},
+        {0.25, "urw-bookman", 24, "Cowley Shaw 0800 Dyson"},
+        {0.15, "libertine", 28, "Sydney 2000 Chadwick"},
+        {0.15, "texgyre-bonum", 32, "Hudson Wyndham CH20 5SW"},
+        {0.15, "urw-bookman", 32, "Chesham Road SG6 0HW"},
+    });
+}
+
+// Real pairs that the faint strokes might tie (r and n, c and l, v and v, l and l, I and I, f and
+// t, f and i) stay two letters on the same thinned lines, beside letters that are joined.
+TEST(FaintHairlines, LeaveRealPairsApart)
+{
+    expect_read({
+        {0.25, "p052", 24, "burn clip savvy hill"},
+        {0.25, "c059", 28, "Modern clay 1011 VIII"},
+        {0.25, "c059", 28, "tall rivulet fifty loft"},
+        {0.25, "caladea", 24, "burn clip savvy hill"},
+        {0.15, "p052", 28, "Modern clay 1011 VIII"},
+        {0.15, "libertine", 32, "tall rivulet fifty loft"},
+        {0.15, "texgyre-bonum", 32, "burn clip savvy hill"},
+        {0.15, "caladea", 28, "Modern clay 1011 VIII"},
+    });
+}
+
+}  // namespace
