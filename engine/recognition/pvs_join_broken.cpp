@@ -124,7 +124,7 @@ bool read_faint_group(PVS_HANDLE* p, PVS_CHAR* out, const uint8_t* band, const u
     for (int i = 1; i < n; ++i) {
         bool reached = false;
         const PVS_CHAR& b = s->ch[k + i];
-        for (int r = b.y; r < b.y + b.height && !reached; ++r)
+        for (int r = b.y < 0 ? 0 : b.y; r < b.y + b.height && r < H && !reached; ++r)
             for (int c = b.x; c < b.x + b.width && !reached; ++c)
                 reached = image[r * w + c - left] == 4 && !in_slot(0, r, c);
         if (!reached) return false;
