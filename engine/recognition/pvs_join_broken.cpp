@@ -85,3 +85,95 @@ void pvs_join_slots(PVS_STRING* s, int k, int n, const PVS_CHAR& whole)
     for (int i = 1; i < n; ++i)
         pvs_drop_slot(s, k + 1);
 }
+
+namespace {
+
+bool figure(uint16_t code)
+{
+    return code >= '0' && code <= '9';
+}
+
+uint16_t first_code(const PVS_CHAR& c)
+{
+    return c.cand_num > 0 ? pvs_char_code(&c, 0) : 0;
+}
+
+// Median of n values (n >= 1); the values are reordered.
+int32_t median(int32_t* v, int n)
+{
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && v[j - 1] > v[j]; --j) {
+            const int32_t t = v[j];
+            v[j] = v[j - 1];
+            v[j - 1] = t;
+        }
+    return v[n / 2];
+}
+
+// The first candidate that is a figure other than 1 among the first two, below the limit: its
+// place, or -1.
+int figure_place(const PVS_CHAR& c, int32_t limit)
+{
+    for (int i = 0; i < c.cand_num && i < 2; ++i) {
+        const uint16_t code = pvs_char_code(&c, i);
+        if (figure(code) && code != '1') return pvs_char_score(&c, i) < limit ? i : -1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+int32_t pvs_join_broken_figures(PVS_HANDLE* p, const uint8_t* band, int W, int H)
+{
+    if (!p || !band) return pvs_missing(PVS_M_CORR);
+    PVS_STRING* s = &p->line.work;
+    if (s->char_num > PVS_CHARS) return pvs_range(PVS_M_CORR);
+    const int n = s->char_num;
+    if (n < PVS_FIGURES_MIN - 2) return 0;
+    // The line's figures: widths and heights of those other than the narrow 1.
+    int32_t widths[PVS_CHARS], heights[PVS_CHARS];
+    int figures = 0, wide = 0;
+    bool plus = false;
+    for (int k = 0; k < n; ++k) {
+        const uint16_t code = first_code(s->ch[k]);
+        plus = plus || (code == '+' && figures == 0);
+        if (!figure(code)) continue;
+        ++figures;
+        if (code == '1') continue;
+        widths[wide] = s->ch[k].width;
+        heights[wide] = s->ch[k].height;
+        ++wide;
+    }
+    // A number: enough figures, a third of the line or more; after a "+" fewer, the line aside.
+    const bool number = plus ? figures >= PVS_FIGURES_MIN - 2 : figures >= PVS_FIGURES_MIN && 3 * figures >= n;
+    if (!number || wide < 3) return 0;
+    const int32_t fw = median(widths, wide), fh = median(heights, wide);
+    if (fw < 4 || fh < 8) return 0;
+    const int pass = p->line.rcog.unusable ? 1 : 0;
+    const int32_t limit = p->line.lr.score_limit > 0 ? p->line.lr.score_limit : 185;
+    for (int k = 0; k + 1 < s->char_num; ++k) {
+        const PVS_CHAR& a = s->ch[k];
+        const PVS_CHAR& b = s->ch[k + 1];
+        if (a.cand_num <= 0 || b.cand_num <= 0) continue;
+        // Not two figures read as such (a real 11 stays).
+        if (figure(first_code(a)) && figure(first_code(b))) continue;
+        const int32_t right = a.x + a.width > b.x + b.width ? a.x + a.width : b.x + b.width;
+        const int32_t top = a.y < b.y ? a.y : b.y;
+        const int32_t bottom = a.y + a.height > b.y + b.height ? a.y + a.height : b.y + b.height;
+        // Together the width of one figure (a fifth more at most) and about its height.
+        if (5 * (right - a.x) > 6 * fw || 5 * (bottom - top) < 4 * fh || 5 * (bottom - top) > 6 * fh) continue;
+        // Beside a figure, no farther from it than a figure's width.
+        const bool before =
+            k > 0 && figure(first_code(s->ch[k - 1])) && a.x - (s->ch[k - 1].x + s->ch[k - 1].width) <= fw;
+        const bool after = k + 2 < s->char_num && figure(first_code(s->ch[k + 2])) && s->ch[k + 2].x - right <= fw;
+        if (!before && !after) continue;
+        const PVS_BOX box{a.x, top, right - a.x, bottom - top};
+        PVS_CHAR whole{};
+        if (!pvs_read_band_box(p, &whole, band, W, H, box, pass) || whole.cand_num <= 0) continue;
+        const int place = figure_place(whole, limit);
+        if (place < 0) continue;
+        if (place > 0) pvs_put_first(&whole, pvs_char_code(&whole, place));
+        pvs_join_slots(s, k, 2, whole);
+    }
+    return 0;
+}

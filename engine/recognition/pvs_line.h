@@ -390,6 +390,14 @@ int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H);
 constexpr int32_t PVS_PIECE_WEAK = 80;
 constexpr int32_t PVS_PIECE_MARGIN = 10;
 int32_t pvs_join_broken(PVS_HANDLE* p, const uint8_t* band, int W, int H);
+// Upright Latin lines that read as a number (PVS_FIGURES_MIN figures or more, a third of the
+// line or more; after a "+", two fewer figures in any line): two adjacent boxes, not both read as figures, together no wider than the line's
+// figures (their median width, the narrow 1 aside) and a fifth more, about as tall, beside a
+// figure, become one figure when their joined box reads as a figure other than 1 among its first
+// two candidates under the line's score limit (a 0 of high-contrast type whose thin top and bottom
+// are lost read as ll). Boxes in band rows. 0 or an error.
+constexpr int PVS_FIGURES_MIN = 6;
+int32_t pvs_join_broken_figures(PVS_HANDLE* p, const uint8_t* band, int W, int H);
 // Reads a box of the band (hidden ink as ink) as one character into *out; false when the box
 // leaves the band or the character-image buffer, or the classifier does not take it.
 bool pvs_read_band_box(PVS_HANDLE* p, PVS_CHAR* out, const uint8_t* band, int W, int H, const PVS_BOX& box, int pass);

@@ -1088,6 +1088,7 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
             const uint8_t* bin = line_bin(p);
             if (!bin) return kBinMissing;
             rc = pvs_join_broken(p, bin + lr.band_top * lr.band_w, lr.band_w, lr.band_h);
+            if (rc == 0) rc = pvs_join_broken_figures(p, bin + lr.band_top * lr.band_w, lr.band_w, lr.band_h);
         }
         if (rc == 0 && (p->preset.option & PVS_OPT_SPACES) && p->line.work.char_num > 1) {
             rc = pvs_insertspace(&p->line.work, lr.italic, p->line.char_buf);
