@@ -121,6 +121,63 @@ int figure_place(const PVS_CHAR& c, int32_t limit)
     return -1;
 }
 
+// Ink bounds of the band inside box b (band value 1 is ink): false without ink.
+bool ink_bounds(const uint8_t* band, int W, const PVS_BOX& b, PVS_BOX* out)
+{
+    int left = b.x + b.w, right = b.x - 1, top = b.y + b.h, bottom = b.y - 1;
+    for (int r = b.y; r < b.y + b.h; ++r)
+        for (int c = b.x; c < b.x + b.w; ++c) {
+            if (band[r * W + c] != 1) continue;
+            left = c < left ? c : left;
+            right = c > right ? c : right;
+            top = r < top ? r : top;
+            bottom = r > bottom ? r : bottom;
+        }
+    if (right < left) return false;
+    *out = PVS_BOX{left, top, right - left + 1, bottom - top + 1};
+    return true;
+}
+
+// The first candidate among the first two that is a figure, under the limit, goes first; false
+// without one.
+bool figure_first(PVS_CHAR* d, int32_t limit)
+{
+    for (int i = 0; i < d->cand_num && i < 2; ++i) {
+        const uint16_t code = pvs_char_code(d, i);
+        if (!figure(code)) continue;
+        if (pvs_char_score(d, i) >= limit) return false;
+        if (i > 0) pvs_put_first(d, code);
+        return true;
+    }
+    return false;
+}
+
+// A box as wide as two figures read as a letter (two figures touching, 01 read as M) is read again
+// as two halves, cut at each column of its middle third: the cut whose halves both read as figures
+// with the least sum of first scores.
+bool read_two_figures(PVS_HANDLE* p, const uint8_t* band, int W, int H, const PVS_CHAR& c, int pass, int32_t limit,
+                      PVS_CHAR* left, PVS_CHAR* right)
+{
+    if (c.x < 0 || c.y < 0 || c.x + c.width > W || c.y + c.height > H) return false;
+    int32_t best = -1;
+    for (int cut = c.x + c.width / 3; cut <= c.x + 2 * c.width / 3; ++cut) {
+        PVS_BOX a{}, b{};
+        if (cut <= c.x || !ink_bounds(band, W, PVS_BOX{c.x, c.y, cut - c.x, c.height}, &a) ||
+            !ink_bounds(band, W, PVS_BOX{cut, c.y, c.x + c.width - cut, c.height}, &b))
+            continue;
+        PVS_CHAR l{}, r{};
+        if (!pvs_read_band_box(p, &l, band, W, H, a, pass) || !pvs_read_band_box(p, &r, band, W, H, b, pass) ||
+            l.cand_num <= 0 || r.cand_num <= 0 || !figure_first(&l, limit) || !figure_first(&r, limit))
+            continue;
+        const int32_t sum = pvs_first_score(&l) + pvs_first_score(&r);
+        if (best >= 0 && sum >= best) continue;
+        best = sum;
+        *left = l;
+        *right = r;
+    }
+    return best >= 0;
+}
+
 }  // namespace
 
 int32_t pvs_join_broken_figures(PVS_HANDLE* p, const uint8_t* band, int W, int H)
@@ -174,6 +231,35 @@ int32_t pvs_join_broken_figures(PVS_HANDLE* p, const uint8_t* band, int W, int H
         if (place < 0) continue;
         if (place > 0) pvs_put_first(&whole, pvs_char_code(&whole, place));
         pvs_join_slots(s, k, 2, whole);
+    }
+    // Two figures in one box that reads as a letter: as wide as two figures (from eight to twelve
+    // fifths of one), about as tall, beside a figure.
+    for (int k = 0; k < s->char_num && s->char_num < PVS_CHARS; ++k) {
+        const PVS_CHAR c = s->ch[k];
+        const uint16_t code = first_code(c);
+        if (c.cand_num <= 0 || !((code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z'))) continue;
+        if (5 * c.width < 8 * fw || 5 * c.width > 12 * fw || 5 * c.height < 4 * fh || 5 * c.height > 6 * fh) continue;
+        const bool before =
+            k > 0 && figure(first_code(s->ch[k - 1])) && c.x - (s->ch[k - 1].x + s->ch[k - 1].width) <= fw;
+        const bool after =
+            k + 1 < s->char_num && figure(first_code(s->ch[k + 1])) && s->ch[k + 1].x - (c.x + c.width) <= fw;
+        if (!before && !after) continue;
+        PVS_CHAR left{}, right{};
+        if (!read_two_figures(p, band, W, H, c, pass, limit, &left, &right)) continue;
+        // the slots after it move up one, the freed last slot's buffer with them
+        const int n = s->char_num;
+        const int32_t spare = s->ch[n].buf;
+        for (int m = n; m > k + 1; --m)
+            s->ch[m] = s->ch[m - 1];
+        s->char_num = n + 1;
+        const int32_t buf = c.buf, cut = c.cut_id;
+        s->ch[k] = left;
+        s->ch[k].buf = buf;
+        s->ch[k].cut_id = cut;
+        s->ch[k + 1] = right;
+        s->ch[k + 1].buf = spare;
+        s->ch[k + 1].cut_id = cut;
+        ++k;
     }
     return 0;
 }

@@ -395,7 +395,10 @@ int32_t pvs_join_broken(PVS_HANDLE* p, const uint8_t* band, int W, int H);
 // figures (their median width, the narrow 1 aside) and a fifth more, about as tall, beside a
 // figure, become one figure when their joined box reads as a figure other than 1 among its first
 // two candidates under the line's score limit (a 0 of high-contrast type whose thin top and bottom
-// are lost read as ll). Boxes in band rows. 0 or an error.
+// are lost read as ll). Then a box read as a letter, from eight to twelve fifths of a figure wide,
+// about as tall, beside a figure, becomes two figures when a cut in its middle third leaves two
+// halves that read as figures (two figures touching, 01 read as M). Boxes in band rows. 0 or an
+// error.
 constexpr int PVS_FIGURES_MIN = 6;
 int32_t pvs_join_broken_figures(PVS_HANDLE* p, const uint8_t* band, int W, int H);
 // Reads a box of the band (hidden ink as ink) as one character into *out; false when the box

@@ -121,4 +121,29 @@ TEST(BrokenFigures, OnesAndEllsStay)
         EXPECT_EQ(read_line(rig, c.text, c.font, c.size), without_spaces(c.text)) << c.font << " " << c.size;
 }
 
+// Two figures that touch under blur read as one letter (01 as M); beside the figures of a number a
+// box as wide as two of them is read again as two.
+TEST(BrokenFigures, TouchingFiguresReadAsTwo)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
+    linetest::Rig rig(linetest::kLatin, dic);
+    const struct {
+        const char* font;
+        int size;
+        double blur;
+        const char* text;
+    } cases[] = {
+        {"c059", 26, 2.4, "+1 415 555 0106"},
+        {"liberation-sans", 22, 2.4, "+44 20 7946 0141"},
+        {"liberation-serif", 22, 1.8, "Fax +1 415 555 0100"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        for (uint16_t code : linetest::read_codes(rig, c.text, c.font, c.size, c.blur))
+            out += code > 0x20 && code < 0x7F ? static_cast<char>(code) : '?';
+        EXPECT_EQ(out, without_spaces(c.text)) << c.font << " " << c.size;
+    }
+}
+
 }  // namespace
