@@ -294,7 +294,9 @@ MO_INT32 pvs_post_multi_div_by_key(PVS_STRING *str, MO_UINT16 request, MO_UINT16
                         blocked = blocked || word_at(str, d, w);
                     if (blocked) continue;
                 }
-                if ((cat & kTelFax) && pvs_post_label_before_word(str, cat, d + len)) continue;
+                if ((cat & kTelFax) &&
+                    (pvs_post_label_before_word(str, cat, d + len) || pvs_post_label_inside_number(str, d)))
+                    continue;
                 if (*column > 0) {
                     if (str->category != PVS_CAT_COMPANY) {
                         if (d < 1 || d > *column) continue;

@@ -137,6 +137,23 @@ bool pvs_post_label_before_word(const PVS_STRING *str, MO_UINT16 category, MO_IN
     return false;
 }
 
+// A telephone or fax label found through a lower candidate of a figure that follows figures ("F "
+// over the 5 of "415 555") is a digit of the number, not a label: the label's first character reads
+// first as a figure, and so does the last character before it that is no space.
+bool pvs_post_label_inside_number(const PVS_STRING *str, MO_INT32 at)
+{
+    if (str == nullptr || at < 1 || at >= str->char_num || at >= PVS_CHARS) return false;
+    const auto figure = [str](MO_INT32 k) {
+        const MO_UINT16 c = pvs_char_code(&str->ch[k], 0);
+        return str->ch[k].cand_num > 0 && c >= '0' && c <= '9';
+    };
+    if (!figure(at)) return false;
+    MO_INT32 k = at - 1;
+    while (k > 0 && pvs_char_code(&str->ch[k], 0) == ' ')
+        --k;
+    return figure(k);
+}
+
 namespace {
 
 // Start of a keyword search on one string: checks, then the category and keyword length cleared.

@@ -71,6 +71,9 @@ MO_INT32 pvs_post_check_city_keyword(const PVS_STRING *str, MO_INT32 first, MO_I
 
 /* A telephone or fax keyword ending at end that a Latin word follows: an initial, not a label. */
 bool pvs_post_label_before_word(const PVS_STRING *str, MO_UINT16 category, MO_INT32 end);
+/* A telephone or fax keyword starting at `at` inside a number: its first character and the last one
+ * before it that is no space read first as figures. */
+bool pvs_post_label_inside_number(const PVS_STRING *str, MO_INT32 at);
 /* Relation flags of b seen from a (0 none); distance written only with a flag. */
 MO_INT32 pvs_post_get_position_relation(const PVS_STRING *list, MO_INT32 a, MO_INT32 b, MO_INT32 *distance);
 /* Nearest other string with any of bits: its index in *nearest (-1 none), *distance; the relation flags. */

@@ -248,3 +248,181 @@ void pvs_join_slots(PVS_STRING* s, int k, int n, const PVS_CHAR& whole)
     for (int i = 1; i < n; ++i)
         pvs_drop_slot(s, k + 1);
 }
+
+namespace {
+
+bool figure(uint16_t code)
+{
+    return code >= '0' && code <= '9';
+}
+
+uint16_t first_code(const PVS_CHAR& c)
+{
+    return c.cand_num > 0 ? pvs_char_code(&c, 0) : 0;
+}
+
+// Median of n values (n >= 1); the values are reordered.
+int32_t median(int32_t* v, int n)
+{
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && v[j - 1] > v[j]; --j) {
+            const int32_t t = v[j];
+            v[j] = v[j - 1];
+            v[j - 1] = t;
+        }
+    return v[n / 2];
+}
+
+// The first candidate that is a figure other than 1 among the first two, below the limit: its
+// place, or -1.
+int figure_place(const PVS_CHAR& c, int32_t limit)
+{
+    for (int i = 0; i < c.cand_num && i < 2; ++i) {
+        const uint16_t code = pvs_char_code(&c, i);
+        if (figure(code) && code != '1') return pvs_char_score(&c, i) < limit ? i : -1;
+    }
+    return -1;
+}
+
+// Ink bounds of the band inside box b (band value 1 is ink): false without ink.
+bool ink_bounds(const uint8_t* band, int W, const PVS_BOX& b, PVS_BOX* out)
+{
+    int left = b.x + b.w, right = b.x - 1, top = b.y + b.h, bottom = b.y - 1;
+    for (int r = b.y; r < b.y + b.h; ++r)
+        for (int c = b.x; c < b.x + b.w; ++c) {
+            if (band[r * W + c] != 1) continue;
+            left = c < left ? c : left;
+            right = c > right ? c : right;
+            top = r < top ? r : top;
+            bottom = r > bottom ? r : bottom;
+        }
+    if (right < left) return false;
+    *out = PVS_BOX{left, top, right - left + 1, bottom - top + 1};
+    return true;
+}
+
+// The first candidate among the first two that is a figure, under the limit, goes first; false
+// without one.
+bool figure_first(PVS_CHAR* d, int32_t limit)
+{
+    for (int i = 0; i < d->cand_num && i < 2; ++i) {
+        const uint16_t code = pvs_char_code(d, i);
+        if (!figure(code)) continue;
+        if (pvs_char_score(d, i) >= limit) return false;
+        if (i > 0) pvs_put_first(d, code);
+        return true;
+    }
+    return false;
+}
+
+// A box as wide as two figures read as a letter (two figures touching, 01 read as M) is read again
+// as two halves, cut at each column of its middle third: the cut whose halves both read as figures
+// with the least sum of first scores.
+bool read_two_figures(PVS_HANDLE* p, const uint8_t* band, int W, int H, const PVS_CHAR& c, int pass, int32_t limit,
+                      PVS_CHAR* left, PVS_CHAR* right)
+{
+    if (c.x < 0 || c.y < 0 || c.x + c.width > W || c.y + c.height > H) return false;
+    int32_t best = -1;
+    for (int cut = c.x + c.width / 3; cut <= c.x + 2 * c.width / 3; ++cut) {
+        PVS_BOX a{}, b{};
+        if (cut <= c.x || !ink_bounds(band, W, PVS_BOX{c.x, c.y, cut - c.x, c.height}, &a) ||
+            !ink_bounds(band, W, PVS_BOX{cut, c.y, c.x + c.width - cut, c.height}, &b))
+            continue;
+        PVS_CHAR l{}, r{};
+        if (!pvs_read_band_box(p, &l, band, W, H, a, pass) || !pvs_read_band_box(p, &r, band, W, H, b, pass) ||
+            l.cand_num <= 0 || r.cand_num <= 0 || !figure_first(&l, limit) || !figure_first(&r, limit))
+            continue;
+        const int32_t sum = pvs_first_score(&l) + pvs_first_score(&r);
+        if (best >= 0 && sum >= best) continue;
+        best = sum;
+        *left = l;
+        *right = r;
+    }
+    return best >= 0;
+}
+
+}  // namespace
+
+int32_t pvs_join_broken_figures(PVS_HANDLE* p, const uint8_t* band, int W, int H)
+{
+    if (!p || !band) return pvs_missing(PVS_M_CORR);
+    PVS_STRING* s = &p->line.work;
+    if (s->char_num > PVS_CHARS) return pvs_range(PVS_M_CORR);
+    const int n = s->char_num;
+    if (n < PVS_FIGURES_MIN - 2) return 0;
+    // The line's figures: widths and heights of those other than the narrow 1.
+    int32_t widths[PVS_CHARS], heights[PVS_CHARS];
+    int figures = 0, wide = 0;
+    bool plus = false;
+    for (int k = 0; k < n; ++k) {
+        const uint16_t code = first_code(s->ch[k]);
+        plus = plus || (code == '+' && figures == 0);
+        if (!figure(code)) continue;
+        ++figures;
+        if (code == '1') continue;
+        widths[wide] = s->ch[k].width;
+        heights[wide] = s->ch[k].height;
+        ++wide;
+    }
+    // A number: enough figures, a third of the line or more; after a "+" fewer, the line aside.
+    const bool number = plus ? figures >= PVS_FIGURES_MIN - 2 : figures >= PVS_FIGURES_MIN && 3 * figures >= n;
+    if (!number || wide < 3) return 0;
+    const int32_t fw = median(widths, wide), fh = median(heights, wide);
+    if (fw < 4 || fh < 8) return 0;
+    const int pass = p->line.rcog.unusable ? 1 : 0;
+    const int32_t limit = p->line.lr.score_limit > 0 ? p->line.lr.score_limit : 185;
+    for (int k = 0; k + 1 < s->char_num; ++k) {
+        const PVS_CHAR& a = s->ch[k];
+        const PVS_CHAR& b = s->ch[k + 1];
+        if (a.cand_num <= 0 || b.cand_num <= 0) continue;
+        // Not two figures read as such (a real 11 stays).
+        if (figure(first_code(a)) && figure(first_code(b))) continue;
+        const int32_t right = a.x + a.width > b.x + b.width ? a.x + a.width : b.x + b.width;
+        const int32_t top = a.y < b.y ? a.y : b.y;
+        const int32_t bottom = a.y + a.height > b.y + b.height ? a.y + a.height : b.y + b.height;
+        // Together the width of one figure (a fifth more at most) and about its height.
+        if (5 * (right - a.x) > 6 * fw || 5 * (bottom - top) < 4 * fh || 5 * (bottom - top) > 6 * fh) continue;
+        // Beside a figure, no farther from it than a figure's width.
+        const bool before =
+            k > 0 && figure(first_code(s->ch[k - 1])) && a.x - (s->ch[k - 1].x + s->ch[k - 1].width) <= fw;
+        const bool after = k + 2 < s->char_num && figure(first_code(s->ch[k + 2])) && s->ch[k + 2].x - right <= fw;
+        if (!before && !after) continue;
+        const PVS_BOX box{a.x, top, right - a.x, bottom - top};
+        PVS_CHAR whole{};
+        if (!pvs_read_band_box(p, &whole, band, W, H, box, pass) || whole.cand_num <= 0) continue;
+        const int place = figure_place(whole, limit);
+        if (place < 0) continue;
+        if (place > 0) pvs_put_first(&whole, pvs_char_code(&whole, place));
+        pvs_join_slots(s, k, 2, whole);
+    }
+    // Two figures in one box that reads as a letter: as wide as two figures (from eight to twelve
+    // fifths of one), about as tall, beside a figure.
+    for (int k = 0; k < s->char_num && s->char_num < PVS_CHARS; ++k) {
+        const PVS_CHAR c = s->ch[k];
+        const uint16_t code = first_code(c);
+        if (c.cand_num <= 0 || !((code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z'))) continue;
+        if (5 * c.width < 8 * fw || 5 * c.width > 12 * fw || 5 * c.height < 4 * fh || 5 * c.height > 6 * fh) continue;
+        const bool before =
+            k > 0 && figure(first_code(s->ch[k - 1])) && c.x - (s->ch[k - 1].x + s->ch[k - 1].width) <= fw;
+        const bool after =
+            k + 1 < s->char_num && figure(first_code(s->ch[k + 1])) && s->ch[k + 1].x - (c.x + c.width) <= fw;
+        if (!before && !after) continue;
+        PVS_CHAR left{}, right{};
+        if (!read_two_figures(p, band, W, H, c, pass, limit, &left, &right)) continue;
+        // the slots after it move up one, the freed last slot's buffer with them
+        const int n = s->char_num;
+        const int32_t spare = s->ch[n].buf;
+        for (int m = n; m > k + 1; --m)
+            s->ch[m] = s->ch[m - 1];
+        s->char_num = n + 1;
+        const int32_t buf = c.buf, cut = c.cut_id;
+        s->ch[k] = left;
+        s->ch[k].buf = buf;
+        s->ch[k].cut_id = cut;
+        s->ch[k + 1] = right;
+        s->ch[k + 1].buf = spare;
+        s->ch[k + 1].cut_id = cut;
+        ++k;
+    }
+    return 0;
+}

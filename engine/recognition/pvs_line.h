@@ -398,8 +398,18 @@ constexpr int32_t PVS_PIECE_MARGIN = 10;
 // most PVS_FAINT_MOST. The line is swept again after a join, at most PVS_FAINT_SWEEPS times.
 constexpr int32_t PVS_FAINT_SLACK = 40, PVS_FAINT_MOST = 120;
 constexpr int PVS_FAINT_SWEEPS = 3;
-int32_t pvs_join_broken(PVS_HANDLE* p, const uint8_t* band, int W, int H, const uint8_t* grey = nullptr,
-                        int faint = 0);
+int32_t pvs_join_broken(PVS_HANDLE* p, const uint8_t* band, int W, int H, const uint8_t* grey = nullptr, int faint = 0);
+// Upright Latin lines that read as a number (PVS_FIGURES_MIN figures or more, a third of the
+// line or more; after a "+", two fewer figures in any line): two adjacent boxes, not both read
+// as figures, together no wider than the line's figures (their median width, the narrow 1 aside)
+// and a fifth more, about as tall, beside a figure, become one figure when their joined box reads
+// as a figure other than 1 among its first two candidates under the line's score limit (a 0 of
+// high-contrast type whose thin top and bottom are lost read as ll). Then a box read as a letter,
+// from eight to twelve fifths of a figure wide, about as tall, beside a figure, becomes two
+// figures when a cut in its middle third leaves two halves that read as figures (two figures
+// touching, 01 read as M). Boxes in band rows. 0 or an error.
+constexpr int PVS_FIGURES_MIN = 6;
+int32_t pvs_join_broken_figures(PVS_HANDLE* p, const uint8_t* band, int W, int H);
 // Reads a box of the band (hidden ink as ink) as one character into *out; false when the box
 // leaves the band or the character-image buffer, or the classifier does not take it.
 bool pvs_read_band_box(PVS_HANDLE* p, PVS_CHAR* out, const uint8_t* band, int W, int H, const PVS_BOX& box, int pass);

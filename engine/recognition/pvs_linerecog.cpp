@@ -495,8 +495,20 @@ bool pvs_reading_wide(const PVS_STRING* s)
 bool pvs_odd_mark(uint16_t code)
 {
     switch (code) {
-    case ':': case ';': case '[': case ']': case '{': case '}': case '\\': case '|': case '~': case '<':
-    case '>': case '!': case '^': case '`':
+    case ':':
+    case ';':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '\\':
+    case '|':
+    case '~':
+    case '<':
+    case '>':
+    case '!':
+    case '^':
+    case '`':
         return true;
     default:
         return false;
@@ -1088,9 +1100,11 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
             // A clean line's source grey (kept for its faint reading) gives back the hairlines.
             const uint8_t* source = reads_clean_faint(p, lr.grey_w, lr.grey_h) ? saved_grey(p) : nullptr;
             if (source && pvs_bin_noisy(source, lr.grey_w, lr.grey_h)) source = nullptr;
-            const int faint = source ? pvs_bin_faint_threshold(source, lr.grey_w * lr.grey_h, PVS_BIN_CLEAN_DEVIATION) : 0;
+            const int faint =
+                source ? pvs_bin_faint_threshold(source, lr.grey_w * lr.grey_h, PVS_BIN_CLEAN_DEVIATION) : 0;
             rc = pvs_join_broken(p, bin + lr.band_top * lr.band_w, lr.band_w, lr.band_h,
                                  source ? source + lr.band_top * lr.grey_w : nullptr, faint);
+            if (rc == 0) rc = pvs_join_broken_figures(p, bin + lr.band_top * lr.band_w, lr.band_w, lr.band_h);
         }
         if (rc == 0 && (p->preset.option & PVS_OPT_SPACES) && p->line.work.char_num > 1) {
             rc = pvs_insertspace(&p->line.work, lr.italic, p->line.char_buf);

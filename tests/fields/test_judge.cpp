@@ -579,6 +579,30 @@ TEST(JudgeKeywords, LookAlikeLettersSpellKeywords)
     EXPECT_FALSE(pvs_post_lookalike('m', 'n'));
 }
 
+// A telephone or fax label spelled by the lower candidates of a figure that follows figures stands
+// inside the number; a label read first as letters, or a figure after a label or a mark, does not.
+TEST(JudgeKeywords, TelephoneLabelInsideANumber)
+{
+    const struct {
+        const char *text;
+        int at;
+        bool inside;
+    } cases[] = {
+        {"415 {5|F:170} 555", 4, true},     // after a space, figures before it
+        {"415{5|F:170}55", 3, true},        // right after a figure
+        {"{5|F:170} 555 0273", 0, false},   // nothing before it
+        {"+1 {F|5:140}ax 555", 3, false},   // read first as a letter
+        {"Ph. {5|F:170} 555", 4, false},    // after a mark
+        {"Tel {5|F:170}55", 4, false},      // after a word and a space
+        {"0{l|1:90} {5|F:170}", 3, false},  // a figure only among the lower candidates before it
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.text, 1);
+        EXPECT_EQ(pvs_post_label_inside_number(s.get(), c.at), c.inside) << c.text;
+    }
+    EXPECT_FALSE(pvs_post_label_inside_number(nullptr, 1));
+}
+
 // Lifted, the keyword's letters become the reading, and two characters drawn as one letter (rn, vv,
 // cl) become that letter; without lifting such a word is left.
 TEST(JudgeKeywords, LookAlikeLettersLiftedAndPairsMadeOne)

@@ -76,6 +76,76 @@ TEST(LettersInPieces, RealPairsStayApart)
         EXPECT_EQ(read_line(rig, c.text, c.font, c.size), without_spaces(c.text)) << c.font << " " << c.size;
 }
 
+// Figures of a number in high-contrast type break too (a 0 whose thin top and bottom are lost
+// reads as two bars, a 5 as "iEi"): beside the other figures of the line, a pair as wide as one
+// figure is read again as one.
+TEST(BrokenFigures, AreReadAsOneFigure)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
+    linetest::Rig rig(linetest::kLatin, dic);
+    const struct {
+        const char* font;
+        int size;
+        double thinned;
+        const char* text;
+    } cases[] = {
+        {"texgyre-bonum", 30, 0.0, "+1 415 555 0643"},
+        {"texgyre-pagella", 22, 0.6, "+1 415 555 0643"},
+        {"liberation-serif", 26, 0.6, "+44 20 7946 0949"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read_line(rig, c.text, c.font, c.size, HairlineThinning{c.thinned, 0.2}), without_spaces(c.text))
+            << c.font << " " << c.size;
+}
+
+// Ones and ells beside figures are no broken figure: two ones stand wider than one figure, and
+// the letters of a word are read as the line reads them.
+TEST(BrokenFigures, OnesAndEllsStay)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
+    linetest::Rig rig(linetest::kLatin, dic);
+    const char* const ones = "+1 415 555 0111";
+    const char* const both = "Hill 2011 555 0111";
+    const struct {
+        const char* font;
+        int size;
+        const char* text;
+    } cases[] = {
+        {"dejavu-serif", 22, ones}, {"noto-serif", 30, ones},       {"liberation-serif", 22, ones},
+        {"p052", 26, ones},         {"c059", 30, ones},             {"dejavu-serif", 30, both},
+        {"p052", 22, both},         {"liberation-serif", 30, both}, {"noto-serif", 34, both},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read_line(rig, c.text, c.font, c.size), without_spaces(c.text)) << c.font << " " << c.size;
+}
+
+// Two figures that touch under blur read as one letter (01 as M); beside the figures of a number a
+// box as wide as two of them is read again as two.
+TEST(BrokenFigures, TouchingFiguresReadAsTwo)
+{
+    const std::vector<uint8_t> dic = linetest::built_dictionary("/pvsdicbig_l.dic");
+    if (dic.empty()) GTEST_SKIP() << "no built Latin dictionary";
+    linetest::Rig rig(linetest::kLatin, dic);
+    const struct {
+        const char* font;
+        int size;
+        double blur;
+        const char* text;
+    } cases[] = {
+        {"c059", 26, 2.4, "+1 415 555 0106"},
+        {"liberation-sans", 22, 2.4, "+44 20 7946 0141"},
+        {"liberation-serif", 22, 1.8, "Fax +1 415 555 0100"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        for (uint16_t code : linetest::read_codes(rig, c.text, c.font, c.size, c.blur))
+            out += code > 0x20 && code < 0x7F ? static_cast<char>(code) : '?';
+        EXPECT_EQ(out, without_spaces(c.text)) << c.font << " " << c.size;
+    }
+}
+
 }  // namespace
 
 namespace {
