@@ -226,10 +226,49 @@ TEST(LetterCase, PostalCodesAtTheEndOfAnAddress)
         {"12 Elm St. CF10 1FT", "12 Elm St. CF10 1FT"},               // an abbreviation keeps its dot
         {"9 Harbor Blvd. MA 02110", "9 Harbor Blvd. MA 02110"},
         {"1 Kings Road EC1A 1BB", "1 Kings Road EC1A 1BB"},
+        // a state no code takes the one code its capitals are drawn like
+        {"1818 Riffle Court Austin, IX 78701", "1818 Riffle Court Austin, TX 78701"},
+        {"9 Elm Street Denver, CQ 80202", "9 Elm Street Denver, CQ 80202"},  // CA, CO, CT, ... fit
+        {"9 Elm Street Portland, QR 97209", "9 Elm Street Portland, OR 97209"},
+        {"9 Elm Street Boston, MA 02110", "9 Elm Street Boston, MA 02110"},  // a code stays
+        {"9 Elm Street Madison, WJ 53703", "9 Elm Street Madison, WI 53703"},
+        {"9 Elm Street Lincoln, NF 68508", "9 Elm Street Lincoln, NF 68508"},  // NE and ME fit
+        {"9 Elm Street Hilo, HL 96720", "9 Elm Street Hilo, HL 96720"},        // HI and NJ fit
+        // the letters of an inward code: two bars for an H, digits drawn like capitals
+        {"1440 Mill Lane Leeds LS2 7IIF", "1440 Mill Lane Leeds LS2 7HF"},
+        {"2 Mill Lane London SW1A 1AlI", "2 Mill Lane London SW1A 1AH"},
+        {"2 Mill Lane Leeds LS2 75F", "2 Mill Lane Leeds LS2 7SF"},
+        {"2 Mill Lane Leeds LS 7IIF", "2 Mill Lane Leeds LS 7IIF"},    // no digit in the outward code
+        {"2 Mill Lane Unit 12 7IIF", "2 Mill Lane Unit 12 7IIF"},      // no outward code: a capital first
+        {"Suite 10 2006", "Suite 10 2006"},
     };
     for (const auto &c : cases) {
         auto s = make(c.read, c.read, 20, 28);
         pvs_post_postal_codes(s.get(), nullptr);
+        EXPECT_EQ(first_reading(*s), c.want) << c.read;
+    }
+}
+
+// Street types read with look-alike letters or a letter read as two characters take the type's letters.
+TEST(LetterCase, StreetTypesReadWithLookAlikeLetters)
+{
+    const struct {
+        const char *read, *want;
+    } cases[] = {
+        {"303 Whitfield Lanc Austin, TX 78701", "303 Whitfield Lane Austin, TX 78701"},
+        {"2064 Ledford Roarl Austin, TX 78701", "2064 Ledford Road Austin, TX 78701"},  // rl read for d
+        {"12 Harbor Avenuc", "12 Harbor Avenue"},
+        {"12 HARBOR STREFT", "12 HARBOR STREET"},      // capitals against the type in capitals
+        {"4 Mill Strcct Leeds", "4 Mill Street Leeds"},  // two changes in a longer type
+        {"4 Mill Lane Leeds", "4 Mill Lane Leeds"},
+        {"Lanc Road", "Lanc Road"},                      // the first word is the street's name
+        {"4 Mill Lone", "4 Mill Lone"},                  // o is not drawn like a
+        {"4 Mill Rcarl", "4 Mill Rcarl"},                // three changes are too many for four letters
+        {"4 Old Hall Drive", "4 Old Hall Drive"},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.read, c.read, 20, 28);
+        pvs_post_street_words(s.get(), nullptr);
         EXPECT_EQ(first_reading(*s), c.want) << c.read;
     }
 }
