@@ -542,6 +542,8 @@ MO_INT32 inward_letters(PVS_STRING *s)
         pvs_post_remove_chars(s, h + 1, 1);
         ++count;
     }
+    // a capital among the letters: three digits are no inward code
+    if (!capital(code(b + 1)) && !capital(code(b + 2))) return count;
     for (MO_INT32 k = b + 1; k < b + 3; ++k) {
         const MO_UINT16 c = code(k);
         const MO_UINT16 l = c == '2' || c == '5' || c == '6' || c == '8' ? capital_of_digit(c) : 0;
@@ -694,7 +696,8 @@ MO_INT32 street_changes(const MO_UINT16 *w, MO_INT32 len, const MO_UINT16 *k, MO
 
 }  // namespace
 
-void pvs_post_street_words(PVS_STRING *s, MO_INT32 *changed)
+void pvs_post_street_words(PVS_STRING *s, const MO_UINT16 (*more)[PVS_SRCH_KEYWORD_CHARS], MO_INT32 more_count,
+                           MO_INT32 *changed)
 {
     if (changed != nullptr) *changed = 0;
     if (s == nullptr || pvs_post_bad_count(s)) return;
@@ -726,13 +729,20 @@ void pvs_post_street_words(PVS_STRING *s, MO_INT32 *changed)
         bool pairs[kStreetLongest + 1] = {};
         MO_UINT16 type[kStreetLongest + 1];
         MO_INT32 n = 0;
-        for (const char *t : kStreetTypes) {
-            if (!open) break;
+        const MO_INT32 types = static_cast<MO_INT32>(sizeof kStreetTypes / sizeof kStreetTypes[0]);
+        for (MO_INT32 e = 0; open && e < types + (more != nullptr ? more_count : 0); ++e) {
             MO_UINT16 kw[kStreetLongest + 1];
             MO_INT32 m = 0;
-            // a word printed in capitals is matched in capitals
-            for (; t[m] != 0; ++m)
-                kw[m] = capitals == len ? upper(static_cast<MO_UINT8>(t[m])) : static_cast<MO_UINT8>(t[m]);
+            // a word printed in capitals is matched in capitals; a word of the table in small
+            // letters is printed with a capital first
+            bool word = true;
+            for (; m <= kStreetLongest; ++m) {
+                const MO_UINT16 t = e < types ? static_cast<MO_UINT8>(kStreetTypes[e][m]) : more[e - types][m];
+                if (t == 0) break;
+                word = word && letter(t);
+                kw[m] = capitals == len || m == 0 ? upper(t) : t;
+            }
+            if (!word || m < 4 || m > kStreetLongest) continue;
             if (len < m || len > m + 2) continue;
             bool here[kStreetLongest + 1] = {};
             const MO_INT32 changes = street_changes(w, len, kw, m, here);
@@ -742,6 +752,11 @@ void pvs_post_street_words(PVS_STRING *s, MO_INT32 *changed)
             }
             // a change in a word of four letters, two in a longer one
             if (changes < 0 || changes > (m >= 5 ? 2 : 1)) continue;
+            // a word both lists hold fits once
+            bool again = fits > 0 && m == n;
+            for (MO_INT32 i = 0; i < m && again; ++i)
+                again = type[i] == kw[i];
+            if (again) continue;
             ++fits;
             best = changes;
             n = m;

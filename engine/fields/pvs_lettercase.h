@@ -46,10 +46,13 @@ void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed);
 
 /* Street types of a Latin address read with look-alike letters: a word after the first, of four
  * letters or more and mostly letters, that reads a street type (Street, Avenue, Road, Lane, ...)
+ * or one of more_count further words of four to nine letters (more may be NULL; a word in small
+ * letters is printed with a capital first)
  * but for letters drawn alike (c e, a bar for l, ...) or one letter read as two characters (rn m,
  * cl d, rl d) - one change in a type of four letters, two in a longer one - takes the type's
  * letters when one type alone fits; a word printed in capitals is read against the type in
  * capitals. *changed: letters changed. */
-void pvs_post_street_words(PVS_STRING *s, MO_INT32 *changed);
+void pvs_post_street_words(PVS_STRING *s, const MO_UINT16 (*more)[PVS_SRCH_KEYWORD_CHARS], MO_INT32 more_count,
+                           MO_INT32 *changed);
 
 #endif

@@ -757,7 +757,10 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
                     latin_letters(str, PVS_DIGITS_INSIDE);
                     MO_INT32 changed = 0;
                     pvs_post_postal_codes(str, &changed);
-                    pvs_post_street_words(str, &changed);
+                    // street types and the city keywords read with look-alike letters
+                    MO_INT32 cities = 0;
+                    if ((r = pvs_post_read_keywords(s, "SCH_KEY_CITY_", &cities)) < 0) return r;
+                    pvs_post_street_words(str, s->keywords, cities, &changed);
                 }
                 r = pvs_post_norm_address(str, lists, p->preset.lang_id, s, p->post_cands, search);
                 break;

@@ -241,6 +241,7 @@ TEST(LetterCase, PostalCodesAtTheEndOfAnAddress)
         {"2 Mill Lane Leeds LS 7IIF", "2 Mill Lane Leeds LS 7IIF"},    // no digit in the outward code
         {"2 Mill Lane Unit 12 7IIF", "2 Mill Lane Unit 12 7IIF"},      // no outward code: a capital first
         {"Suite 10 2006", "Suite 10 2006"},
+        {"Unit A1 123", "Unit A1 123"},  // three digits
     };
     for (const auto &c : cases) {
         auto s = make(c.read, c.read, 20, 28);
@@ -268,7 +269,32 @@ TEST(LetterCase, StreetTypesReadWithLookAlikeLetters)
     };
     for (const auto &c : cases) {
         auto s = make(c.read, c.read, 20, 28);
-        pvs_post_street_words(s.get(), nullptr);
+        pvs_post_street_words(s.get(), nullptr, 0, nullptr);
+        EXPECT_EQ(first_reading(*s), c.want) << c.read;
+    }
+}
+
+// Further words, of a table in small letters, are read the same way; a word with a space or of
+// fewer than four letters is passed over.
+TEST(LetterCase, FurtherAddressWordsReadWithLookAlikeLetters)
+{
+    MO_UINT16 more[4][PVS_SRCH_KEYWORD_CHARS] = {};
+    const char *const words[4] = {"london", "new york", "road", "suite"};
+    for (int w = 0; w < 4; ++w)
+        for (int k = 0; words[w][k] != 0; ++k)
+            more[w][k] = static_cast<unsigned char>(words[w][k]);
+    const struct {
+        const char *read, *want;
+    } cases[] = {
+        {"12 Kings Road Lonclon EC1A 1BB", "12 Kings Road London EC1A 1BB"},  // cl read for d
+        {"12 Kings Road Sulte 4", "12 Kings Road Suite 4"},
+        {"12 Kings Roarl", "12 Kings Road"},  // a word of both lists
+        {"12 Kings Road London", "12 Kings Road London"},
+        {"12 Kings Road Landon", "12 Kings Road Landon"},  // a is not drawn like o
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.read, c.read, 20, 28);
+        pvs_post_street_words(s.get(), more, 4, nullptr);
         EXPECT_EQ(first_reading(*s), c.want) << c.read;
     }
 }
