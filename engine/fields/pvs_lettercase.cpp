@@ -510,8 +510,10 @@ MO_INT32 state_by_shape(PVS_STRING *s, MO_INT32 a)
 }
 
 // The letters of an inward code (a digit and two letters) after an outward code (two to four
-// characters, a capital first, a digit in them): two bars side by side are the strokes of an H, and
-// a digit drawn like a capital reads as it (2 Z, 5 S, 6 G, 8 B). The count of characters changed.
+// characters, a capital or a digit drawn like one first, a digit after it): two bars side by side
+// are the strokes of an H, and a digit drawn like a capital reads as it (2 Z, 5 S, 6 G, 8 B); then
+// the outward code's first character, and its second when it has four, read as capitals (0 O too).
+// The count of characters changed.
 MO_INT32 inward_letters(PVS_STRING *s)
 {
     auto code = [&](MO_INT32 k) { return pvs_post_first(s, k); };
@@ -523,7 +525,9 @@ MO_INT32 inward_letters(PVS_STRING *s)
     while (a > 0 && code(a - 1) != ' ')
         --a;
     const MO_INT32 al = b - 1 - a;
-    if (b < 2 || al < 2 || al > 4 || !capital(code(a))) return 0;
+    // a letter drawn like a digit: 0 O, 2 Z, 5 S, 6 G, 8 B
+    auto drawn_capital = [&](MO_UINT16 c) { return c == '0' || c == '2' || c == '5' || c == '6' || c == '8'; };
+    if (b < 2 || al < 2 || al > 4 || (!capital(code(a)) && !drawn_capital(code(a)))) return 0;
     bool digits = false;
     for (MO_INT32 k = a + 1; k < a + al; ++k)
         digits = digits || digit(code(k));
@@ -546,12 +550,19 @@ MO_INT32 inward_letters(PVS_STRING *s)
     if (!capital(code(b + 1)) && !capital(code(b + 2))) return count;
     for (MO_INT32 k = b + 1; k < b + 3; ++k) {
         const MO_UINT16 c = code(k);
-        const MO_UINT16 l = c == '2' || c == '5' || c == '6' || c == '8' ? capital_of_digit(c) : 0;
+        const MO_UINT16 l = c != '0' && drawn_capital(c) ? capital_of_digit(c) : 0;
         if (l != 0) {
             make_first(&s->ch[k], l);
             ++count;
         }
     }
+    if (!capital(code(b + 1)) || !capital(code(b + 2))) return count;
+    // the outward code opens with a letter, and one of four characters with two (no A999)
+    for (MO_INT32 k = a; k < a + (al == 4 ? 2 : 1); ++k)
+        if (drawn_capital(code(k))) {
+            make_first(&s->ch[k], capital_of_digit(code(k)));
+            ++count;
+        }
     return count;
 }
 

@@ -37,7 +37,8 @@ void pvs_post_word_digits(PVS_STRING *s, PVS_WORD_DIGITS where, MO_INT32 *change
  * code (digits drawn like capitals read as them: 0 O, 1 I, 5 S, 8 B, 2 Z, 6 G), and a state that is
  * no US state or territory code takes the one code its capitals are drawn like (I T L J, O D Q C G,
  * E F, P R B, U V, M N, H N, K X, V Y) when one alone fits; the letters of an inward code after an
- * outward code with a digit (two bars side by side read H, 2 Z, 5 S, 6 G, 8 B); the outward code
+ * outward code with a digit (two bars side by side read H, 2 Z, 5 S, 6 G, 8 B), and then the
+ * outward code's first character, and its second when it has four, read as capitals; the outward code
  * before an inward code (a digit and two capitals) holds digits after its first two characters
  * (bars read 1, rounds 0), and the inward code starts with one. The house number that opens the
  * address, a word of at most five digits, bars, rounds and z's with one digit at least, reads

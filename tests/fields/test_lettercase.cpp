@@ -242,6 +242,11 @@ TEST(LetterCase, PostalCodesAtTheEndOfAnAddress)
         {"2 Mill Lane Unit 12 7IIF", "2 Mill Lane Unit 12 7IIF"},      // no outward code: a capital first
         {"Suite 10 2006", "Suite 10 2006"},
         {"Unit A1 123", "Unit A1 123"},  // three digits
+        // the outward code's letters: the first, and the second of four characters
+        {"2 Mill Lane London 5W1A 1AA", "2 Mill Lane London SW1A 1AA"},
+        {"2 Mill Lane Leeds L52 7HF", "2 Mill Lane Leeds L52 7HF"},    // A99 or AA9: left
+        {"2 Mill Lane Leeds L522 7HF", "2 Mill Lane Leeds LS22 7HF"},
+        {"2 Mill Lane Bristol 851 9ZZ", "2 Mill Lane Bristol B51 9ZZ"},
     };
     for (const auto &c : cases) {
         auto s = make(c.read, c.read, 20, 28);
