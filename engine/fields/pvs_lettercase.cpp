@@ -462,8 +462,9 @@ MO_INT32 part_town(PVS_STRING *s)
 }
 
 // The two-letter codes of the US states, the federal district and the territories.
-constexpr const char *kStates = "AL AK AZ AR CA CO CT DE FL GA HI ID IL IN IA KS KY LA ME MD MA MI MN MS MO MT NE NV NH "
-                                "NJ NM NY NC ND OH OK OR PA RI SC SD TN TX UT VT VA WA WV WI WY DC AS GU MP PR VI";
+constexpr const char *kStates =
+    "AL AK AZ AR CA CO CT DE FL GA HI ID IL IN IA KS KY LA ME MD MA MI MN MS MO MT NE "
+    "NV NH NJ NM NY NC ND OH OK OR PA RI SC SD TN TX UT VT VA WA WV WI WY DC AS GU MP PR VI";
 
 bool state_code(MO_UINT16 a, MO_UINT16 b)
 {
@@ -656,21 +657,25 @@ void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed)
 namespace {
 
 // Street types of English addresses, as printed after the street's name.
-constexpr const char *kStreetTypes[] = {"Street",  "Avenue",  "Road",   "Lane",    "Drive",    "Court",
-                                        "Boulevard", "Place", "Terrace", "Circle", "Parkway",  "Square",
-                                        "Highway", "Crescent", "Close", "Plaza",   "Trail",    "Grove",
-                                        "Gardens", "Parade",  "Gate",   "Hill",    "Walk",     "Mews"};
+constexpr const char *kStreetTypes[] = {"Street",    "Avenue",   "Road",    "Lane",   "Drive",   "Court",
+                                        "Boulevard", "Place",    "Terrace", "Circle", "Parkway", "Square",
+                                        "Highway",   "Crescent", "Close",   "Plaza",  "Trail",   "Grove",
+                                        "Gardens",   "Parade",   "Gate",    "Hill",   "Walk",    "Mews"};
 constexpr MO_INT32 kStreetLongest = 9;
 
-// The letter two characters are read for in a street word: rn m, vv w, cl d, and rl d.
+// The letter two characters side by side are read for in a street word (rn m; vv, uu, vu, uv w;
+// cl d, rl d), or 0.
 MO_UINT16 street_pair(MO_UINT16 first, MO_UINT16 second)
 {
-    if (first == 'r' && second == 'l') return 'd';
-    return pvs_post_two_pieces(first, second);
+    constexpr const char *kPairs[] = {"rnm", "vvw", "uuw", "vuw", "uvw", "cld", "rld"};
+    for (const char *p : kPairs)
+        if (first == static_cast<MO_UINT8>(p[0]) && second == static_cast<MO_UINT8>(p[1]))
+            return static_cast<MO_UINT8>(p[2]);
+    return 0;
 }
 
 // Letters changed to read the word w (len characters) as the street type k (n letters), each
-// character itself, a letter drawn like it, or one letter read as two characters; -1 when it
+// character itself, a letter drawn like it, or two characters read for one letter; -1 when it
 // cannot. pairs[i]: the character i opens a pair.
 MO_INT32 street_changes(const MO_UINT16 *w, MO_INT32 len, const MO_UINT16 *k, MO_INT32 n, bool *pairs)
 {

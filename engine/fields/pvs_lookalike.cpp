@@ -778,8 +778,7 @@ MO_INT32 pvs_post_split_capital(PVS_STRING *s)
     if (s == nullptr || pvs_post_bad_count(s) || s->char_num < 5) return 0;
     auto bar = [](MO_UINT16 c) { return c == 'I' || c == 'l' || c == '|'; };
     const MO_UINT16 c3 = pvs_post_first(s, 3);
-    if (!bar(pvs_post_first(s, 0)) || pvs_post_first(s, 1) != ' ' || !bar(pvs_post_first(s, 2)) || c3 < 'a' ||
-        c3 > 'z')
+    if (!bar(pvs_post_first(s, 0)) || pvs_post_first(s, 1) != ' ' || !bar(pvs_post_first(s, 2)) || c3 < 'a' || c3 > 'z')
         return 0;
     PVS_CHAR *c = &s->ch[0];
     const PVS_CHAR &second = s->ch[2];

@@ -255,7 +255,8 @@ TEST(LetterCase, PostalCodesAtTheEndOfAnAddress)
     }
 }
 
-// Street types read with look-alike letters or a letter read as two characters take the type's letters.
+// Street types read with look-alike letters or a letter read as two characters take the type's
+// letters.
 TEST(LetterCase, StreetTypesReadWithLookAlikeLetters)
 {
     const struct {
