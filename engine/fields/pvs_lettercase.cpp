@@ -461,13 +461,119 @@ MO_INT32 part_town(PVS_STRING *s)
     return 0;
 }
 
+// The two-letter codes of the US states, the federal district and the territories.
+constexpr const char *kStates =
+    "AL AK AZ AR CA CO CT DE FL GA HI ID IL IN IA KS KY LA ME MD MA MI MN MS MO MT NE "
+    "NV NH NJ NM NY NC ND OH OK OR PA RI SC SD TN TX UT VT VA WA WV WI WY DC AS GU MP PR VI";
+
+bool state_code(MO_UINT16 a, MO_UINT16 b)
+{
+    for (const char *k = kStates; k[0] != 0 && k[1] != 0; k += 3)
+        if (static_cast<MO_UINT8>(k[0]) == a && static_cast<MO_UINT8>(k[1]) == b) return true;
+    return false;
+}
+
+// Capitals drawn alike, one class a row: bars with or without an arm, rounds, a stroke or a bowl
+// apart. A letter may stand in two rows.
+constexpr const char *kCapitalShapes[] = {"ITLJ", "ODQCG", "EF", "PRB", "UV", "MN", "HN", "KX", "VY"};
+
+bool capitals_alike(MO_UINT16 a, MO_UINT16 b)
+{
+    if (a == b) return true;
+    for (const char *row : kCapitalShapes)
+        if (one_of(row, a) && one_of(row, b)) return true;
+    return false;
+}
+
+// A state of two capitals that is no state code takes the one code its letters are drawn like
+// (each letter itself or one of its shape), when one alone fits. The count of letters changed.
+MO_INT32 state_by_shape(PVS_STRING *s, MO_INT32 a)
+{
+    const MO_UINT16 x = pvs_post_first(s, a), y = pvs_post_first(s, a + 1);
+    if (!capital(x) || !capital(y) || state_code(x, y)) return 0;
+    MO_UINT16 fit[2] = {0, 0};
+    MO_INT32 fits = 0;
+    for (const char *k = kStates; k[0] != 0 && k[1] != 0; k += 3) {
+        const MO_UINT16 p = static_cast<MO_UINT8>(k[0]), q = static_cast<MO_UINT8>(k[1]);
+        if (!capitals_alike(x, p) || !capitals_alike(y, q)) continue;
+        fit[0] = p;
+        fit[1] = q;
+        ++fits;
+    }
+    if (fits != 1) return 0;
+    MO_INT32 count = 0;
+    for (MO_INT32 k = 0; k < 2; ++k) {
+        if (pvs_post_first(s, a + k) == fit[k]) continue;
+        make_first(&s->ch[a + k], fit[k]);
+        ++count;
+    }
+    return count;
+}
+
+// The letters of an inward code (a digit and two letters) after an outward code (two to four
+// characters, a capital or a digit drawn like one first, a digit after it): two bars side by side
+// are the strokes of an H, and a digit drawn like a capital reads as it (2 Z, 5 S, 6 G, 8 B); then
+// the outward code's first character, and its second when it has four, read as capitals (0 O too).
+// The count of characters changed.
+MO_INT32 inward_letters(PVS_STRING *s)
+{
+    auto code = [&](MO_INT32 k) { return pvs_post_first(s, k); };
+    const MO_INT32 n = s->char_num;
+    MO_INT32 b = n;
+    while (b > 0 && code(b - 1) != ' ')
+        --b;
+    MO_INT32 a = b - 1;
+    while (a > 0 && code(a - 1) != ' ')
+        --a;
+    const MO_INT32 al = b - 1 - a;
+    // a letter drawn like a digit: 0 O, 2 Z, 5 S, 6 G, 8 B
+    auto drawn_capital = [&](MO_UINT16 c) { return c == '0' || c == '2' || c == '5' || c == '6' || c == '8'; };
+    if (b < 2 || al < 2 || al > 4 || (!capital(code(a)) && !drawn_capital(code(a)))) return 0;
+    bool digits = false;
+    for (MO_INT32 k = a + 1; k < a + al; ++k)
+        digits = digits || digit(code(k));
+    if (!digits || n - b < 3 || n - b > 4 || !digit(code(b))) return 0;
+    MO_INT32 count = 0;
+    if (n - b == 4) {
+        // the bars of an H: the second and third characters or the third and fourth
+        const MO_INT32 h = bar(code(b + 1)) && bar(code(b + 2)) && capital(code(b + 3))   ? b + 1
+                           : capital(code(b + 1)) && bar(code(b + 2)) && bar(code(b + 3)) ? b + 2
+                                                                                          : -1;
+        if (h < 0) return 0;
+        PVS_CHAR *c = &s->ch[h];
+        const PVS_CHAR &second = s->ch[h + 1];
+        c->width = second.x + second.width - c->x;
+        make_first(c, 'H');
+        pvs_post_remove_chars(s, h + 1, 1);
+        ++count;
+    }
+    // a capital among the letters: three digits are no inward code
+    if (!capital(code(b + 1)) && !capital(code(b + 2))) return count;
+    for (MO_INT32 k = b + 1; k < b + 3; ++k) {
+        const MO_UINT16 c = code(k);
+        const MO_UINT16 l = c != '0' && drawn_capital(c) ? capital_of_digit(c) : 0;
+        if (l != 0) {
+            make_first(&s->ch[k], l);
+            ++count;
+        }
+    }
+    if (!capital(code(b + 1)) || !capital(code(b + 2))) return count;
+    // the outward code opens with a letter, and one of four characters with two (no A999)
+    for (MO_INT32 k = a; k < a + (al == 4 ? 2 : 1); ++k)
+        if (drawn_capital(code(k))) {
+            make_first(&s->ch[k], capital_of_digit(code(k)));
+            ++count;
+        }
+    return count;
+}
+
 }  // namespace
 
 void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed)
 {
     if (changed != nullptr) *changed = 0;
     if (s == nullptr || pvs_post_bad_count(s)) return;
-    const MO_INT32 parted = part_town(s);
+    const MO_INT32 parted = part_town(s) + inward_letters(s);
     MO_INT32 at[3], len[3];
     const MO_INT32 words = words_of(s, at, len, 3);
     if (words < 2) {
@@ -504,6 +610,7 @@ void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed)
             make_first(&s->ch[k], l);
             ++count;
         }
+        count += state_by_shape(s, a);
     }
     // an outward and an inward code
     const bool inward = bl == 3 && (digit(code(b)) || bar(code(b)) || round_letter(code(b))) && capital(code(b + 1)) &&
@@ -544,5 +651,156 @@ void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed)
             make_first(&s->ch[k], digit_of_letter(code(k)));
             ++count;
         }
+    if (changed != nullptr) *changed = count;
+}
+
+namespace {
+
+// Street types of English addresses, as printed after the street's name.
+constexpr const char *kStreetTypes[] = {"Street",    "Avenue",   "Road",    "Lane",   "Drive",   "Court",
+                                        "Boulevard", "Place",    "Terrace", "Circle", "Parkway", "Square",
+                                        "Highway",   "Crescent", "Close",   "Plaza",  "Trail",   "Grove",
+                                        "Gardens",   "Parade",   "Gate",    "Hill",   "Walk",    "Mews"};
+constexpr MO_INT32 kStreetLongest = 9;
+
+// The letter two characters side by side are read for in a street word (rn m; vv, uu, vu, uv w;
+// cl d, rl d), or 0.
+MO_UINT16 street_pair(MO_UINT16 first, MO_UINT16 second)
+{
+    constexpr const char *kPairs[] = {"rnm", "vvw", "uuw", "vuw", "uvw", "cld", "rld"};
+    for (const char *p : kPairs)
+        if (first == static_cast<MO_UINT8>(p[0]) && second == static_cast<MO_UINT8>(p[1]))
+            return static_cast<MO_UINT8>(p[2]);
+    return 0;
+}
+
+// Letters changed to read the word w (len characters) as the street type k (n letters), each
+// character itself, a letter drawn like it, or two characters read for one letter; -1 when it
+// cannot. pairs[i]: the character i opens a pair.
+MO_INT32 street_changes(const MO_UINT16 *w, MO_INT32 len, const MO_UINT16 *k, MO_INT32 n, bool *pairs)
+{
+    // changes[i][j]: first i characters read as first j letters
+    MO_INT32 changes[kStreetLongest + 2][kStreetLongest + 1];
+    bool pair[kStreetLongest + 2][kStreetLongest + 1];
+    for (MO_INT32 i = 0; i <= len; ++i)
+        for (MO_INT32 j = 0; j <= n; ++j) {
+            changes[i][j] = i == 0 && j == 0 ? 0 : -1;
+            pair[i][j] = false;
+            if (i == 0 || j == 0) continue;
+            const MO_INT32 one = changes[i - 1][j - 1];
+            if (one >= 0 && (pvs_post_lookalike(w[i - 1], k[j - 1]) || capitals_alike(w[i - 1], k[j - 1])))
+                changes[i][j] = one + (w[i - 1] != k[j - 1]);
+            const MO_INT32 two = i > 1 ? changes[i - 2][j - 1] : -1;
+            if (two >= 0 && street_pair(w[i - 2], w[i - 1]) == k[j - 1] &&
+                (changes[i][j] < 0 || two + 1 < changes[i][j])) {
+                changes[i][j] = two + 1;
+                pair[i][j] = true;
+            }
+        }
+    if (changes[len][n] < 0) return -1;
+    for (MO_INT32 i = len, j = n; i > 0 && j > 0; --j) {
+        pairs[i - 1] = false;
+        if (pair[i][j]) {
+            pairs[i - 2] = true;
+            i -= 2;
+        } else {
+            --i;
+        }
+    }
+    return changes[len][n];
+}
+
+}  // namespace
+
+void pvs_post_street_words(PVS_STRING *s, const MO_UINT16 (*more)[PVS_SRCH_KEYWORD_CHARS], MO_INT32 more_count,
+                           MO_INT32 *changed)
+{
+    if (changed != nullptr) *changed = 0;
+    if (s == nullptr || pvs_post_bad_count(s)) return;
+    MO_INT32 count = 0;
+    MO_INT32 k = 0;
+    bool after_word = false;
+    while (k < s->char_num) {
+        const MO_UINT16 c = pvs_post_first(s, k);
+        if (c == ' ' || c == ',') {
+            ++k;
+            continue;
+        }
+        MO_INT32 end = k;
+        while (end < s->char_num && pvs_post_first(s, end) != ' ' && pvs_post_first(s, end) != ',')
+            ++end;
+        const MO_INT32 len = end - k;
+        // a word after the street's name, mostly letters and opening with a capital or a letter
+        // drawn like one
+        MO_UINT16 w[kStreetLongest + 1];
+        MO_INT32 letters = 0, capitals = 0;
+        for (MO_INT32 i = 0; i < len && i <= kStreetLongest; ++i) {
+            w[i] = pvs_post_first(s, k + i);
+            letters += letter(w[i]);
+            capitals += capital(w[i]);
+        }
+        const bool open = after_word && len >= 4 && len <= kStreetLongest + 1 && 2 * letters > len;
+        after_word = true;
+        MO_INT32 fits = 0, best = -1;
+        bool pairs[kStreetLongest + 1] = {};
+        MO_UINT16 type[kStreetLongest + 1];
+        MO_INT32 n = 0;
+        const MO_INT32 types = static_cast<MO_INT32>(sizeof kStreetTypes / sizeof kStreetTypes[0]);
+        for (MO_INT32 e = 0; open && e < types + (more != nullptr ? more_count : 0); ++e) {
+            MO_UINT16 kw[kStreetLongest + 1];
+            MO_INT32 m = 0;
+            // a word printed in capitals is matched in capitals; a word of the table in small
+            // letters is printed with a capital first
+            bool word = true;
+            for (; m <= kStreetLongest; ++m) {
+                const MO_UINT16 t = e < types ? static_cast<MO_UINT8>(kStreetTypes[e][m]) : more[e - types][m];
+                if (t == 0) break;
+                word = word && letter(t);
+                kw[m] = capitals == len || m == 0 ? upper(t) : t;
+            }
+            if (!word || m < 4 || m > kStreetLongest) continue;
+            if (len < m || len > m + 2) continue;
+            bool here[kStreetLongest + 1] = {};
+            const MO_INT32 changes = street_changes(w, len, kw, m, here);
+            if (changes == 0) {
+                fits = 0;
+                break;
+            }
+            // a change in a word of four letters, two in a longer one
+            if (changes < 0 || changes > (m >= 5 ? 2 : 1)) continue;
+            // a word both lists hold fits once
+            bool again = fits > 0 && m == n;
+            for (MO_INT32 i = 0; i < m && again; ++i)
+                again = type[i] == kw[i];
+            if (again) continue;
+            ++fits;
+            best = changes;
+            n = m;
+            for (MO_INT32 i = 0; i < m; ++i)
+                type[i] = kw[i];
+            for (MO_INT32 i = 0; i < len; ++i)
+                pairs[i] = here[i];
+        }
+        if (fits == 1 && best > 0) {
+            // from the last letter, so that a pair made one leaves the earlier places
+            MO_INT32 i = len;
+            for (MO_INT32 j = n - 1; j >= 0; --j) {
+                const bool two = i >= 2 && pairs[i - 2];
+                i -= two ? 2 : 1;
+                PVS_CHAR *ch = &s->ch[k + i];
+                if (two) {
+                    const PVS_CHAR &second = s->ch[k + i + 1];
+                    ch->width = second.x + second.width - ch->x;
+                    pvs_post_remove_chars(s, k + i + 1, 1);
+                    end -= 1;
+                }
+                if (pvs_post_first(s, k + i) != type[j]) {
+                    make_first(ch, type[j]);
+                    ++count;
+                }
+            }
+        }
+        k = end;
+    }
     if (changed != nullptr) *changed = count;
 }

@@ -34,11 +34,26 @@ void pvs_post_word_digits(PVS_STRING *s, PVS_WORD_DIGITS where, MO_INT32 *change
  * with a vowel goes before an outward code and becomes the comma before a state); five characters after a state of two capitals that
  * follows a comma or that hold two digits are a ZIP code (letters drawn like digits read as them:
  * bars 1, rounds 0, z 2, S 5, G b 6, B 8, g q 9); a state of two capitals before a five-digit ZIP
- * code (digits drawn like capitals read as them: 0 O, 1 I, 5 S, 8 B, 2 Z, 6 G); the outward code
+ * code (digits drawn like capitals read as them: 0 O, 1 I, 5 S, 8 B, 2 Z, 6 G), and a state that is
+ * no US state or territory code takes the one code its capitals are drawn like (I T L J, O D Q C G,
+ * E F, P R B, U V, M N, H N, K X, V Y) when one alone fits; the letters of an inward code after an
+ * outward code with a digit (two bars side by side read H, 2 Z, 5 S, 6 G, 8 B), and then the
+ * outward code's first character, and its second when it has four, read as capitals; the outward code
  * before an inward code (a digit and two capitals) holds digits after its first two characters
  * (bars read 1, rounds 0), and the inward code starts with one. The house number that opens the
  * address, a word of at most five digits, bars, rounds and z's with one digit at least, reads
  * digits. *changed: characters changed. */
 void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed);
+
+/* Street types of a Latin address read with look-alike letters: a word after the first, of four
+ * letters or more and mostly letters, that reads a street type (Street, Avenue, Road, Lane, ...)
+ * or one of more_count further words of four to nine letters (more may be NULL; a word in small
+ * letters is printed with a capital first)
+ * but for letters drawn alike (c e, a bar for l, ...) or one letter read as two characters (rn m,
+ * cl d, rl d) - one change in a type of four letters, two in a longer one - takes the type's
+ * letters when one type alone fits; a word printed in capitals is read against the type in
+ * capitals. *changed: letters changed. */
+void pvs_post_street_words(PVS_STRING *s, const MO_UINT16 (*more)[PVS_SRCH_KEYWORD_CHARS], MO_INT32 more_count,
+                           MO_INT32 *changed);
 
 #endif

@@ -294,7 +294,17 @@ struct Titles {
     MO_UINT16 mask = PVS_CAT_TITLE;
     MO_INT32 n = 0;
     MO_INT32 len[PVS_SRCH_KEYWORDS];
+    bool tails = false;  // a keyword kept by its tail alone may end a longer word
 };
+
+// Letters a word may hold before a keyword kept by its tail ("Dev" of "elopment").
+constexpr MO_INT32 kHeadMost = 6;
+
+// A keyword kept by its tail: it opens with a small letter.
+bool tail_keyword(const MO_UINT16 *k)
+{
+    return k[0] >= 'a' && k[0] <= 'z';
+}
 
 constexpr MO_INT32 kTitleChars = PVS_SRCH_KEYWORD_CHARS - 1;
 // Entries read per capital: the rule entries all begin with one capital.
@@ -321,6 +331,12 @@ bool gather_title(void *context, const PVS_SRCH_HANDLE *h)
 MO_INT32 gather_titles(Titles *t)
 {
     for (MO_UINT16 c = 'A'; c <= 'Z' && t->n < PVS_SRCH_KEYWORDS; ++c) {
+        const MO_UINT16 key[2] = {c, 0};
+        const MO_INT32 r = pvs_srch_each_prefixed(t->h, key, kEntriesPerCapital, gather_title, t);
+        if (r < 0) return r;
+    }
+    // and the keywords kept by their tails alone, which open with a small letter
+    for (MO_UINT16 c = 'a'; c <= 'z' && t->tails && t->n < PVS_SRCH_KEYWORDS; ++c) {
         const MO_UINT16 key[2] = {c, 0};
         const MO_INT32 r = pvs_srch_each_prefixed(t->h, key, kEntriesPerCapital, gather_title, t);
         if (r < 0) return r;
@@ -363,11 +379,12 @@ struct Alignment {
     MO_INT32 cost[kWordMost + 1][kTitleChars + 1];
     MO_UINT8 edit[kWordMost + 1][kTitleChars + 1];
 
-    MO_INT32 align(const MO_UINT16 *w, MO_INT32 m, const MO_UINT16 *k, MO_INT32 n)
+    // head: the first letters of w, up to kHeadMost, may stand before the keyword at no cost
+    MO_INT32 align(const MO_UINT16 *w, MO_INT32 m, const MO_UINT16 *k, MO_INT32 n, bool head = false)
     {
         for (MO_INT32 i = 0; i <= m; ++i)
             for (MO_INT32 j = 0; j <= n; ++j) {
-                MO_INT32 best = i == 0 && j == 0 ? 0 : INT32_MAX;
+                MO_INT32 best = (i == 0 || (head && i <= kHeadMost)) && j == 0 ? 0 : INT32_MAX;
                 MO_UINT8 how = kKeep;
                 auto offer = [&](MO_INT32 c, Edit e) {
                     if (c < best) {
@@ -389,6 +406,36 @@ struct Alignment {
             }
         return cost[m][n];
     }
+
+    // Letters of w (m) before the keyword (n) on the cheapest alignment; -1 when the keyword's first
+    // letter is not read as itself.
+    MO_INT32 head_of(MO_INT32 m, MO_INT32 n) const
+    {
+        MO_INT32 i = m, j = n;
+        while (j > 0) {
+            if ((j == 1 || (j == 2 && edit[i][j] == kOneForTwo)) && edit[i][j] != kKeep) return -1;
+            switch (edit[i][j]) {
+            case kExtra:
+                --i;
+                continue;
+            case kMissing:
+                --j;
+                continue;
+            case kTwoForOne:
+                i -= 2;
+                --j;
+                continue;
+            case kOneForTwo:
+                --i;
+                j -= 2;
+                continue;
+            default:
+                --i;
+                --j;
+            }
+        }
+        return i;
+    }
 };
 
 // Edits allowed in a keyword of n letters.
@@ -409,6 +456,7 @@ struct TitleFit {
     MO_INT32 string = -1, from = 0, len = 0;  // the word
     MO_INT32 keyword = -1, edits = 0, cost = 0;
     bool ambiguous = false;
+    bool exact = false;  // the word is a keyword
 };
 
 // Whether the word is the keyword with a letter more or less at its end ("Partners", "Office" for
@@ -427,15 +475,35 @@ void nearest_title(const Titles &t, const MO_UINT16 *w, MO_INT32 len, MO_INT32 m
 {
     for (MO_INT32 q = 0; q < t.n; ++q) {
         const MO_INT32 n = t.len[q];
-        const MO_INT32 allowed = edits_allowed(n) < most ? edits_allowed(n) : most;
-        if (len > n + allowed || len < n - allowed) continue;
-        const MO_INT32 cost = a->align(w, len, t.h->keywords[q], n);
+        const bool head = t.tails && tail_keyword(t.h->keywords[q]);
+        // a keyword kept by its tail, with letters of the word before it, at one edit
+        const MO_INT32 allowed = head ? 1 : (edits_allowed(n) < most ? edits_allowed(n) : most);
+        if (len > n + allowed + (head ? kHeadMost : 0) || len < n - allowed + (head ? 1 : 0)) continue;
+        // a word that ends with a whole keyword is read right at its end ("ofOperations")
+        if (t.tails && !head && len > n && a->align(w, len, t.h->keywords[q], n, true) < kEditCost &&
+            a->head_of(len, n) == len - n) {
+            fit->exact = true;
+            continue;
+        }
+        const MO_INT32 cost = a->align(w, len, t.h->keywords[q], n, head);
         const MO_INT32 edits = cost / kEditCost;
-        if (edits < 1 || edits > allowed || end_letter_apart(w, len, t.h->keywords[q], n)) continue;
+        // a tail keyword ends a word that opens with letters of its own, and its first letter is read
+        if (head && a->head_of(len, n) < 1) continue;
+        const MO_INT32 skip = head ? a->head_of(len, n) : 0;
+        // a word that is a keyword stays
+        if (edits < 1 && len - skip == n) {
+            fit->exact = true;
+            continue;
+        }
+        if (edits < 1 || edits > allowed || end_letter_apart(w + skip, len - skip, t.h->keywords[q], n)) continue;
         // nor a word whose end and the keyword's are not one letter each ("Officc" is no "Officer",
         // "Strategic" no "Strategy")
         if (a->edit[len][n] != kKeep && a->edit[len][n] != kSwap) continue;
         if (fit->keyword >= 0 && edits > fit->edits) continue;
+        // at as many edits a keyword of the whole word goes before one kept by its tail
+        const bool best_tail = fit->keyword >= 0 && t.tails && tail_keyword(t.h->keywords[fit->keyword]);
+        if (fit->keyword >= 0 && edits == fit->edits && head && !best_tail) continue;
+        if (fit->keyword >= 0 && edits == fit->edits && !head && best_tail) fit->keyword = -1;
         if (fit->keyword >= 0 && edits == fit->edits) {
             bool same = n == t.len[fit->keyword];
             for (MO_INT32 k = 0; k < n && same; ++k)
@@ -468,7 +536,8 @@ void mend_word(PVS_STRING *s, MO_INT32 from, MO_INT32 len, const Titles &t, MO_I
         const MO_UINT16 c = t.h->keywords[q][j];
         k[j] = capitals > 2 * small && c >= 'a' && c <= 'z' ? static_cast<MO_UINT16>(c - 'a' + 'A') : c;
     }
-    a->align(w, len, t.h->keywords[q], n);
+    const bool head = t.tails && tail_keyword(t.h->keywords[q]);
+    a->align(w, len, t.h->keywords[q], n, head);
     PVS_CHAR made[kTitleChars];
     MO_INT32 i = len, j = n;
     while (j > 0) {
@@ -507,10 +576,12 @@ void mend_word(PVS_STRING *s, MO_INT32 from, MO_INT32 len, const Titles &t, MO_I
             --j;
         }
     }
+    // the letters before a tail keyword stay as read
+    const MO_INT32 kept = head ? i : 0;
     const MO_INT32 tail = s->char_num - from - len;
-    memmove(&s->ch[from + n], &s->ch[from + len], sizeof(PVS_CHAR) * static_cast<size_t>(tail));
-    memcpy(&s->ch[from], made, sizeof(PVS_CHAR) * static_cast<size_t>(n));
-    s->char_num += n - len;
+    memmove(&s->ch[from + kept + n], &s->ch[from + len], sizeof(PVS_CHAR) * static_cast<size_t>(tail));
+    memcpy(&s->ch[from + kept], made, sizeof(PVS_CHAR) * static_cast<size_t>(n));
+    s->char_num += kept + n - len;
 }
 
 constexpr MO_INT32 kWordsMost = 6;
@@ -564,7 +635,7 @@ TitleFit word_fit(const PVS_STRING &s, MO_INT32 from, MO_INT32 len, MO_INT32 dig
     }
     if (inside != digits || 2 * letters <= len) return fit;
     nearest_title(t, w, len, most, a, &fit);
-    if (fit.ambiguous) fit.keyword = -1;
+    if (fit.ambiguous || fit.exact) fit.keyword = -1;
     fit.from = from;
     fit.len = len;
     return fit;
@@ -637,6 +708,7 @@ MO_INT32 pvs_post_misread_keywords(PVS_STRING *s, MO_UINT16 mask, PVS_SRCH_HANDL
     Titles t;
     t.h = h;
     t.mask = mask;
+    t.tails = true;
     const MO_INT32 r = gather_titles(&t);
     if (r < 0) return r;
     Alignment a;
@@ -645,10 +717,74 @@ MO_INT32 pvs_post_misread_keywords(PVS_STRING *s, MO_UINT16 mask, PVS_SRCH_HANDL
         MO_INT32 digits = 0;
         for (MO_INT32 k = from[q]; k < from[q] + len[q]; ++k)
             digits += pvs_post_first(s, k) >= '0' && pvs_post_first(s, k) <= '9';
-        const TitleFit fit = word_fit(*s, from[q], len[q], digits, 1, t, &a);
+        const TitleFit fit = word_fit(*s, from[q], len[q], digits, 2, t, &a);
         if (fit.keyword < 0 || s->char_num - fit.len + t.len[fit.keyword] > PVS_CHARS) continue;
         mend_word(s, fit.from, fit.len, t, fit.keyword, &a);
         ++*words;
     }
     return PVS_OK;
+}
+
+MO_INT32 pvs_post_keyword_capital(PVS_STRING *s, MO_UINT16 mask, PVS_SRCH_HANDLE *h, MO_INT32 *changed)
+{
+    if (s == nullptr || h == nullptr || changed == nullptr) return PVS_ERR_POST_NULL;
+    *changed = 0;
+    if (pvs_post_bad_count(s)) return PVS_ERR_POST_RANGE;
+    if (address_string(s)) return PVS_OK;
+    // the first word in small letters; no other word of the line in small letters alone (a line
+    // set in small letters keeps them)
+    MO_INT32 words = 0;
+    MO_INT32 end = 0;
+    for (MO_INT32 k = 0; k < s->char_num;) {
+        if (pvs_post_first(s, k) == ' ') {
+            ++k;
+            continue;
+        }
+        MO_INT32 e = k;
+        bool small = true;
+        while (e < s->char_num && pvs_post_first(s, e) != ' ') {
+            const MO_UINT16 c = pvs_post_first(s, e);
+            small = small && c >= 'a' && c <= 'z';
+            ++e;
+        }
+        if (words == 0) {
+            if (k != 0 || !small || e > kLongest) return PVS_OK;
+            end = e;
+        } else if (small && e - k >= 3) {
+            return PVS_OK;
+        }
+        ++words;
+        k = e;
+    }
+    if (end < PVS_LOOKALIKE_MIN_LETTERS) return PVS_OK;
+    MO_UINT16 key[kLongest + 1];
+    for (MO_INT32 k = 0; k < end; ++k)
+        key[k] = pvs_post_first(s, k);
+    key[0] = other_case(key[0]);
+    key[end] = 0;
+    const MO_INT32 r = pvs_srch_awnn(h, key, PVS_SRCH_EXACT);
+    if (r < 0) return r;
+    if (h->result_len <= 0) return PVS_OK;
+    MO_UINT16 category = 0;
+    if (pvs_post_dstng_get_category(&category, h) < 0 || (category & mask) == 0) return PVS_OK;
+    pvs_post_second_candidate(&s->ch[0], key[0]);
+    pvs_corr_lift(&s->ch[0], 1);
+    *changed = 1;
+    return PVS_OK;
+}
+
+MO_INT32 pvs_post_split_capital(PVS_STRING *s)
+{
+    if (s == nullptr || pvs_post_bad_count(s) || s->char_num < 5) return 0;
+    auto bar = [](MO_UINT16 c) { return c == 'I' || c == 'l' || c == '|'; };
+    const MO_UINT16 c3 = pvs_post_first(s, 3);
+    if (!bar(pvs_post_first(s, 0)) || pvs_post_first(s, 1) != ' ' || !bar(pvs_post_first(s, 2)) || c3 < 'a' || c3 > 'z')
+        return 0;
+    PVS_CHAR *c = &s->ch[0];
+    const PVS_CHAR &second = s->ch[2];
+    c->width = second.x + second.width - c->x;
+    pvs_post_second_candidate(c, 'H');
+    pvs_corr_lift(c, 1);
+    pvs_post_remove_chars(s, 1, 2);
+    return 1;
 }

@@ -43,9 +43,21 @@ MO_INT32 pvs_post_lookalike_keywords(PVS_STRING *s, MO_UINT16 mask, bool lift, P
 MO_INT32 pvs_post_misread_title(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDLE *h, MO_INT32 *position);
 
 /* The words of a Latin string (not an e-mail or web address, at most six words) one edit, as above,
- * from a keyword of mask of six or more letters, nearer it than any other and not the keyword with a
- * letter more or less at its end, take the keyword's letters as above. *words: words mended; the search handle's keyword
- * list is overwritten. 0 or an error. */
+ * from a keyword of mask of six or more letters (two from one of eight or more), nearer it than any
+ * other and not the keyword with a letter more or less at its end, take the keyword's letters as
+ * above. A keyword kept by its tail alone (it opens with a small letter: "esources") may end a word
+ * whose first letters (one to six) stay as read, at one edit, its first letter read as itself; a
+ * word that is a keyword stays. *words: words mended; the search handle's keyword list is
+ * overwritten. 0 or an error. */
 MO_INT32 pvs_post_misread_keywords(PVS_STRING *s, MO_UINT16 mask, PVS_SRCH_HANDLE *h, MO_INT32 *words);
+
+/* The first word of a Latin line in small letters (five to twelve), with no other word of three
+ * letters or more in small letters alone, that is a keyword of mask once its first letter is a
+ * capital takes the capital ("president"). *changed: 1 when it did. 0 or an error. */
+MO_INT32 pvs_post_keyword_capital(PVS_STRING *s, MO_UINT16 mask, PVS_SRCH_HANDLE *h, MO_INT32 *changed);
+
+/* A line that opens with a bar, a space and a bar before a small letter ("I Iuman") opens with
+ * an H drawn in two strokes: the three characters become one H. 1 when they did, else 0. */
+MO_INT32 pvs_post_split_capital(PVS_STRING *s);
 
 #endif

@@ -757,6 +757,10 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
                     latin_letters(str, PVS_DIGITS_INSIDE);
                     MO_INT32 changed = 0;
                     pvs_post_postal_codes(str, &changed);
+                    // street types and the city keywords read with look-alike letters
+                    MO_INT32 cities = 0;
+                    if ((r = pvs_post_read_keywords(s, "SCH_KEY_CITY_", &cities)) < 0) return r;
+                    pvs_post_street_words(str, s->keywords, cities, &changed);
                 }
                 r = pvs_post_norm_address(str, lists, p->preset.lang_id, s, p->post_cands, search);
                 break;
@@ -786,9 +790,12 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
                 // a keyword read with look-alike letters takes the keyword's spelling
                 if (r >= 0 && latin) {
                     MO_INT32 words = 0;
+                    pvs_post_split_capital(str);
                     r = pvs_post_lookalike_keywords(str, PVS_CAT_TITLE | PVS_CAT_DEPARTMENT, true, s, &words);
                     // and one read with a letter of another shape, one missing or extra, or split
                     if (r >= 0) r = pvs_post_misread_keywords(str, PVS_CAT_TITLE | PVS_CAT_DEPARTMENT, s, &words);
+                    // and a first word in small letters that is a keyword with its capital
+                    if (r >= 0) r = pvs_post_keyword_capital(str, PVS_CAT_TITLE | PVS_CAT_DEPARTMENT, s, &words);
                 }
                 pvs_post_norm_dep_title(str);
                 break;

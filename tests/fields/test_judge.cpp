@@ -709,6 +709,16 @@ TEST(JudgeKeywords, KeywordWordsReadWithOneEdit)
         {"Strategic Planning", 0, "Strategic Planning"},                  // its end is no letter of Strategy
         {"O_uality Assurance", 0, "O_uality Assurance"},                  // a sign beside the word
         {"sales@qpality.example", 0, "sales@qpality.example"},
+        // two edits in a keyword of eight letters or more, when it alone fits
+        {"Field Opemdons", 1, "Field Operations"},
+        {"Quallty Assumnoe", 2, "Quality Assurance"},
+        // a keyword kept by its tail ends a word whose first letters stay as read
+        {"Human Resoumes", 1, "Human Resources"},
+        {"Human Resources", 0, "Human Resources"},
+        {"Marketing Department", 0, "Marketing Department"},  // a keyword read right stays
+        {"Product Developnent", 1, "Product Development"},
+        {"Opemtions Division", 1, "Operations Division"},  // the whole keyword before a tail as near
+        {"Head ofOperations", 0, "Head ofOperations"},     // a word that ends with a keyword
     };
     for (const auto &c : cases) {
         auto s = make(c.text, 25);
@@ -721,3 +731,56 @@ TEST(JudgeKeywords, KeywordWordsReadWithOneEdit)
         EXPECT_EQ(read, c.want) << c.text;
     }
 }
+
+namespace {
+
+// The first word of a title or department line in small letters takes its capital when the
+// capitalised word is a keyword.
+TEST(JudgeKeywords, FirstWordTakesTheCapitalOfItsKeyword)
+{
+    Searcher j(1);
+    struct {
+        const char *text;
+        int changed;
+        const char *want;
+    } const cases[] = {
+        {"president", 1, "President"},
+        {"director of Sales", 1, "Director of Sales"},
+        {"marketing Department", 1, "Marketing Department"},
+        {"President", 0, "President"},
+        {"senior engineer", 0, "senior engineer"},  // a line set in small letters keeps them
+        {"harbor Partners", 0, "harbor Partners"},  // no keyword
+        {"ceo", 0, "ceo"},                          // too short
+        {"sales@harbor.example", 0, "sales@harbor.example"},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.text, 25);
+        MO_INT32 changed = -1;
+        ASSERT_EQ(pvs_post_keyword_capital(s.get(), PVS_CAT_TITLE | PVS_CAT_DEPARTMENT, j.s, &changed), 0) << c.text;
+        EXPECT_EQ(changed, c.changed) << c.text;
+        EXPECT_EQ(text_of(*s), c.want) << c.text;
+    }
+}
+
+// A line opening with two bars apart before a small letter opens with an H in two strokes.
+TEST(JudgeKeywords, CapitalInTwoStrokesAtTheLineStart)
+{
+    struct {
+        const char *text;
+        int made;
+        const char *want;
+    } const cases[] = {
+        {"I Iuman Resources", 1, "Human Resources"},
+        {"l Iead Office", 1, "Head Office"},
+        {"I IUMAN RESOURCES", 0, "I IUMAN RESOURCES"},  // no small letter after the bars
+        {"Level I Instructor", 0, "Level I Instructor"},  // not at the line's start
+        {"I I", 0, "I I"},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.text, 25);
+        EXPECT_EQ(pvs_post_split_capital(s.get()), c.made) << c.text;
+        EXPECT_EQ(text_of(*s), c.want) << c.text;
+    }
+}
+
+}  // namespace

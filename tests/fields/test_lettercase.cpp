@@ -226,10 +226,81 @@ TEST(LetterCase, PostalCodesAtTheEndOfAnAddress)
         {"12 Elm St. CF10 1FT", "12 Elm St. CF10 1FT"},               // an abbreviation keeps its dot
         {"9 Harbor Blvd. MA 02110", "9 Harbor Blvd. MA 02110"},
         {"1 Kings Road EC1A 1BB", "1 Kings Road EC1A 1BB"},
+        // a state no code takes the one code its capitals are drawn like
+        {"1818 Riffle Court Austin, IX 78701", "1818 Riffle Court Austin, TX 78701"},
+        {"9 Elm Street Denver, CQ 80202", "9 Elm Street Denver, CQ 80202"},  // CA, CO, CT, ... fit
+        {"9 Elm Street Portland, QR 97209", "9 Elm Street Portland, OR 97209"},
+        {"9 Elm Street Boston, MA 02110", "9 Elm Street Boston, MA 02110"},  // a code stays
+        {"9 Elm Street Madison, WJ 53703", "9 Elm Street Madison, WI 53703"},
+        {"9 Elm Street Lincoln, NF 68508", "9 Elm Street Lincoln, NF 68508"},  // NE and ME fit
+        {"9 Elm Street Hilo, HL 96720", "9 Elm Street Hilo, HL 96720"},        // HI and NJ fit
+        // the letters of an inward code: two bars for an H, digits drawn like capitals
+        {"1440 Mill Lane Leeds LS2 7IIF", "1440 Mill Lane Leeds LS2 7HF"},
+        {"2 Mill Lane London SW1A 1AlI", "2 Mill Lane London SW1A 1AH"},
+        {"2 Mill Lane Leeds LS2 75F", "2 Mill Lane Leeds LS2 7SF"},
+        {"2 Mill Lane Leeds LS 7IIF", "2 Mill Lane Leeds LS 7IIF"},    // no digit in the outward code
+        {"2 Mill Lane Unit 12 7IIF", "2 Mill Lane Unit 12 7IIF"},      // no outward code: a capital first
+        {"Suite 10 2006", "Suite 10 2006"},
+        {"Unit A1 123", "Unit A1 123"},  // three digits
+        // the outward code's letters: the first, and the second of four characters
+        {"2 Mill Lane London 5W1A 1AA", "2 Mill Lane London SW1A 1AA"},
+        {"2 Mill Lane Leeds L52 7HF", "2 Mill Lane Leeds L52 7HF"},    // A99 or AA9: left
+        {"2 Mill Lane Leeds L522 7HF", "2 Mill Lane Leeds LS22 7HF"},
+        {"2 Mill Lane Bristol 851 9ZZ", "2 Mill Lane Bristol B51 9ZZ"},
     };
     for (const auto &c : cases) {
         auto s = make(c.read, c.read, 20, 28);
         pvs_post_postal_codes(s.get(), nullptr);
+        EXPECT_EQ(first_reading(*s), c.want) << c.read;
+    }
+}
+
+// Street types read with look-alike letters or a letter read as two characters take the type's
+// letters.
+TEST(LetterCase, StreetTypesReadWithLookAlikeLetters)
+{
+    const struct {
+        const char *read, *want;
+    } cases[] = {
+        {"303 Whitfield Lanc Austin, TX 78701", "303 Whitfield Lane Austin, TX 78701"},
+        {"2064 Ledford Roarl Austin, TX 78701", "2064 Ledford Road Austin, TX 78701"},  // rl read for d
+        {"12 Harbor Avenuc", "12 Harbor Avenue"},
+        {"12 HARBOR STREFT", "12 HARBOR STREET"},      // capitals against the type in capitals
+        {"4 Mill Strcct Leeds", "4 Mill Street Leeds"},  // two changes in a longer type
+        {"4 Mill Lane Leeds", "4 Mill Lane Leeds"},
+        {"Lanc Road", "Lanc Road"},                      // the first word is the street's name
+        {"4 Mill Lone", "4 Mill Lone"},                  // o is not drawn like a
+        {"4 Mill Rcarl", "4 Mill Rcarl"},                // three changes are too many for four letters
+        {"4 Old Hall Drive", "4 Old Hall Drive"},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.read, c.read, 20, 28);
+        pvs_post_street_words(s.get(), nullptr, 0, nullptr);
+        EXPECT_EQ(first_reading(*s), c.want) << c.read;
+    }
+}
+
+// Further words, of a table in small letters, are read the same way; a word with a space or of
+// fewer than four letters is passed over.
+TEST(LetterCase, FurtherAddressWordsReadWithLookAlikeLetters)
+{
+    MO_UINT16 more[4][PVS_SRCH_KEYWORD_CHARS] = {};
+    const char *const words[4] = {"london", "new york", "road", "suite"};
+    for (int w = 0; w < 4; ++w)
+        for (int k = 0; words[w][k] != 0; ++k)
+            more[w][k] = static_cast<unsigned char>(words[w][k]);
+    const struct {
+        const char *read, *want;
+    } cases[] = {
+        {"12 Kings Road Lonclon EC1A 1BB", "12 Kings Road London EC1A 1BB"},  // cl read for d
+        {"12 Kings Road Sulte 4", "12 Kings Road Suite 4"},
+        {"12 Kings Roarl", "12 Kings Road"},  // a word of both lists
+        {"12 Kings Road London", "12 Kings Road London"},
+        {"12 Kings Road Landon", "12 Kings Road Landon"},  // a is not drawn like o
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.read, c.read, 20, 28);
+        pvs_post_street_words(s.get(), more, 4, nullptr);
         EXPECT_EQ(first_reading(*s), c.want) << c.read;
     }
 }
