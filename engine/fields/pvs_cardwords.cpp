@@ -241,6 +241,7 @@ struct Align {
 MO_INT32 align(const MO_UINT8 *seg, MO_INT32 m, const MO_UINT8 *word, MO_INT32 n, Align *a, bool subs = true)
 {
     if (m <= 0 || n <= 0 || m > kWordMax || n > kWordMax) return -1;
+    if (m < n || m > 2 * n) return -1;  // each letter takes one character or two
     for (MO_INT32 i = 0; i <= m; ++i)
         for (MO_INT32 j = 0; j <= n; ++j)
             a->cost[i][j] = kNever;
