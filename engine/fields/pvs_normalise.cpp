@@ -5,6 +5,7 @@
 #include "dictionary/pvs_ocrpost.h"
 #include "dictionary/pvs_wordcorr.h"
 #include "pvs_address.h"
+#include "pvs_cardwords.h"
 #include "pvs_corr.h"
 #include "pvs_housenum.h"
 #include "pvs_judge.h"
@@ -807,6 +808,14 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
         }
         memcpy(&raw[i], str, sizeof raw[i]);
     }
+    // the addresses read against the card's name, company and each other
+    MO_INT32 listed = 0;
+    while (listed < PVS_LIST_STRINGS && post[listed].string_index != -1)
+        ++listed;
+    if (pvs_post_addresses_by_card_words(post, listed, from, to) > 0)
+        for (MO_INT32 i = from; i < to && i < listed; ++i)
+            if (post[i].category == PVS_CAT_EMAIL || post[i].category == PVS_CAT_URL)
+                memcpy(&raw[i], &post[i], sizeof raw[i]);
     agree_hosts(post, raw, from, to);
     return PVS_OK;
 }
