@@ -1102,9 +1102,10 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
             if (source && pvs_bin_noisy(source, lr.grey_w, lr.grey_h)) source = nullptr;
             const int faint =
                 source ? pvs_bin_faint_threshold(source, lr.grey_w * lr.grey_h, PVS_BIN_CLEAN_DEVIATION) : 0;
-            rc = pvs_join_broken(p, bin + lr.band_top * lr.band_w, lr.band_w, lr.band_h,
-                                 source ? source + lr.band_top * lr.grey_w : nullptr, faint);
-            if (rc == 0) rc = pvs_join_broken_figures(p, bin + lr.band_top * lr.band_w, lr.band_w, lr.band_h);
+            rc = pvs_join_broken_figures(p, bin + lr.band_top * lr.band_w, lr.band_w, lr.band_h);
+            if (rc == 0)
+                rc = pvs_join_broken(p, bin + lr.band_top * lr.band_w, lr.band_w, lr.band_h,
+                                     source ? source + lr.band_top * lr.grey_w : nullptr, faint);
         }
         if (rc == 0 && (p->preset.option & PVS_OPT_SPACES) && p->line.work.char_num > 1) {
             rc = pvs_insertspace(&p->line.work, lr.italic, p->line.char_buf);
