@@ -107,7 +107,8 @@ struct Floor {
     double exact;       // least field-exact share, %
 };
 
-// What the set reaches now, a little below (the aims are above; the report prints the gaps).
+// What the set reaches now, a little below; a group that meets its aim keeps the aim as its
+// floor at least (the report prints the gaps to the aims).
 const Floor kFloors[] = {
     {"jp-horizontal", "clean", "all", 95.5},
     {"jp-horizontal", "clean", "TEL", 96.5},
@@ -151,26 +152,26 @@ const Floor kFloors[] = {
     {"jp-vertical", "photo", "COMPANY", 93.5},
     {"jp-vertical", "photo", "DEPARTMENT", 81.0},
     {"jp-vertical", "photo", "TITLE", 84.0},
-    {"latin", "clean", "all", 91.5},
-    {"latin", "clean", "TEL", 87.0},
-    {"latin", "clean", "FAX", 90.5},
-    {"latin", "clean", "E-MAIL", 78.0},
-    {"latin", "clean", "URL", 93.5},
-    {"latin", "clean", "ADDRESS", 84.0},
+    {"latin", "clean", "all", 97.5},
+    {"latin", "clean", "TEL", 96.5},
+    {"latin", "clean", "FAX", 96.5},
+    {"latin", "clean", "E-MAIL", 90.5},
+    {"latin", "clean", "URL", 96.5},
+    {"latin", "clean", "ADDRESS", 96.5},
     {"latin", "clean", "NAME", 93.5},
-    {"latin", "clean", "COMPANY", 90.5},
+    {"latin", "clean", "COMPANY", 96.5},
     {"latin", "clean", "DEPARTMENT", 96.5},
     {"latin", "clean", "TITLE", 96.5},
-    {"latin", "photo", "all", 84.0},
+    {"latin", "photo", "all", 85.5},
     {"latin", "photo", "TEL", 96.5},
-    {"latin", "photo", "FAX", 87.0},
-    {"latin", "photo", "E-MAIL", 74.5},
+    {"latin", "photo", "FAX", 90.5},
+    {"latin", "photo", "E-MAIL", 78.0},
     {"latin", "photo", "URL", 84.0},
     {"latin", "photo", "ADDRESS", 65.5},
     {"latin", "photo", "NAME", 87.0},
     {"latin", "photo", "COMPANY", 87.0},
-    {"latin", "photo", "DEPARTMENT", 81.0},
-    {"latin", "photo", "TITLE", 74.5},
+    {"latin", "photo", "DEPARTMENT", 87.0},
+    {"latin", "photo", "TITLE", 78.0},
 };
 
 TEST(UnseenCards, SetIsFixedAndComplete)
