@@ -63,18 +63,6 @@ MO_UINT16 first_of(const PVS_STRING *s, MO_INT32 i, const char *codes)
     return 0;
 }
 
-/* Writes code as the only reading of character i. */
-void set_reading(PVS_STRING *s, MO_INT32 i, MO_UINT16 code)
-{
-    PVS_CHAR *c = &s->ch[i];
-    pvs_char_set_code(c, 0, code);
-    for (MO_INT32 k = 1; k < PVS_CANDIDATES; ++k) {
-        pvs_char_set_code(c, k, 0);
-        pvs_char_set_score(c, k, 0xFFFF);
-    }
-    c->cand_num = 1;
-}
-
 /* A copy of character `from` read as code, inserted before position at; false when full. */
 bool insert_char(PVS_STRING *s, MO_INT32 at, MO_INT32 from, MO_UINT16 code)
 {
@@ -84,7 +72,7 @@ bool insert_char(PVS_STRING *s, MO_INT32 at, MO_INT32 from, MO_UINT16 code)
     memmove(&s->ch[at + 1], &s->ch[at], sizeof(PVS_CHAR) * static_cast<size_t>(n - at));
     s->ch[at] = copy;
     s->ch[at].width = 0;
-    set_reading(s, at, code);
+    pvs_post_set_reading(s, at, code);
     s->char_num = n + 1;
     return true;
 }
@@ -118,7 +106,7 @@ MO_INT32 find_code(const PVS_STRING *s, MO_INT32 from, MO_INT32 to, MO_UINT16 co
 void join_pair_as(PVS_STRING *s, MO_INT32 i, MO_UINT16 code)
 {
     s->ch[i].width = s->ch[i + 1].x + s->ch[i + 1].width - s->ch[i].x;
-    set_reading(s, i, code);
+    pvs_post_set_reading(s, i, code);
     pvs_post_remove_chars(s, i + 1, 1);
 }
 
@@ -219,7 +207,7 @@ void drop_label(PVS_STRING *s)
          * an i of the local part (its dot over a short stroke) read as a colon, not a label's end */
         const MO_UINT16 next = code_at(s, i + 1);
         if (c != ' ' && i > 0 && lower_letter(code_at(s, i - 1)) && (next == '_' || next == '.' || next == '-')) {
-            set_reading(s, i, 'i');
+            pvs_post_set_reading(s, i, 'i');
             continue;
         }
         cut = i;
@@ -281,21 +269,21 @@ void strokes(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
         for (MO_INT32 k = i; k < end; ++k) {
             const MO_UINT16 c = code_at(s, k);
             if (digits) {
-                if (c != '1' && c != 'i' && (c != 'l' || first_of(s, k, "1") != 0)) set_reading(s, k, '1');
+                if (c != '1' && c != 'i' && (c != 'l' || first_of(s, k, "1") != 0)) pvs_post_set_reading(s, k, '1');
                 continue;
             }
             if (c == 'l' || c == 'i') continue;
             const MO_UINT16 letter = first_of(s, k, "li");
             /* a one that a small letter follows, or an initial before its dot, is a letter: the
                line reader gives a bar with its dot apart the i, so an undotted one is an l */
-            const bool initial = i == from && end == i + 1 && after == '.' && end + 1 < to &&
-                                 lower_letter(code_at(s, end + 1));
+            const bool initial =
+                i == from && end == i + 1 && after == '.' && end + 1 < to && lower_letter(code_at(s, end + 1));
             if (word && letter != 0)
-                set_reading(s, k, letter);
+                pvs_post_set_reading(s, k, letter);
             else if ((c == 'I' && !capitals) || c == '|' || c == '!')
-                set_reading(s, k, letter != 0 ? letter : 'l');
+                pvs_post_set_reading(s, k, letter != 0 ? letter : 'l');
             else if (c == '1' && (lower_letter(after) || initial))
-                set_reading(s, k, 'l');
+                pvs_post_set_reading(s, k, 'l');
         }
         i = end;
     }
@@ -318,7 +306,7 @@ void underscores(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
     for (MO_INT32 i = from; i < to; ++i) {
         const PVS_CHAR *c = &s->ch[i];
         if (code_at(s, i) == '-' && (2 * c->y + c->height - 2 * top) * 10 > 2 * 8 * (bottom - top))
-            set_reading(s, i, '_');
+            pvs_post_set_reading(s, i, '_');
     }
 }
 
@@ -326,7 +314,7 @@ void underscores(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
 void commas(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
 {
     for (MO_INT32 i = from; i < to; ++i)
-        if (code_at(s, i) == ',') set_reading(s, i, '.');
+        if (code_at(s, i) == ',') pvs_post_set_reading(s, i, '.');
 }
 
 /* A host is read without regard to case: capitals among its small letters ("or.Jp") are small. */
@@ -338,7 +326,7 @@ void lower_host(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
     if (!small) return;
     for (MO_INT32 i = from; i < to; ++i) {
         const MO_UINT16 c = code_at(s, i);
-        if (upper_letter(c) && !stroke(c)) set_reading(s, i, to_lower(c));
+        if (upper_letter(c) && !stroke(c)) pvs_post_set_reading(s, i, to_lower(c));
     }
 }
 
@@ -351,7 +339,7 @@ void hyphen_before_top(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
         if (code_at(s, i) == '.') last = i + 1;
     for (MO_INT32 i = to - 2; i > last; --i) {
         if (code_at(s, i) != '-') continue;
-        if (known(s, i + 1, to, kTopLevel)) set_reading(s, i, '.');
+        if (known(s, i + 1, to, kTopLevel)) pvs_post_set_reading(s, i, '.');
         return;
     }
 }
@@ -375,7 +363,7 @@ void stroke_in_top(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
         }
         if (!fits) continue;
         for (MO_INT32 k = 0; k < to - last; ++k)
-            set_reading(s, last + k, static_cast<MO_UINT8>(top[k]));
+            pvs_post_set_reading(s, last + k, static_cast<MO_UINT8>(top[k]));
         return;
     }
 }
@@ -396,7 +384,7 @@ void host_marks(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
         const MO_INT32 dot = find_code(s, i + 1, *to, '.');
         const bool ending = dot < 0 ? known(s, i + 1, *to, kTopLevel) != 0
                                     : known(s, i + 1, dot, kSecondLevel) != 0 && known(s, dot + 1, *to, kTopLevel) != 0;
-        if (ending && i + 1 < *to) set_reading(s, i, '.');
+        if (ending && i + 1 < *to) pvs_post_set_reading(s, i, '.');
     }
 }
 
@@ -445,7 +433,7 @@ void split_dot_j(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
 {
     const MO_INT32 j = dot_in_j(s, from, *to);
     if (j < 0 || !insert_char(s, j + 1, j, 'i')) return;
-    set_reading(s, j, '.');
+    pvs_post_set_reading(s, j, '.');
     ++*to;
 }
 
@@ -507,7 +495,7 @@ void world_wide_web(PVS_STRING *s, MO_INT32 from, MO_INT32 *to)
         --*to;
     }
     for (MO_INT32 i = from; i < from + 3; ++i)
-        if (code_at(s, i) != 'w') set_reading(s, i, 'w');
+        if (code_at(s, i) != 'w') pvs_post_set_reading(s, i, 'w');
 }
 
 /* A host reaching the end of the address ends in a letter or digit: a last mark no host holds
@@ -519,7 +507,7 @@ void host_tail(PVS_STRING *s, MO_INT32 from, MO_INT32 *to, bool mail)
     const MO_UINT16 c = code_at(s, last);
     if (lower_letter(c) || upper_letter(c) || digit(c) || c == '-' || c == '/') return;
     if (!mail && first_of(s, last, "/") != 0) {
-        set_reading(s, last, '/');
+        pvs_post_set_reading(s, last, '/');
         *to = last;
         return;
     }
@@ -542,9 +530,9 @@ void scheme_marks(PVS_STRING *s)
     if (marks < 2 || marks > 3 || end >= n || code_at(s, end) == '.' || code_at(s, end) == '-') return;
     if (marks == 3 && code_at(s, from) == ':' && code_at(s, from + 1) == '/' && code_at(s, from + 2) == '/') return;
     if (marks == 2 && !insert_char(s, from, from, ':')) return;
-    set_reading(s, from, ':');
-    set_reading(s, from + 1, '/');
-    set_reading(s, from + 2, '/');
+    pvs_post_set_reading(s, from, ':');
+    pvs_post_set_reading(s, from + 1, '/');
+    pvs_post_set_reading(s, from + 2, '/');
 }
 
 }  // namespace
@@ -605,9 +593,8 @@ bool pvs_post_scheme_before(PVS_STRING *s, MO_INT32 cut)
     };
     /* the full schemes and the ones with a mark lost, each read as the full one; T is the pair
      * of t's read as one letter (heavy faces join them: "hHps", "hMp") */
-    static const char *const kForms[][2] = {{"https://", "https://"}, {"http://", "http://"},
-                                            {"https//", "https://"},  {"https:/", "https://"},
-                                            {"http//", "http://"},    {"http:/", "http://"},
+    static const char *const kForms[][2] = {{"https://", "https://"}, {"http://", "http://"}, {"https//", "https://"},
+                                            {"https:/", "https://"},  {"http//", "http://"},  {"http:/", "http://"},
                                             {"hTps://", "https://"},  {"hTp://", "http://"}};
     for (const auto &form : kForms) {
         const MO_INT32 len = static_cast<MO_INT32>(strlen(form[0]));
@@ -632,7 +619,7 @@ bool pvs_post_scheme_before(PVS_STRING *s, MO_INT32 cut)
         const MO_INT32 full = static_cast<MO_INT32>(strlen(form[1]));
         if (full > len && !insert_char(s, len, len - 1, form[1][len - 1])) return false;
         for (MO_INT32 k = 0; k < full; ++k)
-            set_reading(s, k, static_cast<MO_UINT8>(form[1][k]));
+            pvs_post_set_reading(s, k, static_cast<MO_UINT8>(form[1][k]));
         return true;
     }
     return false;
@@ -652,9 +639,7 @@ bool pvs_post_www_in_pieces(PVS_STRING *s)
     /* the three strokes of a heavy w run together: read as v, u, r or stems, and as flat marks where
      * their joins fill in ("vr=ー", "==ー") */
     auto flat = [](MO_UINT16 c) { return c == '=' || c == '~' || c == 0x815B || c == 0x8181 || c == 0x8160; };
-    auto piece = [&](MO_UINT16 c) {
-        return flat(c) || c == '-' || strchr("wWvVuUriIl", c) != nullptr;
-    };
+    auto piece = [&](MO_UINT16 c) { return flat(c) || c == '-' || strchr("wWvVuUriIl", c) != nullptr; };
     MO_INT32 end = host, marks = 0;
     while (end < n && end - host <= kWwwPiecesMost && !dot(code_at(s, end))) {
         const MO_UINT16 c = code_at(s, end);
@@ -673,11 +658,11 @@ bool pvs_post_www_in_pieces(PVS_STRING *s)
     if (len > 3) pvs_post_remove_chars(s, host + 3, len - 3);
     for (MO_INT32 k = 0; k < 3; ++k) {
         PVS_CHAR *c = &s->ch[host + k];
-        set_reading(s, host + k, 'w');
+        pvs_post_set_reading(s, host + k, 'w');
         c->x = left + k * (right - left) / 3;
         c->width = left + (k + 1) * (right - left) / 3 - c->x;
     }
-    set_reading(s, host + 3, '.');
+    pvs_post_set_reading(s, host + 3, '.');
     return true;
 }
 
@@ -805,7 +790,7 @@ void apply_mend(const HostMend &m)
 {
     PVS_STRING *s = m.s;
     if (m.kind == 0) {
-        set_reading(s, m.at, m.code);
+        pvs_post_set_reading(s, m.at, m.code);
     } else if (m.kind == 1) {
         join_pair_as(s, m.at, m.code);
     } else {

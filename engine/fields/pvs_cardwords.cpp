@@ -1,6 +1,7 @@
 // E-mail and web addresses read against the card's own name, company and other address.
 #include "pvs_cardwords.h"
 
+#include "pvs_lookalike.h"
 #include "pvs_post.h"
 
 namespace {
@@ -273,17 +274,6 @@ MO_INT32 align(const MO_UINT8 *seg, MO_INT32 m, const MO_UINT8 *word, MO_INT32 n
     return a->cost[m][n] >= kNever ? -1 : a->cost[m][n];
 }
 
-void set_reading(PVS_STRING *s, MO_INT32 i, MO_UINT16 code)
-{
-    PVS_CHAR *c = &s->ch[i];
-    pvs_char_set_code(c, 0, code);
-    for (MO_INT32 k = 1; k < PVS_CANDIDATES; ++k) {
-        pvs_char_set_code(c, k, 0);
-        pvs_char_set_score(c, k, 0xFFFF);
-    }
-    c->cand_num = 1;
-}
-
 // Characters of s[from..from+len) as bytes (0 for a double-byte code).
 void bytes_of(const PVS_STRING *s, MO_INT32 from, MO_INT32 len, MO_UINT8 *out)
 {
@@ -335,11 +325,11 @@ void rewrite(PVS_STRING *s, const Segment &g, const MO_UINT8 *seg, const Word &w
         const MO_INT32 at = g.from + i - (a->step[i][j] == 2 ? 2 : 1);
         if (a->step[i][j] == 2) {
             s->ch[at].width = s->ch[at + 1].x + s->ch[at + 1].width - s->ch[at].x;
-            set_reading(s, at, code);
+            pvs_post_set_reading(s, at, code);
             pvs_post_remove_chars(s, at + 1, 1);
             i -= 2;
         } else {
-            if (small(seg[i - 1]) != w.c[j - 1]) set_reading(s, at, code);
+            if (small(seg[i - 1]) != w.c[j - 1]) pvs_post_set_reading(s, at, code);
             i -= 1;
         }
         --j;
@@ -401,7 +391,7 @@ MO_INT32 mend_address(PVS_STRING *s, const Words &ws, bool hosts, Align *a)
             bool capitals = false;
             for (MO_INT32 k = p.local; k < p.at; ++k)
                 capitals = capitals || (upper(code_at(s, k)) && !stroke(code_at(s, k)));
-            set_reading(s, initial_at, static_cast<MO_UINT16>(capitals ? initial - 0x20 : initial));
+            pvs_post_set_reading(s, initial_at, static_cast<MO_UINT16>(capitals ? initial - 0x20 : initial));
             ++changed;
             continue;
         }

@@ -88,8 +88,8 @@ MO_INT32 alternatives(MO_UINT16 c, MO_UINT16 *code, MO_INT32 *cost)
 struct Pair {
     char first, second, letter;
 };
-constexpr Pair kPairs[] = {{'r', 'n', 'm'}, {'v', 'v', 'w'}, {'u', 'u', 'w'}, {'v', 'u', 'w'}, {'u', 'v', 'w'},
-                           {'c', 'l', 'd'}};
+constexpr Pair kPairs[] = {{'r', 'n', 'm'}, {'v', 'v', 'w'}, {'u', 'u', 'w'},
+                           {'v', 'u', 'w'}, {'u', 'v', 'w'}, {'c', 'l', 'd'}};
 
 struct Walk {
     PVS_SRCH_HANDLE *h;
@@ -187,6 +187,17 @@ bool address_string(const PVS_STRING *s)
 }
 
 }  // namespace
+
+void pvs_post_set_reading(PVS_STRING *s, MO_INT32 i, MO_UINT16 code)
+{
+    PVS_CHAR *c = &s->ch[i];
+    pvs_char_set_code(c, 0, code);
+    for (MO_INT32 k = 1; k < PVS_CANDIDATES; ++k) {
+        pvs_char_set_code(c, k, 0);
+        pvs_char_set_score(c, k, 0xFFFF);
+    }
+    c->cand_num = 1;
+}
 
 void pvs_post_second_candidate(PVS_CHAR *c, MO_UINT16 code)
 {
@@ -604,8 +615,8 @@ MO_INT32 words_of(const PVS_STRING &s, MO_INT32 *from, MO_INT32 *len)
         }
         MO_INT32 e = k;
         while (e < s.char_num &&
-               (word_char(pvs_post_first(&s, e)) || (piece_sign(pvs_post_first(&s, e)) && e + 1 < s.char_num &&
-                                                     word_char(pvs_post_first(&s, e + 1)))))
+               (word_char(pvs_post_first(&s, e)) ||
+                (piece_sign(pvs_post_first(&s, e)) && e + 1 < s.char_num && word_char(pvs_post_first(&s, e + 1)))))
             ++e;
         if (words == kWordsMost) return words + 1;
         from[words] = k;

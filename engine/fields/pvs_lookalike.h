@@ -13,6 +13,9 @@
 /* code becomes the second candidate of c, scored as the first (a lower candidate moves up). */
 void pvs_post_second_candidate(PVS_CHAR *c, MO_UINT16 code);
 
+/* Writes code as the only reading of character i of s. */
+void pvs_post_set_reading(PVS_STRING *s, MO_INT32 i, MO_UINT16 code);
+
 /* Whether two single-byte codes are drawn alike (one shape class, or one letter in both cases). */
 bool pvs_post_lookalike(MO_UINT16 a, MO_UINT16 b);
 
