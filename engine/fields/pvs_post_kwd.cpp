@@ -121,6 +121,10 @@ bool rule_applies(const PVS_KWD_REP &r, const PVS_STRING *s, MO_INT32 h, MO_UINT
     if (h + r.src_len > s->char_num) return false;
     for (MO_INT32 k = 0; k < r.src_len; ++k)
         if (r.src[k] != PVS_WILDCARD && r.src[k] != first_code(s, h + k)) return false;
+    // A bar read from its drawing keeps its code.
+    for (MO_INT32 k = 0; k < r.src_len; ++k)
+        if (s->ch[h + k].reserved == PVS_CHAR_DRAWN && (k >= r.rep_len || r.rep[k] != first_code(s, h + k)))
+            return false;
     return context_before(s, h, r.before, lang) && context_after(s, h + r.src_len, r.after, lang);
 }
 

@@ -12,6 +12,8 @@
 #define PVS_CHAR_BUF_BYTES 128
 #define PVS_SCALE_ONE 1024
 #define PVS_CUT_NONE 4
+/* PVS_CHAR reserved: the first code was read from the bar's drawing (its foot), not its context. */
+#define PVS_CHAR_DRAWN 1
 
 /* One character slot. Codes and scores are stored high byte first. */
 typedef struct PVS_CHAR {
@@ -20,7 +22,7 @@ typedef struct PVS_CHAR {
     MO_UINT8 score[PVS_CANDIDATES][2]; /* distances, lower is better, 0 none */
     MO_UINT16 attr[PVS_CANDIDATES];    /* attribute word of each candidate's template */
     MO_UINT16 exclude;                 /* bit k keeps candidate k out of the word search */
-    MO_INT16 reserved;                 /* -1 whenever the slot is set up */
+    MO_INT16 reserved;                 /* -1 whenever the slot is set up; PVS_CHAR_DRAWN below */
     MO_INT32 x, y, width, height;      /* box in line-image pixels */
     MO_INT32 italic_start, italic_end; /* slanted columns on an italic line */
     MO_INT32 buf;                      /* index 0..99 of the slot's 128-byte buffer in PVS_HANDLE */

@@ -378,6 +378,19 @@ void pvs_put_first(PVS_CHAR* c, uint16_t code);
 // at its top and a foot as l.
 // Boxes in band rows. 0 or an error.
 int32_t pvs_corr_stems(const uint8_t* band, int W, int H, PVS_STRING* s);
+// The foot of a box read as a bar (1, l, I or |) in the band: one run of rows, a narrow stem
+// that keeps its place from two fifths down to the lowest quarter, no arm right of it in the
+// top third. A foot or tail to the right alone in the lowest fifth draws an l; a slanted flag
+// in the top third (its far end more than a stem and three columns at least left of the stem,
+// the top row a stem short of it) and no foot at all draws a 1; anything else stays as read.
+// Ink is beside the stem from half a stem (two columns at least) past its edge.
+constexpr int32_t PVS_BAR_AS_READ = 0, PVS_BAR_TAIL_RIGHT = 1, PVS_BAR_FLAG_ONLY = 2;
+constexpr int PVS_BAR_FOOT_MIN_HEIGHT = 10;
+int32_t pvs_bar_foot(const uint8_t* band, int W, int H, const PVS_CHAR* c);
+// Clean upright lines: a bar drawn with a tail to the right alone reads as l (a 1 candidate
+// goes), one drawn with a flag and no foot as 1 (l, i, I and | candidates go); either slot is
+// marked PVS_CHAR_DRAWN so that rules by context keep it. 0 or an error.
+int32_t pvs_corr_bar_feet(const uint8_t* band, int W, int H, PVS_STRING* s);
 // Monospaced lines (an even cell pitch): two boxes within one cell that read as one letter
 // under the line's score limit become that letter. Boxes in band rows. 0 or an error.
 int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H);

@@ -1106,6 +1106,10 @@ int32_t pvs_linerecog(PVS_HANDLE* p)
             if (rc == 0)
                 rc = pvs_join_broken(p, bin + lr.band_top * lr.band_w, lr.band_w, lr.band_h,
                                      source ? source + lr.band_top * lr.grey_w : nullptr, faint);
+            // Bars by their feet once broken strokes are joined, only on a clean line (a photograph's
+            // strokes lose and gain feet).
+            if (rc == 0 && source)
+                rc = pvs_corr_bar_feet(bin + lr.band_top * lr.band_w, lr.band_w, lr.band_h, &p->line.work);
         }
         if (rc == 0 && (p->preset.option & PVS_OPT_SPACES) && p->line.work.char_num > 1) {
             rc = pvs_insertspace(&p->line.work, lr.italic, p->line.char_buf);

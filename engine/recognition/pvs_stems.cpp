@@ -132,6 +132,111 @@ int32_t pvs_corr_stems(const uint8_t* band, int W, int H, PVS_STRING* s)
     return 0;
 }
 
+namespace {
+
+// Candidate code of c after the first taken out; the later ones move up one place.
+void drop_later(PVS_CHAR* c, uint16_t code)
+{
+    const int n = c->cand_num < PVS_CAND_MAX ? c->cand_num : PVS_CAND_MAX;
+    for (int k = 1; k < n; ++k) {
+        if (pvs_char_code(c, k) != code) continue;
+        for (int j = k; j + 1 < n; ++j) {
+            pvs_char_set_code(c, j, pvs_char_code(c, j + 1));
+            pvs_char_set_score(c, j, pvs_char_score(c, j + 1));
+            c->attr[j] = c->attr[j + 1];
+        }
+        pvs_char_set_code(c, n - 1, 0);
+        pvs_char_set_score(c, n - 1, 0xFFFF);
+        c->attr[n - 1] = 0;
+        c->cand_num = n - 1;
+        return;
+    }
+}
+
+}  // namespace
+
+int32_t pvs_bar_foot(const uint8_t* band, int W, int H, const PVS_CHAR* c)
+{
+    if (!band || !c || c->width < 1 || c->height < 1 || c->x < 0 || c->y < 0 || c->x + c->width > W ||
+        c->y + c->height > H)
+        return PVS_BAR_AS_READ;
+    const int x0 = c->x, y0 = c->y, w = c->width, h = c->height;
+    constexpr int kRows = 64;
+    if (h > kRows) return PVS_BAR_AS_READ;
+    int left[kRows], right[kRows];
+    int top = -1, bottom = -1;
+    for (int r = 0; r < h; ++r) {
+        left[r] = right[r] = -1;
+        for (int k = 0; k < w; ++k)
+            if (ink_at(band, W, x0 + k, y0 + r)) {
+                if (left[r] < 0) left[r] = k;
+                right[r] = k;
+            }
+        if (left[r] >= 0) {
+            if (top < 0) top = r;
+            bottom = r;
+        }
+    }
+    if (top < 0) return PVS_BAR_AS_READ;
+    const int height = bottom - top + 1;
+    if (height < PVS_BAR_FOOT_MIN_HEIGHT) return PVS_BAR_AS_READ;
+    // One run of rows (a dot apart is another drawing), the stem narrow at the middle row.
+    for (int r = top; r <= bottom; ++r)
+        if (left[r] < 0) return PVS_BAR_AS_READ;
+    const int mid = top + height / 2;
+    const int sl = left[mid], sr = right[mid], sw = sr - sl + 1;
+    if (sw * 3 > height) return PVS_BAR_AS_READ;
+    // Ink counts as beside the stem from half a stem (and two columns) past its edge.
+    const int reach = sw / 2 + 1 > 2 ? sw / 2 + 1 : 2;
+    auto left_of = [&](int r) { return left[r] <= sl - reach; };
+    auto right_of = [&](int r) { return right[r] >= sr + reach; };
+    // The stem stays where the middle row has it from two fifths down to the lowest quarter (a
+    // flag may reach down that far).
+    for (int r = top + 2 * height / 5; r <= bottom - height / 4; ++r)
+        if (left_of(r) || right_of(r)) return PVS_BAR_AS_READ;
+    int least = sl;
+    for (int r = top; r <= top + height / 3; ++r) {
+        least = left[r] < least ? left[r] : least;
+        // An arm to the right at the top (t, r, a serif of I) is another letter's drawing.
+        if (right_of(r)) return PVS_BAR_AS_READ;
+    }
+    // A flag slants: it reaches over a stem past the stem's edge, the top row a stem short of
+    // its far end (a serif, which a lost foot leaves alone, is short and flat).
+    const bool flag = sl - least > sw && sl - least >= 3 && left[top] >= least + sw;
+    bool foot_left = false, foot_right = false;
+    for (int r = bottom - height / 5; r <= bottom; ++r) {
+        foot_left = foot_left || left_of(r);
+        foot_right = foot_right || right_of(r);
+    }
+    if (foot_right && !foot_left) return PVS_BAR_TAIL_RIGHT;
+    if (flag && !foot_left && !foot_right) return PVS_BAR_FLAG_ONLY;
+    return PVS_BAR_AS_READ;
+}
+
+int32_t pvs_corr_bar_feet(const uint8_t* band, int W, int H, PVS_STRING* s)
+{
+    if (!band || !s) return pvs_missing(PVS_M_CORR);
+    if (s->char_num > PVS_CHARS) return pvs_range(PVS_M_CORR);
+    for (int k = 0; k < s->char_num; ++k) {
+        PVS_CHAR* c = &s->ch[k];
+        if (c->cand_num <= 0) continue;
+        const uint16_t code = pvs_char_code(c, 0);
+        if (code != '1' && code != 'l' && code != 'I' && code != '|') continue;
+        const int32_t foot = pvs_bar_foot(band, W, H, c);
+        if (foot == PVS_BAR_TAIL_RIGHT) {
+            pvs_put_first(c, 'l');
+            drop_later(c, '1');
+            c->reserved = PVS_CHAR_DRAWN;
+        } else if (foot == PVS_BAR_FLAG_ONLY) {
+            pvs_put_first(c, '1');
+            for (const uint16_t bar : {'l', 'i', 'I', '|'})
+                drop_later(c, bar);
+            c->reserved = PVS_CHAR_DRAWN;
+        }
+    }
+    return 0;
+}
+
 int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H)
 {
     if (!p || !band) return pvs_missing(PVS_M_CORR);
