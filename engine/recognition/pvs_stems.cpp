@@ -13,6 +13,31 @@ bool ink_at(const uint8_t* band, int W, int x, int y)
     return band[y * W + x] != 1;
 }
 
+// The first and last inked column of each row of c's box (-1 for a blank row) and its first and
+// last inked rows; false for a box outside the band, taller than kBoxRows or without ink.
+constexpr int kBoxRows = 64;
+bool row_extents(const uint8_t* band, int W, int H, const PVS_CHAR* c, int* left, int* right, int* top, int* bottom)
+{
+    if (!band || !c || c->width < 1 || c->height < 1 || c->x < 0 || c->y < 0 || c->x + c->width > W ||
+        c->y + c->height > H || c->height > kBoxRows)
+        return false;
+    const int x0 = c->x, y0 = c->y, w = c->width, h = c->height;
+    *top = *bottom = -1;
+    for (int r = 0; r < h; ++r) {
+        left[r] = right[r] = -1;
+        for (int k = 0; k < w; ++k)
+            if (ink_at(band, W, x0 + k, y0 + r)) {
+                if (left[r] < 0) left[r] = k;
+                right[r] = k;
+            }
+        if (left[r] >= 0) {
+            if (*top < 0) *top = r;
+            *bottom = r;
+        }
+    }
+    return *top >= 0;
+}
+
 bool read_as_bar(uint16_t code)
 {
     return code == '1' || code == 'l' || code == 'I' || code == '|' || code == '!';
@@ -43,27 +68,10 @@ void pvs_put_first(PVS_CHAR* c, uint16_t code)
 
 int32_t pvs_stem_shape(const uint8_t* band, int W, int H, const PVS_CHAR* c)
 {
-    if (!band || !c || c->width < 1 || c->height < 1 || c->x < 0 || c->y < 0 || c->x + c->width > W ||
-        c->y + c->height > H)
-        return PVS_STEM_OTHER;
-    const int x0 = c->x, y0 = c->y, w = c->width, h = c->height;
-    constexpr int kRows = 64;
-    if (h > kRows) return PVS_STEM_OTHER;
-    int left[kRows], right[kRows];
+    int left[kBoxRows], right[kBoxRows];
     int top = -1, bottom = -1;
-    for (int r = 0; r < h; ++r) {
-        left[r] = right[r] = -1;
-        for (int k = 0; k < w; ++k)
-            if (ink_at(band, W, x0 + k, y0 + r)) {
-                if (left[r] < 0) left[r] = k;
-                right[r] = k;
-            }
-        if (left[r] >= 0) {
-            if (top < 0) top = r;
-            bottom = r;
-        }
-    }
-    if (top < 0) return PVS_STEM_OTHER;
+    if (!row_extents(band, W, H, c, left, right, &top, &bottom)) return PVS_STEM_OTHER;
+    const int w = c->width;
     // Runs of inked rows: a dot over a stem is two, the upper one the shorter by far.
     int gap = -1, below = -1;
     for (int r = top + 1; r <= bottom; ++r) {
@@ -125,7 +133,8 @@ int32_t pvs_corr_stems(const uint8_t* band, int W, int H, PVS_STRING* s)
         const int32_t shape = pvs_stem_shape(band, W, H, c);
         if (shape == PVS_STEM_DOTTED && code != 'i' && code != 'j') {
             pvs_put_first(c, pvs_dotted_letter(c));
-        } else if (shape == PVS_STEM_TOP_BAR && code == '1' && (lower_code(code_at(k - 1)) || lower_code(code_at(k + 1)))) {
+        } else if (shape == PVS_STEM_TOP_BAR && code == '1' &&
+                   (lower_code(code_at(k - 1)) || lower_code(code_at(k + 1)))) {
             pvs_put_first(c, 'l');
         }
     }
@@ -157,27 +166,9 @@ void drop_later(PVS_CHAR* c, uint16_t code)
 
 int32_t pvs_bar_foot(const uint8_t* band, int W, int H, const PVS_CHAR* c)
 {
-    if (!band || !c || c->width < 1 || c->height < 1 || c->x < 0 || c->y < 0 || c->x + c->width > W ||
-        c->y + c->height > H)
-        return PVS_BAR_AS_READ;
-    const int x0 = c->x, y0 = c->y, w = c->width, h = c->height;
-    constexpr int kRows = 64;
-    if (h > kRows) return PVS_BAR_AS_READ;
-    int left[kRows], right[kRows];
+    int left[kBoxRows], right[kBoxRows];
     int top = -1, bottom = -1;
-    for (int r = 0; r < h; ++r) {
-        left[r] = right[r] = -1;
-        for (int k = 0; k < w; ++k)
-            if (ink_at(band, W, x0 + k, y0 + r)) {
-                if (left[r] < 0) left[r] = k;
-                right[r] = k;
-            }
-        if (left[r] >= 0) {
-            if (top < 0) top = r;
-            bottom = r;
-        }
-    }
-    if (top < 0) return PVS_BAR_AS_READ;
+    if (!row_extents(band, W, H, c, left, right, &top, &bottom)) return PVS_BAR_AS_READ;
     const int height = bottom - top + 1;
     if (height < PVS_BAR_FOOT_MIN_HEIGHT) return PVS_BAR_AS_READ;
     // One run of rows (a dot apart is another drawing), the stem narrow at the middle row.
