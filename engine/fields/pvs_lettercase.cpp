@@ -233,7 +233,8 @@ MO_INT32 zeros_of_code(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
     for (MO_INT32 k = from; k < to; ++k) {
         const MO_UINT16 c = pvs_post_first(s, k);
         if (c != 'o' && c != 'O') continue;
-        const bool beside = (k > from && digit(pvs_post_first(s, k - 1))) || (k + 1 < to && digit(pvs_post_first(s, k + 1)));
+        const bool beside =
+            (k > from && digit(pvs_post_first(s, k - 1))) || (k + 1 < to && digit(pvs_post_first(s, k + 1)));
         if (!beside) continue;
         make_first(&s->ch[k], '0');
         ++changed;
@@ -462,13 +463,14 @@ MO_INT32 part_town(PVS_STRING *s)
 }
 
 // The two-letter codes of the US states, the federal district and the territories.
-constexpr const char *kStates =
-    "AL AK AZ AR CA CO CT DE FL GA HI ID IL IN IA KS KY LA ME MD MA MI MN MS MO MT NE "
-    "NV NH NJ NM NY NC ND OH OK OR PA RI SC SD TN TX UT VT VA WA WV WI WY DC AS GU MP PR VI";
+constexpr char kStates[][3] = {"AL", "AK", "AZ", "AR", "CA", "CO", "CT", "DE", "FL", "GA", "HI", "ID", "IL", "IN",
+                               "IA", "KS", "KY", "LA", "ME", "MD", "MA", "MI", "MN", "MS", "MO", "MT", "NE", "NV",
+                               "NH", "NJ", "NM", "NY", "NC", "ND", "OH", "OK", "OR", "PA", "RI", "SC", "SD", "TN",
+                               "TX", "UT", "VT", "VA", "WA", "WV", "WI", "WY", "DC", "AS", "GU", "MP", "PR", "VI"};
 
 bool state_code(MO_UINT16 a, MO_UINT16 b)
 {
-    for (const char *k = kStates; k[0] != 0 && k[1] != 0; k += 3)
+    for (const char *k : kStates)
         if (static_cast<MO_UINT8>(k[0]) == a && static_cast<MO_UINT8>(k[1]) == b) return true;
     return false;
 }
@@ -493,7 +495,7 @@ MO_INT32 state_by_shape(PVS_STRING *s, MO_INT32 a)
     if (!capital(x) || !capital(y) || state_code(x, y)) return 0;
     MO_UINT16 fit[2] = {0, 0};
     MO_INT32 fits = 0;
-    for (const char *k = kStates; k[0] != 0 && k[1] != 0; k += 3) {
+    for (const char *k : kStates) {
         const MO_UINT16 p = static_cast<MO_UINT8>(k[0]), q = static_cast<MO_UINT8>(k[1]);
         if (!capitals_alike(x, p) || !capitals_alike(y, q)) continue;
         fit[0] = p;
