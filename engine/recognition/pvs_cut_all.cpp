@@ -149,7 +149,7 @@ int32_t pvs_check_allcut(int32_t* verdict, const PVS_CHAR* slot, int pitch_flag,
             *verdict = PVS_V_KEEP;
         }
     }
-    const int32_t limit = pitch_flag == 1 ? score_limit : 185;
+    const int32_t limit = pitch_flag == 1 ? score_limit : PVS_SCORE_LIMIT;
     if (s >= limit) *verdict = PVS_V_KEEP;
     return 0;
 }

@@ -393,7 +393,7 @@ int32_t pvs_forceprojection(PVS_HANDLE* p, int32_t* verdict, uint8_t* image, uin
     rc = lr.italic ? fcd_italic_boxes(p, verdict, boxes, bounds, &n, band, W, H, grey, x, R, slant_limit, image)
                    : fcd_cutexe(p, verdict, boxes, &n, band, W, H, grey, x, R, est);
     if (rc != 0 || *verdict != PVS_V_ACCEPT) return rc;
-    const int32_t limit = lr.pitch_flag == 1 ? (lr.score_limit < 0 ? 0x7FFFFFFF : lr.score_limit) : 185;
+    const int32_t limit = lr.pitch_flag == 1 ? (lr.score_limit < 0 ? 0x7FFFFFFF : lr.score_limit) : PVS_SCORE_LIMIT;
     // Upright Latin lines: a box read with a doubtful score is not taken at once; the boxes of the
     // later cut points are read too and the lowest first score is taken, so that a wide box over l
     // and i read as U does not hide the l alone.

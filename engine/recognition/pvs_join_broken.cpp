@@ -370,7 +370,7 @@ int32_t pvs_join_broken_figures(PVS_HANDLE* p, const uint8_t* band, int W, int H
     const int32_t fw = median(widths, wide), fh = median(heights, wide);
     if (fw < 4 || fh < 8) return 0;
     const int pass = p->line.rcog.unusable ? 1 : 0;
-    const int32_t limit = p->line.lr.score_limit > 0 ? p->line.lr.score_limit : 185;
+    const int32_t limit = pvs_line_score_limit(p);
     for (int k = 0; k + 1 < s->char_num; ++k) {
         const PVS_CHAR& a = s->ch[k];
         const PVS_CHAR& b = s->ch[k + 1];

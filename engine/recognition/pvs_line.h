@@ -34,6 +34,8 @@ constexpr int32_t PVS_V_ACCEPT = 0, PVS_V_END = 1, PVS_V_REJECT = 2, PVS_V_KEEP 
 // No column or row found; no score.
 constexpr int32_t PVS_NONE = -1;
 constexpr uint16_t PVS_SCORE_NONE = 0xFFFF;
+// Score a box must stay under while the line has set no limit of its own.
+constexpr int32_t PVS_SCORE_LIMIT = 185;
 
 // Option bits read by line recognition.
 constexpr uint32_t PVS_OPT_NO_ITALIC = 0x1, PVS_OPT_ITALIC = 0x2, PVS_OPT_LATIN_CUTS = 0x10, PVS_OPT_SPACES = 0x1000;
@@ -55,6 +57,12 @@ constexpr uint32_t PVS_CHAR_IMAGE_BYTES = 279040 - 262144;
 inline uint8_t* pvs_char_image(PVS_HANDLE* p)
 {
     return static_cast<uint8_t*>(pvs_mem_at(p, p->line.plane2, PVS_CHAR_IMAGE_BYTES));
+}
+
+// The line's score limit, or the default while it has none.
+inline int32_t pvs_line_score_limit(const PVS_HANDLE* p)
+{
+    return p->line.lr.score_limit > 0 ? p->line.lr.score_limit : PVS_SCORE_LIMIT;
 }
 
 // The card presets: Latin cuts over lines of kanji, kana, digits and letters.

@@ -367,7 +367,7 @@ void pitch_statistics(PVS_HANDLE* p)
         const int32_t sc = pvs_char_score(&c, 0);
         if (sc > largest) largest = sc;
     }
-    lr.score_limit = largest == 0 ? 185 : 20 + largest;
+    lr.score_limit = largest == 0 ? PVS_SCORE_LIMIT : 20 + largest;
 }
 
 // Entering stage 1280: single-pass settings or statistics, baselines and the second pass set-up.
@@ -381,7 +381,7 @@ int32_t second_setup(PVS_HANDLE* p)
         rl.unusable = 0;
         lr.pitch = rl.max_height < lr.band_w ? rl.max_height : lr.band_w;
         lr.pitch_flag = 1;
-        lr.score_limit = 185;
+        lr.score_limit = PVS_SCORE_LIMIT;
         return 0;
     }
     pitch_statistics(p);

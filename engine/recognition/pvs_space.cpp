@@ -14,7 +14,6 @@ constexpr int32_t kSpMissing = pvs_missing(PVS_M_SPACE), kSpRange = pvs_range(PV
 constexpr int32_t kCorrMissing = pvs_missing(PVS_M_CORR), kCorrRange = pvs_range(PVS_M_CORR);
 
 constexpr uint16_t kLongBar = 0x815B, kKanjiOne = 0x88EA, kRomanOne = 0x8754, kMiddleDot = 0x8145;
-constexpr int32_t kScoreLimit = 185;
 
 int32_t rounded_mean(int64_t sum, int32_t n)
 {
@@ -31,7 +30,7 @@ uint16_t first_attr(const PVS_CHAR& c)
 }
 bool counted(const PVS_CHAR& c)
 {
-    return c.cand_num > 0 && pvs_char_score(&c, 0) < kScoreLimit;
+    return c.cand_num > 0 && pvs_char_score(&c, 0) < PVS_SCORE_LIMIT;
 }
 
 // Kanji numerals and the digits, single- and double-byte.
@@ -315,8 +314,7 @@ int group_pieces(const Span* box, int n, int32_t pitch, int fill, int* group, Sp
         if (k > 0 && pieces < kMostPieces) {
             const Span joined = span_union(cell[g - 1], box[k]);
             if (12 * joined.width >= fill * pitch && 16 * joined.width <= 9 * pitch &&
-                span_gap(cell[g - 1], box[k], pitch) < 0 &&
-                (g == 1 || span_gap(cell[g - 2], joined, pitch) >= 0)) {
+                span_gap(cell[g - 1], box[k], pitch) < 0 && (g == 1 || span_gap(cell[g - 2], joined, pitch) >= 0)) {
                 cell[g - 1] = joined;
                 group[k] = g - 1;
                 ++pieces;

@@ -238,7 +238,7 @@ int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H)
     const int32_t pitch = pvs_cell_pieces(s, 0, s->char_num - 1, together);
     if (pitch <= 0) return 0;
     const int pass = p->line.rcog.unusable ? 1 : 0;
-    const int32_t limit = p->line.lr.score_limit > 0 ? p->line.lr.score_limit : 185;
+    const int32_t limit = pvs_line_score_limit(p);
     for (int k = 0; k + 1 < s->char_num; ++k) {
         const PVS_CHAR& a = s->ch[k];
         const PVS_CHAR& b = s->ch[k + 1];
