@@ -777,6 +777,11 @@ MO_INT32 pvs_post_category_begin_n_char(PVS_STRING *str, MO_UINT16 request, PVS_
         MO_UINT16 cat = 0;
         const MO_INT32 r = pvs_post_search_window(str, 0, len, s, p, &cat);
         if (r < 0) return r;
+        // on Latin cards a department or title keyword ends a word: "Office" in "Officer" is none;
+        // a word that only qualifies another ("Field", "Vice") decides nothing
+        if (r == 1 && (cat & (PVS_CAT_DEPARTMENT | PVS_CAT_TITLE)) && p->preset.lang_id == PVS_LANG_ID_LATIN &&
+            ((len < n && is_lower(first_code(str, len))) || (cat & PVS_CAT_MODIFIER)))
+            continue;
         if (r == 1 && (cat & PVS_CAT_KEYWORD_FLAGS) != PVS_CAT_WHOLE && (cat & request) &&
             !pvs_post_label_before_word(str, cat, len)) {
             take_keyword(str, s, cat, 0, len);
@@ -815,6 +820,10 @@ MO_INT32 pvs_post_category_depart_title(PVS_STRING *str, MO_UINT16 request, PVS_
         if ((cat & request & (PVS_CAT_DEPARTMENT | PVS_CAT_TITLE)) == 0) return 0;
         // on Latin cards a keyword ends a word: "Engineer" in "Engineering" is none
         if (latin && start + len < n && is_lower(first_code(str, start + len))) return 0;
+        // nor does a keyword's capital stand for a small letter inside a word ("field" of "Springfield")
+        if (latin && start > 0 && is_letter(first_code(str, start - 1)) && is_lower(first_code(str, start)) &&
+            s->reading_len > 0 && s->reading[0] >= 'A' && s->reading[0] <= 'Z')
+            return 0;
         const bool title = cat == PVS_CAT_TITLE && n >= 2 && n <= 40;
         const bool dept = cat == PVS_CAT_DEPARTMENT && n >= min_dept && n <= max;
         *category = cat;
@@ -921,7 +930,9 @@ MO_INT32 pvs_post_category_full_string(PVS_STRING *str, MO_UINT16 request, PVS_S
                 s->result[0] = 0;
                 return r;
             }
-            if (r == 0 || (cat & PVS_CAT_KEYWORD_FLAGS) == PVS_CAT_WHOLE || (cat & request) == 0) continue;
+            if (r == 0 || (cat & PVS_CAT_KEYWORD_FLAGS) == PVS_CAT_WHOLE || (cat & PVS_CAT_MODIFIER) ||
+                (cat & request) == 0)
+                continue;
             if ((cat & PVS_CAT_TELFAX) && !p->line.vertical && best_row <= 3) continue;
             if (p->preset.lang_id == PVS_LANG_ID_LATIN && i + len < n && is_lower(first_code(str, i + len))) continue;
             str->category = cat;

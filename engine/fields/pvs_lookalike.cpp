@@ -305,7 +305,8 @@ struct Titles {
     MO_UINT16 mask = PVS_CAT_TITLE;
     MO_INT32 n = 0;
     MO_INT32 len[PVS_SRCH_KEYWORDS];
-    bool tails = false;  // a keyword kept by its tail alone may end a longer word
+    bool tails = false;                              // a keyword kept by its tail alone may end a longer word
+    MO_INT32 least = PVS_MISREAD_TITLE_MIN_LETTERS;  // shortest keyword gathered
 };
 
 // Letters a word may hold before a keyword kept by its tail ("Dev" of "elopment").
@@ -325,9 +326,23 @@ bool gather_title(void *context, const PVS_SRCH_HANDLE *h)
 {
     Titles *t = static_cast<Titles *>(context);
     const MO_INT32 len = h->reading_len;
-    if (len < PVS_MISREAD_TITLE_MIN_LETTERS || len > kTitleChars) return false;
-    for (MO_INT32 k = 0; k < len; ++k)
+    if (len < t->least || len > kTitleChars) return false;
+    MO_INT32 capitals = 0;
+    for (MO_INT32 k = 0; k < len; ++k) {
         if (!ascii_letter(h->reading[k])) return false;
+        capitals += h->reading[k] >= 'A' && h->reading[k] <= 'Z';
+    }
+    // a keyword in capitals is its word in other letters: words are aligned without their case
+    if (capitals == len) return false;
+    // nor a tail of a keyword gathered (the whole keywords come first)
+    if (tail_keyword(h->reading))
+        for (MO_INT32 q = 0; q < t->n; ++q) {
+            const MO_INT32 shift = t->len[q] - len;
+            bool ends = shift > 0;
+            for (MO_INT32 k = 0; k < len && ends; ++k)
+                ends = t->h->keywords[q][shift + k] == h->reading[k];
+            if (ends) return false;
+        }
     MO_UINT16 category = 0;
     if (pvs_post_dstng_get_category(&category, h) < 0 || (category & t->mask) == 0 ||
         (category & PVS_CAT_KEYWORD_FLAGS) == PVS_CAT_WHOLE)
@@ -374,8 +389,9 @@ MO_INT32 gather_titles(Titles *t)
     return PVS_OK;
 }
 
-// Edit costs: a letter of the other case, an edit; a word's case costs stay under one edit.
-constexpr MO_INT32 kEditCost = 64, kCaseOnly = 1;
+// Edit costs: a letter of the other case, an edit of letters drawn alike, an edit; a word's case
+// costs stay under one edit of shape, two edits of shape cost one edit.
+constexpr MO_INT32 kEditCost = 64, kShapeEdit = 32, kCaseOnly = 1;
 constexpr MO_INT32 kWordMost = 24;
 
 MO_UINT16 folded(MO_UINT16 c)
@@ -383,7 +399,66 @@ MO_UINT16 folded(MO_UINT16 c)
     return (c >= 'A' && c <= 'Z') ? static_cast<MO_UINT16>(c - 'A' + 'a') : c;
 }
 
-enum Edit : MO_UINT8 { kKeep, kSwap, kExtra, kMissing, kTwoForOne, kOneForTwo };
+enum Edit : MO_UINT8 { kKeep, kSwap, kExtra, kMissing, kTwoForOne, kOneForTwo, kTwoForTwo };
+// Marks an edit of letters drawn alike.
+constexpr MO_UINT8 kShaped = 0x80;
+
+// Letters drawn alike besides the shape classes: a stem with a bar or a hook.
+constexpr const char *kStemPairs[] = {"ft", "fi", "fl"};
+
+// A read letter for a printed one drawn alike (of one shape class, or a stem with a bar or hook).
+bool shape_alike(MO_UINT16 read, MO_UINT16 printed)
+{
+    if (pvs_post_lookalike(read, printed)) return true;
+    const MO_UINT16 a = folded(read), b = folded(printed);
+    for (const char *p : kStemPairs)
+        if ((a == static_cast<MO_UINT8>(p[0]) && b == static_cast<MO_UINT8>(p[1])) ||
+            (a == static_cast<MO_UINT8>(p[1]) && b == static_cast<MO_UINT8>(p[0])))
+            return true;
+    return false;
+}
+
+// Printed letters read as other letters of a like outline: the letters printed, the letters read.
+struct Outline {
+    const char *printed, *read;
+};
+constexpr Outline kOutlines[] = {
+    {"ld", "M"}, {"ll", "M"}, {"rt", "n"}, {"rv", "nr"}, {"m", "rn"},
+    {"w", "vv"}, {"w", "uu"}, {"d", "cl"}, {"Fi", "H"},
+};
+
+// Whether the read codes r (rn) stand for the printed codes k (kn) by an outline of the table.
+bool outline(const MO_UINT16 *r, MO_INT32 rn, const MO_UINT16 *k, MO_INT32 kn)
+{
+    for (const Outline &o : kOutlines) {
+        if (static_cast<MO_INT32>(strlen(o.printed)) != kn || static_cast<MO_INT32>(strlen(o.read)) != rn) continue;
+        bool same = true;
+        for (MO_INT32 x = 0; x < kn && same; ++x)
+            same = k[x] == static_cast<MO_UINT8>(o.printed[x]);
+        for (MO_INT32 x = 0; x < rn && same; ++x)
+            same = r[x] == static_cast<MO_UINT8>(o.read[x]);
+        if (same) return true;
+    }
+    return false;
+}
+
+// A sign a lost stroke of a letter is read as.
+bool stroke_sign(MO_UINT16 c)
+{
+    return c == '`' || c == '\'' || c == ';' || c == ',' || c == '.';
+}
+
+bool stroke(MO_UINT16 c)
+{
+    return c == 'l' || c == 'I' || c == '|' || c == '1' || c == 'i' || c == '!';
+}
+
+// A capital drawn on an upright stem at its left, which a stroke alone is read for when the rest
+// of the letter is lost.
+bool stem_capital(MO_UINT16 c)
+{
+    return c > 0 && c < 0x80 && strchr("BDEFHKLMNPR", static_cast<int>(c)) != nullptr;
+}
 
 // Cheapest alignment of read codes w (m) with keyword k (n): costs and the edit reaching each cell.
 struct Alignment {
@@ -407,11 +482,28 @@ struct Alignment {
                     const MO_UINT16 a = w[i - 1], b = k[j - 1];
                     const MO_INT32 step = a == b ? 0 : (folded(a) == folded(b) ? kCaseOnly : kEditCost);
                     offer(cost[i - 1][j - 1] + step, step < kEditCost ? kKeep : kSwap);
+                    // a stroke alone at the word's start for a capital on a stem ("l" of "F")
+                    const bool stem = i == 1 && j == 1 && stroke(a) && stem_capital(b);
+                    if (step == kEditCost && (shape_alike(a, b) || stem))
+                        offer(cost[i - 1][j - 1] + kShapeEdit, static_cast<Edit>(kSwap | kShaped));
                 }
                 if (i > 0) offer(cost[i - 1][j] + kEditCost, kExtra);
                 if (j > 0) offer(cost[i][j - 1] + kEditCost, kMissing);
-                if (i > 1 && j > 0) offer(cost[i - 2][j - 1] + kEditCost, kTwoForOne);
-                if (i > 0 && j > 1) offer(cost[i - 1][j - 2] + kEditCost, kOneForTwo);
+                if (i > 1 && j > 0) {
+                    // a capital and a stroke of it read as a sign ("L`" of "C") at the word's start
+                    const bool torn = i == 2 && j == 1 && stroke_sign(w[1]) && k[0] >= 'A' && k[0] <= 'Z' &&
+                                      ((w[0] >= 'A' && w[0] <= 'Z') || stroke(w[0]));
+                    const bool shaped = torn || outline(w + i - 2, 2, k + j - 1, 1);
+                    offer(cost[i - 2][j - 1] + (shaped ? kShapeEdit : kEditCost),
+                          static_cast<Edit>(kTwoForOne | (shaped ? kShaped : 0)));
+                }
+                if (i > 0 && j > 1) {
+                    const bool shaped = outline(w + i - 1, 1, k + j - 2, 2);
+                    offer(cost[i - 1][j - 2] + (shaped ? kShapeEdit : kEditCost),
+                          static_cast<Edit>(kOneForTwo | (shaped ? kShaped : 0)));
+                }
+                if (i > 1 && j > 1 && outline(w + i - 2, 2, k + j - 2, 2))
+                    offer(cost[i - 2][j - 2] + kShapeEdit, static_cast<Edit>(kTwoForTwo | kShaped));
                 cost[i][j] = best;
                 edit[i][j] = how;
             }
@@ -424,8 +516,9 @@ struct Alignment {
     {
         MO_INT32 i = m, j = n;
         while (j > 0) {
-            if ((j == 1 || (j == 2 && edit[i][j] == kOneForTwo)) && edit[i][j] != kKeep) return -1;
-            switch (edit[i][j]) {
+            const MO_UINT8 e = edit[i][j] & ~kShaped;
+            if ((j == 1 || (j == 2 && (e == kOneForTwo || e == kTwoForTwo))) && edit[i][j] != kKeep) return -1;
+            switch (e) {
             case kExtra:
                 --i;
                 continue;
@@ -438,6 +531,10 @@ struct Alignment {
                 continue;
             case kOneForTwo:
                 --i;
+                j -= 2;
+                continue;
+            case kTwoForTwo:
+                i -= 2;
                 j -= 2;
                 continue;
             default:
@@ -453,6 +550,15 @@ struct Alignment {
 MO_INT32 edits_allowed(MO_INT32 n)
 {
     return n >= 8 ? 2 : 1;
+}
+
+// Edits of shape allowed in a keyword of n letters (at most most edits): two for each edit, and one
+// alone in a keyword of four or five letters.
+MO_INT32 shapes_allowed(MO_INT32 n, MO_INT32 most)
+{
+    if (n < PVS_MISREAD_TITLE_MIN_LETTERS) return 1;
+    const MO_INT32 edits = edits_allowed(n) < most ? edits_allowed(n) : most;
+    return 2 * edits;
 }
 
 // A character taking code, the read code kept as its second candidate.
@@ -487,17 +593,18 @@ void nearest_title(const Titles &t, const MO_UINT16 *w, MO_INT32 len, MO_INT32 m
     for (MO_INT32 q = 0; q < t.n; ++q) {
         const MO_INT32 n = t.len[q];
         const bool head = t.tails && tail_keyword(t.h->keywords[q]);
-        // a keyword kept by its tail, with letters of the word before it, at one edit
-        const MO_INT32 allowed = head ? 1 : (edits_allowed(n) < most ? edits_allowed(n) : most);
+        // a keyword kept by its tail, with letters of the word before it, at one edit; edits counted
+        // in edits of shape, two to an edit
+        const MO_INT32 allowed = head ? 2 : shapes_allowed(n, most);
         if (len > n + allowed + (head ? kHeadMost : 0) || len < n - allowed + (head ? 1 : 0)) continue;
         // a word that ends with a whole keyword is read right at its end ("ofOperations")
-        if (t.tails && !head && len > n && a->align(w, len, t.h->keywords[q], n, true) < kEditCost &&
+        if (t.tails && !head && len > n && a->align(w, len, t.h->keywords[q], n, true) < kShapeEdit &&
             a->head_of(len, n) == len - n) {
             fit->exact = true;
             continue;
         }
         const MO_INT32 cost = a->align(w, len, t.h->keywords[q], n, head);
-        const MO_INT32 edits = cost / kEditCost;
+        const MO_INT32 edits = cost / kShapeEdit;
         // a tail keyword ends a word that opens with letters of its own, and its first letter is read
         if (head && a->head_of(len, n) < 1) continue;
         const MO_INT32 skip = head ? a->head_of(len, n) : 0;
@@ -508,8 +615,9 @@ void nearest_title(const Titles &t, const MO_UINT16 *w, MO_INT32 len, MO_INT32 m
         }
         if (edits < 1 || edits > allowed || end_letter_apart(w + skip, len - skip, t.h->keywords[q], n)) continue;
         // nor a word whose end and the keyword's are not one letter each ("Officc" is no "Officer",
-        // "Strategic" no "Strategy")
-        if (a->edit[len][n] != kKeep && a->edit[len][n] != kSwap) continue;
+        // "Strategic" no "Strategy"), but for letters of a like outline ("Suppon")
+        const MO_UINT8 last = a->edit[len][n];
+        if (last != kKeep && (last & ~kShaped) != kSwap && (last & kShaped) == 0) continue;
         if (fit->keyword >= 0 && edits > fit->edits) continue;
         // at as many edits a keyword of the whole word goes before one kept by its tail
         const bool best_tail = fit->keyword >= 0 && t.tails && tail_keyword(t.h->keywords[fit->keyword]);
@@ -553,7 +661,7 @@ void mend_word(PVS_STRING *s, MO_INT32 from, MO_INT32 len, const Titles &t, MO_I
     MO_INT32 i = len, j = n;
     while (j > 0) {
         const PVS_CHAR &near = s->ch[from + (i > 0 ? i - 1 : 0)];
-        switch (a->edit[i][j]) {
+        switch (a->edit[i][j] & ~kShaped) {
         case kExtra:
             --i;
             continue;
@@ -578,6 +686,14 @@ void mend_word(PVS_STRING *s, MO_INT32 from, MO_INT32 len, const Titles &t, MO_I
             take(&made[j - 1], k[j - 1]);
             take(&made[j - 2], k[j - 2]);
             --i;
+            j -= 2;
+            continue;
+        case kTwoForTwo:
+            made[j - 1] = near;
+            made[j - 2] = s->ch[from + i - 2];
+            take(&made[j - 1], k[j - 1]);
+            take(&made[j - 2], k[j - 2]);
+            i -= 2;
             j -= 2;
             continue;
         default:
@@ -632,7 +748,9 @@ TitleFit word_fit(const PVS_STRING &s, MO_INT32 from, MO_INT32 len, MO_INT32 dig
                   Alignment *a)
 {
     TitleFit fit;
-    if (len < PVS_MISREAD_TITLE_MIN_LETTERS - 1 || len > kWordMost) return fit;
+    // a word as short as the shortest keyword gathered, or a letter shorter than a title's
+    const MO_INT32 shortest = t.least >= PVS_MISREAD_TITLE_MIN_LETTERS ? t.least - 1 : t.least;
+    if (len < shortest || len > kWordMost) return fit;
     // a word between spaces: a sign beside it may be a piece of its letters
     const MO_UINT16 before = from > 0 ? pvs_post_first(&s, from - 1) : ' ';
     const MO_UINT16 after = from + len < s.char_num ? pvs_post_first(&s, from + len) : ' ';
@@ -650,6 +768,34 @@ TitleFit word_fit(const PVS_STRING &s, MO_INT32 from, MO_INT32 len, MO_INT32 dig
     fit.from = from;
     fit.len = len;
     return fit;
+}
+
+// A stroke alone at the line's start or after a space, a space and a word in small letters that
+// spelt with a capital on a stem for the stroke is the keyword nearest it, by the rules above:
+// the space goes and the word takes the keyword's letters. Whether it did.
+bool join_stroke(PVS_STRING *s, const Titles &t, Alignment *a)
+{
+    for (MO_INT32 p = 0; p + 3 < s->char_num; ++p) {
+        if ((p > 0 && pvs_post_first(s, p - 1) != ' ') || !stroke(pvs_post_first(s, p)) ||
+            pvs_post_first(s, p + 1) != ' ')
+            continue;
+        const MO_UINT16 next = pvs_post_first(s, p + 2);
+        if (next < 'a' || next > 'z') continue;
+        MO_UINT16 w[kWordMost];
+        w[0] = pvs_post_first(s, p);
+        MO_INT32 len = 1;
+        MO_INT32 e = p + 2;
+        while (e < s->char_num && ascii_letter(pvs_post_first(s, e)) && len < kWordMost)
+            w[len++] = pvs_post_first(s, e++);
+        if (e < s->char_num && pvs_post_first(s, e) != ' ') continue;
+        TitleFit fit;
+        nearest_title(t, w, len, 2, a, &fit);
+        if (fit.keyword < 0 || fit.ambiguous || fit.exact || !stem_capital(t.h->keywords[fit.keyword][0])) continue;
+        pvs_post_remove_chars(s, p + 1, 1);
+        mend_word(s, p, len, t, fit.keyword, a);
+        return true;
+    }
+    return false;
 }
 
 bool title_string(const PVS_STRING &s)
@@ -710,19 +856,25 @@ MO_INT32 pvs_post_misread_keywords(PVS_STRING *s, MO_UINT16 mask, PVS_SRCH_HANDL
     for (MO_INT32 k = 0; k < s->char_num; ++k)
         if (pvs_post_wide(pvs_post_first(s, k))) return PVS_OK;
     MO_INT32 from[kWordsMost], len[kWordsMost];
-    const MO_INT32 n = words_of(*s, from, len);
+    MO_INT32 n = words_of(*s, from, len);
     if (n > kWordsMost) return PVS_OK;
     bool open = false;
     for (MO_INT32 q = 0; q < n && !open; ++q)
-        open = len[q] >= PVS_MISREAD_TITLE_MIN_LETTERS - 1;
+        open = len[q] >= PVS_MISREAD_KEYWORD_MIN_LETTERS || (q + 1 < n && len[q] == 1);
     if (!open) return PVS_OK;
     Titles t;
     t.h = h;
     t.mask = mask;
     t.tails = true;
+    t.least = PVS_MISREAD_KEYWORD_MIN_LETTERS;
     const MO_INT32 r = gather_titles(&t);
     if (r < 0) return r;
     Alignment a;
+    // a capital on a stem read as a stroke alone before the rest of its word ("l inancial")
+    if (join_stroke(s, t, &a)) {
+        ++*words;
+        n = words_of(*s, from, len);
+    }
     // from the last word, so that a word mended leaves the places of the earlier ones
     for (MO_INT32 q = n - 1; q >= 0; --q) {
         MO_INT32 digits = 0;

@@ -38,20 +38,26 @@ MO_INT32 pvs_post_lookalike_keywords(PVS_STRING *s, MO_UINT16 mask, bool lift, P
  * most one edit for a keyword of six or seven letters and two for a longer one, nearer that keyword
  * than any other, and not the keyword with a letter more or less at its end (a word of its own:
  * "Partners", "Office") nor a word whose last letter does not stand for the keyword's last
- * ("Strategic" for "Strategy"). The word takes the keyword's letters (in the case of the keyword's form
- * whose case the word keeps best; a word printed in capitals keeps them), the read letters kept as
- * second candidates. *position: the string mended, -1 none; the search handle's keyword list is
- * overwritten. 0 or an error. */
+ * ("Strategic" for "Strategy"); an edit of letters drawn alike counts half an edit (below). The
+ * word takes the keyword's letters (in the case of the keyword's form whose case the word keeps
+ * best; a word printed in capitals keeps them), the read letters kept as second candidates.
+ * *position: the string mended, -1 none; the search handle's keyword list is overwritten. 0 or an
+ * error. */
 #define PVS_MISREAD_TITLE_MIN_LETTERS 6
 MO_INT32 pvs_post_misread_title(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDLE *h, MO_INT32 *position);
 
 /* The words of a Latin string (not an e-mail or web address, at most six words) one edit, as above,
  * from a keyword of mask of six or more letters (two from one of eight or more), nearer it than any
  * other and not the keyword with a letter more or less at its end, take the keyword's letters as
- * above. A keyword kept by its tail alone (it opens with a small letter: "esources") may end a word
+ * above. An edit of letters drawn alike (c for e, l for i, f for t, i or l; M for ld or ll, n for
+ * rt, nr for rv, H for Fi; a capital and a sign for a capital at the word's start, "L`" for "C")
+ * counts half an edit, and a keyword of four or five letters takes one such edit alone. A stroke
+ * alone and a space before a word in small letters may be a capital on a stem ("l inancial").
+ * A keyword kept by its tail alone (it opens with a small letter: "esources") may end a word
  * whose first letters (one to six) stay as read, at one edit, its first letter read as itself; a
  * word that is a keyword stays. *words: words mended; the search handle's keyword list is
  * overwritten. 0 or an error. */
+#define PVS_MISREAD_KEYWORD_MIN_LETTERS 4
 MO_INT32 pvs_post_misread_keywords(PVS_STRING *s, MO_UINT16 mask, PVS_SRCH_HANDLE *h, MO_INT32 *words);
 
 /* The first word of a Latin line in small letters (five to twelve), with no other word of three

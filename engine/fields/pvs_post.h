@@ -28,6 +28,7 @@
 #define PVS_CAT_COMPANY_CUT 0x4001   /* company still to be cut (Latin cards) */
 #define PVS_CAT_NOT_FIELD 0x0002     /* holds a keyword that marks it as no card field */
 #define PVS_CAT_WHOLE 0x0001         /* keyword counts only as the whole string */
+#define PVS_CAT_MODIFIER 0x0004      /* word of a department or title that decides no line alone */
 #define PVS_CAT_KEYWORD_FLAGS 0x000F /* the low bits of a keyword's category */
 
 /* Number of card fields, the request of all of them, the wildcard character of keyword notations. */

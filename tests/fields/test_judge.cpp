@@ -704,7 +704,7 @@ TEST(JudgeKeywords, KeywordWordsReadWithOneEdit)
         {"MARKETING DEPANMENT", 1, "MARKETING DEPARTMENT"},
         {"Field Sevice Manager", 1, "Field Service Manager"},
         {"Lfarketing Depanment", 2, "Marketing Department"},               // both words, the first from two
-        {"Officc Manager", 0, "Officc Manager"},                          // a keyword running on past it
+        {"Officc Manager", 1, "Office Manager"},                          // c read for e, half an edit
         {"Field Operation", 0, "Field Operation"},                        // a keyword less its last letter
         {"Strategic Planning", 0, "Strategic Planning"},                  // its end is no letter of Strategy
         {"O_uality Assurance", 0, "O_uality Assurance"},                  // a sign beside the word
@@ -729,6 +729,41 @@ TEST(JudgeKeywords, KeywordWordsReadWithOneEdit)
         for (int k = 0; k < s->char_num; ++k)
             read += static_cast<char>(pvs_char_code(&s->ch[k], 0));
         EXPECT_EQ(read, c.want) << c.text;
+    }
+}
+
+// Letters drawn alike cost half an edit: two of them mend a word of six or seven letters and one a
+// keyword of four or five letters, where two edits of other letters would not; a stroke alone before
+// a word in small letters is the stem of its capital, a capital and a sign before the word are one.
+TEST(JudgeKeywords, LettersDrawnAlikeCostHalfAnEdit)
+{
+    Searcher j(1);
+    struct {
+        const char *text;
+        int words;
+        const char *want;
+    } const cases[] = {
+        {"Lcad Engineer", 1, "Lead Engineer"},            // c for e in a keyword of four letters
+        {"Regional Oilice", 1, "Regional Office"},        // i and l for f f
+        {"FieM Operations", 1, "Field Operations"},       // M for ld
+        {"Technical Senrices", 1, "Technical Services"},  // nr for rv
+        {"Customer Suppon", 1, "Customer Support"},       // n for rt at the word's end
+        {"Tcam Lead", 1, "Team Lead"},
+        {"l inancial Services", 1, "Financial Services"},  // the stem of F alone
+        {"L`ustomer Care", 1, "Customer Care"},            // a capital and a sign for C
+        {"Ozzice Manager", 0, "Ozzice Manager"},           // two edits of other letters
+        {"Vlcc President", 0, "Vlcc President"},           // two drawn alike in four letters
+        {"Heal Services", 0, "Heal Services"},             // l is not drawn like d
+        {"Sale Team", 0, "Sale Team"},                     // a keyword less its last letter
+        {"l ales Team", 0, "l ales Team"},                 // S stands on no stem
+        {"Field Operations", 0, "Field Operations"},       // keywords stay
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.text, 25);
+        MO_INT32 words = -1;
+        ASSERT_EQ(pvs_post_misread_keywords(s.get(), PVS_CAT_TITLE | PVS_CAT_DEPARTMENT, j.s, &words), 0) << c.text;
+        EXPECT_EQ(words, c.words) << c.text;
+        EXPECT_EQ(text_of(*s), c.want) << c.text;
     }
 }
 

@@ -349,6 +349,30 @@ TEST(PostCards, LongKeywordAfterAnotherWord)
     }
 }
 
+// The words of titles and departments that are names and places too stay in their lines: a family
+// name, a town that ends with one, a title keyword inside a longer word.
+TEST(PostCards, TitleAndDepartmentWordsInNamesAndPlaces)
+{
+    const struct {
+        const char *name, *lines;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"FamilyName",
+         "S 100 80 700 64 : Lakeside Analytics\nS 100 300 460 72 : Ingrid Field\nS 100 390 460 40 : Office Manager\n",
+         {"NAME: Ingrid Field", "TITLE: Office Manager"}},
+        {"TownEndingWithAKeyword",
+         "S 100 80 700 64 : Lakeside Analytics\nS 100 300 460 72 : Ingrid Solberg\nS 100 390 460 40 : Project "
+         "Manager\nS 100 600 560 36 : 530 Orchard Lane Springfield, IL 62701\n",
+         {"TITLE: Project Manager", "ADDRESS: 530 Orchard Lane Springfield, IL 62701"}},
+        {"KeywordInsideAWord",
+         "S 100 80 700 64 : Lakeside Analytics\nS 100 300 460 72 : Ingrid Solberg\nS 100 390 460 40 : Chief "
+         "Executive\nS 100 440 460 40 : Officer\n",
+         {"TITLE: Chief Executive Officer"}},
+    };
+    for (const auto &c : cases)
+        expect_fields(fields_of(InlineCard{c.name, "run 1\n", c.lines, c.want}.text()), c.want, c.name);
+}
+
 // Contact lines as the recognition often reads them: a label with a misread letter or a wave for
 // its hyphen is still a label, an e-mail or web address is written in lower case, a scheme keeps
 // its slashes, a country code read "+l" keeps its one, and a fax label read "Fox" or "F:ix" is
