@@ -362,7 +362,16 @@ void rewrite(PVS_STRING *s, const Segment &g, const MO_UINT8 *seg, const Word &w
         capitals = up > 0 && low == 0;
     }
     align(seg, g.len, w.c, w.n, a, w.kind != kHost, w.kind != kHost);
-    MO_INT32 i = g.len, j = w.n;
+    // room for the characters that become two
+    MO_INT32 i = g.len, j = w.n, more = 0;
+    while (i > 0 && j > 0) {
+        const MO_UINT8 step = a->step[i][j];
+        more += step == 3 ? 1 : 0;
+        i -= step == 2 ? 2 : 1;
+        j -= step == 3 ? 2 : 1;
+    }
+    if (count_of(s) + more > PVS_CHARS) return;
+    i = g.len, j = w.n;
     while (i > 0 && j > 0) {
         const MO_UINT16 code = static_cast<MO_UINT16>(capitals ? w.c[j - 1] - 0x20 : w.c[j - 1]);
         const MO_INT32 at = g.from + i - (a->step[i][j] == 2 ? 2 : 1);
@@ -372,7 +381,7 @@ void rewrite(PVS_STRING *s, const Segment &g, const MO_UINT8 *seg, const Word &w
             pvs_post_remove_chars(s, at + 1, 1);
             i -= 2;
         } else if (a->step[i][j] == 3) {
-            if (!split_char(s, at)) return;
+            split_char(s, at);
             pvs_post_set_reading(s, at + 1, code);
             pvs_post_set_reading(s, at, static_cast<MO_UINT16>(capitals ? w.c[j - 2] - 0x20 : w.c[j - 2]));
             i -= 1;
@@ -422,8 +431,9 @@ bool initial_and_dot(PVS_STRING *s, const Segment *segs, MO_INT32 ns, const Word
     bool capitals = true;
     for (MO_INT32 k = 1; k < g.len; ++k)
         capitals = capitals && !(seg[k] >= 'a' && seg[k] <= 'z');
+    if (count_of(s) + ws.w[found].n + 1 > PVS_CHARS) return false;
     if (cost > 0) rewrite(s, Segment{g.from + 1, g.len - 1, true}, seg + 1, ws.w[found], a);
-    if (!split_char(s, g.from)) return false;
+    split_char(s, g.from);
     pvs_post_set_reading(s, g.from, static_cast<MO_UINT16>(capitals ? initial - 0x20 : initial));
     pvs_post_set_reading(s, g.from + 1, '.');
     return true;
