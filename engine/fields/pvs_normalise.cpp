@@ -808,10 +808,15 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
         }
         memcpy(&raw[i], str, sizeof raw[i]);
     }
-    // the addresses read against the card's name, company and each other
+    // the name and company read against the addresses' clean words, then the addresses against the
+    // card's name, company and each other
     MO_INT32 listed = 0;
     while (listed < PVS_LIST_STRINGS && post[listed].string_index != -1)
         ++listed;
+    if (latin && pvs_post_card_words_by_addresses(post, listed, from, to, s) > 0)
+        for (MO_INT32 i = from; i < to && i < listed; ++i)
+            if (post[i].category == PVS_CAT_NAME || (post[i].category & PVS_CAT_COMPANY))
+                memcpy(&raw[i], &post[i], sizeof raw[i]);
     if (pvs_post_addresses_by_card_words(post, listed, from, to) > 0)
         for (MO_INT32 i = from; i < to && i < listed; ++i)
             if (post[i].category == PVS_CAT_EMAIL || post[i].category == PVS_CAT_URL)
