@@ -307,6 +307,36 @@ void pvs_post_word_digits(PVS_STRING *s, PVS_WORD_DIGITS where, MO_INT32 *change
     if (changed != nullptr) *changed = count;
 }
 
+void pvs_post_hairline_capitals(PVS_STRING *s, MO_INT32 *changed)
+{
+    if (changed != nullptr) *changed = 0;
+    if (s == nullptr || pvs_post_bad_count(s)) return;
+    MO_INT32 count = 0;
+    for (MO_INT32 k = 0; k < s->char_num;) {
+        MO_INT32 end = k;
+        while (end < s->char_num && pvs_post_first(s, end) != ' ')
+            ++end;
+        const MO_UINT16 c = pvs_post_first(s, k);
+        MO_INT32 small = 0, capitals = 0;
+        for (MO_INT32 i = k + 1; i < end; ++i) {
+            small += small_letter(pvs_post_first(s, i));
+            capitals += capital(pvs_post_first(s, i));
+        }
+        const MO_INT32 rest = end - k - 1;
+        // a backslash opens no word of letters; a one does before small letters only when the
+        // reader saw a backslash or an A in it too
+        const bool lost = rest >= 2 && (c == '\\' ? small + capitals == rest
+                                                   : c == '1' && small == rest &&
+                                                         (pvs_corr_find(&s->ch[k], '\\') > 0 || pvs_corr_find(&s->ch[k], 'A') > 0));
+        if (lost) {
+            make_first(&s->ch[k], 'A');
+            ++count;
+        }
+        k = end + 1;
+    }
+    if (changed != nullptr) *changed = count;
+}
+
 namespace {
 
 bool bar(MO_UINT16 c)
@@ -663,7 +693,8 @@ constexpr const char *kStreetTypes[] = {"Street",    "Avenue",   "Road",    "Lan
                                         "Boulevard", "Place",    "Terrace", "Circle", "Parkway", "Square",
                                         "Highway",   "Crescent", "Close",   "Plaza",  "Trail",   "Grove",
                                         "Gardens",   "Parade",   "Gate",    "Hill",   "Walk",    "Mews"};
-constexpr MO_INT32 kStreetLongest = 9;
+// Longest word of the tables read (a town of the keyword table may be longer than a street type).
+constexpr MO_INT32 kStreetLongest = 13;
 
 // The letter two characters side by side are read for in a street word (rn m; vv, uu, vu, uv w;
 // cl d, rl d), or 0.
@@ -676,11 +707,22 @@ MO_UINT16 street_pair(MO_UINT16 first, MO_UINT16 second)
     return 0;
 }
 
+// An A whose thin left stroke is lost, read as a backslash or a one: the first character of a word
+// whose others are small letters.
+bool hairline_capital_a(const MO_UINT16 *w, MO_INT32 len)
+{
+    if (len < 3 || (w[0] != '\\' && w[0] != '1')) return false;
+    for (MO_INT32 i = 1; i < len; ++i)
+        if (!small_letter(w[i])) return false;
+    return true;
+}
+
 // Letters changed to read the word w (len characters) as the street type k (n letters), each
 // character itself, a letter drawn like it, or two characters read for one letter; -1 when it
 // cannot. pairs[i]: the character i opens a pair.
 MO_INT32 street_changes(const MO_UINT16 *w, MO_INT32 len, const MO_UINT16 *k, MO_INT32 n, bool *pairs)
 {
+    const bool hairline = n > 0 && k[0] == 'A' && hairline_capital_a(w, len);
     // changes[i][j]: first i characters read as first j letters
     MO_INT32 changes[kStreetLongest + 2][kStreetLongest + 1];
     bool pair[kStreetLongest + 2][kStreetLongest + 1];
@@ -690,7 +732,8 @@ MO_INT32 street_changes(const MO_UINT16 *w, MO_INT32 len, const MO_UINT16 *k, MO
             pair[i][j] = false;
             if (i == 0 || j == 0) continue;
             const MO_INT32 one = changes[i - 1][j - 1];
-            if (one >= 0 && (pvs_post_lookalike(w[i - 1], k[j - 1]) || capitals_alike(w[i - 1], k[j - 1])))
+            if (one >= 0 && (pvs_post_lookalike(w[i - 1], k[j - 1]) || capitals_alike(w[i - 1], k[j - 1]) ||
+                             (i == 1 && j == 1 && hairline)))
                 changes[i][j] = one + (w[i - 1] != k[j - 1]);
             const MO_INT32 two = i > 1 ? changes[i - 2][j - 1] : -1;
             if (two >= 0 && street_pair(w[i - 2], w[i - 1]) == k[j - 1] &&

@@ -305,4 +305,70 @@ TEST(LetterCase, FurtherAddressWordsReadWithLookAlikeLetters)
     }
 }
 
+// Towns of the table after the street, a long one too, read with look-alike letters; an A that has
+// lost its thin stroke reads as a backslash or a one before small letters.
+TEST(LetterCase, TownsAfterTheStreetReadWithLookAlikeLetters)
+{
+    MO_UINT16 more[4][PVS_SRCH_KEYWORD_CHARS] = {};
+    const char *const words[4] = {"austin", "cardiff", "wolverhampton", "oakland"};
+    for (int w = 0; w < 4; ++w)
+        for (int k = 0; words[w][k] != 0; ++k)
+            more[w][k] = static_cast<unsigned char>(words[w][k]);
+    const struct {
+        const char *read, *want;
+    } cases[] = {
+        {"1818 Riffle Court \\ustin, TX 78701", "1818 Riffle Court Austin, TX 78701"},
+        {"303 Whitfield Lane 1ustin, TX 78701", "303 Whitfield Lane Austin, TX 78701"},
+        {"957 Ledford Road Cardlff CF10 1FT", "957 Ledford Road Cardiff CF10 1FT"},
+        {"9 Mill Lane Wo1verhampton WV1 1AA", "9 Mill Lane Wolverhampton WV1 1AA"},  // longer than a type
+        {"9 Mill Lane \\ustin, TX 78701", "9 Mill Lane Austin, TX 78701"},
+        {"9 Mill Lane Oaklanrl Park", "9 Mill Lane Oakland Park"},  // rl read for d
+        // left alone: a town read right, a backslash before capitals or another letter's word, a
+        // word too far from the town
+        {"9 Mill Lane Austin, TX 78701", "9 Mill Lane Austin, TX 78701"},
+        {"9 Mill Lane \\USTIN, TX 78701", "9 Mill Lane \\USTIN, TX 78701"},
+        {"9 Mill Lane 1ustIn, TX 78701", "9 Mill Lane 1ustIn, TX 78701"},
+        {"9 Mill Lane \\ustan, TX 78701", "9 Mill Lane \\ustan, TX 78701"},
+        {"9 Mill Lane Oaktree", "9 Mill Lane Oaktree"},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.read, c.read, 20, 28);
+        pvs_post_street_words(s.get(), more, 4, nullptr);
+        EXPECT_EQ(first_reading(*s), c.want) << c.read;
+    }
+}
+
+// A backslash opening a word of letters in a name, company, department or title is an A that lost
+// its thin stroke; a one is only with a backslash or an A among its candidates.
+TEST(LetterCase, HairlineCapitalsOpeningAWord)
+{
+    const struct {
+        const char *read, *second, *want;
+    } cases[] = {
+        {"\\fterglow Outfitters LLC", "", "Afterglow Outfitters LLC"},
+        {"Vice \\dministrator", "", "Vice Administrator"},
+        {"\\CME Tools", "", "ACME Tools"},
+        {"1fterglow Outfitters", "\\", "Afterglow Outfitters"},
+        {"1fterglow Outfitters", "A", "Afterglow Outfitters"},
+        // left alone
+        {"1fterglow Outfitters", "", "1fterglow Outfitters"},   // nothing tells the one apart
+        {"1fterglow Outfitters", "l", "1fterglow Outfitters"},
+        {"A\\B Design", "", "A\\B Design"},                    // inside a word
+        {"\\ Design", "", "\\ Design"},                        // alone
+        {"\\x Design", "", "\\x Design"},                      // too short a word
+        {"\\3rd Floor", "", "\\3rd Floor"},                    // not a word of letters
+        {"1FTERGLOW Outfitters", "\\", "1FTERGLOW Outfitters"}, // a one before capitals
+    };
+    for (const auto &c : cases) {
+        const std::string read = c.read;
+        std::string second(read.size(), ' ');
+        if (c.second[0] != 0) second[0] = c.second[0];
+        auto s = make(read, read, 20, 28, second);
+        MO_INT32 changed = -1;
+        pvs_post_hairline_capitals(s.get(), &changed);
+        EXPECT_EQ(first_reading(*s), c.want) << c.read;
+        EXPECT_EQ(changed, first_reading(*s) == read ? 0 : 1) << c.read;
+    }
+}
+
 }  // namespace

@@ -97,7 +97,7 @@ TEST(LatinRules, WordTailsBySubLanguage)
 TEST(LatinRules, CityWordsAnyCandidateNoLetterBeside)
 {
     PostEngine e(1);
-    List l({"Portland, OR 97209", "Lo{n}don Bridge", "Tokyoite", "1 TOKYO", "Suite 400"});
+    List l({"Eugene, OR 97401", "Lo{n}don Bridge", "Tokyoite", "1 TOKYO", "Suite 400"});
     // "London" with its "n" only as second candidate; "Suite" in upper case still matches
     set_text(&l.s[1], "Lomdon Bridge");
     pvs_char_set_code(&l.s[1].ch[2], 1, 'n');
