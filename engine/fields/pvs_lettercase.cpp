@@ -183,8 +183,22 @@ MO_INT32 case_of_line(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
     for (MO_INT32 k = from; k < to; ++k) {
         PVS_CHAR *c = &s->ch[k];
         const MO_UINT16 code = pvs_post_first(s, k);
-        if (!one_of(kTwins, lower(code)) || c->height < PVS_CASE_MIN_HEIGHT) continue;
+        if (c->height < PVS_CASE_MIN_HEIGHT) continue;
         const MO_INT32 h = c->height;
+        // a small letter unlike its capital opening a word of small letters, as tall as a capital
+        // and with a capital among its candidates, is that capital
+        if (one_of(kSmall, code) && (k == from || !letter(pvs_post_first(s, k - 1))) && k + 1 < to &&
+            small_letter(pvs_post_first(s, k + 1))) {
+            const MO_UINT16 big = ranked_letter(c, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+            const bool tall = x > 0 && cap > 0 ? abs_of(h - cap) + abs_of(c->y - cap_top) < abs_of(h - x) + abs_of(c->y - x_top)
+                                               : x > 0 && 5 * h >= 6 * x;
+            if (big != 0 && tall) {
+                make_first(c, big);
+                ++changed;
+            }
+            continue;
+        }
+        if (!one_of(kTwins, lower(code))) continue;
         // a v whose box starts at the small letters' top and reaches a quarter of their height (and
         // three pixels) under their base has the tail of a y
         const MO_INT32 under = c->y + h - base;
@@ -307,6 +321,24 @@ void pvs_post_word_digits(PVS_STRING *s, PVS_WORD_DIGITS where, MO_INT32 *change
     if (changed != nullptr) *changed = count;
 }
 
+namespace {
+
+// A comma glued before the character at k, its box reaching into that character's: the foot of a
+// letter whose thin stroke is lost. The comma goes and its box joins the character's.
+bool join_foot(PVS_STRING *s, MO_INT32 k)
+{
+    if (k < 1 || pvs_post_first(s, k - 1) != ',' || (k >= 2 && pvs_post_first(s, k - 2) != ' ')) return false;
+    const PVS_CHAR &foot = s->ch[k - 1];
+    PVS_CHAR *c = &s->ch[k];
+    if (foot.x + foot.width <= c->x || foot.x >= c->x) return false;
+    c->width = c->x + c->width - foot.x;
+    c->x = foot.x;
+    pvs_post_remove_chars(s, k - 1, 1);
+    return true;
+}
+
+}  // namespace
+
 void pvs_post_hairline_capitals(PVS_STRING *s, MO_INT32 *changed)
 {
     if (changed != nullptr) *changed = 0;
@@ -331,6 +363,12 @@ void pvs_post_hairline_capitals(PVS_STRING *s, MO_INT32 *changed)
         if (lost) {
             make_first(&s->ch[k], 'A');
             ++count;
+        } else if (c == ',' && rest >= 3 && pvs_post_first(s, k + 1) == '\\' && small == rest - 1 &&
+                   join_foot(s, k + 1)) {
+            // the foot of the A read as a comma before the backslash
+            make_first(&s->ch[k], 'A');
+            ++count;
+            --end;
         }
         k = end + 1;
     }
@@ -827,6 +865,11 @@ void pvs_post_street_words(PVS_STRING *s, const MO_UINT16 (*more)[PVS_SRCH_KEYWO
                 pairs[i] = here[i];
         }
         if (fits == 1 && best > 0) {
+            // an A that lost its thin stroke may have left its foot as a comma before it
+            if (n > 0 && type[0] == 'A' && pvs_post_first(s, k) == '\\' && join_foot(s, k)) {
+                --k;
+                --end;
+            }
             // from the last letter, so that a pair made one leaves the earlier places
             MO_INT32 i = len;
             for (MO_INT32 j = n - 1; j >= 0; --j) {

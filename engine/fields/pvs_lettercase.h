@@ -11,7 +11,8 @@
  * capitals (or, without capitals, its ascenders): with both, the kind whose height and top the box
  * stands nearer; with one only, a height well above the small letters or well under the capitals.
  * A v that starts at the small letters' top and reaches a quarter of their height under their base
- * is a y.
+ * is a y. A small letter unlike its capital (a, e, m, n, r) that opens a word of small letters and
+ * stands as a capital does takes the first capital among its candidates.
  * Boxes under PVS_CASE_MIN_HEIGHT pixels are left. *changed: letters changed. */
 #define PVS_CASE_MIN_HEIGHT 6
 void pvs_post_case_by_height(PVS_STRING *s, MO_INT32 *changed);
@@ -31,7 +32,9 @@ void pvs_post_word_digits(PVS_STRING *s, PVS_WORD_DIGITS where, MO_INT32 *change
 
 /* An A whose thin left stroke is lost in a Latin name, company, department or title: a backslash
  * opening a word of letters, or a one opening a word of small letters with a backslash or an A
- * among its candidates, reads A. Not for mail or web addresses. *changed: characters changed. */
+ * among its candidates, reads A; a comma glued before such a backslash, its box reaching into the
+ * backslash's, is the A's foot and joins it. Not for mail or web addresses. *changed: characters
+ * changed. */
 void pvs_post_hairline_capitals(PVS_STRING *s, MO_INT32 *changed);
 
 /* Postal codes at the end of a Latin address: the code stands apart from the town before it (an
@@ -56,7 +59,8 @@ void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed);
  * small letters is printed with a capital first)
  * but for letters drawn alike (c e, a bar for l, ...), one letter read as two characters (rn m,
  * cl d, rl d) or an A that has lost its thin stroke (a backslash or a one opening a word of small
- * letters) - one change in a type of four letters, two in a longer one - takes the type's
+ * letters, its foot read as a comma glued before it joining it) - one change in a type of four
+ * letters, two in a longer one - takes the type's
  * letters when one type alone fits; a word printed in capitals is read against the type in
  * capitals. *changed: letters changed. */
 void pvs_post_street_words(PVS_STRING *s, const MO_UINT16 (*more)[PVS_SRCH_KEYWORD_CHARS], MO_INT32 more_count,

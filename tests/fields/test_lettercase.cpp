@@ -371,4 +371,63 @@ TEST(LetterCase, HairlineCapitalsOpeningAWord)
     }
 }
 
+// A small letter unlike its capital that opens a word of small letters, drawn as tall as a
+// capital, takes a capital among its candidates.
+TEST(LetterCase, TallSmallLetterOpeningAWordTakesItsCapital)
+{
+    const struct {
+        const char *drawn, *read, *second, *want;
+    } cases[] = {
+        {"500 Fairfax Avenue Oakland", "500 rairfax Avenue Oakland", "    F", "500 Fairfax Avenue Oakland"},
+        {"785 Fairfax", "785 rairfax", "    F", "785 Fairfax"},  // digits and small letters only
+        {"Nora Mills", "mora Mills", "N", "Nora Mills"},
+        // left alone: no capital candidate, drawn small, inside a word
+        {"500 Fairfax Avenue", "500 rairfax Avenue", "", "500 rairfax Avenue"},
+        {"500 rairfax Avenue", "500 rairfax Avenue", "    F", "500 rairfax Avenue"},
+        {"500 FaiFfax Avenue", "500 Fairfax Avenue", "       F", "500 Fairfax Avenue"},
+    };
+    for (const Sizes &z : kSizes)
+        for (const auto &c : cases) {
+            auto s = make(c.drawn, c.read, z.x_height, z.cap_height, c.second);
+            pvs_post_case_by_height(s.get(), nullptr);
+            EXPECT_EQ(first_reading(*s), c.want) << c.read << " at " << z.x_height;
+        }
+}
+
+// The foot of an A that lost its thin stroke, read as a comma glued before the backslash and
+// reaching into its box, joins the A; a comma clear of the next box stays.
+TEST(LetterCase, FootOfALostHairlineJoinsTheA)
+{
+    MO_UINT16 more[1][PVS_SRCH_KEYWORD_CHARS] = {};
+    for (int k = 0; k < 6; ++k)
+        more[0][k] = static_cast<unsigned char>("austin"[k]);
+    const struct {
+        const char *read;
+        bool reaching;
+        const char *want;
+    } cases[] = {
+        {"785 Fairfax ,\\venue", true, "785 Fairfax Avenue"},
+        {"9 Mill Lane ,\\ustin, TX", true, "9 Mill Lane Austin, TX"},
+        {"785 Fairfax ,\\venue", false, "785 Fairfax ,Avenue"},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.read, c.read, 20, 28);
+        const std::string read = c.read;
+        const size_t at = read.find(",\\");
+        if (c.reaching) s->ch[at].x = s->ch[at + 1].x - 8;
+        pvs_post_street_words(s.get(), more, 1, nullptr);
+        EXPECT_EQ(first_reading(*s), c.want) << c.read;
+        if (c.reaching) {
+            EXPECT_EQ(s->ch[at].width, 24) << c.read;  // the foot's box and the stroke's
+        }
+    }
+    // in a company name
+    auto s = make(",\\fterglow LLC", ",\\fterglow LLC", 20, 28);
+    s->ch[0].x = s->ch[1].x - 8;
+    MO_INT32 changed = 0;
+    pvs_post_hairline_capitals(s.get(), &changed);
+    EXPECT_EQ(first_reading(*s), "Afterglow LLC");
+    EXPECT_EQ(changed, 1);
+}
+
 }  // namespace

@@ -180,7 +180,10 @@ TEST(LatinRules, StreetLineJustOverAnAddressLine)
         {"Flat 4, Harbor Court", 18, 100, PVS_CAT_ADDRESS},
         {"8 Riffle Court", 120, 100, 0},          // a blank band between
         {"8 Riffle Court", 18, 900, 0},           // beside the address, not over it
+        {"785 rairfax ,\\venue", 18, 100, PVS_CAT_ADDRESS},  // no capital read, a house number
+        {"785 rairfax ,\\venue", 120, 100, 0},
         {"Harbor Court", 18, 100, 0},             // no number
+        {"ext 785 only", 18, 100, 0},              // no capital, no number opening it
         {"ii.l 2 \\`l:iti::", 18, 100, 0},      // read as junk
     };
     for (const Case &c : cases) {
