@@ -183,8 +183,22 @@ MO_INT32 case_of_line(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
     for (MO_INT32 k = from; k < to; ++k) {
         PVS_CHAR *c = &s->ch[k];
         const MO_UINT16 code = pvs_post_first(s, k);
-        if (!one_of(kTwins, lower(code)) || c->height < PVS_CASE_MIN_HEIGHT) continue;
+        if (c->height < PVS_CASE_MIN_HEIGHT) continue;
         const MO_INT32 h = c->height;
+        // a small letter unlike its capital opening a word of small letters, as tall as a capital
+        // and with a capital among its candidates, is that capital
+        if (one_of(kSmall, code) && (k == from || !letter(pvs_post_first(s, k - 1))) && k + 1 < to &&
+            small_letter(pvs_post_first(s, k + 1))) {
+            const MO_UINT16 big = ranked_letter(c, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+            const bool tall = x > 0 && cap > 0 ? abs_of(h - cap) + abs_of(c->y - cap_top) < abs_of(h - x) + abs_of(c->y - x_top)
+                                               : x > 0 && 5 * h >= 6 * x;
+            if (big != 0 && tall) {
+                make_first(c, big);
+                ++changed;
+            }
+            continue;
+        }
+        if (!one_of(kTwins, lower(code))) continue;
         // a v whose box starts at the small letters' top and reaches a quarter of their height (and
         // three pixels) under their base has the tail of a y
         const MO_INT32 under = c->y + h - base;
@@ -303,6 +317,60 @@ void pvs_post_word_digits(PVS_STRING *s, PVS_WORD_DIGITS where, MO_INT32 *change
             i = end;
         }
         from = to;
+    }
+    if (changed != nullptr) *changed = count;
+}
+
+namespace {
+
+// A comma glued before the character at k, its box reaching into that character's: the foot of a
+// letter whose thin stroke is lost. The comma goes and its box joins the character's.
+bool join_foot(PVS_STRING *s, MO_INT32 k)
+{
+    if (k < 1 || pvs_post_first(s, k - 1) != ',' || (k >= 2 && pvs_post_first(s, k - 2) != ' ')) return false;
+    const PVS_CHAR &foot = s->ch[k - 1];
+    PVS_CHAR *c = &s->ch[k];
+    if (foot.x + foot.width <= c->x || foot.x >= c->x) return false;
+    c->width = c->x + c->width - foot.x;
+    c->x = foot.x;
+    pvs_post_remove_chars(s, k - 1, 1);
+    return true;
+}
+
+}  // namespace
+
+void pvs_post_hairline_capitals(PVS_STRING *s, MO_INT32 *changed)
+{
+    if (changed != nullptr) *changed = 0;
+    if (s == nullptr || pvs_post_bad_count(s)) return;
+    MO_INT32 count = 0;
+    for (MO_INT32 k = 0; k < s->char_num;) {
+        MO_INT32 end = k;
+        while (end < s->char_num && pvs_post_first(s, end) != ' ')
+            ++end;
+        const MO_UINT16 c = pvs_post_first(s, k);
+        MO_INT32 small = 0, capitals = 0;
+        for (MO_INT32 i = k + 1; i < end; ++i) {
+            small += small_letter(pvs_post_first(s, i));
+            capitals += capital(pvs_post_first(s, i));
+        }
+        const MO_INT32 rest = end - k - 1;
+        // a backslash opens no word of letters; a one does before small letters only when the
+        // reader saw a backslash or an A in it too
+        const bool lost = rest >= 2 && (c == '\\' ? small + capitals == rest
+                                                   : c == '1' && small == rest &&
+                                                         (pvs_corr_find(&s->ch[k], '\\') > 0 || pvs_corr_find(&s->ch[k], 'A') > 0));
+        if (lost) {
+            make_first(&s->ch[k], 'A');
+            ++count;
+        } else if (c == ',' && rest >= 3 && pvs_post_first(s, k + 1) == '\\' && small == rest - 1 &&
+                   join_foot(s, k + 1)) {
+            // the foot of the A read as a comma before the backslash
+            make_first(&s->ch[k], 'A');
+            ++count;
+            --end;
+        }
+        k = end + 1;
     }
     if (changed != nullptr) *changed = count;
 }
@@ -663,7 +731,8 @@ constexpr const char *kStreetTypes[] = {"Street",    "Avenue",   "Road",    "Lan
                                         "Boulevard", "Place",    "Terrace", "Circle", "Parkway", "Square",
                                         "Highway",   "Crescent", "Close",   "Plaza",  "Trail",   "Grove",
                                         "Gardens",   "Parade",   "Gate",    "Hill",   "Walk",    "Mews"};
-constexpr MO_INT32 kStreetLongest = 9;
+// Longest word of the tables read (a town of the keyword table may be longer than a street type).
+constexpr MO_INT32 kStreetLongest = 13;
 
 // The letter two characters side by side are read for in a street word (rn m; vv, uu, vu, uv w;
 // cl d, rl d), or 0.
@@ -676,11 +745,22 @@ MO_UINT16 street_pair(MO_UINT16 first, MO_UINT16 second)
     return 0;
 }
 
+// An A whose thin left stroke is lost, read as a backslash or a one: the first character of a word
+// whose others are small letters.
+bool hairline_capital_a(const MO_UINT16 *w, MO_INT32 len)
+{
+    if (len < 3 || (w[0] != '\\' && w[0] != '1')) return false;
+    for (MO_INT32 i = 1; i < len; ++i)
+        if (!small_letter(w[i])) return false;
+    return true;
+}
+
 // Letters changed to read the word w (len characters) as the street type k (n letters), each
 // character itself, a letter drawn like it, or two characters read for one letter; -1 when it
 // cannot. pairs[i]: the character i opens a pair.
 MO_INT32 street_changes(const MO_UINT16 *w, MO_INT32 len, const MO_UINT16 *k, MO_INT32 n, bool *pairs)
 {
+    const bool hairline = n > 0 && k[0] == 'A' && hairline_capital_a(w, len);
     // changes[i][j]: first i characters read as first j letters
     MO_INT32 changes[kStreetLongest + 2][kStreetLongest + 1];
     bool pair[kStreetLongest + 2][kStreetLongest + 1];
@@ -690,7 +770,8 @@ MO_INT32 street_changes(const MO_UINT16 *w, MO_INT32 len, const MO_UINT16 *k, MO
             pair[i][j] = false;
             if (i == 0 || j == 0) continue;
             const MO_INT32 one = changes[i - 1][j - 1];
-            if (one >= 0 && (pvs_post_lookalike(w[i - 1], k[j - 1]) || capitals_alike(w[i - 1], k[j - 1])))
+            if (one >= 0 && (pvs_post_lookalike(w[i - 1], k[j - 1]) || capitals_alike(w[i - 1], k[j - 1]) ||
+                             (i == 1 && j == 1 && hairline)))
                 changes[i][j] = one + (w[i - 1] != k[j - 1]);
             const MO_INT32 two = i > 1 ? changes[i - 2][j - 1] : -1;
             if (two >= 0 && street_pair(w[i - 2], w[i - 1]) == k[j - 1] &&
@@ -784,6 +865,11 @@ void pvs_post_street_words(PVS_STRING *s, const MO_UINT16 (*more)[PVS_SRCH_KEYWO
                 pairs[i] = here[i];
         }
         if (fits == 1 && best > 0) {
+            // an A that lost its thin stroke may have left its foot as a comma before it
+            if (n > 0 && type[0] == 'A' && pvs_post_first(s, k) == '\\' && join_foot(s, k)) {
+                --k;
+                --end;
+            }
             // from the last letter, so that a pair made one leaves the earlier places
             MO_INT32 i = len;
             for (MO_INT32 j = n - 1; j >= 0; --j) {

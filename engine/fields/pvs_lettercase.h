@@ -11,7 +11,8 @@
  * capitals (or, without capitals, its ascenders): with both, the kind whose height and top the box
  * stands nearer; with one only, a height well above the small letters or well under the capitals.
  * A v that starts at the small letters' top and reaches a quarter of their height under their base
- * is a y.
+ * is a y. A small letter unlike its capital (a, e, m, n, r) that opens a word of small letters and
+ * stands as a capital does takes the first capital among its candidates.
  * Boxes under PVS_CASE_MIN_HEIGHT pixels are left. *changed: letters changed. */
 #define PVS_CASE_MIN_HEIGHT 6
 void pvs_post_case_by_height(PVS_STRING *s, MO_INT32 *changed);
@@ -28,6 +29,13 @@ typedef enum PVS_WORD_DIGITS {
  * letter beside a digit in a word of capitals and digits (a postal code) reads 0. *changed:
  * characters changed. */
 void pvs_post_word_digits(PVS_STRING *s, PVS_WORD_DIGITS where, MO_INT32 *changed);
+
+/* An A whose thin left stroke is lost in a Latin name, company, department or title: a backslash
+ * opening a word of letters, or a one opening a word of small letters with a backslash or an A
+ * among its candidates, reads A; a comma glued before such a backslash, its box reaching into the
+ * backslash's, is the A's foot and joins it. Not for mail or web addresses. *changed: characters
+ * changed. */
+void pvs_post_hairline_capitals(PVS_STRING *s, MO_INT32 *changed);
 
 /* Postal codes at the end of a Latin address: the code stands apart from the town before it (an
  * outward code glued to a small letter gets a space; a dot after a town of four letters or more
@@ -47,10 +55,12 @@ void pvs_post_postal_codes(PVS_STRING *s, MO_INT32 *changed);
 
 /* Street types of a Latin address read with look-alike letters: a word after the first, of four
  * letters or more and mostly letters, that reads a street type (Street, Avenue, Road, Lane, ...)
- * or one of more_count further words of four to nine letters (more may be NULL; a word in small
- * letters is printed with a capital first)
- * but for letters drawn alike (c e, a bar for l, ...) or one letter read as two characters (rn m,
- * cl d, rl d) - one change in a type of four letters, two in a longer one - takes the type's
+ * or one of more_count further words of four to thirteen letters (more may be NULL; a word in
+ * small letters is printed with a capital first)
+ * but for letters drawn alike (c e, a bar for l, ...), one letter read as two characters (rn m,
+ * cl d, rl d) or an A that has lost its thin stroke (a backslash or a one opening a word of small
+ * letters, its foot read as a comma glued before it joining it) - one change in a type of four
+ * letters, two in a longer one - takes the type's
  * letters when one type alone fits; a word printed in capitals is read against the type in
  * capitals. *changed: letters changed. */
 void pvs_post_street_words(PVS_STRING *s, const MO_UINT16 (*more)[PVS_SRCH_KEYWORD_CHARS], MO_INT32 more_count,

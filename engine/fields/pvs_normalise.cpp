@@ -776,16 +776,19 @@ MO_INT32 pvs_post_ex_post(PVS_HANDLE *p, MO_INT32 multi, MO_INT32 count, MO_INT3
             case PVS_CAT_NAME:
                 // names, departments and titles hold no numbers: digits at a word's ends of a
                 // Latin card read as letters too
+                if (latin) pvs_post_hairline_capitals(str, nullptr);
                 if (latin) r = pvs_ocrpost_digit_letters(str, 1);
                 if (latin) latin_letters(str, PVS_DIGITS_ENDS);
                 pvs_post_norm_name(str);
                 break;
             case PVS_CAT_COMPANY:
+                if (latin) pvs_post_hairline_capitals(str, nullptr);
                 if (latin) latin_letters(str, PVS_DIGITS_TAIL_BARS);
                 r = pvs_post_norm_company(str, s, p->post_cands, search);
                 break;
             case PVS_CAT_DEPARTMENT:
             case PVS_CAT_TITLE:
+                if (latin) pvs_post_hairline_capitals(str, nullptr);
                 if (latin) r = pvs_ocrpost_digit_letters(str, 1);
                 if (latin) latin_letters(str, PVS_DIGITS_ENDS);
                 // a keyword read with look-alike letters takes the keyword's spelling

@@ -541,7 +541,13 @@ void pvs_post_latin_address(PVS_STRING *list, MO_INT32 count)
     // over it follow)
     for (MO_INT32 i = n - 1; i >= 0; --i) {
         PVS_STRING &s = list[i];
-        if (s.category != 0 || chars_of(s) < 6 || digits_in(s, 0) == 0 || !has_upper(s, 0)) continue;
+        // a capital, or a house number and a word after it (a capital read as a small letter)
+        MO_INT32 number = 0;
+        while (number < chars_of(s) && digit(first(s, number)))
+            ++number;
+        const bool numbered = number > 0 && number <= 5 && number + 2 < chars_of(s) && first(s, number) == ' ' &&
+                              letter(first(s, number + 1)) && letter(first(s, number + 2));
+        if (s.category != 0 || chars_of(s) < 6 || digits_in(s, 0) == 0 || (!has_upper(s, 0) && !numbered)) continue;
         // a word of letters, and few signs a street line does not hold (a line read as junk)
         MO_INT32 run = 0, longest = 0, signs = 0;
         for (MO_INT32 k = 0; k < chars_of(s); ++k) {

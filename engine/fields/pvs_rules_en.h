@@ -52,7 +52,8 @@ MO_INT32 pvs_post_city_words(PVS_STRING *list, MO_INT32 count, PVS_SRCH_HANDLE *
 void pvs_post_capital_name(PVS_STRING *list, MO_INT32 count);
 /* ADDRESS for long uncategorised strings with capitals and digits (or followed by such a string, each
  * line below the one before it by no more than one and a half line heights), and for an uncategorised
- * street line (a capital, a digit, a word of letters, few other signs) set that close over an ADDRESS
+ * street line (a capital or a house number opening it, a digit, a word of letters, few other
+ * signs) set that close over an ADDRESS
  * string it overlaps across. */
 void pvs_post_latin_address(PVS_STRING *list, MO_INT32 count);
 /* NAME for the tallest uncategorised string of 7..19 characters that starts with a capital, when none is NAME. */

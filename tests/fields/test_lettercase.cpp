@@ -305,4 +305,129 @@ TEST(LetterCase, FurtherAddressWordsReadWithLookAlikeLetters)
     }
 }
 
+// Towns of the table after the street, a long one too, read with look-alike letters; an A that has
+// lost its thin stroke reads as a backslash or a one before small letters.
+TEST(LetterCase, TownsAfterTheStreetReadWithLookAlikeLetters)
+{
+    MO_UINT16 more[4][PVS_SRCH_KEYWORD_CHARS] = {};
+    const char *const words[4] = {"austin", "cardiff", "wolverhampton", "oakland"};
+    for (int w = 0; w < 4; ++w)
+        for (int k = 0; words[w][k] != 0; ++k)
+            more[w][k] = static_cast<unsigned char>(words[w][k]);
+    const struct {
+        const char *read, *want;
+    } cases[] = {
+        {"1818 Riffle Court \\ustin, TX 78701", "1818 Riffle Court Austin, TX 78701"},
+        {"303 Whitfield Lane 1ustin, TX 78701", "303 Whitfield Lane Austin, TX 78701"},
+        {"957 Ledford Road Cardlff CF10 1FT", "957 Ledford Road Cardiff CF10 1FT"},
+        {"9 Mill Lane Wo1verhampton WV1 1AA", "9 Mill Lane Wolverhampton WV1 1AA"},  // longer than a type
+        {"9 Mill Lane \\ustin, TX 78701", "9 Mill Lane Austin, TX 78701"},
+        {"9 Mill Lane Oaklanrl Park", "9 Mill Lane Oakland Park"},  // rl read for d
+        // left alone: a town read right, a backslash before capitals or another letter's word, a
+        // word too far from the town
+        {"9 Mill Lane Austin, TX 78701", "9 Mill Lane Austin, TX 78701"},
+        {"9 Mill Lane \\USTIN, TX 78701", "9 Mill Lane \\USTIN, TX 78701"},
+        {"9 Mill Lane 1ustIn, TX 78701", "9 Mill Lane 1ustIn, TX 78701"},
+        {"9 Mill Lane \\ustan, TX 78701", "9 Mill Lane \\ustan, TX 78701"},
+        {"9 Mill Lane Oaktree", "9 Mill Lane Oaktree"},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.read, c.read, 20, 28);
+        pvs_post_street_words(s.get(), more, 4, nullptr);
+        EXPECT_EQ(first_reading(*s), c.want) << c.read;
+    }
+}
+
+// A backslash opening a word of letters in a name, company, department or title is an A that lost
+// its thin stroke; a one is only with a backslash or an A among its candidates.
+TEST(LetterCase, HairlineCapitalsOpeningAWord)
+{
+    const struct {
+        const char *read, *second, *want;
+    } cases[] = {
+        {"\\fterglow Outfitters LLC", "", "Afterglow Outfitters LLC"},
+        {"Vice \\dministrator", "", "Vice Administrator"},
+        {"\\CME Tools", "", "ACME Tools"},
+        {"1fterglow Outfitters", "\\", "Afterglow Outfitters"},
+        {"1fterglow Outfitters", "A", "Afterglow Outfitters"},
+        // left alone
+        {"1fterglow Outfitters", "", "1fterglow Outfitters"},   // nothing tells the one apart
+        {"1fterglow Outfitters", "l", "1fterglow Outfitters"},
+        {"A\\B Design", "", "A\\B Design"},                    // inside a word
+        {"\\ Design", "", "\\ Design"},                        // alone
+        {"\\x Design", "", "\\x Design"},                      // too short a word
+        {"\\3rd Floor", "", "\\3rd Floor"},                    // not a word of letters
+        {"1FTERGLOW Outfitters", "\\", "1FTERGLOW Outfitters"}, // a one before capitals
+    };
+    for (const auto &c : cases) {
+        const std::string read = c.read;
+        std::string second(read.size(), ' ');
+        if (c.second[0] != 0) second[0] = c.second[0];
+        auto s = make(read, read, 20, 28, second);
+        MO_INT32 changed = -1;
+        pvs_post_hairline_capitals(s.get(), &changed);
+        EXPECT_EQ(first_reading(*s), c.want) << c.read;
+        EXPECT_EQ(changed, first_reading(*s) == read ? 0 : 1) << c.read;
+    }
+}
+
+// A small letter unlike its capital that opens a word of small letters, drawn as tall as a
+// capital, takes a capital among its candidates.
+TEST(LetterCase, TallSmallLetterOpeningAWordTakesItsCapital)
+{
+    const struct {
+        const char *drawn, *read, *second, *want;
+    } cases[] = {
+        {"500 Fairfax Avenue Oakland", "500 rairfax Avenue Oakland", "    F", "500 Fairfax Avenue Oakland"},
+        {"785 Fairfax", "785 rairfax", "    F", "785 Fairfax"},  // digits and small letters only
+        {"Nora Mills", "mora Mills", "N", "Nora Mills"},
+        // left alone: no capital candidate, drawn small, inside a word
+        {"500 Fairfax Avenue", "500 rairfax Avenue", "", "500 rairfax Avenue"},
+        {"500 rairfax Avenue", "500 rairfax Avenue", "    F", "500 rairfax Avenue"},
+        {"500 FaiFfax Avenue", "500 Fairfax Avenue", "       F", "500 Fairfax Avenue"},
+    };
+    for (const Sizes &z : kSizes)
+        for (const auto &c : cases) {
+            auto s = make(c.drawn, c.read, z.x_height, z.cap_height, c.second);
+            pvs_post_case_by_height(s.get(), nullptr);
+            EXPECT_EQ(first_reading(*s), c.want) << c.read << " at " << z.x_height;
+        }
+}
+
+// The foot of an A that lost its thin stroke, read as a comma glued before the backslash and
+// reaching into its box, joins the A; a comma clear of the next box stays.
+TEST(LetterCase, FootOfALostHairlineJoinsTheA)
+{
+    MO_UINT16 more[1][PVS_SRCH_KEYWORD_CHARS] = {};
+    for (int k = 0; k < 6; ++k)
+        more[0][k] = static_cast<unsigned char>("austin"[k]);
+    const struct {
+        const char *read;
+        bool reaching;
+        const char *want;
+    } cases[] = {
+        {"785 Fairfax ,\\venue", true, "785 Fairfax Avenue"},
+        {"9 Mill Lane ,\\ustin, TX", true, "9 Mill Lane Austin, TX"},
+        {"785 Fairfax ,\\venue", false, "785 Fairfax ,Avenue"},
+    };
+    for (const auto &c : cases) {
+        auto s = make(c.read, c.read, 20, 28);
+        const std::string read = c.read;
+        const size_t at = read.find(",\\");
+        if (c.reaching) s->ch[at].x = s->ch[at + 1].x - 8;
+        pvs_post_street_words(s.get(), more, 1, nullptr);
+        EXPECT_EQ(first_reading(*s), c.want) << c.read;
+        if (c.reaching) {
+            EXPECT_EQ(s->ch[at].width, 24) << c.read;  // the foot's box and the stroke's
+        }
+    }
+    // in a company name
+    auto s = make(",\\fterglow LLC", ",\\fterglow LLC", 20, 28);
+    s->ch[0].x = s->ch[1].x - 8;
+    MO_INT32 changed = 0;
+    pvs_post_hairline_capitals(s.get(), &changed);
+    EXPECT_EQ(first_reading(*s), "Afterglow LLC");
+    EXPECT_EQ(changed, 1);
+}
+
 }  // namespace

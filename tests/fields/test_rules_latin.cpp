@@ -97,7 +97,7 @@ TEST(LatinRules, WordTailsBySubLanguage)
 TEST(LatinRules, CityWordsAnyCandidateNoLetterBeside)
 {
     PostEngine e(1);
-    List l({"Portland, OR 97209", "Lo{n}don Bridge", "Tokyoite", "1 TOKYO", "Suite 400"});
+    List l({"Eugene, OR 97401", "Lo{n}don Bridge", "Tokyoite", "1 TOKYO", "Suite 400"});
     // "London" with its "n" only as second candidate; "Suite" in upper case still matches
     set_text(&l.s[1], "Lomdon Bridge");
     pvs_char_set_code(&l.s[1].ch[2], 1, 'n');
@@ -180,7 +180,10 @@ TEST(LatinRules, StreetLineJustOverAnAddressLine)
         {"Flat 4, Harbor Court", 18, 100, PVS_CAT_ADDRESS},
         {"8 Riffle Court", 120, 100, 0},          // a blank band between
         {"8 Riffle Court", 18, 900, 0},           // beside the address, not over it
+        {"785 rairfax ,\\venue", 18, 100, PVS_CAT_ADDRESS},  // no capital read, a house number
+        {"785 rairfax ,\\venue", 120, 100, 0},
         {"Harbor Court", 18, 100, 0},             // no number
+        {"ext 785 only", 18, 100, 0},              // no capital, no number opening it
         {"ii.l 2 \\`l:iti::", 18, 100, 0},      // read as junk
     };
     for (const Case &c : cases) {
