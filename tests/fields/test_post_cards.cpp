@@ -373,6 +373,31 @@ TEST(PostCards, TitleAndDepartmentWordsInNamesAndPlaces)
         expect_fields(fields_of(InlineCard{c.name, "run 1\n", c.lines, c.want}.text()), c.want, c.name);
 }
 
+// Given names, family names and company words that are also towns of the city table: the name and
+// the company stay, and the town on the address line still makes it an address.
+TEST(PostCards, TownWordsInNamesAndCompanies)
+{
+    const struct {
+        const char *name, *lines;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"GivenName",
+         "S 100 80 700 64 : Pinecrest Analytics Inc.\nS 100 300 460 72 : Austin Hale\nS 100 390 460 40 : Data "
+         "Engineer\nS 100 600 560 36 : 2200 Main Street Dallas, TX 75201\n",
+         {"NAME: Austin Hale", "TITLE: Data Engineer", "ADDRESS: 2200 Main Street Dallas, TX 75201"}},
+        {"TwoTownsInTheName",
+         "S 100 80 700 64 : Pinecrest Analytics Inc.\nS 100 300 460 72 : Charlotte Phoenix\nS 100 390 460 40 : "
+         "Sales Manager\nS 100 600 560 36 : 41 Harbour Road Leeds LS2 7HF\n",
+         {"NAME: Charlotte Phoenix", "TITLE: Sales Manager", "ADDRESS: 41 Harbour Road Leeds LS2 7HF"}},
+        {"Company",
+         "S 100 80 700 64 : Houston Denver LLC\nS 100 300 460 72 : Ingrid Solberg\nS 100 390 460 40 : Project "
+         "Manager\nS 100 600 560 36 : 530 Orchard Lane Portland, OR 97201\n",
+         {"COMPANY: Houston Denver LLC", "NAME: Ingrid Solberg", "ADDRESS: 530 Orchard Lane Portland, OR 97201"}},
+    };
+    for (const auto &c : cases)
+        expect_fields(fields_of(InlineCard{c.name, "run 1\n", c.lines, c.want}.text()), c.want, c.name);
+}
+
 // Contact lines as the recognition often reads them: a label with a misread letter or a wave for
 // its hyphen is still a label, an e-mail or web address is written in lower case, a scheme keeps
 // its slashes, a country code read "+l" keeps its one, and a fax label read "Fox" or "F:ix" is

@@ -162,16 +162,16 @@ const Floor kFloors[] = {
     {"latin", "clean", "COMPANY", 96.5},
     {"latin", "clean", "DEPARTMENT", 96.5},
     {"latin", "clean", "TITLE", 96.5},
-    {"latin", "photo", "all", 85.5},
+    {"latin", "photo", "all", 91.0},
     {"latin", "photo", "TEL", 96.5},
     {"latin", "photo", "FAX", 90.5},
-    {"latin", "photo", "E-MAIL", 78.0},
+    {"latin", "photo", "E-MAIL", 84.0},
     {"latin", "photo", "URL", 84.0},
-    {"latin", "photo", "ADDRESS", 65.5},
-    {"latin", "photo", "NAME", 87.0},
-    {"latin", "photo", "COMPANY", 87.0},
-    {"latin", "photo", "DEPARTMENT", 87.0},
-    {"latin", "photo", "TITLE", 78.0},
+    {"latin", "photo", "ADDRESS", 78.0},
+    {"latin", "photo", "NAME", 90.5},
+    {"latin", "photo", "COMPANY", 90.5},
+    {"latin", "photo", "DEPARTMENT", 96.5},
+    {"latin", "photo", "TITLE", 93.5},
 };
 
 TEST(UnseenCards, SetIsFixedAndComplete)
