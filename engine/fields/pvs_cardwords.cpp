@@ -520,7 +520,8 @@ bool broken_mark(MO_UINT16 c)
 MO_INT32 lost_stroke(const MO_UINT8 *w, MO_INT32 n)
 {
     if (n > 1 && broken_mark(w[0]) && letter(w[1])) return 1;
-    if (n > 2 && (w[0] == 'l' || w[0] == 'I' || w[0] == '1' || w[0] == '|') && broken_mark(w[1]) && letter(w[2])) return 2;
+    if (n > 2 && (w[0] == 'l' || w[0] == 'I' || w[0] == '1' || w[0] == '|') && broken_mark(w[1]) && letter(w[2]))
+        return 2;
     return 0;
 }
 
@@ -649,7 +650,8 @@ void respell(PVS_STRING *s, MO_INT32 from, MO_INT32 len, const MO_UINT8 *w, cons
         made[k].x = x0 + (x1 - x0) * k / c.n;
         made[k].width = (x1 - x0) * (k + 1) / c.n - (x1 - x0) * k / c.n;
     }
-    if (c.n != len) memmove(&s->ch[from + c.n], &s->ch[from + len], sizeof(PVS_CHAR) * static_cast<size_t>(n - from - len));
+    if (c.n != len)
+        memmove(&s->ch[from + c.n], &s->ch[from + len], sizeof(PVS_CHAR) * static_cast<size_t>(n - from - len));
     for (MO_INT32 k = 0; k < c.n; ++k) {
         s->ch[from + k] = made[k];
         const bool cap = k == 0 ? first : capitals;
@@ -737,13 +739,7 @@ bool join_cut_name(PVS_STRING *list, MO_INT32 count, MO_INT32 i, Align *a)
             fits = cost >= 0 && cost <= pvs_post_cardword_edits(locals.w[e].n);
         }
         if (!fits || !pvs_post_append_string(&name, &b, 1)) continue;
-        const MO_INT32 right = b.box_x + b.box_width, bottom = b.box_y + b.box_height;
-        if (right > name.box_x + name.box_width) name.box_width = right - name.box_x;
-        if (bottom > name.box_y + name.box_height) name.box_height = bottom - name.box_y;
-        if (b.box_y < name.box_y) {
-            name.box_height += name.box_y - b.box_y;
-            name.box_y = b.box_y;
-        }
+        pvs_post_take_box(&name, &b);
         b.keyword_len = 0;
         return true;
     }

@@ -190,8 +190,9 @@ MO_INT32 case_of_line(PVS_STRING *s, MO_INT32 from, MO_INT32 to)
         if (one_of(kSmall, code) && (k == from || !letter(pvs_post_first(s, k - 1))) && k + 1 < to &&
             small_letter(pvs_post_first(s, k + 1))) {
             const MO_UINT16 big = ranked_letter(c, "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-            const bool tall = x > 0 && cap > 0 ? abs_of(h - cap) + abs_of(c->y - cap_top) < abs_of(h - x) + abs_of(c->y - x_top)
-                                               : x > 0 && 5 * h >= 6 * x;
+            const bool tall = x > 0 && cap > 0
+                                  ? abs_of(h - cap) + abs_of(c->y - cap_top) < abs_of(h - x) + abs_of(c->y - x_top)
+                                  : x > 0 && 5 * h >= 6 * x;
             if (big != 0 && tall) {
                 make_first(c, big);
                 ++changed;
@@ -357,9 +358,10 @@ void pvs_post_hairline_capitals(PVS_STRING *s, MO_INT32 *changed)
         const MO_INT32 rest = end - k - 1;
         // a backslash opens no word of letters; a one does before small letters only when the
         // reader saw a backslash or an A in it too
-        const bool lost = rest >= 2 && (c == '\\' ? small + capitals == rest
-                                                   : c == '1' && small == rest &&
-                                                         (pvs_corr_find(&s->ch[k], '\\') > 0 || pvs_corr_find(&s->ch[k], 'A') > 0));
+        const bool lost =
+            rest >= 2 && (c == '\\' ? small + capitals == rest
+                                    : c == '1' && small == rest &&
+                                          (pvs_corr_find(&s->ch[k], '\\') > 0 || pvs_corr_find(&s->ch[k], 'A') > 0));
         if (lost) {
             make_first(&s->ch[k], 'A');
             ++count;

@@ -178,6 +178,8 @@ MO_INT32 pvs_post_email_url(PVS_STRING *s, PVS_HANDLE *p);
 /* Appends the characters of s to d, with an inserted space first when space is set; false
  * (nothing changed) when the result would pass 100 characters. */
 bool pvs_post_append_string(PVS_STRING *d, const PVS_STRING *s, MO_INT32 space);
+/* Widens the box of d to hold the box of s. */
+void pvs_post_take_box(PVS_STRING *d, const PVS_STRING *s);
 /* Inserts a space before position at (it takes the buffer and left edge of the character there);
  * false (nothing changed) when the string is full or at is no character. */
 bool pvs_post_insert_space(PVS_STRING *s, MO_INT32 at);

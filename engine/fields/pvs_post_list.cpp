@@ -208,6 +208,17 @@ bool pvs_post_insert_space(PVS_STRING *s, MO_INT32 at)
     return true;
 }
 
+void pvs_post_take_box(PVS_STRING *d, const PVS_STRING *s)
+{
+    const MO_INT32 right = s->box_x + s->box_width, bottom = s->box_y + s->box_height;
+    if (right > d->box_x + d->box_width) d->box_width = right - d->box_x;
+    if (bottom > d->box_y + d->box_height) d->box_height = bottom - d->box_y;
+    if (s->box_y < d->box_y) {
+        d->box_height += d->box_y - s->box_y;
+        d->box_y = s->box_y;
+    }
+}
+
 bool pvs_post_append_string(PVS_STRING *d, const PVS_STRING *s, MO_INT32 space)
 {
     const MO_INT32 gap = space ? 1 : 0;

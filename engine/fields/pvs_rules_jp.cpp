@@ -237,13 +237,7 @@ void house_number_beside_address(PVS_STRING *list, MO_INT32 count)
             PVS_STRING &a = list[i];
             if (i == j || a.category != PVS_CAT_ADDRESS || !pvs_post_right_after_on_line(&a, &b)) continue;
             if (!pvs_post_append_string(&a, &b, 0)) continue;
-            const MO_INT32 right = b.box_x + b.box_width, bottom = b.box_y + b.box_height;
-            if (right > a.box_x + a.box_width) a.box_width = right - a.box_x;
-            if (bottom > a.box_y + a.box_height) a.box_height = bottom - a.box_y;
-            if (b.box_y < a.box_y) {
-                a.box_height += a.box_y - b.box_y;
-                a.box_y = b.box_y;
-            }
+            pvs_post_take_box(&a, &b);
             b.category = 0;
             b.keyword_len = 0;
             break;

@@ -216,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
         // left alone: a letter read with confidence (the address may be the one misread), a letter
         // for another of its shape (either reading may be wrong), an address word not read cleanly,
         // two address words that fit, too far, equal already
-        WordCase{"ConfidentLetterStays", PVS_CAT_COMPANY, "Lumenpath Labs", "", PVS_CAT_URL,
-                 "www.luinenpath.example", "Lumenpath Labs"},
+        WordCase{"ConfidentLetterStays", PVS_CAT_COMPANY, "Lumenpath Labs", "", PVS_CAT_URL, "www.luinenpath.example",
+                 "Lumenpath Labs"},
         WordCase{"OneOfTwoInDoubt", PVS_CAT_NAME, "Wilhelrnina Ostrova", "      ^", PVS_CAT_EMAIL,
                  "wilhelmina.ostrova@oakshaft.net", "Wilhelrnina Ostrova"},
         WordCase{"ShapeDoesNotChoose", PVS_CAT_NAME, "Lena Ilvcs", "        ^", PVS_CAT_EMAIL,
@@ -230,8 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\\rdent Mills"},
         WordCase{"TooFar", PVS_CAT_NAME, "Nora Castighorre", "           ^ ^^", PVS_CAT_EMAIL,
                  "nora.castiglione@oak.net", "Nora Castighorre"},
-        WordCase{"ShortWord", PVS_CAT_NAME, "Ana \\mbo", "    ^", PVS_CAT_EMAIL, "ana.ambo@oakshaft.net",
-                 "Ana \\mbo"},
+        WordCase{"ShortWord", PVS_CAT_NAME, "Ana \\mbo", "    ^", PVS_CAT_EMAIL, "ana.ambo@oakshaft.net", "Ana \\mbo"},
         WordCase{"Equal", PVS_CAT_NAME, "Nora Castiglione", "", PVS_CAT_EMAIL, "nora.castiglione@oak.net",
                  "Nora Castiglione"}),
     [](const testing::TestParamInfo<WordCase> &info) { return std::string(info.param.label); });
