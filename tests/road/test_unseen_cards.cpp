@@ -113,7 +113,7 @@ const Floor kFloors[] = {
     {"jp-horizontal", "clean", "all", 95.5},
     {"jp-horizontal", "clean", "TEL", 96.5},
     {"jp-horizontal", "clean", "FAX", 90.5},
-    {"jp-horizontal", "clean", "E-MAIL", 93.5},
+    {"jp-horizontal", "clean", "E-MAIL", 95.0},
     {"jp-horizontal", "clean", "URL", 96.5},
     {"jp-horizontal", "clean", "ZIPCODE", 96.5},
     {"jp-horizontal", "clean", "ADDRESS", 93.5},
@@ -135,7 +135,7 @@ const Floor kFloors[] = {
     {"jp-vertical", "clean", "all", 95.5},
     {"jp-vertical", "clean", "TEL", 96.5},
     {"jp-vertical", "clean", "E-MAIL", 96.5},
-    {"jp-vertical", "clean", "URL", 93.5},
+    {"jp-vertical", "clean", "URL", 95.0},
     {"jp-vertical", "clean", "ZIPCODE", 96.5},
     {"jp-vertical", "clean", "ADDRESS", 93.5},
     {"jp-vertical", "clean", "NAME", 96.5},
@@ -224,6 +224,15 @@ TEST(UnseenCards, FieldExactRatesAboveFloors)
             std::string(f.field) == "all" ? m.byGroup.at(f.group).at(f.style) : styles.at(f.style).at(f.field);
         EXPECT_GE(s.exactShare(), f.exact);
     }
+    // every group and style at its aim, and the mail and web addresses of clean cards at theirs
+    for (const auto &[group, styles] : m.byField)
+        for (const auto &[style, fields] : styles) {
+            SCOPED_TRACE(group + " " + style);
+            const bool clean = style == "clean";
+            EXPECT_GE(m.byGroup.at(group).at(style).exactShare(), clean ? kAimClean : kAimPhoto);
+            for (const char *c : {"E-MAIL", "URL"})
+                if (clean && fields.count(c) != 0) EXPECT_GE(fields.at(c).exactShare(), kAimAddressClean) << c;
+        }
 }
 
 }  // namespace
