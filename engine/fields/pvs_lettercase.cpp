@@ -740,11 +740,8 @@ constexpr MO_INT32 kStreetLongest = 13;
 // cl d, rl d), or 0.
 MO_UINT16 street_pair(MO_UINT16 first, MO_UINT16 second)
 {
-    constexpr const char *kPairs[] = {"rnm", "vvw", "uuw", "vuw", "uvw", "cld", "rld"};
-    for (const char *p : kPairs)
-        if (first == static_cast<MO_UINT8>(p[0]) && second == static_cast<MO_UINT8>(p[1]))
-            return static_cast<MO_UINT8>(p[2]);
-    return 0;
+    if (first == 'r' && second == 'l') return 'd';
+    return pvs_post_two_pieces(first, second);
 }
 
 // An A whose thin left stroke is lost, read as a backslash or a one: the first character of a word

@@ -377,17 +377,15 @@ int32_t pvs_join_broken_figures(PVS_HANDLE* p, const uint8_t* band, int W, int H
         if (a.cand_num <= 0 || b.cand_num <= 0) continue;
         // Not two figures read as such (a real 11 stays).
         if (figure(first_code(a)) && figure(first_code(b))) continue;
-        const int32_t right = a.x + a.width > b.x + b.width ? a.x + a.width : b.x + b.width;
-        const int32_t top = a.y < b.y ? a.y : b.y;
-        const int32_t bottom = a.y + a.height > b.y + b.height ? a.y + a.height : b.y + b.height;
+        const PVS_BOX box = pvs_pair_box(a, b);
         // Together the width of one figure (a fifth more at most) and about its height.
-        if (5 * (right - a.x) > 6 * fw || 5 * (bottom - top) < 4 * fh || 5 * (bottom - top) > 6 * fh) continue;
+        if (5 * box.w > 6 * fw || 5 * box.h < 4 * fh || 5 * box.h > 6 * fh) continue;
         // Beside a figure, no farther from it than a figure's width.
         const bool before =
             k > 0 && figure(first_code(s->ch[k - 1])) && a.x - (s->ch[k - 1].x + s->ch[k - 1].width) <= fw;
-        const bool after = k + 2 < s->char_num && figure(first_code(s->ch[k + 2])) && s->ch[k + 2].x - right <= fw;
+        const bool after =
+            k + 2 < s->char_num && figure(first_code(s->ch[k + 2])) && s->ch[k + 2].x - (box.x + box.w) <= fw;
         if (!before && !after) continue;
-        const PVS_BOX box{a.x, top, right - a.x, bottom - top};
         PVS_CHAR whole{};
         if (!pvs_read_band_box(p, &whole, band, W, H, box, pass) || whole.cand_num <= 0) continue;
         const int place = figure_place(whole, limit);

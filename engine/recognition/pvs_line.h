@@ -76,6 +76,15 @@ struct PVS_BOX {
     int32_t x, y, w, h;
 };
 
+// The box that holds two characters' boxes, from the left edge of a (the first of the two).
+inline PVS_BOX pvs_pair_box(const PVS_CHAR& a, const PVS_CHAR& b)
+{
+    const int32_t right = a.x + a.width > b.x + b.width ? a.x + a.width : b.x + b.width;
+    const int32_t top = a.y < b.y ? a.y : b.y;
+    const int32_t bottom = a.y + a.height > b.y + b.height ? a.y + a.height : b.y + b.height;
+    return PVS_BOX{a.x, top, right - a.x, bottom - top};
+}
+
 // Ink searches; results are a column or row, or PVS_NONE.
 // First inked column (rows top..bottom) from x rightwards within count columns into *out.
 int32_t pvs_srch_left(int32_t* out, const uint8_t* band, int W, int x, int top, int bottom, int count);

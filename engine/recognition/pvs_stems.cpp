@@ -245,12 +245,9 @@ int32_t pvs_join_cells(PVS_HANDLE* p, const uint8_t* band, int W, int H)
         if (a.cand_num <= 0 || b.cand_num <= 0) continue;
         // Two boxes whose centres stand under half a cell apart and whose ink fits one cell (the
         // pitch and the step between centres are in doubled pixels), or pieces of one cell.
-        const int32_t right = std::max(a.x + a.width, b.x + b.width);
+        const PVS_BOX box = pvs_pair_box(a, b);
         const int32_t step = (2 * b.x + b.width) - (2 * a.x + a.width);
-        if (!together[k] && (2 * step >= pitch || 16 * (right - a.x) > 9 * pitch)) continue;
-        const int32_t top = std::min(a.y, b.y);
-        const int32_t bottom = std::max(a.y + a.height, b.y + b.height);
-        const PVS_BOX box{a.x, top, right - a.x, bottom - top};
+        if (!together[k] && (2 * step >= pitch || 16 * box.w > 9 * pitch)) continue;
         PVS_CHAR whole{};
         // A box the classifier does not take (too tall for it) is no letter of one cell.
         if (!pvs_read_band_box(p, &whole, band, W, H, box, pass)) continue;
